@@ -1,0 +1,453 @@
+#include "engine/types/path_order.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+
+#include "engine/types/euler.hpp"
+
+namespace quorvexia::engine {
+
+namespace {
+
+struct Xy {
+    float x = 0.0f;
+    float y = 0.0f;
+};
+
+Xy xy_of(const PathPoint& p) { return Xy{p.x, p.y}; }
+
+float squared_distance(Xy p, Xy q) {
+    const float dx = p.x - q.x;
+    const float dy = p.y - q.y;
+    return dx * dx + dy * dy;
+}
+
+float euclidean_distance(Xy p, Xy q) { return std::sqrt(squared_distance(p, q)); }
+
+// The larger axis distance; a NaN on one axis yields the other axis.
+float gap(Xy p, Xy q) { return std::fmax(std::fabs(p.x - q.x), std::fabs(p.y - q.y)); }
+
+PathFrame drop_empty(PathFrame frame) {
+    std::erase_if(frame, [](const Stroke& s) { return s.points.empty(); });
+    return frame;
+}
+
+// The end points of a stroke as it currently stands in a working order;
+// `reversed` records whether its points are to be reversed on output.
+struct Ends {
+    Xy first;
+    Xy last;
+    std::uint32_t stroke = 0;
+    bool closed = false;
+    bool reversed = false;
+
+    void flip() {
+        std::swap(first, last);
+        reversed = !reversed;
+    }
+};
+
+Ends ends_of(const Stroke& s, std::uint32_t index) {
+    return Ends{xy_of(s.points.front()), xy_of(s.points.back()), index, s.is_closed(), false};
+}
+
+PathFrame emit_in_order(PathFrame& strokes, const std::vector<Ends>& order) {
+    PathFrame out;
+    out.reserve(order.size());
+    for (const Ends& e : order) {
+        Stroke& s = strokes[e.stroke];
+        if (e.reversed) std::reverse(s.points.begin(), s.points.end());
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+// 2-opt over a working order: reverses spans of strokes (and the points of
+// the open ones among them) while that shortens the travel from the origin
+// through the sequence. The return to the first stroke is not counted.
+void two_opt(std::vector<Ends>& seq) {
+    const std::size_t n = seq.size();
+    // link[k]: Euclidean travel from stroke k's end to stroke k+1's start.
+    std::vector<float> link(n - 1);
+    auto update_links = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k <= to && k + 1 < n; ++k) {
+            link[k] = euclidean_distance(seq[k].last, seq[k + 1].first);
+        }
+    };
+    update_links(0, n - 2);
+    const Xy origin{};
+
+    for (int pass = 0; pass < kPassAndMoveLimit; ++pass) {
+        bool changed = false;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            for (std::size_t j = i + 1; j < n; ++j) {
+                const Xy p = i == 0 ? origin : seq[i - 1].last;
+                const Xy a = seq[i].first;
+                const Xy b = seq[j].last;
+                const float pa = i == 0 ? euclidean_distance(p, a) : link[i - 1];
+                float current;
+                float reversed;
+                if (j + 1 < n) {
+                    const Xy d = seq[j + 1].first;
+                    current = pa + link[j];
+                    reversed = euclidean_distance(p, b) + euclidean_distance(a, d);
+                } else {
+                    current = pa;
+                    reversed = euclidean_distance(p, b);
+                }
+                if (current > reversed + kImprovementMargin) {
+                    std::reverse(seq.begin() + static_cast<std::ptrdiff_t>(i),
+                                 seq.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+                    for (std::size_t k = i; k <= j; ++k) {
+                        if (!seq[k].closed) seq[k].flip();
+                    }
+                    update_links(i == 0 ? 0 : i - 1, j);
+                    changed = true;
+                }
+            }
+        }
+        if (!changed) break;
+    }
+}
+
+// Sum of the cyclic gaps of a working order given as end points.
+float cyclic_total(std::span<const Ends> seq) {
+    float total = 0.0f;
+    const std::size_t n = seq.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        total += gap(seq[k].last, seq[(k + 1) % n].first);
+    }
+    return total;
+}
+
+float cyclic_total_by_index(std::span<const Ends> ends, std::span<const std::uint32_t> order) {
+    float total = 0.0f;
+    const std::size_t n = order.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        total += gap(ends[order[k]].last, ends[order[(k + 1) % n]].first);
+    }
+    return total;
+}
+
+PathFrame materialise(std::span<const Stroke> strokes, std::span<const Ends> seq) {
+    PathFrame out;
+    out.reserve(seq.size());
+    for (const Ends& e : seq) {
+        Stroke s = strokes[e.stroke];
+        if (e.reversed) std::reverse(s.points.begin(), s.points.end());
+        out.push_back(std::move(s));
+    }
+    return out;
+}
+
+}  // namespace
+
+void emit_trimmed_segment(std::span<const PathPoint> points, std::size_t start, std::size_t end,
+                          PathFrame& out) {
+    end = std::min(end, points.size());
+    std::size_t first = end;
+    for (std::size_t k = start; k < end; ++k) {
+        if (!points[k].is_dark()) {
+            first = k;
+            break;
+        }
+    }
+    if (first == end) return;
+    std::size_t last = first;
+    for (std::size_t k = end; k-- > first;) {
+        if (!points[k].is_dark()) {
+            last = k;
+            break;
+        }
+    }
+    Stroke s;
+    s.points.assign(points.begin() + static_cast<std::ptrdiff_t>(first),
+                    points.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+    s.trimmed = true;
+    s.preordered = false;
+    out.push_back(std::move(s));
+}
+
+PathFrame split_dark_runs(PathFrame frame, std::uint64_t min_run) {
+    PathFrame out;
+    out.reserve(frame.size());
+    for (Stroke& stroke : frame) {
+        const std::vector<PathPoint>& pts = stroke.points;
+        const std::size_t count = pts.size();
+        if (count == 0) continue;
+
+        bool split = false;
+        std::uint64_t dark_run = 0;
+        for (const PathPoint& p : pts) {
+            if (p.is_dark()) {
+                if (++dark_run >= min_run) {
+                    split = true;
+                    break;
+                }
+            } else {
+                dark_run = 0;
+            }
+        }
+
+        if (split) {
+            std::size_t s = 0;
+            std::size_t k = 0;
+            while (k < count) {
+                if (!pts[k].is_dark()) {
+                    ++k;
+                    continue;
+                }
+                std::size_t l = k;
+                while (l < count && pts[l].is_dark()) ++l;
+                if (l - k >= min_run) {
+                    if (k > s) emit_trimmed_segment(pts, s, k, out);
+                    s = l;
+                }
+                k = l;
+            }
+            if (s < count) emit_trimmed_segment(pts, s, count, out);
+            continue;
+        }
+
+        std::size_t first = 0;
+        while (first < count && pts[first].is_dark()) ++first;
+        if (first == count) continue;  // dark points only
+        std::size_t end = count;
+        while (pts[end - 1].is_dark()) --end;
+        if (first == 0 && end == count) {
+            out.push_back(std::move(stroke));
+        } else {
+            Stroke trimmed;
+            trimmed.points.assign(pts.begin() + static_cast<std::ptrdiff_t>(first),
+                                  pts.begin() + static_cast<std::ptrdiff_t>(end));
+            trimmed.trimmed = stroke.trimmed;
+            trimmed.preordered = stroke.preordered;
+            out.push_back(std::move(trimmed));
+        }
+    }
+    return out;
+}
+
+PathFrame nn_with_optional_2opt(PathFrame frame) {
+    if (frame.size() < 2) return frame;
+    frame = drop_empty(std::move(frame));
+    const std::size_t n = frame.size();
+    if (n < 2) return frame;
+
+    std::vector<Ends> remaining;
+    remaining.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) remaining.push_back(ends_of(frame[k], static_cast<std::uint32_t>(k)));
+
+    std::vector<Ends> seq;
+    seq.reserve(n);
+    Xy current{};
+    while (!remaining.empty()) {
+        // Ties go to the earlier stroke, then to its first point; a NaN
+        // distance never wins over a number.
+        std::size_t best = 0;
+        bool best_is_last = false;
+        float best_d = std::numeric_limits<float>::infinity();
+        for (std::size_t k = 0; k < remaining.size(); ++k) {
+            const float df = squared_distance(current, remaining[k].first);
+            if (df < best_d) {
+                best = k;
+                best_is_last = false;
+                best_d = df;
+            }
+            const float dl = squared_distance(current, remaining[k].last);
+            if (dl < best_d) {
+                best = k;
+                best_is_last = true;
+                best_d = dl;
+            }
+        }
+        Ends chosen = remaining[best];
+        remaining[best] = remaining.back();
+        remaining.pop_back();
+        if (best_is_last && !chosen.closed) chosen.flip();
+        current = chosen.last;
+        seq.push_back(chosen);
+    }
+
+    if (n >= kTwoOptMinStrokes && n <= kTwoOptMaxStrokes) two_opt(seq);
+    return emit_in_order(frame, seq);
+}
+
+PathFrame order_and_reverse_paths(PathFrame frame) {
+    frame = drop_empty(std::move(frame));
+    if (frame.size() < 2) return frame;
+    return route_eulerian(std::move(frame));
+}
+
+RoutedPaths route_paths_respecting_input_order(PathFrame frame, bool optimize_path_order,
+                                               bool allow_path_reversal) {
+    frame = drop_empty(std::move(frame));
+    if (!optimize_path_order || frame.size() <= 1) return RoutedPaths{std::move(frame), false};
+
+    const bool all_preordered =
+        std::all_of(frame.begin(), frame.end(), [](const Stroke& s) { return s.preordered; });
+    PathFrame input_order;
+    if (all_preordered) input_order = frame;
+
+    PathFrame optimised;
+    if (allow_path_reversal) {
+        optimised = route_eulerian(std::move(frame));
+    } else {
+        // Greedy by start point, never reversing.
+        const std::size_t n = frame.size();
+        std::vector<Ends> remaining;
+        remaining.reserve(n);
+        for (std::size_t k = 0; k < n; ++k) remaining.push_back(ends_of(frame[k], static_cast<std::uint32_t>(k)));
+        std::vector<Ends> seq;
+        seq.reserve(n);
+        Xy current{};
+        while (!remaining.empty()) {
+            std::size_t best = 0;
+            float best_d = std::numeric_limits<float>::infinity();
+            for (std::size_t k = 0; k < remaining.size(); ++k) {
+                const float d = squared_distance(current, remaining[k].first);
+                if (d < best_d) {
+                    best = k;
+                    best_d = d;
+                }
+            }
+            const Ends chosen = remaining[best];
+            remaining[best] = remaining.back();
+            remaining.pop_back();
+            current = chosen.last;
+            seq.push_back(chosen);
+        }
+        optimised = emit_in_order(frame, seq);
+    }
+
+    if (all_preordered) {
+        const CyclicRouteCost kept = cyclic_route_cost(input_order);
+        const CyclicRouteCost best = cyclic_route_cost(optimised);
+        if (kept.jumps <= best.jumps && kept.total <= 1.25f * best.total + 0.05f) {
+            return RoutedPaths{std::move(input_order), true};
+        }
+    }
+    return RoutedPaths{std::move(optimised), false};
+}
+
+CyclicRouteCost cyclic_route_cost(std::span<const Stroke> strokes) {
+    std::vector<const Stroke*> drawn;
+    drawn.reserve(strokes.size());
+    for (const Stroke& s : strokes) {
+        if (!s.points.empty()) drawn.push_back(&s);
+    }
+    CyclicRouteCost cost;
+    const std::size_t n = drawn.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const float g = gap(xy_of(drawn[k]->points.back()), xy_of(drawn[(k + 1) % n]->points.front()));
+        if (g > kJumpThreshold) ++cost.jumps;
+        cost.total += g;
+    }
+    return cost;
+}
+
+float cyclic_transition_distance(std::span<const Stroke> strokes) {
+    return cyclic_route_cost(strokes).total;
+}
+
+std::vector<PathFrame> cyclic_route_alternatives(std::span<const Stroke> strokes,
+                                                 bool allow_reversal) {
+    std::vector<PathFrame> result;
+    std::vector<Ends> w;
+    w.reserve(strokes.size());
+    for (std::size_t k = 0; k < strokes.size(); ++k) {
+        if (!strokes[k].points.empty()) w.push_back(ends_of(strokes[k], static_cast<std::uint32_t>(k)));
+    }
+    const std::size_t n = w.size();
+    if (n < kAlternativesMinStrokes || n > kAlternativesMaxStrokes) return result;
+
+    if (allow_reversal) {
+        bool any = false;
+        for (int iteration = 0; iteration < kPassAndMoveLimit; ++iteration) {
+            const float base = cyclic_total(w);
+            bool found = false;
+            std::size_t best = 0;
+            float best_total = 0.0f;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (w[i].closed) continue;
+                w[i].flip();
+                const float total = cyclic_total(w);
+                w[i].flip();
+                if (base > total + kImprovementMargin && (!found || total < best_total)) {
+                    found = true;
+                    best = i;
+                    best_total = total;
+                }
+            }
+            if (!found) break;
+            w[best].flip();
+            any = true;
+        }
+        if (any) result.push_back(materialise(strokes, w));
+    }
+
+    // Relocation: positions are handled through an index order over `w`.
+    std::vector<std::uint32_t> order(n);
+    for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(k);
+    std::vector<std::uint32_t> trial(n);
+    bool moved = false;
+    for (int iteration = 0; iteration < kPassAndMoveLimit; ++iteration) {
+        const float base = cyclic_total_by_index(w, order);
+        bool found = false;
+        std::size_t best_i = 0;
+        std::size_t best_j = 0;
+        float best_total = 0.0f;
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j = 0; j < n; ++j) {
+                if (j == i) continue;
+                // Remove position i, insert it at position j of the shortened order.
+                std::size_t t = 0;
+                for (std::size_t k = 0; k < n; ++k) {
+                    if (k == i) continue;
+                    if (t == j) trial[t++] = order[i];
+                    trial[t++] = order[k];
+                }
+                if (t == j) trial[t++] = order[i];
+                const float total = cyclic_total_by_index(w, trial);
+                if (base > total + kImprovementMargin && (!found || total < best_total)) {
+                    found = true;
+                    best_i = i;
+                    best_j = j;
+                    best_total = total;
+                }
+            }
+        }
+        if (!found) break;
+        const std::uint32_t item = order[best_i];
+        order.erase(order.begin() + static_cast<std::ptrdiff_t>(best_i));
+        order.insert(order.begin() + static_cast<std::ptrdiff_t>(best_j), item);
+        moved = true;
+    }
+    if (moved) {
+        std::vector<Ends> seq;
+        seq.reserve(n);
+        for (std::uint32_t k : order) seq.push_back(w[k]);
+        result.push_back(materialise(strokes, seq));
+    }
+    return result;
+}
+
+std::vector<FlatPoint> flatten_paths_with_blanking(std::span<const Stroke> strokes) {
+    std::size_t total = 0;
+    for (const Stroke& s : strokes) total += s.points.size() + 2;
+    std::vector<FlatPoint> out;
+    out.reserve(total);
+    const std::size_t n = strokes.size();
+    for (std::size_t k = 0; k < n; ++k) {
+        const std::vector<PathPoint>& pts = strokes[k].points;
+        if (pts.empty()) continue;
+        if (k > 0) out.push_back(FlatPoint{pts.front().x, pts.front().y, std::nullopt, true});
+        for (const PathPoint& p : pts) out.push_back(FlatPoint{p.x, p.y, Rgb8{p.r, p.g, p.b}, false});
+        if (k + 1 < n) out.push_back(FlatPoint{pts.back().x, pts.back().y, std::nullopt, true});
+    }
+    return out;
+}
+
+}  // namespace quorvexia::engine
