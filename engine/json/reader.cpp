@@ -1,0 +1,230 @@
+#include "engine/json/reader.hpp"
+
+#include <limits>
+
+#include "engine/json/record.hpp"
+
+namespace quorvexia::engine::json {
+
+// ---- Reader -------------------------------------------------------------------
+
+std::string Reader::parent_path() const {
+  std::string out;
+  for (const Segment& s : segments_) {
+    if (s.is_index) {
+      out += '[';
+      out += std::to_string(s.index);
+      out += ']';
+    } else {
+      if (!out.empty()) out += '.';
+      out += s.key;
+    }
+  }
+  return out;
+}
+
+std::string Reader::path() const {
+  std::string out = parent_path();
+  return out.empty() ? "." : out;
+}
+
+std::unexpected<Error> Reader::fail(const Value& at, std::string message) const {
+  return std::unexpected(Error{std::move(message), path(), at.offset});
+}
+
+void Reader::report_unknown(std::string_view key) const {
+  if (on_unknown_) on_unknown_(parent_path(), key);
+}
+
+// ---- primitives -----------------------------------------------------------------
+
+namespace {
+
+template <class I>
+Status read_integer(Reader& r, const Value& v, I& out, std::string_view name) {
+  if (const auto* u = std::get_if<std::uint64_t>(&v.data)) {
+    if (*u > static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
+      return r.fail(v, invalid_value(describe(v), name));
+    out = static_cast<I>(*u);
+    return {};
+  }
+  if (const auto* i = std::get_if<std::int64_t>(&v.data)) {
+    if constexpr (std::is_unsigned_v<I>) {
+      return r.fail(v, invalid_value(describe(v), name));
+    } else {
+      if (*i < static_cast<std::int64_t>(std::numeric_limits<I>::min()))
+        return r.fail(v, invalid_value(describe(v), name));
+      out = static_cast<I>(*i);
+      return {};
+    }
+  }
+  return r.fail(v, invalid_type(describe(v), name));
+}
+
+template <class F>
+Status read_float(Reader& r, const Value& v, F& out, std::string_view name) {
+  if (const auto* d = std::get_if<double>(&v.data)) {
+    out = static_cast<F>(*d);
+  } else if (const auto* u = std::get_if<std::uint64_t>(&v.data)) {
+    out = static_cast<F>(*u);
+  } else if (const auto* i = std::get_if<std::int64_t>(&v.data)) {
+    out = static_cast<F>(*i);
+  } else {
+    return r.fail(v, invalid_type(describe(v), name));
+  }
+  return {};
+}
+
+}  // namespace
+
+Status read_json(Reader& r, const Value& v, bool& out) {
+  if (const auto* b = std::get_if<bool>(&v.data)) {
+    out = *b;
+    return {};
+  }
+  return r.fail(v, invalid_type(describe(v), "a boolean"));
+}
+
+Status read_json(Reader& r, const Value& v, std::uint8_t& out) { return read_integer(r, v, out, "u8"); }
+Status read_json(Reader& r, const Value& v, std::uint16_t& out) { return read_integer(r, v, out, "u16"); }
+Status read_json(Reader& r, const Value& v, std::uint32_t& out) { return read_integer(r, v, out, "u32"); }
+Status read_json(Reader& r, const Value& v, std::uint64_t& out) { return read_integer(r, v, out, "u64"); }
+Status read_json(Reader& r, const Value& v, std::int8_t& out) { return read_integer(r, v, out, "i8"); }
+Status read_json(Reader& r, const Value& v, std::int16_t& out) { return read_integer(r, v, out, "i16"); }
+Status read_json(Reader& r, const Value& v, std::int32_t& out) { return read_integer(r, v, out, "i32"); }
+Status read_json(Reader& r, const Value& v, std::int64_t& out) { return read_integer(r, v, out, "i64"); }
+Status read_json(Reader& r, const Value& v, float& out) { return read_float(r, v, out, "f32"); }
+Status read_json(Reader& r, const Value& v, double& out) { return read_float(r, v, out, "f64"); }
+
+Status read_json(Reader& r, const Value& v, std::string& out) {
+  if (const auto* s = v.string()) {
+    out = *s;
+    return {};
+  }
+  return r.fail(v, invalid_type(describe(v), "a string"));
+}
+
+Status read_json(Reader&, const Value& v, Value& out) {
+  out = v;
+  return {};
+}
+
+void write_json(Writer& w, bool b) { w.boolean(b); }
+void write_json(Writer& w, std::uint8_t u) { w.unsigned_integer(u); }
+void write_json(Writer& w, std::uint16_t u) { w.unsigned_integer(u); }
+void write_json(Writer& w, std::uint32_t u) { w.unsigned_integer(u); }
+void write_json(Writer& w, std::uint64_t u) { w.unsigned_integer(u); }
+void write_json(Writer& w, std::int8_t i) { w.integer(i); }
+void write_json(Writer& w, std::int16_t i) { w.integer(i); }
+void write_json(Writer& w, std::int32_t i) { w.integer(i); }
+void write_json(Writer& w, std::int64_t i) { w.integer(i); }
+void write_json(Writer& w, float f) { w.f32(f); }
+void write_json(Writer& w, double d) { w.f64(d); }
+void write_json(Writer& w, std::string_view s) { w.string(s); }
+void write_json(Writer& w, const Value& v) { w.value(v); }
+
+// ---- sequences --------------------------------------------------------------------
+
+Status expect_sequence(Reader& r, const Value& v, const Array*& out) {
+  out = v.array();
+  if (!out) return r.fail(v, invalid_type(describe(v), "a sequence"));
+  return {};
+}
+
+Status expect_fixed_array(Reader& r, const Value& v, std::size_t n, const Array*& out) {
+  const std::string expected = "an array of length " + std::to_string(n);
+  out = v.array();
+  if (!out) return r.fail(v, invalid_type(describe(v), expected));
+  if (out->size() < n) return r.fail(v, invalid_length(out->size(), expected));
+  return detail::check_sequence_end(r, v, n);
+}
+
+namespace detail {
+
+Status expect_record(Reader& r, const Value& v, RecordName name, bool allow_array) {
+  if (v.is_object() || (allow_array && v.is_array())) return {};
+  return r.fail(v, invalid_type(describe(v), std::string(name.variant ? "struct variant " : "struct ") +
+                                                 std::string(name.name)));
+}
+
+std::unexpected<Error> missing_in_sequence(Reader& r, const Value& v, std::size_t index, RecordName name,
+                                          std::size_t count) {
+  std::string expected = name.variant ? "struct variant " : "struct ";
+  expected += name.name;
+  expected += " with " + std::to_string(count) + (count == 1 ? " element" : " elements");
+  return r.fail(v, invalid_length(index, expected));
+}
+
+Status check_sequence_end(Reader& r, const Value& v, std::size_t consumed) {
+  const Array& arr = *v.array();
+  if (arr.size() <= consumed) return {};
+  if (r.source() == Source::Tree) return r.fail(v, invalid_length(arr.size(), "fewer elements in array"));
+  const std::string expected =
+      consumed == 1 ? "1 element in sequence" : std::to_string(consumed) + " elements in sequence";
+  return r.fail(v, invalid_length(arr.size(), expected));
+}
+
+int find_key(std::span<const std::string_view> keys, std::string_view key) {
+  for (std::size_t i = 0; i < keys.size(); ++i)
+    if (keys[i] == key) return static_cast<int>(i);
+  return -1;
+}
+
+}  // namespace detail
+
+// ---- enumerations ---------------------------------------------------------------
+
+std::optional<std::uint32_t> EnumSpec::lookup(std::string_view name) const {
+  for (std::size_t i = 0; i < names.size(); ++i)
+    if (names[i] == name) return static_cast<std::uint32_t>(i);
+  for (const Alias& a : aliases)
+    if (a.name == name) return a.index;
+  return std::nullopt;
+}
+
+Status read_tag(Reader& r, const Value& v, const EnumSpec& spec, Tagged& out) {
+  const std::string* name = v.string();
+  const Value* payload = nullptr;
+  if (const Object* obj = v.object()) {
+    if (obj->size() != 1) return r.fail(v, invalid_value("map", "map with a single key"));
+    name = &obj->front().key;
+    payload = &obj->front().value;
+  } else if (!name) {
+    return r.fail(v, invalid_type(describe(v), "string or map"));
+  }
+  const auto index = spec.lookup(*name);
+  if (!index) return r.fail(v, unknown_variant(*name, spec.listed()));
+  out.index = *index;
+  out.name = *name;
+  out.payload = payload;
+  return {};
+}
+
+Status read_unit_payload(Reader& r, const Value&, const Tagged& t) {
+  if (!t.payload || t.payload->is_null()) return {};
+  if (r.buffered()) {
+    if (const Object* obj = t.payload->object(); obj && obj->empty()) return {};
+  }
+  return r.fail(*t.payload, invalid_type(describe(*t.payload), "unit"));
+}
+
+Status expect_newtype_payload(Reader& r, const Value& v, const Tagged& t) {
+  if (!t.payload) return r.fail(v, invalid_type("unit variant", "newtype variant"));
+  return {};
+}
+
+Status expect_struct_payload(Reader& r, const Value& v, const Tagged& t) {
+  if (!t.payload) return r.fail(v, invalid_type("unit variant", "struct variant"));
+  if (t.payload->is_object() || (r.buffered() && t.payload->is_array())) return {};
+  return r.fail(*t.payload, invalid_type(describe(*t.payload), "struct variant"));
+}
+
+Status read_unit_enum(Reader& r, const Value& v, const EnumSpec& spec, std::uint32_t& index) {
+  Tagged t;
+  QV_JSON_TRY(read_tag(r, v, spec, t));
+  QV_JSON_TRY(read_unit_payload(r, v, t));
+  index = t.index;
+  return {};
+}
+
+}  // namespace quorvexia::engine::json

@@ -1,0 +1,181 @@
+// The reading context of the record layer and the readers and writers of the
+// primitive types. Records build on these through engine/json/record.hpp.
+#pragma once
+
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/json/error.hpp"
+#include "engine/json/value.hpp"
+#include "engine/json/writer.hpp"
+
+namespace quorvexia::engine::json {
+
+// Where the value being read came from; the rules differ slightly.
+//  - Tree: a document tree (one member per key, keys in byte order).
+//  - Buffered: buffered content (document order, repeats kept).
+//  - Text: straight from JSON text (document order; errors carry positions).
+enum class Source : std::uint8_t { Tree, Buffered, Text };
+
+// Told about every object key that the record being read does not declare:
+// the path of the object holding it ("" for the top level) and the key.
+using UnknownKeyFn = std::function<void(std::string_view parent_path, std::string_view key)>;
+
+class Reader {
+ public:
+  explicit Reader(Source source, UnknownKeyFn on_unknown = {})
+      : source_(source), on_unknown_(std::move(on_unknown)) {}
+
+  Source source() const { return source_; }
+  bool buffered() const { return source_ != Source::Tree; }
+
+  // Path of the value being read: "." at the top, keys joined with ".",
+  // array elements as "[n]".
+  std::string path() const;
+  // Path of the enclosing object for unknown-key reports ("" at the top).
+  std::string parent_path() const;
+
+  void push_key(std::string_view key) { segments_.push_back({key, 0, false}); }
+  void push_index(std::size_t index) { segments_.push_back({{}, index, true}); }
+  void pop() { segments_.pop_back(); }
+
+  // An error located at `at`.
+  std::unexpected<Error> fail(const Value& at, std::string message) const;
+
+  void report_unknown(std::string_view key) const;
+
+ private:
+  struct Segment {
+    std::string_view key;
+    std::size_t index;
+    bool is_index;
+  };
+  Source source_;
+  UnknownKeyFn on_unknown_;
+  std::vector<Segment> segments_;
+};
+
+// Pops a path segment when leaving a scope.
+class PathScope {
+ public:
+  PathScope(Reader& r, std::string_view key) : r_(r) { r_.push_key(key); }
+  PathScope(Reader& r, std::size_t index) : r_(r) { r_.push_index(index); }
+  ~PathScope() { r_.pop(); }
+  PathScope(const PathScope&) = delete;
+  PathScope& operator=(const PathScope&) = delete;
+
+ private:
+  Reader& r_;
+};
+
+// ---- primitives -----------------------------------------------------------
+// Integers refuse floats ("invalid type: floating point `3.0`, expected u8")
+// and out-of-range values ("invalid value: integer `300`, expected u8");
+// floats accept any JSON number; null is never a number.
+
+Status read_json(Reader& r, const Value& v, bool& out);
+Status read_json(Reader& r, const Value& v, std::uint8_t& out);
+Status read_json(Reader& r, const Value& v, std::uint16_t& out);
+Status read_json(Reader& r, const Value& v, std::uint32_t& out);
+Status read_json(Reader& r, const Value& v, std::uint64_t& out);
+Status read_json(Reader& r, const Value& v, std::int8_t& out);
+Status read_json(Reader& r, const Value& v, std::int16_t& out);
+Status read_json(Reader& r, const Value& v, std::int32_t& out);
+Status read_json(Reader& r, const Value& v, std::int64_t& out);
+Status read_json(Reader& r, const Value& v, float& out);
+Status read_json(Reader& r, const Value& v, double& out);
+Status read_json(Reader& r, const Value& v, std::string& out);
+// Keeps the value as it is (untyped payloads).
+Status read_json(Reader& r, const Value& v, Value& out);
+
+void write_json(Writer& w, bool b);
+void write_json(Writer& w, std::uint8_t u);
+void write_json(Writer& w, std::uint16_t u);
+void write_json(Writer& w, std::uint32_t u);
+void write_json(Writer& w, std::uint64_t u);
+void write_json(Writer& w, std::int8_t i);
+void write_json(Writer& w, std::int16_t i);
+void write_json(Writer& w, std::int32_t i);
+void write_json(Writer& w, std::int64_t i);
+void write_json(Writer& w, float f);
+void write_json(Writer& w, double d);
+void write_json(Writer& w, std::string_view s);
+inline void write_json(Writer& w, const std::string& s) { write_json(w, std::string_view(s)); }
+inline void write_json(Writer& w, const char* s) { write_json(w, std::string_view(s)); }
+void write_json(Writer& w, const Value& v);
+
+// ---- containers -----------------------------------------------------------
+
+// null reads as absent; anything else as the contained type.
+template <class T>
+Status read_json(Reader& r, const Value& v, std::optional<T>& out) {
+  if (v.is_null()) {
+    out.reset();
+    return {};
+  }
+  T inner{};
+  QV_JSON_TRY(read_json(r, v, inner));
+  out = std::move(inner);
+  return {};
+}
+
+template <class T>
+void write_json(Writer& w, const std::optional<T>& v) {
+  if (v)
+    write_json(w, *v);
+  else
+    w.null();
+}
+
+Status expect_sequence(Reader& r, const Value& v, const Array*& out);
+
+template <class T, class A>
+Status read_json(Reader& r, const Value& v, std::vector<T, A>& out) {
+  const Array* arr = nullptr;
+  QV_JSON_TRY(expect_sequence(r, v, arr));
+  out.clear();
+  out.reserve(arr->size());
+  for (std::size_t i = 0; i < arr->size(); ++i) {
+    PathScope scope(r, i);
+    T item{};
+    QV_JSON_TRY(read_json(r, (*arr)[i], item));
+    out.push_back(std::move(item));
+  }
+  return {};
+}
+
+template <class T, class A>
+void write_json(Writer& w, const std::vector<T, A>& v) {
+  w.begin_array();
+  for (const auto& item : v) write_json(w, item);
+  w.end_array();
+}
+
+Status expect_fixed_array(Reader& r, const Value& v, std::size_t n, const Array*& out);
+
+template <class T, std::size_t N>
+Status read_json(Reader& r, const Value& v, std::array<T, N>& out) {
+  const Array* arr = nullptr;
+  QV_JSON_TRY(expect_fixed_array(r, v, N, arr));
+  for (std::size_t i = 0; i < N; ++i) {
+    PathScope scope(r, i);
+    QV_JSON_TRY(read_json(r, (*arr)[i], out[i]));
+  }
+  return {};
+}
+
+template <class T, std::size_t N>
+void write_json(Writer& w, const std::array<T, N>& v) {
+  w.begin_array();
+  for (const auto& item : v) write_json(w, item);
+  w.end_array();
+}
+
+}  // namespace quorvexia::engine::json

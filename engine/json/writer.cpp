@@ -1,0 +1,307 @@
+#include "engine/json/writer.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/json/record.hpp"
+#include "engine/util/log.hpp"
+
+namespace quorvexia::engine::json {
+
+namespace detail {
+void warn_non_finite(std::string_view key) {
+  static auto& logger = log::get("quorvexia_engine::json");
+  logger.warn("non-finite number under key `{}` replaced by its default so the file reads back", key);
+}
+}  // namespace detail
+
+namespace {
+
+// Shortest round-trip text in the writers' layout. `max_fixed` is the
+// largest decimal exponent written without an exponent (16 for f64, 13 for
+// f32); `min_fixed` the smallest (-5 for f64, -6 for f32), exclusive.
+template <class F>
+std::string format_float(F f, int max_fixed, int min_fixed) {
+  std::string out;
+  if (std::signbit(f)) out.push_back('-');
+  if (f == 0) return out + "0.0";
+  char buf[64];
+  auto res = std::to_chars(buf, buf + sizeof buf, std::fabs(f), std::chars_format::scientific);
+  std::string_view s(buf, static_cast<std::size_t>(res.ptr - buf));
+  const auto e = s.find('e');
+  std::string digits;
+  for (char c : s.substr(0, e))
+    if (c >= '0' && c <= '9') digits.push_back(c);
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  int exp = 0;
+  std::from_chars(s.data() + e + 1 + (s[e + 1] == '+' ? 1 : 0), s.data() + s.size(), exp);
+  const int n = static_cast<int>(digits.size());
+  const int kk = exp + 1;  // value = 0.DIGITS * 10^kk
+  const int k = kk - n;    // value = DIGITS * 10^k
+  if (k >= 0 && kk <= max_fixed) {
+    out += digits;
+    out.append(static_cast<std::size_t>(k), '0');
+    out += ".0";
+  } else if (kk > 0 && kk <= max_fixed) {
+    out += digits.substr(0, static_cast<std::size_t>(kk));
+    out += '.';
+    out += digits.substr(static_cast<std::size_t>(kk));
+  } else if (kk > min_fixed && kk <= 0) {
+    out += "0.";
+    out.append(static_cast<std::size_t>(-kk), '0');
+    out += digits;
+  } else {
+    out += digits[0];
+    if (n > 1) {
+      out += '.';
+      out += digits.substr(1);
+    }
+    out += 'e';
+    out += std::to_string(kk - 1);
+  }
+  return out;
+}
+
+void append_escaped(std::string& out, std::string_view s) {
+  out.push_back('"');
+  for (unsigned char c : s) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\b': out += "\\b"; break;
+      case '\f': out += "\\f"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          std::snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out.push_back(static_cast<char>(c));
+        }
+    }
+  }
+  out.push_back('"');
+}
+
+}  // namespace
+
+std::string format_f32(float f) { return format_float(f, 13, -6); }
+std::string format_f64(double d) { return format_float(d, 16, -5); }
+
+void Writer::value(const Value& v) {
+  struct Visitor {
+    Writer& w;
+    void operator()(Null) const { w.null(); }
+    void operator()(bool b) const { w.boolean(b); }
+    void operator()(std::int64_t i) const { w.integer(i); }
+    void operator()(std::uint64_t u) const { w.unsigned_integer(u); }
+    void operator()(double d) const { w.f64(d); }
+    void operator()(const std::string& s) const { w.string(s); }
+    void operator()(const Array& a) const {
+      w.begin_array();
+      for (const auto& item : a) w.value(item);
+      w.end_array();
+    }
+    void operator()(const Object& o) const {
+      w.begin_object();
+      for (const auto& m : o) {
+        w.key(m.key);
+        w.value(m.value);
+      }
+      w.end_object();
+    }
+  };
+  std::visit(Visitor{*this}, v.data);
+}
+
+// ---- TextWriter -------------------------------------------------------------
+
+void TextWriter::newline_indent() {
+  out_.push_back('\n');
+  out_.append(stack_.size() * 2, ' ');
+}
+
+void TextWriter::before_value() {
+  if (after_key_) {
+    after_key_ = false;
+    return;
+  }
+  if (stack_.empty()) return;
+  Level& top = stack_.back();
+  if (!top.empty) out_.push_back(',');
+  top.empty = false;
+  if (style_ == Style::Pretty) newline_indent();
+}
+
+void TextWriter::null() {
+  before_value();
+  out_ += "null";
+}
+
+void TextWriter::boolean(bool b) {
+  before_value();
+  out_ += b ? "true" : "false";
+}
+
+void TextWriter::integer(std::int64_t i) {
+  before_value();
+  char buf[24];
+  auto res = std::to_chars(buf, buf + sizeof buf, i);
+  out_.append(buf, res.ptr);
+}
+
+void TextWriter::unsigned_integer(std::uint64_t u) {
+  before_value();
+  char buf[24];
+  auto res = std::to_chars(buf, buf + sizeof buf, u);
+  out_.append(buf, res.ptr);
+}
+
+void TextWriter::f32(float f) {
+  if (!std::isfinite(f)) {
+    if (persistent()) {
+      detail::warn_non_finite(last_key());
+      f = 0.0f;
+    } else {
+      null();
+      return;
+    }
+  }
+  before_value();
+  out_ += format_f32(f);
+}
+
+void TextWriter::f64(double d) {
+  if (!std::isfinite(d)) {
+    if (persistent()) {
+      detail::warn_non_finite(last_key());
+      d = 0.0;
+    } else {
+      null();
+      return;
+    }
+  }
+  before_value();
+  out_ += format_f64(d);
+}
+
+void TextWriter::string(std::string_view s) {
+  before_value();
+  append_escaped(out_, s);
+}
+
+void TextWriter::begin_object() {
+  before_value();
+  out_.push_back('{');
+  stack_.push_back({true, true});
+}
+
+void TextWriter::key(std::string_view k) {
+  note_key(k);
+  Level& top = stack_.back();
+  if (!top.empty) out_.push_back(',');
+  top.empty = false;
+  if (style_ == Style::Pretty) newline_indent();
+  append_escaped(out_, k);
+  out_ += style_ == Style::Pretty ? ": " : ":";
+  after_key_ = true;
+}
+
+void TextWriter::end_object() {
+  const bool empty = stack_.back().empty;
+  stack_.pop_back();
+  if (!empty && style_ == Style::Pretty) newline_indent();
+  out_.push_back('}');
+}
+
+void TextWriter::begin_array() {
+  before_value();
+  out_.push_back('[');
+  stack_.push_back({false, true});
+}
+
+void TextWriter::end_array() {
+  const bool empty = stack_.back().empty;
+  stack_.pop_back();
+  if (!empty && style_ == Style::Pretty) newline_indent();
+  out_.push_back(']');
+}
+
+// ---- TreeWriter -------------------------------------------------------------
+
+void TreeWriter::put(Value v) {
+  if (stack_.empty()) {
+    root_ = std::move(v);
+    has_root_ = true;
+    return;
+  }
+  Value& top = stack_.back();
+  if (Array* arr = top.array()) {
+    arr->push_back(std::move(v));
+  } else {
+    top.object()->push_back(Member{std::move(keys_.back()), std::move(v)});
+    keys_.pop_back();
+  }
+}
+
+void TreeWriter::null() { put(Value(Null{})); }
+void TreeWriter::boolean(bool b) { put(Value(b)); }
+void TreeWriter::integer(std::int64_t i) { put(Value(i)); }
+void TreeWriter::unsigned_integer(std::uint64_t u) { put(Value(u)); }
+
+void TreeWriter::f32(float f) { f64(static_cast<double>(f)); }
+
+void TreeWriter::f64(double d) {
+  if (!std::isfinite(d)) {
+    if (persistent()) {
+      detail::warn_non_finite(last_key());
+      d = 0.0;
+    } else {
+      put(Value(Null{}));
+      return;
+    }
+  }
+  put(Value(d));
+}
+
+void TreeWriter::string(std::string_view s) { put(Value(s)); }
+
+void TreeWriter::begin_object() { stack_.push_back(Value(Object{})); }
+
+void TreeWriter::key(std::string_view k) {
+  note_key(k);
+  keys_.emplace_back(k);
+}
+
+void TreeWriter::end_object() {
+  Value v = std::move(stack_.back());
+  stack_.pop_back();
+  normalize_members(*v.object());
+  put(std::move(v));
+}
+
+void TreeWriter::begin_array() { stack_.push_back(Value(Array{})); }
+
+void TreeWriter::end_array() {
+  Value v = std::move(stack_.back());
+  stack_.pop_back();
+  put(std::move(v));
+}
+
+Value TreeWriter::take() {
+  has_root_ = false;
+  return std::move(root_);
+}
+
+std::string to_text(const Value& v, Style style) {
+  TextWriter w(style);
+  w.value(v);
+  return w.take();
+}
+
+}  // namespace quorvexia::engine::json
