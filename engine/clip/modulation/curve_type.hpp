@@ -2,8 +2,16 @@
 
 #include <array>
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string_view>
+
+namespace quorvexia::engine::json {
+class Reader;
+class Writer;
+struct Value;
+struct Error;
+}  // namespace quorvexia::engine::json
 
 namespace quorvexia::engine {
 
@@ -35,5 +43,10 @@ constexpr std::optional<CurveType> curve_type_from_name(std::string_view name) {
     }
     return std::nullopt;
 }
+
+// JSON: the name as a string; also {"Name": null}. Any other name fails
+// with the unknown-variant message listing the nine names.
+std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, CurveType& out);
+void write_json(json::Writer& w, CurveType kind);
 
 }  // namespace quorvexia::engine
