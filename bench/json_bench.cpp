@@ -1,32 +1,97 @@
-// Read and write throughput of the record layer against a bare parse.
+// Read and write throughput of the record layer against a bare parse of the
+// same bytes, so the layer's own cost shows as a ratio.
 #include <benchmark/benchmark.h>
+#include <simdjson.h>
 
 #include <string>
+#include <vector>
 
 #include "engine/json/record.hpp"
 
 namespace {
 
-using namespace quorvexia::engine::json;
+struct BenchLayer {
+  std::string name;
+  float opacity = 1.0f;
+  bool visible = true;
+  std::vector<float> points;
+  std::uint64_t id = 0;
+};
 
-std::string sample_document(int records) {
-  std::string s = "[";
-  for (int i = 0; i < records; ++i) {
-    if (i) s += ',';
-    s += R"({"name":"layer )" + std::to_string(i) +
-         R"(","opacity":0.75,"visible":true,"points":[0.1,0.2,0.3,0.4],"id":)" + std::to_string(i) + "}";
-  }
-  return s + "]";
+}  // namespace
+
+namespace quorvexia::engine::json {
+const auto kBenchLayer = record<BenchLayer>(
+    "BenchLayer", field("name", &BenchLayer::name), field("opacity", &BenchLayer::opacity),
+    field("visible", &BenchLayer::visible), field("points", &BenchLayer::points), field("id", &BenchLayer::id));
+Status read_json(Reader& r, const Value& v, BenchLayer& out) { return read_record(r, v, out, kBenchLayer); }
+void write_json(Writer& w, const BenchLayer& x) { write_record(w, x, kBenchLayer); }
+}  // namespace quorvexia::engine::json
+
+namespace {
+
+namespace qj = quorvexia::engine::json;
+
+std::vector<BenchLayer> sample_layers(int count) {
+  std::vector<BenchLayer> layers;
+  for (int i = 0; i < count; ++i)
+    layers.push_back({"layer " + std::to_string(i), 0.75f, i % 2 == 0, {0.1f, 0.2f, 0.3f, 0.4f}, std::uint64_t(i)});
+  return layers;
 }
 
-void BM_Parse(benchmark::State& state) {
-  const std::string doc = sample_document(static_cast<int>(state.range(0)));
+void BM_SimdjsonParseOnly(benchmark::State& state) {
+  const std::string doc = qj::to_json_text(sample_layers(static_cast<int>(state.range(0))));
+  simdjson::dom::parser parser;
+  simdjson::padded_string padded(doc);
   for (auto _ : state) {
-    auto v = parse(doc);
+    auto result = parser.parse(padded);
+    benchmark::DoNotOptimize(result.error());
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_SimdjsonParseOnly)->Arg(1000)->Arg(10000);
+
+void BM_ParseToValue(benchmark::State& state) {
+  const std::string doc = qj::to_json_text(sample_layers(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    auto v = qj::parse(doc);
     benchmark::DoNotOptimize(v);
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }
-BENCHMARK(BM_Parse)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_ParseToValue)->Arg(1000)->Arg(10000);
+
+void BM_ReadRecordsFromText(benchmark::State& state) {
+  const std::string doc = qj::to_json_text(sample_layers(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    auto layers = qj::from_text<std::vector<BenchLayer>>(doc);
+    benchmark::DoNotOptimize(layers);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
+}
+BENCHMARK(BM_ReadRecordsFromText)->Arg(1000)->Arg(10000);
+
+void BM_WriteRecordsText(benchmark::State& state) {
+  const auto layers = sample_layers(static_cast<int>(state.range(0)));
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    std::string text = qj::to_json_text(layers);
+    bytes = text.size();
+    benchmark::DoNotOptimize(text);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_WriteRecordsText)->Arg(1000)->Arg(10000);
+
+void BM_WriteRecordsTree(benchmark::State& state) {
+  const auto layers = sample_layers(static_cast<int>(state.range(0)));
+  const std::size_t bytes = qj::to_json_text(layers).size();
+  for (auto _ : state) {
+    auto tree = qj::to_json_tree(layers);
+    benchmark::DoNotOptimize(tree);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
+}
+BENCHMARK(BM_WriteRecordsTree)->Arg(1000)->Arg(10000);
 
 }  // namespace

@@ -206,7 +206,8 @@ class Converter {
 
 std::expected<Value, ParseError> parse(std::string_view text) {
   simdjson::padded_string padded(text);
-  od::parser parser;
+  // One parser per thread: its buffers are reused from call to call.
+  thread_local od::parser parser;
   Converter conv(padded.data());
   auto make_error = [&](std::string message, const char* at) {
     std::size_t offset = text.size();
