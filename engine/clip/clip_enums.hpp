@@ -1,0 +1,69 @@
+// Small enumerations of the clip model that node kinds and parameter writes
+// hold: the oscillator waveform, the duplicator mirroring and the layer scope
+// of a parameter write.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "engine/json/error.hpp"
+
+namespace quorvexia::engine::json {
+class Reader;
+class Writer;
+struct Value;
+}  // namespace quorvexia::engine::json
+
+namespace quorvexia::engine::clip {
+
+// Periodic shape of an oscillator. Reading also accepts the older name
+// "Line" for Saw; only the four names below are ever written.
+enum class WaveformType : std::uint8_t { Sine = 0, Triangle = 1, Square = 2, Saw = 3 };
+inline constexpr std::array<std::string_view, 4> kWaveformTypeNames = {"Sine", "Triangle", "Square", "Saw"};
+
+// How every other duplicator copy is mirrored.
+enum class MirrorMode : std::uint8_t {
+  Off = 0,
+  Horizontal = 1,  // x negated
+  Vertical = 2,    // y negated
+};
+inline constexpr std::array<std::string_view, 3> kMirrorModeNames = {"Off", "Horizontal", "Vertical"};
+
+constexpr std::string_view name(WaveformType v) { return kWaveformTypeNames[static_cast<std::uint8_t>(v) & 3u]; }
+constexpr std::string_view name(MirrorMode v) {
+  auto i = static_cast<std::uint8_t>(v);
+  return kMirrorModeNames[i < 3 ? i : 0];
+}
+
+// Which layers of a clip a parameter write addresses: all of them, or the one
+// with the given id.
+struct LayerScope {
+  struct All {
+    friend bool operator==(All, All) = default;
+  };
+  struct Specific {
+    std::uint64_t layer_id = 0;
+    friend bool operator==(Specific, Specific) = default;
+  };
+  std::variant<All, Specific> scope;
+
+  static constexpr LayerScope all() { return LayerScope{All{}}; }
+  static constexpr LayerScope specific(std::uint64_t id) { return LayerScope{Specific{id}}; }
+  constexpr bool is_all() const { return std::holds_alternative<All>(scope); }
+
+  friend bool operator==(const LayerScope&, const LayerScope&) = default;
+};
+
+// Debug text: "All", or "Specific(<layer id>)".
+std::string to_string(const LayerScope& s);
+
+// JSON forms: the name as a string; reading also takes {"Name": null}.
+json::Status read_json(json::Reader& r, const json::Value& v, WaveformType& out);
+json::Status read_json(json::Reader& r, const json::Value& v, MirrorMode& out);
+void write_json(json::Writer& w, WaveformType v);
+void write_json(json::Writer& w, MirrorMode v);
+
+}  // namespace quorvexia::engine::clip
