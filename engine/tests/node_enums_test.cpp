@@ -52,7 +52,6 @@ TEST(NodeEnums, ValuesAreWrittenAndReadByName) {
   expect_names_round_trip<ResolutionSetting>(kResolutionSettingNames);
   expect_names_round_trip<LinePivot>(kLinePivotNames);
   expect_names_round_trip<SyncRate>(kSyncRateNames);
-  expect_names_round_trip<ColorSpace>(std::array<std::string_view, 3>{"Hsl", "Hsv", "Rgb"});
 
   // Stored indices as the catalogue fixes them.
   EXPECT_EQ(json::from_text<BlendMode>("\"Morph\""), BlendMode{3});
@@ -79,7 +78,6 @@ TEST(NodeEnums, UnknownNamesListEveryAcceptedName) {
        "unknown variant `sine`, expected one of `Sine`, `Triangle`, `Square`, `Line`, `Saw`"},
       {read_error<MirrorMode>, R"("Both")", "unknown variant `Both`, expected one of `Off`, `Horizontal`, `Vertical`"},
       {read_error<LinePivot>, R"("center")", "unknown variant `center`, expected one of `Base`, `Center`, `Tip`"},
-      {read_error<ColorSpace>, R"("Lab")", "unknown variant `Lab`, expected one of `Hsl`, `Hsv`, `Rgb`"},
       {read_error<SyncRate>, R"("Bpm2x")",
        "unknown variant `Bpm2x`, expected one of `bpm_div32`, `bpm_div16`, `bpm_div8`, `bpm_div4`, `bpm_div2`, "
        "`bpm`, `bpm2x`, `bpm3x`, `bpm4x`, `bpm6x`, `bpm8x`"},

@@ -6,14 +6,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "engine/json/error.hpp"
-
-namespace quorvexia::engine::json {
-class Reader;
-class Writer;
-struct Value;
-}  // namespace quorvexia::engine::json
-
 namespace quorvexia::engine::graph {
 
 // What a node port carries. Only equal port types may be wired together.
@@ -47,10 +39,5 @@ constexpr std::string_view name(ColorSpace s) {
   auto i = static_cast<std::uint8_t>(s);
   return i < 3 ? kColorSpaceNames[i] : kColorSpaceNames[0];
 }
-
-// JSON form of the colour space: its name; an unknown name fails with the
-// unknown-variant error listing the three names.
-json::Status read_json(json::Reader& r, const json::Value& v, ColorSpace& out);
-void write_json(json::Writer& w, ColorSpace v);
 
 }  // namespace quorvexia::engine::graph
