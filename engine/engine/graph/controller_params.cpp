@@ -1,6 +1,9 @@
 #include "engine/engine/graph/controller_params.hpp"
 
 #include <algorithm>
+#include <array>
+
+#include "engine/json/record.hpp"
 
 namespace quorvexia::engine::graph {
 
@@ -85,5 +88,68 @@ std::optional<std::string_view> OscInputParams::normalized_address() const {
   if (trimmed.empty() || trimmed.front() != '/') return std::nullopt;
   return trimmed;
 }
+
+// ---- JSON -------------------------------------------------------------------
+
+namespace {
+
+using json::field;
+
+constexpr std::array<std::string_view, 2> kMidiInputSourceNames = {"Cc", "Note"};
+const json::EnumSpec kMidiInputSourceSpec{kMidiInputSourceNames};
+
+const auto& dmx_record() {
+  static const auto rec = json::record<DmxInputParams>("DmxInputParams",  //
+                                                       field("universe", &DmxInputParams::universe),
+                                                       field("channel", &DmxInputParams::channel));
+  return rec;
+}
+
+const auto& osc_record() {
+  static const auto rec = json::record<OscInputParams>("OscInputParams",  //
+                                                       field("address", &OscInputParams::address),
+                                                       field("arg_index", &OscInputParams::arg_index));
+  return rec;
+}
+
+const auto& midi_record() {
+  static const auto rec = json::record<MidiInputParams>("MidiInputParams",  //
+                                                        field("channel", &MidiInputParams::channel),
+                                                        field("source", &MidiInputParams::source),
+                                                        field("number", &MidiInputParams::number));
+  return rec;
+}
+
+}  // namespace
+
+json::Status read_json(json::Reader& r, const json::Value& v, DmxInputParams& out) {
+  return json::read_record(r, v, out, dmx_record());
+}
+json::Status read_json(json::Reader& r, const json::Value& v, OscInputParams& out) {
+  return json::read_record(r, v, out, osc_record());
+}
+json::Status read_json(json::Reader& r, const json::Value& v, MidiInputParams& out) {
+  return json::read_record(r, v, out, midi_record());
+}
+
+json::Status read_json(json::Reader& r, const json::Value& v, MidiInputSource& out) {
+  // Buffered content may name the source by its variant index.
+  if (r.source() == json::Source::Buffered) {
+    if (const auto* u = std::get_if<std::uint64_t>(&v.data)) {
+      if (*u >= kMidiInputSourceNames.size())
+        return r.fail(v, json::invalid_value(json::describe(v), "variant index 0 <= i < 2"));
+      out = static_cast<MidiInputSource>(*u);
+      return {};
+    }
+    if (std::holds_alternative<std::int64_t>(v.data))
+      return r.fail(v, json::invalid_value(json::describe(v), "variant index 0 <= i < 2"));
+  }
+  return json::read_enum(r, v, kMidiInputSourceSpec, out);
+}
+
+void write_json(json::Writer& w, const DmxInputParams& v) { json::write_record(w, v, dmx_record()); }
+void write_json(json::Writer& w, const OscInputParams& v) { json::write_record(w, v, osc_record()); }
+void write_json(json::Writer& w, const MidiInputParams& v) { json::write_record(w, v, midi_record()); }
+void write_json(json::Writer& w, MidiInputSource v) { json::write_enum(w, kMidiInputSourceSpec, v); }
 
 }  // namespace quorvexia::engine::graph

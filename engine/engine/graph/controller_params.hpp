@@ -9,6 +9,13 @@
 #include <string>
 #include <string_view>
 
+#include "engine/json/error.hpp"
+
+namespace quorvexia::engine::json {
+class Reader;
+class Writer;
+}  // namespace quorvexia::engine::json
+
 namespace quorvexia::engine::graph {
 
 struct DmxInputParams {
@@ -58,6 +65,18 @@ struct MidiInputParams {
 
   friend bool operator==(const MidiInputParams&, const MidiInputParams&) = default;
 };
+
+// JSON: objects {"universe", "channel"}, {"address", "arg_index"} and
+// {"channel", "source", "number"}; readers also take an array of the fields
+// by position, and missing keys take the defaults above.
+json::Status read_json(json::Reader& r, const json::Value& v, DmxInputParams& out);
+json::Status read_json(json::Reader& r, const json::Value& v, OscInputParams& out);
+json::Status read_json(json::Reader& r, const json::Value& v, MidiInputParams& out);
+json::Status read_json(json::Reader& r, const json::Value& v, MidiInputSource& out);
+void write_json(json::Writer& w, const DmxInputParams& v);
+void write_json(json::Writer& w, const OscInputParams& v);
+void write_json(json::Writer& w, const MidiInputParams& v);
+void write_json(json::Writer& w, MidiInputSource v);
 
 // Unicode White_Space trimming (both ends), shared with other text users.
 std::string_view trim_unicode_whitespace(std::string_view text);

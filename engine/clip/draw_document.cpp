@@ -1,0 +1,83 @@
+#include "engine/clip/draw_document.hpp"
+
+#include "engine/json/record.hpp"
+
+namespace quorvexia::engine::clip {
+
+namespace {
+const std::shared_ptr<const DrawObjectList>& empty_list() {
+  static const auto empty = std::make_shared<const DrawObjectList>();
+  return empty;
+}
+}  // namespace
+
+DrawDocument::DrawDocument() : objects_(empty_list()) {}
+
+DrawDocument DrawDocument::make(DrawObjectList objects) {
+  return DrawDocument(std::make_shared<const DrawObjectList>(std::move(objects)));
+}
+
+// ---- JSON -------------------------------------------------------------------
+
+namespace {
+
+using json::field;
+
+// The JSON form of a document: the object list it owns.
+struct DocumentOwned {
+  DrawObjectList objects;
+};
+
+const auto& anchor_record() {
+  static const auto rec = json::record<Anchor>("Anchor",                                   //
+                                               field("point", &Anchor::point).required(),  //
+                                               field("in_handle", &Anchor::in_handle).required(),
+                                               field("out_handle", &Anchor::out_handle).required());
+  return rec;
+}
+
+const auto& object_record() {
+  static const auto rec = json::record<DrawObject>(
+      "DrawObject",                                       //
+      field("id", &DrawObject::id).required(),            //
+      field("anchors", &DrawObject::anchors),             //
+      field("closed", &DrawObject::closed),               //
+      field("color", &DrawObject::color).or_default({255, 255, 255}));
+  return rec;
+}
+
+const auto& document_record() {
+  static const auto rec =
+      json::record<DocumentOwned>("DocumentOwned", field("objects", &DocumentOwned::objects));
+  return rec;
+}
+
+}  // namespace
+
+json::Status read_json(json::Reader& r, const json::Value& v, Anchor& out) {
+  return json::read_record(r, v, out, anchor_record());
+}
+void write_json(json::Writer& w, const Anchor& v) { json::write_record(w, v, anchor_record()); }
+
+json::Status read_json(json::Reader& r, const json::Value& v, DrawObject& out) {
+  return json::read_record(r, v, out, object_record());
+}
+void write_json(json::Writer& w, const DrawObject& v) { json::write_record(w, v, object_record()); }
+
+json::Status read_json(json::Reader& r, const json::Value& v, DrawDocument& out) {
+  DocumentOwned owned;
+  QV_JSON_TRY(json::read_record(r, v, owned, document_record()));
+  out = DrawDocument::make(std::move(owned.objects));
+  return {};
+}
+
+void write_json(json::Writer& w, const DrawDocument& v) {
+  w.begin_object();
+  w.key("objects");
+  w.begin_array();
+  for (const DrawObject& o : v.objects()) write_json(w, o);
+  w.end_array();
+  w.end_object();
+}
+
+}  // namespace quorvexia::engine::clip

@@ -1,0 +1,166 @@
+#include "engine/clip/sequencer/sequencer_params.hpp"
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "engine/clip/settings_json.hpp"
+
+namespace quorvexia::engine::clip {
+
+namespace {
+
+// Note length of each snap value in beats (Off has none).
+constexpr std::array<float, 6> kSnapBeats = {0.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.125f};
+
+constexpr std::array<std::string_view, 6> kSequencerSnapNames = {"Off",      "Half",      "Quarter",
+                                                                 "Eighth",   "Sixteenth", "ThirtySecond"};
+
+}  // namespace
+
+std::optional<float> phase_step(SequencerSnap snap, std::uint8_t beats) {
+  const auto i = static_cast<std::size_t>(snap);
+  if (snap == SequencerSnap::Off || i >= kSnapBeats.size()) return std::nullopt;
+  const float b = beats == 0 ? 1.0f : static_cast<float>(beats);
+  return kSnapBeats[i] / b;
+}
+
+float snap_phase(SequencerSnap snap, std::uint8_t beats, float phase) {
+  const std::optional<float> step = phase_step(snap, beats);
+  if (!step) return phase;
+  const float s = *step;
+  const float q = std::round(phase / s);
+  float r = q * s;
+  if (!(r <= 1.0f)) r = 1.0f;  // also catches NaN
+  if (std::fabs(phase - r) > 1.0f - phase) return 1.0f;
+  return r;
+}
+
+KeyframeList default_sequencer_keyframes() {
+  return KeyframeList{
+      SequencerKeyframe{0.0f, 1.0f, CurveType::Linear, std::nullopt},
+      SequencerKeyframe{1.0f, 0.0f, CurveType::Linear, std::nullopt},
+  };
+}
+
+bool SequencerParams::has_random_keyframes() const {
+  for (const SequencerKeyframe& k : keyframes)
+    if (k.random) return true;
+  return false;
+}
+
+// ---- JSON -------------------------------------------------------------------
+
+namespace {
+
+using json::field;
+
+const json::EnumSpec kSnapSpec{kSequencerSnapNames};
+
+// Buffered content may give a snap value by its index: true when `v` is an
+// integer, which is then taken (0..5) or refused.
+bool read_snap_index(json::Reader& r, const json::Value& v, SequencerSnap& out, json::Status& status) {
+  constexpr std::uint64_t kCount = kSequencerSnapNames.size();
+  if (const auto* u = std::get_if<std::uint64_t>(&v.data)) {
+    if (*u < kCount)
+      out = static_cast<SequencerSnap>(*u);
+    else
+      status = r.fail(v, json::invalid_value(json::describe(v), "variant index 0 <= i < 6"));
+    return true;
+  }
+  if (std::holds_alternative<std::int64_t>(v.data)) {
+    status = r.fail(v, json::invalid_value(json::describe(v), "variant index 0 <= i < 6"));
+    return true;
+  }
+  return false;
+}
+
+json::Status read_keyframe_list(json::Reader& r, const json::Value& v, KeyframeList& out) {
+  return read_keyframes(r, v, out);
+}
+
+void write_keyframe_list(json::Writer& w, const KeyframeList& v) { write_keyframes(w, v); }
+
+const auto& range_record() {
+  static const auto rec = json::record<RandomRange>("RandomRange",                             //
+                                                    field("min", &RandomRange::min).required(),  //
+                                                    field("max", &RandomRange::max).required());
+  return rec;
+}
+
+const auto& keyframe_record() {
+  static const auto rec = json::record<SequencerKeyframe>(
+      "SequencerKeyframe",                                                          //
+      field("phase", &SequencerKeyframe::phase).required(),                        //
+      field("value", &SequencerKeyframe::value).required(),                        //
+      custom_field("curve", &SequencerKeyframe::curve, &read_curve_type, &write_curve_type).required(),
+      field("random", &SequencerKeyframe::random).skip_if(&json::is_none<RandomRange>));
+  return rec;
+}
+
+const auto& params_record() {
+  static const auto rec = json::record<SequencerParams>(
+      "SequencerParams",                                                                         //
+      field("beats", &SequencerParams::beats).required(),                                       //
+      field("keyframes", &SequencerParams::keyframes).required().read_with(&read_keyframe_list).write_with(&write_keyframe_list),  //
+      custom_field("rate_sync_rate", &SequencerParams::rate_sync_rate, &read_sync_rate, &write_sync_rate)
+          .or_default(SyncRate::Bpm),
+      field("bipolar", &SequencerParams::bipolar).or_default(false),                            //
+      field("snap", &SequencerParams::snap).or_default(SequencerSnap::Sixteenth),               //
+      field("seed", &SequencerParams::seed).or_default(0u));
+  return rec;
+}
+
+}  // namespace
+
+json::Status read_json(json::Reader& r, const json::Value& v, RandomRange& out) {
+  return json::read_record(r, v, out, range_record());
+}
+
+void write_json(json::Writer& w, const RandomRange& v) { json::write_record(w, v, range_record()); }
+
+json::Status read_json(json::Reader& r, const json::Value& v, SequencerKeyframe& out) {
+  return json::read_record(r, v, out, keyframe_record());
+}
+
+void write_json(json::Writer& w, const SequencerKeyframe& v) { json::write_record(w, v, keyframe_record()); }
+
+json::Status read_json(json::Reader& r, const json::Value& v, SequencerSnap& out) {
+  // Buffered content may also name the value by its index.
+  if (r.source() == json::Source::Buffered) {
+    json::Status status;
+    if (read_snap_index(r, v, out, status)) return status;
+  }
+  return json::read_enum(r, v, kSnapSpec, out);
+}
+
+void write_json(json::Writer& w, SequencerSnap v) { json::write_enum(w, kSnapSpec, v); }
+
+json::Status read_json(json::Reader& r, const json::Value& v, SequencerParams& out) {
+  return json::read_record(r, v, out, params_record());
+}
+
+void write_json(json::Writer& w, const SequencerParams& v) { json::write_record(w, v, params_record()); }
+
+json::Status read_keyframes(json::Reader& r, const json::Value& v, KeyframeList& out) {
+  const json::Array* arr = nullptr;
+  QV_JSON_TRY(json::expect_sequence(r, v, arr));
+  KeyframeList list;
+  list.reserve(arr->size());
+  for (std::size_t i = 0; i < arr->size(); ++i) {
+    json::PathScope scope(r, i);
+    SequencerKeyframe k;
+    QV_JSON_TRY(read_json(r, (*arr)[i], k));
+    list.push_back(k);
+  }
+  out = std::move(list);
+  return {};
+}
+
+void write_keyframes(json::Writer& w, const KeyframeList& v) {
+  w.begin_array();
+  for (const SequencerKeyframe& k : v) write_json(w, k);
+  w.end_array();
+}
+
+}  // namespace quorvexia::engine::clip

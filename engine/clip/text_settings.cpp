@@ -1,0 +1,60 @@
+#include "engine/clip/text_settings.hpp"
+
+#include "engine/clip/settings_json.hpp"
+
+namespace quorvexia::engine::clip {
+
+bool TextSettings::is_default() const {
+  return text.empty() && !font_path.has_value() && scale_x == 1.0f && scale_y == 1.0f &&
+         letter_spacing == 1.0f && trim == 0.0f && anchor_x == AnchorX::Center &&
+         resolution == ResolutionSetting::High;
+}
+
+std::string TextSettings::sanitized_text() const {
+  std::string out(text);
+  for (char& c : out)
+    if (c == '\n') c = ' ';
+  if (out.size() <= kMaxTextBytes) return out;
+  std::size_t cut = kMaxTextBytes;
+  // Move back to the first byte of the character that holds byte 200.
+  while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
+  out.resize(cut);
+  return out;
+}
+
+// ---- JSON -------------------------------------------------------------------
+
+namespace {
+
+using json::field;
+
+const json::EnumSpec kAnchorXSpec{kAnchorXNames};
+
+const auto& text_settings_record() {
+  static const auto rec = json::record<TextSettings>(
+      "TextSettings",                                                                           //
+      field("font_path", &TextSettings::font_path).skip_if(&json::is_none<std::string>),       //
+      field("text", &TextSettings::text),                                                       //
+      field("scale_x", &TextSettings::scale_x).or_default(1.0f),                                //
+      field("scale_y", &TextSettings::scale_y).or_default(1.0f),                                //
+      field("letter_spacing", &TextSettings::letter_spacing).or_default(1.0f),                  //
+      field("trim", &TextSettings::trim).or_default(0.0f),                                      //
+      field("anchor_x", &TextSettings::anchor_x).or_default(AnchorX::Center),                   //
+      custom_field("resolution", &TextSettings::resolution, &read_resolution_setting, &write_resolution_setting)
+          .or_default(ResolutionSetting::High));
+  return rec;
+}
+
+}  // namespace
+
+json::Status read_json(json::Reader& r, const json::Value& v, AnchorX& out) {
+  return json::read_enum(r, v, kAnchorXSpec, out);
+}
+void write_json(json::Writer& w, AnchorX v) { json::write_enum(w, kAnchorXSpec, v); }
+
+json::Status read_json(json::Reader& r, const json::Value& v, TextSettings& out) {
+  return json::read_record(r, v, out, text_settings_record());
+}
+void write_json(json::Writer& w, const TextSettings& v) { json::write_record(w, v, text_settings_record()); }
+
+}  // namespace quorvexia::engine::clip

@@ -1,0 +1,339 @@
+// The serialised form of NodeKind: a unit kind is its name as a JSON string,
+// a kind with parameters a one-member object {"Name": {record}}. Both readers
+// (document tree, buffered content) and both writers (text, tree) go through
+// the record declarations below.
+#include <array>
+#include <string>
+#include <type_traits>
+
+#include "engine/clip/settings_json.hpp"
+#include "engine/engine/graph/node_kind.hpp"
+#include "engine/json/record.hpp"
+
+namespace quorvexia::engine::graph {
+
+namespace {
+
+using clip::custom_field;
+using json::field;
+
+// ---- enumerations of node operations ---------------------------------------
+
+const json::EnumSpec kColorSpaceSpec{kColorSpaceNames};
+const json::EnumSpec kBlendModeSpec{kBlendModeNames};
+const json::EnumSpec kCountOnSpec{kCountOnNames};
+const json::EnumSpec kMapRangeLimitSpec{kMapRangeLimitNames};
+const json::EnumSpec kChaseDirectionSpec{kChaseDirectionNames};
+
+template <class E, const json::EnumSpec& Spec>
+json::Status read_named(json::Reader& r, const json::Value& v, E& out) {
+  return json::read_enum(r, v, Spec, out);
+}
+template <class E, const json::EnumSpec& Spec>
+void write_named(json::Writer& w, const E& v) {
+  json::write_enum(w, Spec, v);
+}
+
+// Settings of a Random node: "steps" is required inside a present record,
+// and a missing "sync_across_lasers" reads false there.
+const auto& random_params_record() {
+  static const auto rec = json::record<RandomParams>(
+      "RandomParams",                                      //
+      field("steps", &RandomParams::steps).required(),  //
+      field("sync_across_lasers", &RandomParams::sync_across_lasers).or_default(false));
+  return rec;
+}
+json::Status read_random_params(json::Reader& r, const json::Value& v, RandomParams& out) {
+  return json::read_record(r, v, out, random_params_record());
+}
+void write_random_params(json::Writer& w, const RandomParams& v) {
+  json::write_record(w, v, random_params_record());
+}
+
+// ---- field helpers -----------------------------------------------------------
+
+template <class K>
+auto resolution_field() {
+  return custom_field("resolution", &K::resolution, &clip::read_resolution_setting, &clip::write_resolution_setting)
+      .or_default(clip::ResolutionSetting::High);
+}
+
+template <class K>
+auto sync_rate_field() {
+  return custom_field("bpm_sync_rate", &K::bpm_sync_rate, &clip::read_sync_rate, &clip::write_sync_rate)
+      .or_default(clip::SyncRate::Bpm);
+}
+
+template <class K>
+auto default_color_field() {
+  return field("default_color", &K::default_color).or_default(kWhite);
+}
+
+template <class K>
+auto width_field(float def) {
+  return field("width", &K::width).or_default(def);
+}
+
+// ---- one record per kind with parameters --------------------------------------
+
+template <class K>
+struct Tag {};
+
+const auto& record_of(Tag<kinds::Oscillator>) {
+  static const auto rec = json::record<kinds::Oscillator>(
+      "Oscillator",
+      custom_field("waveform", &kinds::Oscillator::waveform, &clip::read_waveform_type, &clip::write_waveform_type)
+          .required());
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::Envelope>) {
+  static const auto rec = json::record<kinds::Envelope>("Envelope", field("params", &kinds::Envelope::params),
+                                                        width_field<kinds::Envelope>(kDefaultNodeWidth));
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::Sequencer>) {
+  static const auto rec = json::record<kinds::Sequencer>("Sequencer", field("params", &kinds::Sequencer::params),
+                                                         width_field<kinds::Sequencer>(kDefaultNodeWidth));
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::Random>) {
+  static const auto rec = json::record<kinds::Random>(
+      "Random", custom_field("params", &kinds::Random::params, &read_random_params, &write_random_params)
+                    .or_default(RandomParams{8, true}));
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::Counter>) {
+  static const auto rec = json::record<kinds::Counter>(
+      "Counter",
+      custom_field("count_on", &kinds::Counter::count_on, &read_named<CountOn, kCountOnSpec>,
+                   &write_named<CountOn, kCountOnSpec>)
+          .or_default(CountOn::Beat),
+      custom_field("limit", &kinds::Counter::limit, &read_named<MapRangeLimit, kMapRangeLimitSpec>,
+                   &write_named<MapRangeLimit, kMapRangeLimitSpec>)
+          .or_default(MapRangeLimit::Loop));
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::AudioInput>) {
+  static const auto rec = json::record<kinds::AudioInput>("AudioInput", field("params", &kinds::AudioInput::params));
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::DmxInput>) {
+  static const auto rec = json::record<kinds::DmxInput>("DmxInput", field("params", &kinds::DmxInput::params));
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::OscInput>) {
+  static const auto rec = json::record<kinds::OscInput>("OscInput", field("params", &kinds::OscInput::params));
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::MidiInput>) {
+  static const auto rec = json::record<kinds::MidiInput>("MidiInput", field("params", &kinds::MidiInput::params));
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::ParametricCurve>) {
+  static const auto rec =
+      json::record<kinds::ParametricCurve>("ParametricCurve", resolution_field<kinds::ParametricCurve>(),
+                                           default_color_field<kinds::ParametricCurve>());
+  return rec;
+}
+
+// The fourteen kinds whose record holds only a resolution.
+template <class K>
+concept ResolutionOnlyKind =
+    std::same_as<K, kinds::Circle> || std::same_as<K, kinds::Square> || std::same_as<K, kinds::Polygon> ||
+    std::same_as<K, kinds::Star> || std::same_as<K, kinds::Wave> || std::same_as<K, kinds::Rose> ||
+    std::same_as<K, kinds::Spiral> || std::same_as<K, kinds::WaveformTunnel> ||
+    std::same_as<K, kinds::SpectrumBars> || std::same_as<K, kinds::Cube> || std::same_as<K, kinds::Pyramid> ||
+    std::same_as<K, kinds::Octahedron> || std::same_as<K, kinds::Sphere> || std::same_as<K, kinds::Cylinder>;
+
+template <ResolutionOnlyKind K>
+const auto& record_of(Tag<K>) {
+  static const auto rec = json::record<K>(K::kName, resolution_field<K>());
+  return rec;
+}
+
+template <class K>
+  requires std::same_as<K, kinds::Spirograph> || std::same_as<K, kinds::Rosette>
+const auto& record_of(Tag<K>) {
+  static const auto rec = json::record<K>(K::kName,                                         //
+                                          field("rose_n", &K::rose_n).or_default(5),        //
+                                          field("rose_d", &K::rose_d).or_default(1),        //
+                                          resolution_field<K>());
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::Line>) {
+  static const auto rec = json::record<kinds::Line>(
+      "Line",
+      custom_field("pivot", &kinds::Line::pivot, &clip::read_line_pivot, &clip::write_line_pivot)
+          .or_default(clip::LinePivot::Center),
+      resolution_field<kinds::Line>());
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::Text>) {
+  static const auto rec = json::record<kinds::Text>(
+      "Text", field("settings", &kinds::Text::settings).skip_if(&json::is_none<clip::TextSettings>));
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::Draw>) {
+  static const auto rec = json::record<kinds::Draw>(
+      "Draw", field("document", &kinds::Draw::document).skip_if(&json::is_none<clip::DrawDocument>),
+      width_field<kinds::Draw>(kDefaultDrawNodeWidth));
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::Color>) {
+  static const auto rec =
+      json::record<kinds::Color>("Color", field("space", &kinds::Color::space).or_default(ColorSpace::Hsl));
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::Dotter>) {
+  static const auto rec = json::record<kinds::Dotter>(
+      "Dotter", field("corner_mode", &kinds::Dotter::corner_mode), default_color_field<kinds::Dotter>());
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::Duplicator>) {
+  static const auto rec = json::record<kinds::Duplicator>(
+      "Duplicator", custom_field("mirror_mode", &kinds::Duplicator::mirror_mode, &clip::read_mirror_mode,
+                                 &clip::write_mirror_mode)
+                        .or_default(clip::MirrorMode::Off));
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::Colorize>) {
+  static const auto rec = json::record<kinds::Colorize>("Colorize", default_color_field<kinds::Colorize>());
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::Phasor>) {
+  static const auto rec = json::record<kinds::Phasor>("Phasor",                                      //
+                                                      field("bpm_sync", &kinds::Phasor::bpm_sync),  //
+                                                      sync_rate_field<kinds::Phasor>(),             //
+                                                      field("unbounded", &kinds::Phasor::unbounded));
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::LaserChase>) {
+  static const auto rec = json::record<kinds::LaserChase>(
+      "LaserChase",
+      custom_field("direction", &kinds::LaserChase::direction, &read_named<ChaseDirection, kChaseDirectionSpec>,
+                   &write_named<ChaseDirection, kChaseDirectionSpec>)
+          .or_default(ChaseDirection::Forward),
+      field("bpm_sync", &kinds::LaserChase::bpm_sync), sync_rate_field<kinds::LaserChase>());
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::Noise>) {
+  static const auto rec =
+      json::record<kinds::Noise>("Noise", field("sync_across_lasers", &kinds::Noise::sync_across_lasers));
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::MapRange>) {
+  static const auto rec = json::record<kinds::MapRange>(
+      "MapRange", custom_field("limit", &kinds::MapRange::limit, &read_named<MapRangeLimit, kMapRangeLimitSpec>,
+                               &write_named<MapRangeLimit, kMapRangeLimitSpec>)
+                      .or_default(MapRangeLimit::Off));
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::Remap>) {
+  static const auto rec = json::record<kinds::Remap>("Remap",                                     //
+                                                     field("curve", &kinds::Remap::curve),        //
+                                                     field("bipolar", &kinds::Remap::bipolar),    //
+                                                     width_field<kinds::Remap>(kDefaultNodeWidth));
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::FrameSwitch>) {
+  static const auto rec = json::record<kinds::FrameSwitch>(
+      "FrameSwitch", custom_field("mode", &kinds::FrameSwitch::mode, &read_named<BlendMode, kBlendModeSpec>,
+                                  &write_named<BlendMode, kBlendModeSpec>)
+                         .or_default(BlendMode::Cut));
+  return rec;
+}
+
+const auto& record_of(Tag<kinds::Note>) {
+  static const auto rec = json::record<kinds::Note>("Note",                               //
+                                                    field("text", &kinds::Note::text),    //
+                                                    width_field<kinds::Note>(kDefaultNodeWidth));
+  return rec;
+}
+
+// "NodeKind::Name", the variant's name in length messages.
+template <class K>
+std::string_view variant_name() {
+  static const std::string name = "NodeKind::" + std::string(K::kName);
+  return name;
+}
+
+// ---- names --------------------------------------------------------------------
+
+constexpr std::array<json::Alias, 4> kNodeKindAliases = {{
+    {"Scale", 13},         // MultiplyAdd
+    {"FrameBuilder", 14},  // ParametricCurve
+    {"Chase", 48},         // LaserChase
+    {"Polar", 61},         // FromPolar
+}};
+
+const json::EnumSpec& node_kind_spec() {
+  static const json::EnumSpec spec{node_kind_names(), kNodeKindAliases, node_kind_accepted_names()};
+  return spec;
+}
+
+}  // namespace
+
+json::Status read_json(json::Reader& r, const json::Value& v, NodeKind& out) {
+  json::Tagged tag;
+  QV_JSON_TRY(json::read_tag(r, v, node_kind_spec(), tag));
+  std::optional<NodeKind> kind = NodeKind::from_ordinal(tag.index);
+  json::Status status = std::visit(
+      [&](auto& k) -> json::Status {
+        using K = std::remove_cvref_t<decltype(k)>;
+        if constexpr (std::is_empty_v<K>) {
+          return json::read_unit_payload(r, v, tag);
+        } else {
+          return json::read_struct_variant(r, v, tag, k, record_of(Tag<K>{}), variant_name<K>());
+        }
+      },
+      kind->variant());
+  QV_JSON_TRY(status);
+  out = std::move(*kind);
+  return {};
+}
+
+void write_json(json::Writer& w, const NodeKind& v) {
+  std::visit(
+      [&](const auto& k) {
+        using K = std::remove_cvref_t<decltype(k)>;
+        if constexpr (std::is_empty_v<K>) {
+          w.string(K::kName);
+        } else {
+          w.begin_object();
+          w.key(K::kName);
+          json::write_record(w, k, record_of(Tag<K>{}));
+          w.end_object();
+        }
+      },
+      v.variant());
+}
+
+json::Status read_json(json::Reader& r, const json::Value& v, ColorSpace& out) {
+  return json::read_enum(r, v, kColorSpaceSpec, out);
+}
+
+void write_json(json::Writer& w, ColorSpace v) { json::write_enum(w, kColorSpaceSpec, v); }
+
+}  // namespace quorvexia::engine::graph
