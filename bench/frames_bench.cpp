@@ -1,0 +1,127 @@
+// Per-frame cost of the path ordering, Eulerian routing and preview
+// flattening. Each timed iteration includes copying the input frame (the
+// functions take it by value); BM_CopyFrame measures that copy alone.
+
+#include <benchmark/benchmark.h>
+
+#include <random>
+
+#include "engine/types/euler.hpp"
+#include "engine/types/path_order.hpp"
+
+namespace {
+
+using namespace quorvexia::engine;
+
+// `strokes` polylines of `points` points each. Scattered frames place strokes
+// anywhere; connected frames put every stroke end on a coarse lattice, so many
+// ends meet and the router has junctions to work with.
+PathFrame make_frame(std::size_t strokes, std::size_t points, bool connected) {
+    std::mt19937 rng(1234);
+    std::uniform_real_distribution<float> coord(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> lattice(-6, 6);
+    std::uniform_real_distribution<float> wiggle(-0.02f, 0.02f);
+    PathFrame frame;
+    frame.reserve(strokes);
+    for (std::size_t s = 0; s < strokes; ++s) {
+        float x0, y0, x1, y1;
+        if (connected) {
+            x0 = lattice(rng) * 0.15f;
+            y0 = lattice(rng) * 0.15f;
+            x1 = x0 + (rng() % 2 ? 0.15f : -0.15f);
+            y1 = y0 + (rng() % 2 ? 0.15f : 0.0f);
+        } else {
+            x0 = coord(rng);
+            y0 = coord(rng);
+            x1 = x0 + wiggle(rng) * 10.0f;
+            y1 = y0 + wiggle(rng) * 10.0f;
+        }
+        Stroke stroke;
+        stroke.points.reserve(points);
+        for (std::size_t k = 0; k < points; ++k) {
+            const float t = points > 1 ? static_cast<float>(k) / static_cast<float>(points - 1) : 0.0f;
+            const bool end = k == 0 || k + 1 == points;
+            const float jx = end ? 0.0f : wiggle(rng);
+            const float jy = end ? 0.0f : wiggle(rng);
+            stroke.points.push_back(PathPoint{x0 + (x1 - x0) * t + jx, y0 + (y1 - y0) * t + jy, 0.0f,
+                                              255, static_cast<std::uint8_t>(s), 64});
+        }
+        frame.push_back(std::move(stroke));
+    }
+    return frame;
+}
+
+void set_counters(benchmark::State& state) {
+    state.counters["strokes"] = static_cast<double>(state.range(0));
+    state.counters["points"] = static_cast<double>(state.range(1));
+}
+
+void BM_CopyFrame(benchmark::State& state) {
+    const PathFrame frame = make_frame(state.range(0), state.range(1), false);
+    for (auto _ : state) {
+        PathFrame copy = frame;
+        benchmark::DoNotOptimize(copy.data());
+    }
+    set_counters(state);
+}
+
+void BM_NearestNeighbourTwoOpt(benchmark::State& state) {
+    const PathFrame frame = make_frame(state.range(0), state.range(1), false);
+    for (auto _ : state) {
+        PathFrame out = nn_with_optional_2opt(frame);
+        benchmark::DoNotOptimize(out.data());
+    }
+    set_counters(state);
+}
+
+void BM_RouteEulerianConnected(benchmark::State& state) {
+    const PathFrame frame = make_frame(state.range(0), state.range(1), true);
+    for (auto _ : state) {
+        PathFrame out = route_eulerian(frame);
+        benchmark::DoNotOptimize(out.data());
+    }
+    set_counters(state);
+}
+
+void BM_RouteEulerianScattered(benchmark::State& state) {
+    const PathFrame frame = make_frame(state.range(0), state.range(1), false);
+    for (auto _ : state) {
+        PathFrame out = route_eulerian(frame);
+        benchmark::DoNotOptimize(out.data());
+    }
+    set_counters(state);
+}
+
+void BM_FlattenWithBlanking(benchmark::State& state) {
+    const PathFrame frame = make_frame(state.range(0), state.range(1), false);
+    for (auto _ : state) {
+        std::vector<FlatPoint> out = flatten_paths_with_blanking(frame);
+        benchmark::DoNotOptimize(out.data());
+    }
+    set_counters(state);
+}
+
+void BM_CyclicRouteAlternatives(benchmark::State& state) {
+    const PathFrame frame = make_frame(state.range(0), state.range(1), false);
+    for (auto _ : state) {
+        std::vector<PathFrame> out = cyclic_route_alternatives(frame, true);
+        benchmark::DoNotOptimize(out.data());
+    }
+    set_counters(state);
+}
+
+void frame_sizes(benchmark::internal::Benchmark* b) {
+    for (int strokes : {10, 100, 200, 1000}) {
+        for (int points : {4, 300}) b->Args({strokes, points});
+    }
+    b->Unit(benchmark::kMicrosecond);
+}
+
+BENCHMARK(BM_CopyFrame)->Apply(frame_sizes);
+BENCHMARK(BM_NearestNeighbourTwoOpt)->Apply(frame_sizes);
+BENCHMARK(BM_RouteEulerianConnected)->Apply(frame_sizes);
+BENCHMARK(BM_RouteEulerianScattered)->Apply(frame_sizes);
+BENCHMARK(BM_FlattenWithBlanking)->Apply(frame_sizes);
+BENCHMARK(BM_CyclicRouteAlternatives)->Args({32, 4})->Args({32, 300})->Unit(benchmark::kMicrosecond);
+
+}  // namespace
