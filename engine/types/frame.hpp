@@ -5,11 +5,19 @@
 // output stages work on), with the conversions between them.
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <variant>
 #include <vector>
 
 #include "engine/types/rgb.hpp"
+
+namespace quorvexia::engine::json {
+class Reader;
+class Writer;
+struct Value;
+struct Error;
+}  // namespace quorvexia::engine::json
 
 namespace quorvexia::engine {
 
@@ -115,6 +123,11 @@ struct DarkRunSplitting {
 
     bool operator==(const DarkRunSplitting&) const = default;
 };
+
+// JSON: {"mode": "Off"} or {"mode": "On", "min_run": n}; "min_run" defaults
+// to 8, keys come in any order and unknown keys are skipped.
+std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, DarkRunSplitting& out);
+void write_json(json::Writer& w, const DarkRunSplitting& setting);
 
 // Stroke segments are copied (empty ones too), authored runs become strokes at
 // their blanked points, single points become one-point strokes. Nothing is

@@ -5,7 +5,15 @@
 // unit square onto it.
 
 #include <array>
+#include <expected>
 #include <optional>
+
+namespace quorvexia::engine::json {
+class Reader;
+class Writer;
+struct Value;
+struct Error;
+}  // namespace quorvexia::engine::json
 
 namespace quorvexia::engine {
 
@@ -44,6 +52,12 @@ struct LaserCorners {
     // Inside or on the boundary, for either winding.
     bool contains(float x, float y) const;
 };
+
+// JSON: {"top_left": [x, y], "top_right": …, "bottom_left": …, "bottom_right": …},
+// every key required; also an array of the four corners in that order.
+// A non-finite coordinate is written as null, which reading refuses.
+std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, LaserCorners& out);
+void write_json(json::Writer& w, const LaserCorners& corners);
 
 // Coefficients of [[a, b, c], [d, e, f], [g, h, 1]].
 struct Homography {
