@@ -1,6 +1,6 @@
 #include "engine/clip/text_settings.hpp"
 
-#include "engine/clip/settings_json.hpp"
+#include "engine/json/record.hpp"
 
 namespace quorvexia::engine::clip {
 
@@ -32,16 +32,15 @@ const json::EnumSpec kAnchorXSpec{kAnchorXNames};
 
 const auto& text_settings_record() {
   static const auto rec = json::record<TextSettings>(
-      "TextSettings",                                                                           //
-      field("font_path", &TextSettings::font_path).skip_if(&json::is_none<std::string>),       //
-      field("text", &TextSettings::text),                                                       //
-      field("scale_x", &TextSettings::scale_x).or_default(1.0f),                                //
-      field("scale_y", &TextSettings::scale_y).or_default(1.0f),                                //
-      field("letter_spacing", &TextSettings::letter_spacing).or_default(1.0f),                  //
-      field("trim", &TextSettings::trim).or_default(0.0f),                                      //
-      field("anchor_x", &TextSettings::anchor_x).or_default(AnchorX::Center),                   //
-      custom_field("resolution", &TextSettings::resolution, &read_resolution_setting, &write_resolution_setting)
-          .or_default(ResolutionSetting::High));
+      "TextSettings",                                                                     //
+      field("font_path", &TextSettings::font_path).skip_if(&json::is_none<std::string>),  //
+      field("text", &TextSettings::text),                                                 //
+      field("scale_x", &TextSettings::scale_x).or_default(1.0f),                          //
+      field("scale_y", &TextSettings::scale_y).or_default(1.0f),                          //
+      field("letter_spacing", &TextSettings::letter_spacing).or_default(1.0f),            //
+      field("trim", &TextSettings::trim).or_default(0.0f),                                //
+      field("anchor_x", &TextSettings::anchor_x).or_default(AnchorX::Center),             //
+      field("resolution", &TextSettings::resolution).or_default(ResolutionSetting::High));
   return rec;
 }
 

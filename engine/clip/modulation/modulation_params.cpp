@@ -72,23 +72,22 @@ const auto& audio_record() {
 }
 
 const auto& envelope_record() {
-  static const auto rec = json::record<EnvelopeParams>(
-      "EnvelopeParams",                                    //
-      field("duration", &EnvelopeParams::duration).required(),  //
-      field("keyframes", &EnvelopeParams::keyframes)
-          .required()
-          .read_with(&read_keyframe_list)
-          .write_with(&write_keyframe_list));
+  static const auto rec =
+      json::record<EnvelopeParams>("EnvelopeParams",                                         //
+                                   field("duration", &EnvelopeParams::duration).required(),  //
+                                   field("keyframes", &EnvelopeParams::keyframes)
+                                       .required()
+                                       .read_with(&read_keyframe_list)
+                                       .write_with(&write_keyframe_list));
   return rec;
 }
 
 const auto& remap_record() {
-  static const auto rec = json::record<RemapCurve>(
-      "RemapCurve",  //
-      field("keyframes", &RemapCurve::keyframes)
-          .required()
-          .read_with(&read_keyframe_list)
-          .write_with(&write_keyframe_list));
+  static const auto rec = json::record<RemapCurve>("RemapCurve",  //
+                                                   field("keyframes", &RemapCurve::keyframes)
+                                                       .required()
+                                                       .read_with(&read_keyframe_list)
+                                                       .write_with(&write_keyframe_list));
   return rec;
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string_view>
 
-#include "engine/clip/settings_json.hpp"
+#include "engine/json/record.hpp"
 
 namespace quorvexia::engine::clip {
 
@@ -13,8 +13,8 @@ namespace {
 // Note length of each snap value in beats (Off has none).
 constexpr std::array<float, 6> kSnapBeats = {0.0f, 2.0f, 1.0f, 0.5f, 0.25f, 0.125f};
 
-constexpr std::array<std::string_view, 6> kSequencerSnapNames = {"Off",      "Half",      "Quarter",
-                                                                 "Eighth",   "Sixteenth", "ThirtySecond"};
+constexpr std::array<std::string_view, 6> kSequencerSnapNames = {"Off",    "Half",      "Quarter",
+                                                                 "Eighth", "Sixteenth", "ThirtySecond"};
 
 }  // namespace
 
@@ -82,7 +82,7 @@ json::Status read_keyframe_list(json::Reader& r, const json::Value& v, KeyframeL
 void write_keyframe_list(json::Writer& w, const KeyframeList& v) { write_keyframes(w, v); }
 
 const auto& range_record() {
-  static const auto rec = json::record<RandomRange>("RandomRange",                             //
+  static const auto rec = json::record<RandomRange>("RandomRange",                               //
                                                     field("min", &RandomRange::min).required(),  //
                                                     field("max", &RandomRange::max).required());
   return rec;
@@ -90,23 +90,25 @@ const auto& range_record() {
 
 const auto& keyframe_record() {
   static const auto rec = json::record<SequencerKeyframe>(
-      "SequencerKeyframe",                                                          //
-      field("phase", &SequencerKeyframe::phase).required(),                        //
-      field("value", &SequencerKeyframe::value).required(),                        //
-      custom_field("curve", &SequencerKeyframe::curve, &read_curve_type, &write_curve_type).required(),
+      "SequencerKeyframe",                                   //
+      field("phase", &SequencerKeyframe::phase).required(),  //
+      field("value", &SequencerKeyframe::value).required(),  //
+      field("curve", &SequencerKeyframe::curve).required(),
       field("random", &SequencerKeyframe::random).skip_if(&json::is_none<RandomRange>));
   return rec;
 }
 
 const auto& params_record() {
   static const auto rec = json::record<SequencerParams>(
-      "SequencerParams",                                                                         //
-      field("beats", &SequencerParams::beats).required(),                                       //
-      field("keyframes", &SequencerParams::keyframes).required().read_with(&read_keyframe_list).write_with(&write_keyframe_list),  //
-      custom_field("rate_sync_rate", &SequencerParams::rate_sync_rate, &read_sync_rate, &write_sync_rate)
-          .or_default(SyncRate::Bpm),
-      field("bipolar", &SequencerParams::bipolar).or_default(false),                            //
-      field("snap", &SequencerParams::snap).or_default(SequencerSnap::Sixteenth),               //
+      "SequencerParams",                                   //
+      field("beats", &SequencerParams::beats).required(),  //
+      field("keyframes", &SequencerParams::keyframes)
+          .required()
+          .read_with(&read_keyframe_list)
+          .write_with(&write_keyframe_list),  //
+      field("rate_sync_rate", &SequencerParams::rate_sync_rate).or_default(SyncRate::Bpm),
+      field("bipolar", &SequencerParams::bipolar).or_default(false),               //
+      field("snap", &SequencerParams::snap).or_default(SequencerSnap::Sixteenth),  //
       field("seed", &SequencerParams::seed).or_default(0u));
   return rec;
 }

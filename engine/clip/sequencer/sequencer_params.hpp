@@ -40,7 +40,14 @@ struct SequencerKeyframe {
 using KeyframeList = std::vector<SequencerKeyframe>;
 
 // Note length that keyframe phases snap to while being edited.
-enum class SequencerSnap : std::uint8_t { Off = 0, Half = 1, Quarter = 2, Eighth = 3, Sixteenth = 4, ThirtySecond = 5 };
+enum class SequencerSnap : std::uint8_t {
+  Off = 0,
+  Half = 1,
+  Quarter = 2,
+  Eighth = 3,
+  Sixteenth = 4,
+  ThirtySecond = 5
+};
 
 // The grid step in phase units: the note length divided by the beat count
 // (0 beats count as 1); none for Off.

@@ -29,31 +29,32 @@ class NodeKind {
  public:
   // Alternatives in catalogue order: the variant index is the ordinal.
   using Variant = std::variant<
-      kinds::Oscillator, kinds::Envelope, kinds::Sequencer, kinds::Random, kinds::Counter,
-      kinds::AudioInput, kinds::DmxInput, kinds::OscInput, kinds::MidiInput, kinds::Add, kinds::Subtract,
-      kinds::Multiply, kinds::Divide, kinds::MultiplyAdd, kinds::ParametricCurve, kinds::Circle,
-      kinds::Square, kinds::Polygon, kinds::Star, kinds::Wave, kinds::Rose, kinds::Spiral,
-      kinds::Spirograph, kinds::Rosette, kinds::WaveformTunnel, kinds::Line, kinds::SpectrumBars,
-      kinds::Cube, kinds::Pyramid, kinds::Octahedron, kinds::Sphere, kinds::Cylinder, kinds::Ndi,
-      kinds::File, kinds::FxInput, kinds::Text, kinds::Draw, kinds::TrimPath, kinds::CameraProjection,
-      kinds::Color, kinds::Dotter, kinds::Duplicator, kinds::Colorize, kinds::ToChannelsRgb,
-      kinds::Phasor, kinds::Bpm, kinds::LaserIndex, kinds::Timecode, kinds::LaserChase, kinds::Noise,
-      kinds::Sin, kinds::Cos, kinds::Abs, kinds::Power, kinds::Min, kinds::Max, kinds::Mod,
-      kinds::Clamp, kinds::Mix, kinds::MapRange, kinds::Remap, kinds::FromPolar, kinds::ToPolar,
-      kinds::Merge, kinds::ScalarSwitch, kinds::FrameSwitch, kinds::Brightness, kinds::Output,
+      kinds::Oscillator, kinds::Envelope, kinds::Sequencer, kinds::Random, kinds::Counter, kinds::AudioInput,
+      kinds::DmxInput, kinds::OscInput, kinds::MidiInput, kinds::Add, kinds::Subtract, kinds::Multiply,
+      kinds::Divide, kinds::MultiplyAdd, kinds::ParametricCurve, kinds::Circle, kinds::Square, kinds::Polygon,
+      kinds::Star, kinds::Wave, kinds::Rose, kinds::Spiral, kinds::Spirograph, kinds::Rosette,
+      kinds::WaveformTunnel, kinds::Line, kinds::SpectrumBars, kinds::Cube, kinds::Pyramid, kinds::Octahedron,
+      kinds::Sphere, kinds::Cylinder, kinds::Ndi, kinds::File, kinds::FxInput, kinds::Text, kinds::Draw,
+      kinds::TrimPath, kinds::CameraProjection, kinds::Color, kinds::Dotter, kinds::Duplicator,
+      kinds::Colorize, kinds::ToChannelsRgb, kinds::Phasor, kinds::Bpm, kinds::LaserIndex, kinds::Timecode,
+      kinds::LaserChase, kinds::Noise, kinds::Sin, kinds::Cos, kinds::Abs, kinds::Power, kinds::Min,
+      kinds::Max, kinds::Mod, kinds::Clamp, kinds::Mix, kinds::MapRange, kinds::Remap, kinds::FromPolar,
+      kinds::ToPolar, kinds::Merge, kinds::ScalarSwitch, kinds::FrameSwitch, kinds::Brightness, kinds::Output,
       kinds::Note>;
 
   static constexpr std::size_t kCount = std::variant_size_v<Variant>;
   static_assert(kCount == kNodeKindCount);
 
   template <class K>
-  static constexpr bool is_kind_v = requires { K::kName; } && std::is_constructible_v<Variant, K>;
+  static constexpr bool is_kind_v = requires {
+    K::kName;
+  }
+  &&std::is_constructible_v<Variant, K>;
 
   // An Oscillator with a sine waveform.
   NodeKind() = default;
   template <class K>
-    requires is_kind_v<std::remove_cvref_t<K>>
-  NodeKind(K&& kind) : kind_(std::forward<K>(kind)) {}
+  requires is_kind_v<std::remove_cvref_t<K>> NodeKind(K&& kind) : kind_(std::forward<K>(kind)) {}
 
   // The kind with this ordinal and every parameter at its default; none
   // outside 0..68.

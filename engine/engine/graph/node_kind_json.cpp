@@ -6,7 +6,6 @@
 #include <string>
 #include <type_traits>
 
-#include "engine/clip/settings_json.hpp"
 #include "engine/engine/graph/node_kind.hpp"
 #include "engine/json/record.hpp"
 
@@ -14,54 +13,20 @@ namespace quorvexia::engine::graph {
 
 namespace {
 
-using clip::custom_field;
 using json::field;
 
-// ---- enumerations of node operations ---------------------------------------
-
 const json::EnumSpec kColorSpaceSpec{kColorSpaceNames};
-const json::EnumSpec kBlendModeSpec{kBlendModeNames};
-const json::EnumSpec kCountOnSpec{kCountOnNames};
-const json::EnumSpec kMapRangeLimitSpec{kMapRangeLimitNames};
-const json::EnumSpec kChaseDirectionSpec{kChaseDirectionNames};
-
-template <class E, const json::EnumSpec& Spec>
-json::Status read_named(json::Reader& r, const json::Value& v, E& out) {
-  return json::read_enum(r, v, Spec, out);
-}
-template <class E, const json::EnumSpec& Spec>
-void write_named(json::Writer& w, const E& v) {
-  json::write_enum(w, Spec, v);
-}
-
-// Settings of a Random node: "steps" is required inside a present record,
-// and a missing "sync_across_lasers" reads false there.
-const auto& random_params_record() {
-  static const auto rec = json::record<RandomParams>(
-      "RandomParams",                                      //
-      field("steps", &RandomParams::steps).required(),  //
-      field("sync_across_lasers", &RandomParams::sync_across_lasers).or_default(false));
-  return rec;
-}
-json::Status read_random_params(json::Reader& r, const json::Value& v, RandomParams& out) {
-  return json::read_record(r, v, out, random_params_record());
-}
-void write_random_params(json::Writer& w, const RandomParams& v) {
-  json::write_record(w, v, random_params_record());
-}
 
 // ---- field helpers -----------------------------------------------------------
 
 template <class K>
 auto resolution_field() {
-  return custom_field("resolution", &K::resolution, &clip::read_resolution_setting, &clip::write_resolution_setting)
-      .or_default(clip::ResolutionSetting::High);
+  return field("resolution", &K::resolution).or_default(clip::ResolutionSetting::High);
 }
 
 template <class K>
 auto sync_rate_field() {
-  return custom_field("bpm_sync_rate", &K::bpm_sync_rate, &clip::read_sync_rate, &clip::write_sync_rate)
-      .or_default(clip::SyncRate::Bpm);
+  return field("bpm_sync_rate", &K::bpm_sync_rate).or_default(clip::SyncRate::Bpm);
 }
 
 template <class K>
@@ -81,9 +46,7 @@ struct Tag {};
 
 const auto& record_of(Tag<kinds::Oscillator>) {
   static const auto rec = json::record<kinds::Oscillator>(
-      "Oscillator",
-      custom_field("waveform", &kinds::Oscillator::waveform, &clip::read_waveform_type, &clip::write_waveform_type)
-          .required());
+      "Oscillator", field("waveform", &kinds::Oscillator::waveform).required());
   return rec;
 }
 
@@ -94,47 +57,46 @@ const auto& record_of(Tag<kinds::Envelope>) {
 }
 
 const auto& record_of(Tag<kinds::Sequencer>) {
-  static const auto rec = json::record<kinds::Sequencer>("Sequencer", field("params", &kinds::Sequencer::params),
-                                                         width_field<kinds::Sequencer>(kDefaultNodeWidth));
+  static const auto rec =
+      json::record<kinds::Sequencer>("Sequencer", field("params", &kinds::Sequencer::params),
+                                     width_field<kinds::Sequencer>(kDefaultNodeWidth));
   return rec;
 }
 
 const auto& record_of(Tag<kinds::Random>) {
   static const auto rec = json::record<kinds::Random>(
-      "Random", custom_field("params", &kinds::Random::params, &read_random_params, &write_random_params)
-                    .or_default(RandomParams{8, true}));
+      "Random", field("params", &kinds::Random::params).or_default(RandomParams{8, true}));
   return rec;
 }
 
 const auto& record_of(Tag<kinds::Counter>) {
   static const auto rec = json::record<kinds::Counter>(
-      "Counter",
-      custom_field("count_on", &kinds::Counter::count_on, &read_named<CountOn, kCountOnSpec>,
-                   &write_named<CountOn, kCountOnSpec>)
-          .or_default(CountOn::Beat),
-      custom_field("limit", &kinds::Counter::limit, &read_named<MapRangeLimit, kMapRangeLimitSpec>,
-                   &write_named<MapRangeLimit, kMapRangeLimitSpec>)
-          .or_default(MapRangeLimit::Loop));
+      "Counter", field("count_on", &kinds::Counter::count_on).or_default(CountOn::Beat),
+      field("limit", &kinds::Counter::limit).or_default(MapRangeLimit::Loop));
   return rec;
 }
 
 const auto& record_of(Tag<kinds::AudioInput>) {
-  static const auto rec = json::record<kinds::AudioInput>("AudioInput", field("params", &kinds::AudioInput::params));
+  static const auto rec =
+      json::record<kinds::AudioInput>("AudioInput", field("params", &kinds::AudioInput::params));
   return rec;
 }
 
 const auto& record_of(Tag<kinds::DmxInput>) {
-  static const auto rec = json::record<kinds::DmxInput>("DmxInput", field("params", &kinds::DmxInput::params));
+  static const auto rec =
+      json::record<kinds::DmxInput>("DmxInput", field("params", &kinds::DmxInput::params));
   return rec;
 }
 
 const auto& record_of(Tag<kinds::OscInput>) {
-  static const auto rec = json::record<kinds::OscInput>("OscInput", field("params", &kinds::OscInput::params));
+  static const auto rec =
+      json::record<kinds::OscInput>("OscInput", field("params", &kinds::OscInput::params));
   return rec;
 }
 
 const auto& record_of(Tag<kinds::MidiInput>) {
-  static const auto rec = json::record<kinds::MidiInput>("MidiInput", field("params", &kinds::MidiInput::params));
+  static const auto rec =
+      json::record<kinds::MidiInput>("MidiInput", field("params", &kinds::MidiInput::params));
   return rec;
 }
 
@@ -161,20 +123,18 @@ const auto& record_of(Tag<K>) {
 }
 
 template <class K>
-  requires std::same_as<K, kinds::Spirograph> || std::same_as<K, kinds::Rosette>
+requires std::same_as<K, kinds::Spirograph> || std::same_as<K, kinds::Rosette>
 const auto& record_of(Tag<K>) {
-  static const auto rec = json::record<K>(K::kName,                                         //
-                                          field("rose_n", &K::rose_n).or_default(5),        //
-                                          field("rose_d", &K::rose_d).or_default(1),        //
+  static const auto rec = json::record<K>(K::kName,                                   //
+                                          field("rose_n", &K::rose_n).or_default(5),  //
+                                          field("rose_d", &K::rose_d).or_default(1),  //
                                           resolution_field<K>());
   return rec;
 }
 
 const auto& record_of(Tag<kinds::Line>) {
   static const auto rec = json::record<kinds::Line>(
-      "Line",
-      custom_field("pivot", &kinds::Line::pivot, &clip::read_line_pivot, &clip::write_line_pivot)
-          .or_default(clip::LinePivot::Center),
+      "Line", field("pivot", &kinds::Line::pivot).or_default(clip::LinePivot::Center),
       resolution_field<kinds::Line>());
   return rec;
 }
@@ -206,9 +166,7 @@ const auto& record_of(Tag<kinds::Dotter>) {
 
 const auto& record_of(Tag<kinds::Duplicator>) {
   static const auto rec = json::record<kinds::Duplicator>(
-      "Duplicator", custom_field("mirror_mode", &kinds::Duplicator::mirror_mode, &clip::read_mirror_mode,
-                                 &clip::write_mirror_mode)
-                        .or_default(clip::MirrorMode::Off));
+      "Duplicator", field("mirror_mode", &kinds::Duplicator::mirror_mode).or_default(clip::MirrorMode::Off));
   return rec;
 }
 
@@ -218,7 +176,7 @@ const auto& record_of(Tag<kinds::Colorize>) {
 }
 
 const auto& record_of(Tag<kinds::Phasor>) {
-  static const auto rec = json::record<kinds::Phasor>("Phasor",                                      //
+  static const auto rec = json::record<kinds::Phasor>("Phasor",                                     //
                                                       field("bpm_sync", &kinds::Phasor::bpm_sync),  //
                                                       sync_rate_field<kinds::Phasor>(),             //
                                                       field("unbounded", &kinds::Phasor::unbounded));
@@ -227,10 +185,7 @@ const auto& record_of(Tag<kinds::Phasor>) {
 
 const auto& record_of(Tag<kinds::LaserChase>) {
   static const auto rec = json::record<kinds::LaserChase>(
-      "LaserChase",
-      custom_field("direction", &kinds::LaserChase::direction, &read_named<ChaseDirection, kChaseDirectionSpec>,
-                   &write_named<ChaseDirection, kChaseDirectionSpec>)
-          .or_default(ChaseDirection::Forward),
+      "LaserChase", field("direction", &kinds::LaserChase::direction).or_default(ChaseDirection::Forward),
       field("bpm_sync", &kinds::LaserChase::bpm_sync), sync_rate_field<kinds::LaserChase>());
   return rec;
 }
@@ -243,31 +198,27 @@ const auto& record_of(Tag<kinds::Noise>) {
 
 const auto& record_of(Tag<kinds::MapRange>) {
   static const auto rec = json::record<kinds::MapRange>(
-      "MapRange", custom_field("limit", &kinds::MapRange::limit, &read_named<MapRangeLimit, kMapRangeLimitSpec>,
-                               &write_named<MapRangeLimit, kMapRangeLimitSpec>)
-                      .or_default(MapRangeLimit::Off));
+      "MapRange", field("limit", &kinds::MapRange::limit).or_default(MapRangeLimit::Off));
   return rec;
 }
 
 const auto& record_of(Tag<kinds::Remap>) {
-  static const auto rec = json::record<kinds::Remap>("Remap",                                     //
-                                                     field("curve", &kinds::Remap::curve),        //
-                                                     field("bipolar", &kinds::Remap::bipolar),    //
+  static const auto rec = json::record<kinds::Remap>("Remap",                                   //
+                                                     field("curve", &kinds::Remap::curve),      //
+                                                     field("bipolar", &kinds::Remap::bipolar),  //
                                                      width_field<kinds::Remap>(kDefaultNodeWidth));
   return rec;
 }
 
 const auto& record_of(Tag<kinds::FrameSwitch>) {
   static const auto rec = json::record<kinds::FrameSwitch>(
-      "FrameSwitch", custom_field("mode", &kinds::FrameSwitch::mode, &read_named<BlendMode, kBlendModeSpec>,
-                                  &write_named<BlendMode, kBlendModeSpec>)
-                         .or_default(BlendMode::Cut));
+      "FrameSwitch", field("mode", &kinds::FrameSwitch::mode).or_default(BlendMode::Cut));
   return rec;
 }
 
 const auto& record_of(Tag<kinds::Note>) {
-  static const auto rec = json::record<kinds::Note>("Note",                               //
-                                                    field("text", &kinds::Note::text),    //
+  static const auto rec = json::record<kinds::Note>("Note",                             //
+                                                    field("text", &kinds::Note::text),  //
                                                     width_field<kinds::Note>(kDefaultNodeWidth));
   return rec;
 }

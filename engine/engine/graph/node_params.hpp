@@ -32,17 +32,17 @@ inline constexpr float kDefaultDrawNodeWidth = 280.0f;
 
 namespace kinds {
 
-#define QV_UNIT_KIND(Name)                                      \
-  struct Name {                                                 \
-    static constexpr std::string_view kName = #Name;            \
+#define QV_UNIT_KIND(Name)                                        \
+  struct Name {                                                   \
+    static constexpr std::string_view kName = #Name;              \
     friend constexpr bool operator==(Name, Name) { return true; } \
   }
 
-#define QV_RESOLUTION_KIND(Name)                                          \
-  struct Name {                                                           \
-    static constexpr std::string_view kName = #Name;                      \
-    clip::ResolutionSetting resolution = clip::ResolutionSetting::High;   \
-    friend bool operator==(const Name&, const Name&) = default;           \
+#define QV_RESOLUTION_KIND(Name)                                        \
+  struct Name {                                                         \
+    static constexpr std::string_view kName = #Name;                    \
+    clip::ResolutionSetting resolution = clip::ResolutionSetting::High; \
+    friend bool operator==(const Name&, const Name&) = default;         \
   }
 
 struct Oscillator {
