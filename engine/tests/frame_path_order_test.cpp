@@ -317,3 +317,177 @@ TEST(FlattenWithBlanking, BlankTravelPoints) {
 
 }  // namespace
 }  // namespace quorvexia::engine
+
+namespace quorvexia::engine {
+namespace {
+
+// Straightforward versions of the ordering searches, recounting every cost in
+// full, against which the optimised ones must agree bit for bit.
+namespace naive {
+
+float gap(const PathPoint& p, const PathPoint& q) { return std::fmax(std::fabs(p.x - q.x), std::fabs(p.y - q.y)); }
+
+float total(const PathFrame& w) {
+    float t = 0.0f;
+    for (std::size_t k = 0; k < w.size(); ++k) t += gap(w[k].points.back(), w[(k + 1) % w.size()].points.front());
+    return t;
+}
+
+std::vector<PathFrame> alternatives(PathFrame w, bool allow_reversal) {
+    std::vector<PathFrame> out;
+    const std::size_t n = w.size();
+    if (allow_reversal) {
+        bool any = false;
+        for (int it = 0; it < 32; ++it) {
+            const float base = total(w);
+            bool found = false;
+            std::size_t best = 0;
+            float best_total = 0.0f;
+            for (std::size_t i = 0; i < n; ++i) {
+                if (w[i].is_closed()) continue;
+                w[i] = reversed(w[i]);
+                const float t = total(w);
+                w[i] = reversed(w[i]);
+                if (base > t + 1e-6f && (!found || t < best_total)) {
+                    found = true;
+                    best = i;
+                    best_total = t;
+                }
+            }
+            if (!found) break;
+            w[best] = reversed(w[best]);
+            any = true;
+        }
+        if (any) out.push_back(w);
+    }
+    bool moved = false;
+    for (int it = 0; it < 32; ++it) {
+        const float base = total(w);
+        bool found = false;
+        std::size_t bi = 0, bj = 0;
+        float best_total = 0.0f;
+        for (std::size_t i = 0; i < n; ++i) {
+            for (std::size_t j = 0; j < n; ++j) {
+                if (i == j) continue;
+                PathFrame t = w;
+                Stroke s = t[i];
+                t.erase(t.begin() + static_cast<std::ptrdiff_t>(i));
+                t.insert(t.begin() + static_cast<std::ptrdiff_t>(j), s);
+                const float tt = total(t);
+                if (base > tt + 1e-6f && (!found || tt < best_total)) {
+                    found = true;
+                    bi = i;
+                    bj = j;
+                    best_total = tt;
+                }
+            }
+        }
+        if (!found) break;
+        Stroke s = w[bi];
+        w.erase(w.begin() + static_cast<std::ptrdiff_t>(bi));
+        w.insert(w.begin() + static_cast<std::ptrdiff_t>(bj), s);
+        moved = true;
+    }
+    if (moved) out.push_back(w);
+    return out;
+}
+
+float dist(const PathPoint& p, const PathPoint& q) {
+    return std::sqrt((p.x - q.x) * (p.x - q.x) + (p.y - q.y) * (p.y - q.y));
+}
+
+PathFrame nn_2opt(PathFrame rem) {
+    PathFrame seq;
+    PathPoint cur{};
+    while (!rem.empty()) {
+        std::size_t best = 0;
+        bool last = false;
+        float bd = std::numeric_limits<float>::infinity();
+        for (std::size_t k = 0; k < rem.size(); ++k) {
+            const float df = (cur.x - rem[k].points.front().x) * (cur.x - rem[k].points.front().x) +
+                             (cur.y - rem[k].points.front().y) * (cur.y - rem[k].points.front().y);
+            if (df < bd) { bd = df; best = k; last = false; }
+            const float dl = (cur.x - rem[k].points.back().x) * (cur.x - rem[k].points.back().x) +
+                             (cur.y - rem[k].points.back().y) * (cur.y - rem[k].points.back().y);
+            if (dl < bd) { bd = dl; best = k; last = true; }
+        }
+        Stroke s = rem[best];
+        rem[best] = rem.back();
+        rem.pop_back();
+        if (last && !s.is_closed()) s = reversed(s);
+        cur = s.points.back();
+        seq.push_back(s);
+    }
+    const std::size_t n = seq.size();
+    if (n < 3 || n > 256) return seq;
+    for (int pass = 0; pass < 32; ++pass) {
+        bool changed = false;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+            for (std::size_t j = i + 1; j < n; ++j) {
+                const PathPoint p = i == 0 ? PathPoint{} : seq[i - 1].points.back();
+                const PathPoint a = seq[i].points.front();
+                const PathPoint b = seq[j].points.back();
+                float c = dist(p, a), r = dist(p, b);
+                if (j + 1 < n) {
+                    const PathPoint d = seq[j + 1].points.front();
+                    c = c + dist(b, d);
+                    r = r + dist(a, d);
+                }
+                if (c > r + 1e-6f) {
+                    std::reverse(seq.begin() + static_cast<std::ptrdiff_t>(i), seq.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+                    for (std::size_t k = i; k <= j; ++k) {
+                        if (!seq[k].is_closed()) seq[k] = reversed(seq[k]);
+                    }
+                    changed = true;
+                }
+            }
+        }
+        if (!changed) break;
+    }
+    return seq;
+}
+
+}  // namespace naive
+
+PathFrame random_frame(std::mt19937& rng, std::size_t n, float spread) {
+    std::uniform_real_distribution<float> coord(-spread, spread);
+    std::uniform_int_distribution<int> coarse(-3, 3);
+    PathFrame frame;
+    for (std::size_t k = 0; k < n; ++k) {
+        Stroke s;
+        if (k % 3 == 0) {
+            // Ends on a coarse lattice so that ties and touching ends occur.
+            s = line({{coarse(rng) * 0.25f, coarse(rng) * 0.25f}, {coord(rng), coord(rng)},
+                      {coarse(rng) * 0.25f, coarse(rng) * 0.25f}});
+        } else {
+            s = line({{coord(rng), coord(rng)}, {coord(rng), coord(rng)}});
+        }
+        if (k % 7 == 0) s.points.push_back(s.points.front());
+        frame.push_back(s);
+    }
+    return frame;
+}
+
+TEST(OrderingAgreesWithPlainRecount, CyclicAlternatives) {
+    std::mt19937 rng(3);
+    for (int round = 0; round < 26; ++round) {
+        const std::size_t n = 8 + static_cast<std::size_t>(round);
+        const PathFrame frame = random_frame(rng, n, round % 2 ? 1.0f : 0.01f);
+        for (bool reversal : {false, true}) {
+            EXPECT_EQ(cyclic_route_alternatives(frame, reversal), naive::alternatives(frame, reversal))
+                << "round " << round << " reversal " << reversal;
+        }
+    }
+}
+
+TEST(OrderingAgreesWithPlainRecount, NearestNeighbourTwoOpt) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 60; ++round) {
+        const std::size_t n = 2 + static_cast<std::size_t>(round) * 5;
+        const PathFrame frame = random_frame(rng, n, round % 2 ? 1.0f : 0.01f);
+        EXPECT_EQ(nn_with_optional_2opt(frame), naive::nn_2opt(frame)) << "round " << round;
+    }
+}
+
+}  // namespace
+}  // namespace quorvexia::engine

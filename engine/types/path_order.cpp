@@ -87,15 +87,21 @@ void two_opt(std::vector<Ends>& seq) {
                 const Xy a = seq[i].first;
                 const Xy b = seq[j].last;
                 const float pa = i == 0 ? euclidean_distance(p, a) : link[i - 1];
-                float current;
+                const float current = j + 1 < n ? pa + link[j] : pa;
+                // Either new leg alone at least as long as the current cost
+                // rules the move out: the rounded square root and the sum are
+                // monotonic, and current² is exact in double precision.
+                const double bound = static_cast<double>(current) * static_cast<double>(current);
+                const float pb2 = squared_distance(p, b);
+                if (static_cast<double>(pb2) >= bound) continue;
                 float reversed;
                 if (j + 1 < n) {
                     const Xy d = seq[j + 1].first;
-                    current = pa + link[j];
-                    reversed = euclidean_distance(p, b) + euclidean_distance(a, d);
+                    const float ad2 = squared_distance(a, d);
+                    if (static_cast<double>(ad2) >= bound) continue;
+                    reversed = std::sqrt(pb2) + std::sqrt(ad2);
                 } else {
-                    current = pa;
-                    reversed = euclidean_distance(p, b);
+                    reversed = std::sqrt(pb2);
                 }
                 if (current > reversed + kImprovementMargin) {
                     std::reverse(seq.begin() + static_cast<std::ptrdiff_t>(i),
@@ -110,25 +116,6 @@ void two_opt(std::vector<Ends>& seq) {
         }
         if (!changed) break;
     }
-}
-
-// Sum of the cyclic gaps of a working order given as end points.
-float cyclic_total(std::span<const Ends> seq) {
-    float total = 0.0f;
-    const std::size_t n = seq.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        total += gap(seq[k].last, seq[(k + 1) % n].first);
-    }
-    return total;
-}
-
-float cyclic_total_by_index(std::span<const Ends> ends, std::span<const std::uint32_t> order) {
-    float total = 0.0f;
-    const std::size_t n = order.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        total += gap(ends[order[k]].last, ends[order[(k + 1) % n]].first);
-    }
-    return total;
 }
 
 PathFrame materialise(std::span<const Stroke> strokes, std::span<const Ends> seq) {
@@ -363,18 +350,45 @@ std::vector<PathFrame> cyclic_route_alternatives(std::span<const Stroke> strokes
     const std::size_t n = w.size();
     if (n < kAlternativesMinStrokes || n > kAlternativesMaxStrokes) return result;
 
+    // Every candidate total is summed transition by transition in route
+    // order, exactly as a full recount would; the partial sums of the
+    // transitions a change leaves in place are reused rather than re-added.
+    std::vector<float> prefix(n + 1);
+
     if (allow_reversal) {
+        // gaps[((k * 2 + ok) * n + m) * 2 + om]: from stroke k to stroke m,
+        // each either as it stands (0) or reversed (1).
+        std::vector<float> gaps(n * n * 4);
+        for (std::size_t k = 0; k < n; ++k) {
+            for (std::size_t m = 0; m < n; ++m) {
+                gaps[((k * 2 + 0) * n + m) * 2 + 0] = gap(w[k].last, w[m].first);
+                gaps[((k * 2 + 0) * n + m) * 2 + 1] = gap(w[k].last, w[m].last);
+                gaps[((k * 2 + 1) * n + m) * 2 + 0] = gap(w[k].first, w[m].first);
+                gaps[((k * 2 + 1) * n + m) * 2 + 1] = gap(w[k].first, w[m].last);
+            }
+        }
+        std::vector<std::uint8_t> flipped(n, 0);
+        auto transition = [&](std::size_t t, std::size_t flip) {
+            const std::size_t k = t;
+            const std::size_t m = (t + 1) % n;
+            const std::size_t ok = flipped[k] ^ (k == flip ? 1 : 0);
+            const std::size_t om = flipped[m] ^ (m == flip ? 1 : 0);
+            return gaps[((k * 2 + ok) * n + m) * 2 + om];
+        };
         bool any = false;
         for (int iteration = 0; iteration < kPassAndMoveLimit; ++iteration) {
-            const float base = cyclic_total(w);
+            prefix[0] = 0.0f;
+            for (std::size_t t = 0; t < n; ++t) prefix[t + 1] = prefix[t] + transition(t, n);
+            const float base = prefix[n];
             bool found = false;
             std::size_t best = 0;
             float best_total = 0.0f;
             for (std::size_t i = 0; i < n; ++i) {
                 if (w[i].closed) continue;
-                w[i].flip();
-                const float total = cyclic_total(w);
-                w[i].flip();
+                // Flipping stroke i changes transitions i - 1 and i (cyclically).
+                const std::size_t from = i == 0 ? 0 : i - 1;
+                float total = prefix[from];
+                for (std::size_t t = from; t < n; ++t) total += transition(t, i);
                 if (base > total + kImprovementMargin && (!found || total < best_total)) {
                     found = true;
                     best = i;
@@ -382,19 +396,27 @@ std::vector<PathFrame> cyclic_route_alternatives(std::span<const Stroke> strokes
                 }
             }
             if (!found) break;
-            w[best].flip();
+            flipped[best] ^= 1;
             any = true;
+        }
+        for (std::size_t k = 0; k < n; ++k) {
+            if (flipped[k]) w[k].flip();
         }
         if (any) result.push_back(materialise(strokes, w));
     }
 
-    // Relocation: positions are handled through an index order over `w`.
+    // Relocation over an index order of `w`; gaps[k * n + m] from k to m.
+    std::vector<float> gaps(n * n);
+    for (std::size_t k = 0; k < n; ++k) {
+        for (std::size_t m = 0; m < n; ++m) gaps[k * n + m] = gap(w[k].last, w[m].first);
+    }
     std::vector<std::uint32_t> order(n);
     for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(k);
-    std::vector<std::uint32_t> trial(n);
     bool moved = false;
     for (int iteration = 0; iteration < kPassAndMoveLimit; ++iteration) {
-        const float base = cyclic_total_by_index(w, order);
+        prefix[0] = 0.0f;
+        for (std::size_t t = 0; t < n; ++t) prefix[t + 1] = prefix[t] + gaps[order[t] * n + order[(t + 1) % n]];
+        const float base = prefix[n];
         bool found = false;
         std::size_t best_i = 0;
         std::size_t best_j = 0;
@@ -402,15 +424,26 @@ std::vector<PathFrame> cyclic_route_alternatives(std::span<const Stroke> strokes
         for (std::size_t i = 0; i < n; ++i) {
             for (std::size_t j = 0; j < n; ++j) {
                 if (j == i) continue;
-                // Remove position i, insert it at position j of the shortened order.
-                std::size_t t = 0;
-                for (std::size_t k = 0; k < n; ++k) {
-                    if (k == i) continue;
-                    if (t == j) trial[t++] = order[i];
-                    trial[t++] = order[k];
+                // Remove position i and insert it at position j of the
+                // shortened order; positions before min(i, j) stay.
+                const auto at = [&](std::size_t p) -> std::size_t {
+                    if (j < i) {
+                        if (p < j || p > i) return order[p];
+                        return p == j ? order[i] : order[p - 1];
+                    }
+                    if (p < i || p > j) return order[p];
+                    return p == j ? order[i] : order[p + 1];
+                };
+                const std::size_t lo = std::min(i, j);
+                const std::size_t from = lo == 0 ? 0 : lo - 1;
+                float total = prefix[from];
+                std::size_t current = at(from);
+                for (std::size_t t = from; t + 1 < n; ++t) {
+                    const std::size_t next = at(t + 1);
+                    total += gaps[current * n + next];
+                    current = next;
                 }
-                if (t == j) trial[t++] = order[i];
-                const float total = cyclic_total_by_index(w, trial);
+                total += gaps[current * n + at(0)];
                 if (base > total + kImprovementMargin && (!found || total < best_total)) {
                     found = true;
                     best_i = i;
