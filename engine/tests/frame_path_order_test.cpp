@@ -336,6 +336,7 @@ float total(const PathFrame& w) {
 std::vector<PathFrame> alternatives(PathFrame w, bool allow_reversal) {
     std::vector<PathFrame> out;
     const std::size_t n = w.size();
+    if (n < 8 || n > 32) return out;
     if (allow_reversal) {
         bool any = false;
         for (int it = 0; it < 32; ++it) {
