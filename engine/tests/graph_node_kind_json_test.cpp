@@ -68,7 +68,8 @@ TEST(GraphNodeKindJson, ShapeOfTheValue) {
       {R"({"Add":5})", "!invalid type: integer `5`, expected unit", ""},
       {R"("Circle")", "!invalid type: unit variant, expected struct variant", ""},
       {R"({"Circle":{}})", R"({"Circle":{"resolution":"high"}})", ""},
-      {R"({"Circle":[]})", "!invalid type: sequence, expected struct variant", R"({"Circle":{"resolution":"high"}})"},
+      {R"({"Circle":[]})", "!invalid type: sequence, expected struct variant",
+       R"({"Circle":{"resolution":"high"}})"},
       {R"({"Circle":null})", "!invalid type: unit value, expected struct variant", ""},
       {R"({"Circle":"x"})", "!invalid type: string \"x\", expected struct variant", ""},
       {R"({})", "!invalid value: map, expected map with a single key", ""},
@@ -114,8 +115,8 @@ TEST(GraphNodeKindJson, RecordDefaultsWhenKeysAreAbsent) {
       {R"({"Counter":{}})", R"({"Counter":{"count_on":"Beat","limit":"Loop"}})", ""},
       {R"({"MapRange":{}})", R"({"MapRange":{"limit":"Off"}})", ""},
       {R"({"Random":{}})", R"({"Random":{"params":{"steps":8,"sync_across_lasers":true}}})", ""},
-      {R"({"Random":{"params":{"steps":3}}})", R"({"Random":{"params":{"steps":3,"sync_across_lasers":false}}})",
-       ""},
+      {R"({"Random":{"params":{"steps":3}}})",
+       R"({"Random":{"params":{"steps":3,"sync_across_lasers":false}}})", ""},
       {R"({"Random":{"params":[4]}})", R"({"Random":{"params":{"steps":4,"sync_across_lasers":false}}})", ""},
       {R"({"Noise":{}})", R"({"Noise":{"sync_across_lasers":false}})", ""},
       {R"({"Envelope":{}})",
@@ -187,8 +188,8 @@ TEST(GraphNodeKindJson, FieldValueRulesAndMessages) {
       {R"({"Colorize":{"default_color":[1,0]}})", "!invalid length 2, expected an array of length 3", ""},
       {R"({"Colorize":{"default_color":[1,0,0,0]}})", "!invalid length 4, expected fewer elements in array",
        "!invalid length 4, expected 3 elements in sequence"},
-      {R"({"Colorize":{"default_color":"red"}})", "!invalid type: string \"red\", expected an array of length 3",
-       ""},
+      {R"({"Colorize":{"default_color":"red"}})",
+       "!invalid type: string \"red\", expected an array of length 3", ""},
       {R"({"Colorize":{"default_color":[1,true,0]}})", "!invalid type: boolean `true`, expected f32", ""},
       {R"({"Dotter":{"corner_mode":1}})", "!invalid type: integer `1`, expected a boolean", ""},
       {R"({"Note":{"text":5}})", "!invalid type: integer `5`, expected a string", ""},
@@ -197,7 +198,8 @@ TEST(GraphNodeKindJson, FieldValueRulesAndMessages) {
       {R"({"Note":{"width":"wide"}})", "!invalid type: string \"wide\", expected f32", ""},
       {R"({"Color":{"space":"hsv"}})", "!unknown variant `hsv`, expected one of `Hsl`, `Hsv`, `Rgb`", ""},
       {R"({"Color":{"space":{"Rgb":null}}})", R"({"Color":{"space":"Rgb"}})", ""},
-      {R"({"Color":{"space":{"Rgb":{}}}})", "!invalid type: map, expected unit", R"({"Color":{"space":"Rgb"}})"},
+      {R"({"Color":{"space":{"Rgb":{}}}})", "!invalid type: map, expected unit",
+       R"({"Color":{"space":"Rgb"}})"},
       {R"({"Counter":{"limit":"zigzag"}})",
        "!unknown variant `zigzag`, expected one of `Off`, `Clamp`, `Loop`, `Zigzag`", ""},
       {R"({"Counter":{"count_on":"Bar"}})", "!unknown variant `Bar`, expected `Beat` or `Trigger`", ""},
@@ -218,7 +220,8 @@ TEST(GraphNodeKindJson, FieldValueRulesAndMessages) {
        ""},
       {R"({"Draw":{"document":"x"}})", "!invalid type: string \"x\", expected struct DocumentOwned", ""},
       // Unknown keys are skipped with their values and not written back.
-      {R"({"Noise":{"sync_across_lasers":true,"extra":[1,2]}})", R"({"Noise":{"sync_across_lasers":true}})", ""},
+      {R"({"Noise":{"sync_across_lasers":true,"extra":[1,2]}})", R"({"Noise":{"sync_across_lasers":true}})",
+       ""},
       {R"({"Noise":{"seed":3,"sync_across_lasers":true}})", R"({"Noise":{"sync_across_lasers":true}})", ""},
   };
   run_cases(cases);
@@ -240,8 +243,8 @@ TEST(GraphNodeKindJson, RepeatedKeysFailInBufferedContentAndKeepTheLastInATree) 
   const Case cases[] = {
       {R"({"Noise":{"sync_across_lasers":true,"sync_across_lasers":false}})",
        R"({"Noise":{"sync_across_lasers":false}})", "!duplicate field `sync_across_lasers`"},
-      {R"({"Circle":{"resolution":"low","resolution":"very_high"}})", R"({"Circle":{"resolution":"very_high"}})",
-       "!duplicate field `resolution`"},
+      {R"({"Circle":{"resolution":"low","resolution":"very_high"}})",
+       R"({"Circle":{"resolution":"very_high"}})", "!duplicate field `resolution`"},
       // A repeat inside a nested record.
       {R"({"DmxInput":{"params":{"universe":1,"universe":2}}})",
        R"({"DmxInput":{"params":{"universe":2,"channel":1}}})", "!duplicate field `universe`"},
@@ -272,10 +275,11 @@ TEST(GraphNodeKindJson, ControllerInputParamsForms) {
       {R"({"DmxInput":{"params":[5]}})", R"({"DmxInput":{"params":{"universe":5,"channel":1}}})", ""},
       {R"({"DmxInput":{"params":[1,2,3]}})", "!invalid length 3, expected fewer elements in array",
        "!invalid length 3, expected 2 elements in sequence"},
-      {R"({"DmxInput":{"params":{"channel":600}}})", R"({"DmxInput":{"params":{"universe":0,"channel":600}}})",
-       ""},
+      {R"({"DmxInput":{"params":{"channel":600}}})",
+       R"({"DmxInput":{"params":{"universe":0,"channel":600}}})", ""},
       {R"({"DmxInput":{"params":{"channel":65536}}})", "!invalid value: integer `65536`, expected u16", ""},
-      {R"({"DmxInput":{"params":{"universe":1.5}}})", "!invalid type: floating point `1.5`, expected u16", ""},
+      {R"({"DmxInput":{"params":{"universe":1.5}}})", "!invalid type: floating point `1.5`, expected u16",
+       ""},
       {R"({"DmxInput":{"params":"x"}})", "!invalid type: string \"x\", expected struct DmxInputParams", ""},
       {R"({"OscInput":{"params":[" /a ",2]}})", R"({"OscInput":{"params":{"address":" /a ","arg_index":2}}})",
        ""},
@@ -291,7 +295,8 @@ TEST(GraphNodeKindJson, ControllerInputParamsForms) {
        R"({"MidiInput":{"params":{"channel":200,"source":"Cc","number":255}}})", ""},
       {R"({"MidiInput":{"params":{"source":{"Note":null}}}})",
        R"({"MidiInput":{"params":{"channel":0,"source":"Note","number":0}}})", ""},
-      {R"({"MidiInput":{"params":{"source":"Pitch"}}})", "!unknown variant `Pitch`, expected `Cc` or `Note`", ""},
+      {R"({"MidiInput":{"params":{"source":"Pitch"}}})", "!unknown variant `Pitch`, expected `Cc` or `Note`",
+       ""},
       // Buffered content may give the source by its variant index.
       {R"({"MidiInput":{"params":{"source":1}}})", "!invalid type: integer `1`, expected string or map",
        R"({"MidiInput":{"params":{"channel":0,"source":"Note","number":0}}})"},
@@ -318,14 +323,11 @@ TEST(GraphNodeKindJson, TreeWriterOrdersKeysByByteAndWidensFloats) {
       {kinds::LaserChase{},
        R"({"LaserChase":{"direction":"Forward","bpm_sync":false,"bpm_sync_rate":"bpm"}})",
        R"({"LaserChase":{"bpm_sync":false,"bpm_sync_rate":"bpm","direction":"Forward"}})"},
-      {kinds::ParametricCurve{},
-       R"({"ParametricCurve":{"resolution":"high","default_color":[1.0,1.0,1.0]}})",
+      {kinds::ParametricCurve{}, R"({"ParametricCurve":{"resolution":"high","default_color":[1.0,1.0,1.0]}})",
        R"({"ParametricCurve":{"default_color":[1.0,1.0,1.0],"resolution":"high"}})"},
-      {kinds::Spirograph{},
-       R"({"Spirograph":{"rose_n":5,"rose_d":1,"resolution":"high"}})",
+      {kinds::Spirograph{}, R"({"Spirograph":{"rose_n":5,"rose_d":1,"resolution":"high"}})",
        R"({"Spirograph":{"resolution":"high","rose_d":1,"rose_n":5}})"},
-      {kinds::Note{"hi", 0.1f},
-       R"({"Note":{"text":"hi","width":0.1}})",
+      {kinds::Note{"hi", 0.1f}, R"({"Note":{"text":"hi","width":0.1}})",
        R"({"Note":{"text":"hi","width":0.10000000149011612}})"},
       {kinds::Brightness{}, R"("Brightness")", R"("Brightness")"},
   };
@@ -387,9 +389,8 @@ TEST(GraphNodeKindJson, NonFiniteNumbersNeverMakeAFileUnreadable) {
        R"({"phase":0.1,"value":0.0,"curve":"ExponentialOut"},{"phase":0.25,"value":0.7,"curve":"Hold"},)"
        R"({"phase":0.7,"value":0.7,"curve":"ExponentialOut"},{"phase":1.0,"value":0.0,"curve":"Linear"}]},)"
        R"("width":240.0}})"},
-      {draw,
-       R"({"Draw":{"document":{"objects":[{"id":1,"anchors":[{"point":[0.0,0.5],"in_handle":[0.0,0.0],)"
-       R"("out_handle":[0.0,0.0]}],"closed":false,"color":[255,255,255]}]},"width":280.0}})"},
+      {draw, R"({"Draw":{"document":{"objects":[{"id":1,"anchors":[{"point":[0.0,0.5],"in_handle":[0.0,0.0],)"
+             R"("out_handle":[0.0,0.0]}],"closed":false,"color":[255,255,255]}]},"width":280.0}})"},
   };
   for (const NonFiniteCase& c : cases) {
     // Plain writers write null, which no reader takes back.
@@ -409,9 +410,11 @@ TEST(GraphNodeKindJson, ErrorsNameThePathOfTheFailingValue) {
   ASSERT_FALSE(r);
   EXPECT_EQ(r.error().path, "MidiInput.params.source");
   std::vector<std::string> unknown;
-  auto skipped = qj::from_text_tree<qg::NodeKind>(
-      R"({"Noise":{"seed":3,"sync_across_lasers":true}})",
-      [&](std::string_view parent, std::string_view key) { unknown.push_back(std::string(parent) + "/" + std::string(key)); });
+  auto skipped =
+      qj::from_text_tree<qg::NodeKind>(R"({"Noise":{"seed":3,"sync_across_lasers":true}})",
+                                       [&](std::string_view parent, std::string_view key) {
+                                         unknown.push_back(std::string(parent) + "/" + std::string(key));
+                                       });
   ASSERT_TRUE(skipped);
   EXPECT_EQ(unknown, std::vector<std::string>{"Noise/seed"});
 }
