@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 #include <random>
@@ -15,6 +14,7 @@ namespace {
 
 using test::line;
 using test::reversed;
+using test::same;
 
 // Transitions between consecutive strokes whose ends do not meet.
 std::size_t open_jumps(const PathFrame& frame) {
@@ -25,22 +25,6 @@ std::size_t open_jumps(const PathFrame& frame) {
         if (std::fmax(std::fabs(a.x - b.x), std::fabs(a.y - b.y)) > 0.001f) ++jumps;
     }
     return jumps;
-}
-
-// Bitwise point equality, so that strokes holding NaN compare equal to themselves.
-bool same(const Stroke& a, const Stroke& b) {
-    if (a.points.size() != b.points.size() || a.trimmed != b.trimmed || a.preordered != b.preordered) return false;
-    for (std::size_t k = 0; k < a.points.size(); ++k) {
-        const PathPoint& p = a.points[k];
-        const PathPoint& q = b.points[k];
-        if (std::bit_cast<std::uint32_t>(p.x) != std::bit_cast<std::uint32_t>(q.x) ||
-            std::bit_cast<std::uint32_t>(p.y) != std::bit_cast<std::uint32_t>(q.y) ||
-            std::bit_cast<std::uint32_t>(p.z) != std::bit_cast<std::uint32_t>(q.z) || p.r != q.r ||
-            p.g != q.g || p.b != q.b) {
-            return false;
-        }
-    }
-    return true;
 }
 
 // Every input stroke with points appears once, forwards or reversed.

@@ -450,7 +450,7 @@ PathFrame nn_2opt(PathFrame rem) {
 
 }  // namespace naive
 
-PathFrame random_frame(std::mt19937& rng, std::size_t n, float spread) {
+PathFrame random_frame(std::mt19937& rng, std::size_t n, float spread, bool odd_values = false) {
     std::uniform_real_distribution<float> coord(-spread, spread);
     std::uniform_int_distribution<int> coarse(-3, 3);
     PathFrame frame;
@@ -464,6 +464,11 @@ PathFrame random_frame(std::mt19937& rng, std::size_t n, float spread) {
             s = line({{coord(rng), coord(rng)}, {coord(rng), coord(rng)}});
         }
         if (k % 7 == 0) s.points.push_back(s.points.front());
+        if (odd_values && k % 5 == 1) {
+            const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                                 -std::numeric_limits<float>::infinity(), 3e19f, 1e-30f};
+            s.points[k % 2].x = odd[(k / 5) % 5];
+        }
         frame.push_back(s);
     }
     return frame;
@@ -473,10 +478,14 @@ TEST(OrderingAgreesWithPlainRecount, CyclicAlternatives) {
     std::mt19937 rng(3);
     for (int round = 0; round < 26; ++round) {
         const std::size_t n = 8 + static_cast<std::size_t>(round);
-        const PathFrame frame = random_frame(rng, n, round % 2 ? 1.0f : 0.01f);
+        const PathFrame frame = random_frame(rng, n, round % 2 ? 1.0f : 0.01f, round % 3 == 2);
         for (bool reversal : {false, true}) {
-            EXPECT_EQ(cyclic_route_alternatives(frame, reversal), naive::alternatives(frame, reversal))
-                << "round " << round << " reversal " << reversal;
+            const auto got = cyclic_route_alternatives(frame, reversal);
+            const auto want = naive::alternatives(frame, reversal);
+            ASSERT_EQ(got.size(), want.size()) << "round " << round << " reversal " << reversal;
+            for (std::size_t k = 0; k < got.size(); ++k) {
+                EXPECT_TRUE(test::same(got[k], want[k])) << "round " << round << " reversal " << reversal;
+            }
         }
     }
 }
@@ -485,8 +494,8 @@ TEST(OrderingAgreesWithPlainRecount, NearestNeighbourTwoOpt) {
     std::mt19937 rng(5);
     for (int round = 0; round < 60; ++round) {
         const std::size_t n = 2 + static_cast<std::size_t>(round) * 5;
-        const PathFrame frame = random_frame(rng, n, round % 2 ? 1.0f : 0.01f);
-        EXPECT_EQ(nn_with_optional_2opt(frame), naive::nn_2opt(frame)) << "round " << round;
+        const PathFrame frame = random_frame(rng, n, round % 2 ? 1.0f : 0.01f, round % 3 == 2);
+        EXPECT_TRUE(test::same(nn_with_optional_2opt(frame), naive::nn_2opt(frame))) << "round " << round;
     }
 }
 

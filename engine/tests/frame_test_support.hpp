@@ -3,6 +3,7 @@
 // Small builders shared by the frame tests.
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <initializer_list>
 #include <utility>
@@ -27,6 +28,30 @@ inline Stroke line(std::initializer_list<std::pair<float, float>> xy, bool trimm
 inline Stroke reversed(Stroke s) {
     std::reverse(s.points.begin(), s.points.end());
     return s;
+}
+
+// Bitwise equality, so that strokes holding NaN compare equal to themselves.
+inline bool same(const Stroke& a, const Stroke& b) {
+    if (a.points.size() != b.points.size() || a.trimmed != b.trimmed || a.preordered != b.preordered) return false;
+    for (std::size_t k = 0; k < a.points.size(); ++k) {
+        const PathPoint& p = a.points[k];
+        const PathPoint& q = b.points[k];
+        if (std::bit_cast<std::uint32_t>(p.x) != std::bit_cast<std::uint32_t>(q.x) ||
+            std::bit_cast<std::uint32_t>(p.y) != std::bit_cast<std::uint32_t>(q.y) ||
+            std::bit_cast<std::uint32_t>(p.z) != std::bit_cast<std::uint32_t>(q.z) || p.r != q.r ||
+            p.g != q.g || p.b != q.b) {
+            return false;
+        }
+    }
+    return true;
+}
+
+inline bool same(const PathFrame& a, const PathFrame& b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        if (!same(a[k], b[k])) return false;
+    }
+    return true;
 }
 
 }  // namespace quorvexia::engine::test

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <utility>
 
@@ -64,54 +65,135 @@ PathFrame emit_in_order(PathFrame& strokes, const std::vector<Ends>& order) {
     return out;
 }
 
+// The first j in [from, last) (inner positions, j + 1 < n) that a 2-opt
+// move from position i could take, or `last` when none can: positions are
+// ruled out, four at a time, when either new leg is surely at least as long
+// as the current cost. The bound is conservative: current² rounded and then
+// widened by a few units in the last place is still at least the exact
+// square, so nothing the exact test would take is skipped. A current cost of
+// at most 1e-6 can never improve by the margin, so underflow is harmless.
+std::size_t next_two_opt_candidate(std::size_t from, std::size_t last, float px, float py, float ax,
+                                   float ay, float pa, const std::vector<float>& fx,
+                                   const std::vector<float>& fy, const std::vector<float>& lx,
+                                   const std::vector<float>& ly, const std::vector<float>& link) {
+    using V4 = float __attribute__((vector_size(16)));
+    constexpr float kWiden = 1.0000003f;
+    std::size_t j = from;
+    const V4 vpx = {px, px, px, px};
+    const V4 vpy = {py, py, py, py};
+    const V4 vax = {ax, ax, ax, ax};
+    const V4 vay = {ay, ay, ay, ay};
+    const V4 vpa = {pa, pa, pa, pa};
+    const V4 widen = {kWiden, kWiden, kWiden, kWiden};
+    for (; j + 4 <= last; j += 4) {
+        V4 l, bx, by, dx, dy;
+        std::memcpy(&l, &link[j], sizeof l);
+        std::memcpy(&bx, &lx[j], sizeof bx);
+        std::memcpy(&by, &ly[j], sizeof by);
+        std::memcpy(&dx, &fx[j + 1], sizeof dx);
+        std::memcpy(&dy, &fy[j + 1], sizeof dy);
+        const V4 cur = vpa + l;
+        const V4 limit = (cur * cur) * widen;
+        bx = vpx - bx;
+        by = vpy - by;
+        dx = vax - dx;
+        dy = vay - dy;
+        const auto possible = (bx * bx + by * by < limit) & (dx * dx + dy * dy < limit);
+        std::uint64_t lanes[2];
+        std::memcpy(lanes, &possible, sizeof lanes);
+        if ((lanes[0] | lanes[1]) != 0) break;
+    }
+    for (; j < last; ++j) {
+        const float cur = pa + link[j];
+        const float limit = (cur * cur) * kWiden;
+        const float bx = px - lx[j];
+        const float by = py - ly[j];
+        const float dx = ax - fx[j + 1];
+        const float dy = ay - fy[j + 1];
+        if (bx * bx + by * by < limit && dx * dx + dy * dy < limit) return j;
+    }
+    return last;
+}
+
 // 2-opt over a working order: reverses spans of strokes (and the points of
 // the open ones among them) while that shortens the travel from the origin
 // through the sequence. The return to the first stroke is not counted.
 void two_opt(std::vector<Ends>& seq) {
     const std::size_t n = seq.size();
-    // link[k]: Euclidean travel from stroke k's end to stroke k+1's start.
-    std::vector<float> link(n - 1);
+    // End points by position, kept in step with `seq`, and link[k]: the
+    // Euclidean travel from stroke k's end to stroke k+1's start.
+    std::vector<float> fx(n), fy(n), lx(n), ly(n), link(n, 0.0f);
+    for (std::size_t k = 0; k < n; ++k) {
+        fx[k] = seq[k].first.x;
+        fy[k] = seq[k].first.y;
+        lx[k] = seq[k].last.x;
+        ly[k] = seq[k].last.y;
+    }
     auto update_links = [&](std::size_t from, std::size_t to) {
         for (std::size_t k = from; k <= to && k + 1 < n; ++k) {
-            link[k] = euclidean_distance(seq[k].last, seq[k + 1].first);
+            link[k] = euclidean_distance(Xy{lx[k], ly[k]}, Xy{fx[k + 1], fy[k + 1]});
         }
     };
     update_links(0, n - 2);
-    const Xy origin{};
+
+    const auto apply_reversal = [&](std::size_t i, std::size_t j) {
+        const auto lo = static_cast<std::ptrdiff_t>(i);
+        const auto hi = static_cast<std::ptrdiff_t>(j) + 1;
+        std::reverse(seq.begin() + lo, seq.begin() + hi);
+        std::reverse(fx.begin() + lo, fx.begin() + hi);
+        std::reverse(fy.begin() + lo, fy.begin() + hi);
+        std::reverse(lx.begin() + lo, lx.begin() + hi);
+        std::reverse(ly.begin() + lo, ly.begin() + hi);
+        for (std::size_t k = i; k <= j; ++k) {
+            if (seq[k].closed) continue;
+            seq[k].flip();
+            std::swap(fx[k], lx[k]);
+            std::swap(fy[k], ly[k]);
+        }
+        update_links(i == 0 ? 0 : i - 1, j);
+    };
 
     for (int pass = 0; pass < kPassAndMoveLimit; ++pass) {
         bool changed = false;
         for (std::size_t i = 0; i + 1 < n; ++i) {
-            for (std::size_t j = i + 1; j < n; ++j) {
-                const Xy p = i == 0 ? origin : seq[i - 1].last;
-                const Xy a = seq[i].first;
-                const Xy b = seq[j].last;
-                const float pa = i == 0 ? euclidean_distance(p, a) : link[i - 1];
-                const float current = j + 1 < n ? pa + link[j] : pa;
+            const float px = i == 0 ? 0.0f : lx[i - 1];
+            const float py = i == 0 ? 0.0f : ly[i - 1];
+            float ax = fx[i];
+            float ay = fy[i];
+            float pa = i == 0 ? euclidean_distance(Xy{px, py}, Xy{ax, ay}) : link[i - 1];
+            std::size_t j = i + 1;
+            while (j < n) {
+                if (j + 1 < n) j = next_two_opt_candidate(j, n - 1, px, py, ax, ay, pa, fx, fy, lx, ly, link);
+                if (j >= n) break;
+                const bool inner = j + 1 < n;
+                const float current = inner ? pa + link[j] : pa;
                 // Either new leg alone at least as long as the current cost
                 // rules the move out: the rounded square root and the sum are
                 // monotonic, and current² is exact in double precision.
                 const double bound = static_cast<double>(current) * static_cast<double>(current);
-                const float pb2 = squared_distance(p, b);
-                if (static_cast<double>(pb2) >= bound) continue;
-                float reversed;
-                if (j + 1 < n) {
-                    const Xy d = seq[j + 1].first;
-                    const float ad2 = squared_distance(a, d);
-                    if (static_cast<double>(ad2) >= bound) continue;
-                    reversed = std::sqrt(pb2) + std::sqrt(ad2);
-                } else {
-                    reversed = std::sqrt(pb2);
-                }
-                if (current > reversed + kImprovementMargin) {
-                    std::reverse(seq.begin() + static_cast<std::ptrdiff_t>(i),
-                                 seq.begin() + static_cast<std::ptrdiff_t>(j) + 1);
-                    for (std::size_t k = i; k <= j; ++k) {
-                        if (!seq[k].closed) seq[k].flip();
+                const float bx = px - lx[j];
+                const float by = py - ly[j];
+                const float pb2 = bx * bx + by * by;
+                bool move = false;
+                if (static_cast<double>(pb2) < bound) {
+                    if (inner) {
+                        const float dx = ax - fx[j + 1];
+                        const float dy = ay - fy[j + 1];
+                        const float ad2 = dx * dx + dy * dy;
+                        move = static_cast<double>(ad2) < bound &&
+                               current > std::sqrt(pb2) + std::sqrt(ad2) + kImprovementMargin;
+                    } else {
+                        move = current > std::sqrt(pb2) + kImprovementMargin;
                     }
-                    update_links(i == 0 ? 0 : i - 1, j);
+                }
+                if (move) {
+                    apply_reversal(i, j);
+                    ax = fx[i];
+                    ay = fy[i];
+                    pa = i == 0 ? euclidean_distance(Xy{px, py}, Xy{ax, ay}) : link[i - 1];
                     changed = true;
                 }
+                ++j;
             }
         }
         if (!changed) break;
