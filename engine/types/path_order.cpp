@@ -65,6 +65,98 @@ PathFrame emit_in_order(PathFrame& strokes, const std::vector<Ends>& order) {
     return out;
 }
 
+// The strokes not yet placed by the nearest-neighbour pass, with their end
+// points laid out for a fast search. Removal swaps the last stroke into the
+// freed slot, which decides how later ties are met.
+class NearestPool {
+public:
+    explicit NearestPool(const PathFrame& frame) {
+        const std::size_t n = frame.size();
+        const std::size_t padded = (n + 3) / 4 * 4;
+        const float inf = std::numeric_limits<float>::infinity();
+        fx_.assign(padded, inf);
+        fy_.assign(padded, inf);
+        lx_.assign(padded, inf);
+        ly_.assign(padded, inf);
+        ends_.reserve(n);
+        for (std::size_t k = 0; k < n; ++k) {
+            ends_.push_back(ends_of(frame[k], static_cast<std::uint32_t>(k)));
+            fx_[k] = ends_[k].first.x;
+            fy_[k] = ends_[k].first.y;
+            lx_[k] = ends_[k].last.x;
+            ly_[k] = ends_[k].last.y;
+        }
+    }
+
+    bool empty() const { return ends_.empty(); }
+
+    // Removes and returns the stroke with the end nearest to `at`: ties go
+    // to the earlier stroke, then to its first point; a NaN distance never
+    // wins. A stroke chosen by its last point comes back flipped (the caller
+    // undoes that for closed strokes).
+    Ends take_nearest(Xy at) {
+        const std::size_t count = ends_.size();
+        const std::size_t blocks = (count + 3) / 4;
+        // Per lane, the smallest distance and its first position in scan
+        // order (2k for stroke k's first point, 2k + 1 for its last);
+        // padding lanes hold infinity and never win.
+        using V4 = float __attribute__((vector_size(16)));
+        using V4i = std::int32_t __attribute__((vector_size(16)));
+        const float inf = std::numeric_limits<float>::infinity();
+        const V4 vx = {at.x, at.x, at.x, at.x};
+        const V4 vy = {at.y, at.y, at.y, at.y};
+        V4 best = {inf, inf, inf, inf};
+        V4i best_code = {0, 0, 0, 0};
+        V4i code = {0, 2, 4, 6};
+        const V4i one = {1, 1, 1, 1};
+        const V4i step = {8, 8, 8, 8};
+        for (std::size_t b = 0; b < blocks; ++b, code += step) {
+            V4 x, y;
+            std::memcpy(&x, &fx_[b * 4], sizeof x);
+            std::memcpy(&y, &fy_[b * 4], sizeof y);
+            V4 dx = vx - x;
+            V4 dy = vy - y;
+            const V4 df = dx * dx + dy * dy;
+            const V4i nearer_first = df < best;
+            best = nearer_first ? df : best;
+            best_code = nearer_first ? code : best_code;
+            std::memcpy(&x, &lx_[b * 4], sizeof x);
+            std::memcpy(&y, &ly_[b * 4], sizeof y);
+            dx = vx - x;
+            dy = vy - y;
+            const V4 dl = dx * dx + dy * dy;
+            const V4i nearer_last = dl < best;
+            best = nearer_last ? dl : best;
+            best_code = nearer_last ? code + one : best_code;
+        }
+        float min_d = inf;
+        std::int32_t min_code = 0;
+        for (int lane = 0; lane < 4; ++lane) {
+            if (best[lane] < min_d || (best[lane] == min_d && min_d < inf && best_code[lane] < min_code)) {
+                min_d = best[lane];
+                min_code = best_code[lane];
+            }
+        }
+        const auto chosen = static_cast<std::size_t>(min_code / 2);
+        const bool by_last = (min_code % 2) != 0;
+        Ends out = ends_[chosen];
+        const std::size_t last = count - 1;
+        ends_[chosen] = ends_[last];
+        fx_[chosen] = fx_[last];
+        fy_[chosen] = fy_[last];
+        lx_[chosen] = lx_[last];
+        ly_[chosen] = ly_[last];
+        ends_.pop_back();
+        fx_[last] = fy_[last] = lx_[last] = ly_[last] = inf;
+        if (by_last) out.flip();
+        return out;
+    }
+
+private:
+    std::vector<float> fx_, fy_, lx_, ly_;
+    std::vector<Ends> ends_;
+};
+
 // The first j in [from, last) (inner positions, j + 1 < n) that a 2-opt
 // move from position i could take, or `last` when none can: positions are
 // ruled out, four at a time, when either new leg is surely at least as long
@@ -305,37 +397,13 @@ PathFrame nn_with_optional_2opt(PathFrame frame) {
     const std::size_t n = frame.size();
     if (n < 2) return frame;
 
-    std::vector<Ends> remaining;
-    remaining.reserve(n);
-    for (std::size_t k = 0; k < n; ++k) remaining.push_back(ends_of(frame[k], static_cast<std::uint32_t>(k)));
-
+    NearestPool pool(frame);
     std::vector<Ends> seq;
     seq.reserve(n);
     Xy current{};
-    while (!remaining.empty()) {
-        // Ties go to the earlier stroke, then to its first point; a NaN
-        // distance never wins over a number.
-        std::size_t best = 0;
-        bool best_is_last = false;
-        float best_d = std::numeric_limits<float>::infinity();
-        for (std::size_t k = 0; k < remaining.size(); ++k) {
-            const float df = squared_distance(current, remaining[k].first);
-            if (df < best_d) {
-                best = k;
-                best_is_last = false;
-                best_d = df;
-            }
-            const float dl = squared_distance(current, remaining[k].last);
-            if (dl < best_d) {
-                best = k;
-                best_is_last = true;
-                best_d = dl;
-            }
-        }
-        Ends chosen = remaining[best];
-        remaining[best] = remaining.back();
-        remaining.pop_back();
-        if (best_is_last && !chosen.closed) chosen.flip();
+    while (!pool.empty()) {
+        Ends chosen = pool.take_nearest(current);
+        if (chosen.reversed && chosen.closed) chosen.flip();  // chosen by its end, kept as drawn
         current = chosen.last;
         seq.push_back(chosen);
     }
