@@ -131,6 +131,12 @@ Status expect_sequence(Reader& r, const Value& v, const Array*& out) {
   return {};
 }
 
+Status expect_map(Reader& r, const Value& v, const Object*& out) {
+  out = v.object();
+  if (!out) return r.fail(v, invalid_type(describe(v), "a map"));
+  return {};
+}
+
 Status expect_fixed_array(Reader& r, const Value& v, std::size_t n, const Array*& out) {
   const std::string expected = "an array of length " + std::to_string(n);
   out = v.array();

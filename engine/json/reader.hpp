@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -176,6 +177,33 @@ void write_json(Writer& w, const std::array<T, N>& v) {
   w.begin_array();
   for (const auto& item : v) write_json(w, item);
   w.end_array();
+}
+
+Status expect_map(Reader& r, const Value& v, const Object*& out);
+
+// Objects keyed by text; a key given twice keeps its last value.
+template <class T, class C, class A>
+Status read_json(Reader& r, const Value& v, std::map<std::string, T, C, A>& out) {
+  const Object* obj = nullptr;
+  QV_JSON_TRY(expect_map(r, v, obj));
+  out.clear();
+  for (const Member& m : *obj) {
+    PathScope scope(r, std::string_view(m.key));
+    T item{};
+    QV_JSON_TRY(read_json(r, m.value, item));
+    out.insert_or_assign(m.key, std::move(item));
+  }
+  return {};
+}
+
+template <class T, class C, class A>
+void write_json(Writer& w, const std::map<std::string, T, C, A>& v) {
+  w.begin_object();
+  for (const auto& [key, item] : v) {
+    w.key(key);
+    write_json(w, item);
+  }
+  w.end_object();
 }
 
 }  // namespace quorvexia::engine::json

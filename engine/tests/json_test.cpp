@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -201,6 +202,10 @@ TEST(JsonRead, PrimitiveErrorsAreExact) {
   EXPECT_EQ((tree_error<std::array<float, 2>>("[0.5]")), "invalid length 1, expected an array of length 2");
   EXPECT_EQ((tree_error<std::array<float, 2>>("[1,2,3]")), "invalid length 3, expected fewer elements in array");
   EXPECT_EQ(*qj::from_text_tree<float>("300"), 300.0f);
+  using Map = std::map<std::string, int>;
+  EXPECT_EQ(tree_error<Map>("[]"), "invalid type: sequence, expected a map");
+  EXPECT_EQ(*qj::from_text<Map>(R"({"b":1,"a":2,"b":3})"), (Map{{"a", 2}, {"b", 3}}));
+  EXPECT_EQ(qj::to_json_text(Map{{"b", 1}, {"a", 2}}), R"({"a":2,"b":1})");
   EXPECT_EQ(qj::describe(qj::Value("a\nb")), "string \"a\\nb\"");
 }
 
