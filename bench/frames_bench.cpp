@@ -1,10 +1,15 @@
 // Per-frame cost of the path ordering, Eulerian routing and preview
-// flattening. Each timed iteration includes copying the input frame (the
-// functions take it by value); BM_CopyFrame measures that copy alone.
+// flattening. The functions take their frame by value: the input copies are
+// made, and the results destroyed, outside the timed region, in batches, so
+// that the figures show the algorithms rather than the allocator (on some
+// machines returning and refaulting a few megabytes costs more than the
+// routing itself). BM_CopyFrame shows what one copy costs.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <random>
+#include <vector>
 
 #include "engine/types/euler.hpp"
 #include "engine/types/path_order.hpp"
@@ -51,6 +56,25 @@ PathFrame make_frame(std::size_t strokes, std::size_t points, bool connected) {
     return frame;
 }
 
+// Runs `fn` on fresh copies of `frame`, timing only the calls.
+template <class Fn>
+void run_batched(benchmark::State& state, const PathFrame& frame, Fn fn) {
+    std::size_t points = 0;
+    for (const Stroke& s : frame) points += s.points.size();
+    const auto batch = static_cast<benchmark::IterationCount>(
+        std::clamp<std::size_t>(200000 / std::max<std::size_t>(points, 1), 1, 64));
+    std::vector<PathFrame> inputs;
+    std::vector<decltype(fn(PathFrame{}))> outputs;
+    while (state.KeepRunningBatch(batch)) {
+        state.PauseTiming();
+        outputs.clear();
+        inputs.assign(static_cast<std::size_t>(batch), frame);
+        outputs.reserve(static_cast<std::size_t>(batch));
+        state.ResumeTiming();
+        for (PathFrame& input : inputs) outputs.push_back(fn(std::move(input)));
+    }
+}
+
 void set_counters(benchmark::State& state) {
     state.counters["strokes"] = static_cast<double>(state.range(0));
     state.counters["points"] = static_cast<double>(state.range(1));
@@ -66,29 +90,27 @@ void BM_CopyFrame(benchmark::State& state) {
 }
 
 void BM_NearestNeighbourTwoOpt(benchmark::State& state) {
-    const PathFrame frame = make_frame(state.range(0), state.range(1), false);
-    for (auto _ : state) {
-        PathFrame out = nn_with_optional_2opt(frame);
-        benchmark::DoNotOptimize(out.data());
-    }
+    run_batched(state, make_frame(state.range(0), state.range(1), false),
+                [](PathFrame f) { return nn_with_optional_2opt(std::move(f)); });
     set_counters(state);
 }
 
 void BM_RouteEulerianConnected(benchmark::State& state) {
-    const PathFrame frame = make_frame(state.range(0), state.range(1), true);
-    for (auto _ : state) {
-        PathFrame out = route_eulerian(frame);
-        benchmark::DoNotOptimize(out.data());
-    }
+    run_batched(state, make_frame(state.range(0), state.range(1), true),
+                [](PathFrame f) { return route_eulerian(std::move(f)); });
     set_counters(state);
 }
 
 void BM_RouteEulerianScattered(benchmark::State& state) {
-    const PathFrame frame = make_frame(state.range(0), state.range(1), false);
-    for (auto _ : state) {
-        PathFrame out = route_eulerian(frame);
-        benchmark::DoNotOptimize(out.data());
-    }
+    run_batched(state, make_frame(state.range(0), state.range(1), false),
+                [](PathFrame f) { return route_eulerian(std::move(f)); });
+    set_counters(state);
+}
+
+// The whole routing step of the output with reversal allowed.
+void BM_RouteRespectingInputOrder(benchmark::State& state) {
+    run_batched(state, make_frame(state.range(0), state.range(1), true),
+                [](PathFrame f) { return route_paths_respecting_input_order(std::move(f), true, true).strokes; });
     set_counters(state);
 }
 
@@ -121,6 +143,7 @@ BENCHMARK(BM_CopyFrame)->Apply(frame_sizes);
 BENCHMARK(BM_NearestNeighbourTwoOpt)->Apply(frame_sizes);
 BENCHMARK(BM_RouteEulerianConnected)->Apply(frame_sizes);
 BENCHMARK(BM_RouteEulerianScattered)->Apply(frame_sizes);
+BENCHMARK(BM_RouteRespectingInputOrder)->Apply(frame_sizes);
 BENCHMARK(BM_FlattenWithBlanking)->Apply(frame_sizes);
 BENCHMARK(BM_CyclicRouteAlternatives)->Args({32, 4})->Args({32, 300})->Unit(benchmark::kMicrosecond);
 

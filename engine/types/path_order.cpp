@@ -28,7 +28,11 @@ float squared_distance(Xy p, Xy q) {
 float euclidean_distance(Xy p, Xy q) { return std::sqrt(squared_distance(p, q)); }
 
 // The larger axis distance; a NaN on one axis yields the other axis.
-float gap(Xy p, Xy q) { return std::fmax(std::fabs(p.x - q.x), std::fabs(p.y - q.y)); }
+float gap(Xy p, Xy q) {
+    const float dx = std::fabs(p.x - q.x);
+    const float dy = std::fabs(p.y - q.y);
+    return dy > dx || std::isnan(dx) ? dy : dx;
+}
 
 PathFrame drop_empty(PathFrame frame) {
     std::erase_if(frame, [](const Stroke& s) { return s.points.empty(); });
@@ -560,20 +564,47 @@ std::vector<PathFrame> cyclic_route_alternatives(std::span<const Stroke> strokes
     for (std::size_t k = 0; k < n; ++k) {
         for (std::size_t m = 0; m < n; ++m) gaps[k * n + m] = gap(w[k].last, w[m].first);
     }
+    const bool all_finite = std::all_of(gaps.begin(), gaps.end(), [](float g) { return std::isfinite(g); });
+    const auto g = [&](std::size_t from, std::size_t to) { return static_cast<double>(gaps[from * n + to]); };
     std::vector<std::uint32_t> order(n);
     for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(k);
     bool moved = false;
     for (int iteration = 0; iteration < kPassAndMoveLimit; ++iteration) {
         prefix[0] = 0.0f;
-        for (std::size_t t = 0; t < n; ++t) prefix[t + 1] = prefix[t] + gaps[order[t] * n + order[(t + 1) % n]];
+        double base_real = 0.0;
+        for (std::size_t t = 0; t < n; ++t) {
+            prefix[t + 1] = prefix[t] + gaps[order[t] * n + order[(t + 1) % n]];
+            base_real += g(order[t], order[(t + 1) % n]);
+        }
         const float base = prefix[n];
         bool found = false;
         std::size_t best_i = 0;
         std::size_t best_j = 0;
         float best_total = 0.0f;
         for (std::size_t i = 0; i < n; ++i) {
+            // Taking x out joins its neighbours a and b.
+            const std::size_t x = order[i];
+            const std::size_t a = order[(i + n - 1) % n];
+            const std::size_t b = order[(i + 1) % n];
+            const double without_x = base_real - g(a, x) - g(x, b) + g(a, b);
+            const auto shortened = [&](std::size_t k) { return order[k < i ? k : k + 1]; };
             for (std::size_t j = 0; j < n; ++j) {
                 if (j == i) continue;
+                if (all_finite) {
+                    // The exact total of the new cycle, in double precision
+                    // (its error is far below 1e-12 of the magnitudes summed),
+                    // less the rounding of a float sum of n non-negative terms
+                    // (far below 1e-5 of the total): when even this lower end
+                    // cannot beat the base or the best so far, the float total
+                    // cannot either.
+                    const std::size_t c = shortened((j + n - 2) % (n - 1));
+                    const std::size_t d = shortened(j % (n - 1));
+                    const double added = g(c, x) + g(x, d);
+                    const double real = without_x - g(c, d) + added;
+                    const double low = real * (1.0 - 1e-5) - 1e-12 * (base_real + g(a, b) + added);
+                    if (low >= static_cast<double>(base)) continue;
+                    if (found && low >= static_cast<double>(best_total)) continue;
+                }
                 // Remove position i and insert it at position j of the
                 // shortened order; positions before min(i, j) stay.
                 const auto at = [&](std::size_t p) -> std::size_t {
