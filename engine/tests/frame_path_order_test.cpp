@@ -450,7 +450,8 @@ PathFrame nn_2opt(PathFrame rem) {
 
 }  // namespace naive
 
-PathFrame random_frame(std::mt19937& rng, std::size_t n, float spread, bool odd_values = false) {
+// odd_values: 0 none, 1 NaN and infinities among others, 2 huge and tiny finite values.
+PathFrame random_frame(std::mt19937& rng, std::size_t n, float spread, int odd_values = 0) {
     std::uniform_real_distribution<float> coord(-spread, spread);
     std::uniform_int_distribution<int> coarse(-3, 3);
     PathFrame frame;
@@ -464,10 +465,14 @@ PathFrame random_frame(std::mt19937& rng, std::size_t n, float spread, bool odd_
             s = line({{coord(rng), coord(rng)}, {coord(rng), coord(rng)}});
         }
         if (k % 7 == 0) s.points.push_back(s.points.front());
-        if (odd_values && k % 5 == 1) {
+        if (odd_values == 1 && k % 5 == 1) {
             const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                                  -std::numeric_limits<float>::infinity(), 3e19f, 1e-30f};
             s.points[k % 2].x = odd[(k / 5) % 5];
+        }
+        if (odd_values == 2 && k % 4 == 1) {
+            const float odd[] = {3e19f, -1e10f, 1e-30f, 12345.678f};
+            s.points[k % 2].y = odd[(k / 4) % 4];
         }
         frame.push_back(s);
     }
@@ -478,7 +483,7 @@ TEST(OrderingAgreesWithPlainRecount, CyclicAlternatives) {
     std::mt19937 rng(3);
     for (int round = 0; round < 26; ++round) {
         const std::size_t n = 8 + static_cast<std::size_t>(round);
-        const PathFrame frame = random_frame(rng, n, round % 2 ? 1.0f : 0.01f, round % 3 == 2);
+        const PathFrame frame = random_frame(rng, n, round % 2 ? 1.0f : 0.01f, round % 3);
         for (bool reversal : {false, true}) {
             const auto got = cyclic_route_alternatives(frame, reversal);
             const auto want = naive::alternatives(frame, reversal);
@@ -494,7 +499,7 @@ TEST(OrderingAgreesWithPlainRecount, NearestNeighbourTwoOpt) {
     std::mt19937 rng(5);
     for (int round = 0; round < 60; ++round) {
         const std::size_t n = 2 + static_cast<std::size_t>(round) * 5;
-        const PathFrame frame = random_frame(rng, n, round % 2 ? 1.0f : 0.01f, round % 3 == 2);
+        const PathFrame frame = random_frame(rng, n, round % 2 ? 1.0f : 0.01f, round % 3);
         EXPECT_TRUE(test::same(nn_with_optional_2opt(frame), naive::nn_2opt(frame))) << "round " << round;
     }
 }
