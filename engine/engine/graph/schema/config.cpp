@@ -161,9 +161,7 @@ json::Value& member_or_insert(json::Value& object, std::string_view key) {
   return members.insert(at, json::Member{std::string(key), json::Value{}})->value;
 }
 
-std::string range_text(double min, double max) {
-  return json::display_float(min) + " to " + json::display_float(max);
-}
+std::string range_text(float min, float max) { return json::format_f32(min) + " to " + json::format_f32(max); }
 
 // Whether every number in the value is finite as a 32-bit float.
 bool fits_f32(const json::Value& v) {
