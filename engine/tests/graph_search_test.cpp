@@ -75,6 +75,8 @@ TEST(CatalogSearch, Ranks) {
       {"sat", catalog::color(), 6},
       {"space", catalog::color(), 6},   // the field's label and path
       {"rgb", catalog::color(), std::nullopt},  // a choice of the field, not a name
+      {"g", catalog::color(), 6},               // a label of the Rgb port variant
+      {"mix", catalog::frame_switch(), 6},      // the selector's label in the other blend modes
       // Word by word.
       {"cut morph", catalog::frame_switch(), 10},
       {"circle zzz", catalog::circle(), 14},
