@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -432,6 +433,18 @@ TEST(CueJson, RoundTripsThroughEveryReadingPath) {
   auto from_tree_writer = qj::from_tree<CueState>(qj::to_json_tree(s));
   ASSERT_TRUE(from_tree_writer) << from_tree_writer.error().message;
   EXPECT_EQ(*from_tree_writer, s);
+}
+
+TEST(CueJson, AFileWithNonFiniteNumbersStillReads) {
+  CueState s = sample_state();
+  CueList& l = s.lists[1];
+  l.default_fade_in = std::numeric_limits<float>::quiet_NaN();
+  l.items[0].overrides[0].color = CueColor{std::numeric_limits<float>::infinity(), 0.5f, 0.0f};
+  auto back = qj::from_text<CueState>(qj::to_file_text(s));
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_TRUE(back->lists[1].default_fade_in.has_value());
+  EXPECT_TRUE(std::isfinite(*back->lists[1].default_fade_in));
+  EXPECT_EQ(back->lists[1].items[0].overrides[0].color, (CueColor{0.0f, 0.5f, 0.0f}));
 }
 
 TEST(CueJson, MissingKeysTakeTheReadingDefaults) {
