@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 
+#include "engine/engine/graph/model/graph_json.hpp"
 #include "engine/engine/graph/model/node_graph.hpp"
 #include "engine/engine/graph/model/rate_wiring.hpp"
 #include "graph_model_test_support.hpp"
@@ -138,12 +139,11 @@ TEST(GraphModelValidation, DebugFormNamesVariantAndFields) {
 
 // A chain far deeper than any call stack could follow node by node: a
 // circle through `n` Merge nodes into the output.
-NodeGraph long_frame_chain(std::size_t n, bool close_loop) {
+NodeGraph long_frame_chain(std::size_t n) {
   NodeList nodes;
   nodes.reserve(n + 2);
   nodes.push_back(node(kinds::Circle{}, 0));
   for (std::size_t i = 1; i <= n; ++i) nodes.push_back(wired(node(kinds::Merge{}, i), "a", i - 1, "frame"));
-  if (close_loop) wire(nodes[1], "b", n, "frame");
   nodes.push_back(wired(node(kinds::Output{}, n + 1), "frame", n, "frame"));
   return NodeGraph(std::move(nodes), n + 1);
 }
@@ -151,20 +151,27 @@ NodeGraph long_frame_chain(std::size_t n, bool close_loop) {
 constexpr std::size_t kLongChain = 200000;
 
 TEST(GraphModelValidation, VeryLongChainsAreWalkedWithoutRecursion) {
-  const NodeGraph g = long_frame_chain(kLongChain, false);
+  const NodeGraph g = long_frame_chain(kLongChain);
   ASSERT_TRUE(g.validate()) << g.validate().error();
   EXPECT_EQ(g.upstream_of(kLongChain + 1).size(), kLongChain + 2);
   EXPECT_FALSE(g.is_fx_input_wired_to_output());
 
-  const NodeGraph looped = long_frame_chain(kLongChain, true);
-  const auto e = looped.validate();
+  // The same chain read from a file: it reads, compares equal and validates.
+  auto read = graph_from_json_text(graph_to_json_text(g));
+  ASSERT_TRUE(read) << read.error().message;
+  EXPECT_EQ(*read, g);
+  ASSERT_TRUE(read->validate());
+
+  // Closing the loop from the far end back to the first Merge: the search
+  // from node 0 runs through the whole chain before it meets it.
+  ASSERT_TRUE(read->set_connection_keyed(1, "b", Connection{kLongChain, "frame"}));
+  const auto e = read->validate();
   ASSERT_FALSE(e);
   EXPECT_EQ(e.error(), GraphError{GraphError::CycleDetected{0}});
 
   // The FxInput at the far end of the chain reaches the output.
-  NodeGraph fx = long_frame_chain(kLongChain, false);
-  fx.nodes_mut()[0].kind = kinds::FxInput{};
-  fx.nodes_mut()[0].inputs.clear();
+  NodeGraph fx = g;
+  ASSERT_TRUE(fx.set_node_config(0, kinds::FxInput{}));
   EXPECT_TRUE(fx.is_fx_input_wired_to_output());
 }
 
