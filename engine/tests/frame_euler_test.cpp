@@ -55,12 +55,12 @@ PathFrame plus_sign(float cx, float cy) {
 TEST(EulerGraph, GridCells) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    EXPECT_EQ(grid_cell_of(0.0005f, -0.0015f), (GridCell{1, -1}));  // 0.5 and -1.4999999
-    EXPECT_EQ(grid_cell_of(0.25f, -0.25f), (GridCell{250, -250}));
-    EXPECT_EQ(grid_cell_of(nan, inf), (GridCell{0, std::numeric_limits<std::int32_t>::max()}));
-    EXPECT_EQ(grid_cell_of(-inf, 1e30f), (GridCell{std::numeric_limits<std::int32_t>::min(),
+    EXPECT_EQ(euler::grid_cell_of(0.0005f, -0.0015f), (euler::GridCell{1, -1}));  // 0.5 and -1.4999999
+    EXPECT_EQ(euler::grid_cell_of(0.25f, -0.25f), (euler::GridCell{250, -250}));
+    EXPECT_EQ(euler::grid_cell_of(nan, inf), (euler::GridCell{0, std::numeric_limits<std::int32_t>::max()}));
+    EXPECT_EQ(euler::grid_cell_of(-inf, 1e30f), (euler::GridCell{std::numeric_limits<std::int32_t>::min(),
                                                    std::numeric_limits<std::int32_t>::max()}));
-    EXPECT_LT((GridCell{-1, 5}), (GridCell{0, -5}));
+    EXPECT_LT((euler::GridCell{-1, 5}), (euler::GridCell{0, -5}));
 }
 
 TEST(EulerGraph, SnappingAndVertexLookup) {
@@ -70,14 +70,14 @@ TEST(EulerGraph, SnappingAndVertexLookup) {
     };
     for (const Case c : {Case{0.0005f, 3}, Case{0.0015f, 4}, Case{0.0009f, 3}}) {
         const PathFrame strokes{line({{0, 0}, {0.1f, 0}}), line({{0.1f + c.gap, 0}, {0.2f, 0}})};
-        const EulerGraph g = EulerGraph::build(strokes);
+        const euler::Graph g = euler::Graph::build(strokes);
         EXPECT_EQ(g.cells.size(), c.vertices) << c.gap;
         EXPECT_EQ(g.edges[1].a == g.edges[0].b, c.vertices == 3) << c.gap;
     }
 
     // Only the most recent vertex of a cell can be found.
-    EulerGraph g;
-    GridIndex grid;
+    euler::Graph g;
+    euler::GridIndex grid;
     EXPECT_EQ(g.intern_vertex(grid, 0.0004f, 0.0004f), 0u);
     EXPECT_EQ(g.intern_vertex(grid, -0.0004f, -0.0004f), 1u);  // same cell, too far
     EXPECT_EQ(g.intern_vertex(grid, -0.0003f, -0.0004f), 1u);
@@ -85,7 +85,7 @@ TEST(EulerGraph, SnappingAndVertexLookup) {
     // A vertex in a neighbouring cell is found; the match is by position.
     EXPECT_EQ(g.intern_vertex(grid, 0.0006f, 0.0005f), 2u);
     EXPECT_EQ(g.positions[2], (std::array<float, 2>{0.0004f, 0.0005f}));
-    EXPECT_EQ(g.cells[1], (GridCell{0, 0}));
+    EXPECT_EQ(g.cells[1], (euler::GridCell{0, 0}));
 }
 
 TEST(EulerGraph, EdgesDirectionsAndDegrees) {
@@ -94,13 +94,13 @@ TEST(EulerGraph, EdgesDirectionsAndDegrees) {
         test::line({{3, 5}, {4, 5}, {3, 5.0004f}}),    // loop
         test::line({{7, 7}}),                          // one point: loop
     };
-    const EulerGraph g = EulerGraph::build(strokes);
+    const euler::Graph g = euler::Graph::build(strokes);
     ASSERT_EQ(g.edges.size(), 3u);
-    EXPECT_EQ(g.edges[0].start_direction, (Direction{0, 0}));
-    EXPECT_EQ(g.edges[0].end_direction, (Direction{0, 1}));
+    EXPECT_EQ(g.edges[0].start_direction, (euler::Direction{0, 0}));
+    EXPECT_EQ(g.edges[0].end_direction, (euler::Direction{0, 1}));
     EXPECT_TRUE(g.edges[1].is_loop());
     EXPECT_TRUE(g.edges[2].is_loop());
-    EXPECT_EQ(g.edges[2].start_direction, (Direction{0, 0}));
+    EXPECT_EQ(g.edges[2].start_direction, (euler::Direction{0, 0}));
     EXPECT_EQ(g.degree, (std::vector<std::uint32_t>{1, 3, 2}));
     EXPECT_EQ(g.adjacency[1], (std::vector<std::uint32_t>{0, 1}));  // a loop is listed once
 }

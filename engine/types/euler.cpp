@@ -10,6 +10,10 @@
 
 namespace quorvexia::engine {
 
+using euler::Direction;
+using euler::GridCell;
+using euler::GridIndex;
+
 namespace {
 
 std::int32_t saturate_to_i32(float v) {
@@ -45,6 +49,23 @@ struct Incidence {
     std::uint32_t index = 0;
 };
 
+// The blank jumps that make the graph traversable in one walk.
+struct BlankPlan {
+    std::vector<std::array<std::uint32_t, 2>> links;  // in the order added
+    // Per vertex: its edges in adjacency order, then the links touching it.
+    std::vector<std::vector<Incidence>> incidence;
+    std::vector<std::uint32_t> link_count;  // per vertex
+
+    void add_link(std::uint32_t v, std::uint32_t w) {
+        const auto l = static_cast<std::uint32_t>(links.size());
+        links.push_back({v, w});
+        incidence[v].push_back(Incidence{true, l});
+        incidence[w].push_back(Incidence{true, l});
+        ++link_count[v];
+        ++link_count[w];
+    }
+};
+
 struct Component {
     std::vector<std::uint32_t> vertices;
     std::uint32_t start = 0;
@@ -57,6 +78,8 @@ struct Placed {
 };
 
 }  // namespace
+
+namespace euler {
 
 GridCell grid_cell_of(float x, float y) {
     return GridCell{saturate_to_i32(std::round(x * kGridCellScale)),
@@ -112,7 +135,7 @@ void GridIndex::grow() {
     }
 }
 
-std::uint32_t EulerGraph::intern_vertex(GridIndex& grid, float x, float y) {
+std::uint32_t euler::Graph::intern_vertex(GridIndex& grid, float x, float y) {
     const GridCell cell = grid_cell_of(x, y);
     for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
@@ -131,8 +154,8 @@ std::uint32_t EulerGraph::intern_vertex(GridIndex& grid, float x, float y) {
     return vertex;
 }
 
-EulerGraph EulerGraph::build(const PathFrame& strokes) {
-    EulerGraph graph;
+euler::Graph euler::Graph::build(const PathFrame& strokes) {
+    euler::Graph graph;
     graph.edges.reserve(strokes.size());
     graph.cells.reserve(strokes.size() * 2);
     graph.positions.reserve(strokes.size() * 2);
@@ -143,7 +166,7 @@ EulerGraph EulerGraph::build(const PathFrame& strokes) {
         const std::vector<PathPoint>& pts = strokes[k].points;
         const PathPoint& first = pts.front();
         const PathPoint& last = pts.back();
-        EulerEdge edge;
+        euler::Edge edge;
         edge.stroke = k;
         if (pts.size() >= 2) {
             edge.start_direction = unit_direction(pts[0], pts[1]);
@@ -165,11 +188,13 @@ EulerGraph EulerGraph::build(const PathFrame& strokes) {
     return graph;
 }
 
+}  // namespace euler
+
 PathFrame route_eulerian(PathFrame frame) {
     std::erase_if(frame, [](const Stroke& s) { return s.points.empty(); });
     if (frame.size() < 2) return frame;
 
-    const EulerGraph graph = EulerGraph::build(frame);
+    const euler::Graph graph = euler::Graph::build(frame);
     const std::size_t vertex_count = graph.cells.size();
     if (std::none_of(graph.degree.begin(), graph.degree.end(), [](std::uint32_t d) { return d >= 3; })) {
         return nn_with_optional_2opt(std::move(frame));
@@ -177,7 +202,7 @@ PathFrame route_eulerian(PathFrame frame) {
 
     const auto by_cell = [&](std::uint32_t l, std::uint32_t r) { return graph.cells[l] < graph.cells[r]; };
     const auto other_end = [&](std::uint32_t e, std::uint32_t v) {
-        const EulerEdge& edge = graph.edges[e];
+        const euler::Edge& edge = graph.edges[e];
         return edge.a != v ? edge.a : edge.b;
     };
 
@@ -211,21 +236,17 @@ PathFrame route_eulerian(PathFrame frame) {
     }
 
     // Incidence: edges first, then blank links in the order they are added.
-    std::vector<std::vector<Incidence>> incidence(vertex_count);
+    BlankPlan plan;
+    plan.incidence.resize(vertex_count);
+    plan.link_count.assign(vertex_count, 0);
     for (std::uint32_t v = 0; v < vertex_count; ++v) {
-        incidence[v].reserve(graph.adjacency[v].size() + 2);
-        for (std::uint32_t e : graph.adjacency[v]) incidence[v].push_back(Incidence{false, e});
+        plan.incidence[v].reserve(graph.adjacency[v].size() + 2);
+        for (std::uint32_t e : graph.adjacency[v]) plan.incidence[v].push_back(Incidence{false, e});
     }
-    std::vector<std::array<std::uint32_t, 2>> links;
-    std::vector<std::uint32_t> link_count(vertex_count, 0);
-    const auto add_link = [&](std::uint32_t v, std::uint32_t w) {
-        const auto l = static_cast<std::uint32_t>(links.size());
-        links.push_back({v, w});
-        incidence[v].push_back(Incidence{true, l});
-        incidence[w].push_back(Incidence{true, l});
-        ++link_count[v];
-        ++link_count[w];
-    };
+    const auto add_link = [&](std::uint32_t v, std::uint32_t w) { plan.add_link(v, w); };
+    const auto& links = plan.links;
+    const auto& incidence = plan.incidence;
+    const auto& link_count = plan.link_count;
 
     // Pair the odd vertices of each component, leaving at most two trail ends.
     std::vector<std::uint32_t> odd;
@@ -372,7 +393,7 @@ PathFrame route_eulerian(PathFrame frame) {
         const std::uint32_t v = top.vertex;
         Direction arrival{0.0f, 0.0f};
         if (top.via != kNone && !top.via_blank) {
-            const EulerEdge& e = graph.edges[top.via];
+            const euler::Edge& e = graph.edges[top.via];
             if (e.b == v) {  // forward, or a loop
                 arrival = e.end_direction;
             } else {
@@ -395,7 +416,7 @@ PathFrame route_eulerian(PathFrame frame) {
                 score = -10.0f;
             } else {
                 if (edge_used[entry.index]) continue;
-                const EulerEdge& e = graph.edges[entry.index];
+                const euler::Edge& e = graph.edges[entry.index];
                 Direction departure;
                 if (e.a == v) {
                     next = e.b;
@@ -433,7 +454,7 @@ PathFrame route_eulerian(PathFrame frame) {
         if (top.via_blank) {
             trail.push_back(Step{top.via, true, false});
         } else {
-            const EulerEdge& e = graph.edges[top.via];
+            const euler::Edge& e = graph.edges[top.via];
             const bool reversed = !e.is_loop() && !walk.empty() && walk.back().vertex == e.b;
             trail.push_back(Step{top.via, false, reversed});
         }

@@ -14,6 +14,9 @@
 
 namespace quorvexia::engine {
 
+// The routing graph and its lookup structures.
+namespace euler {
+
 // Side of a grid cell: the snap distance between stroke ends.
 inline constexpr float kGridCellScale = 999.99994f;  // single-precision 1 / 0.001
 inline constexpr float kSnapToleranceSquared = 1.0000001e-6f;
@@ -52,7 +55,7 @@ private:
 
 using Direction = std::array<float, 2>;
 
-struct EulerEdge {
+struct Edge {
     std::size_t stroke = 0;       // position in the empty-free input
     Direction start_direction{};  // unit vector of the first step, or (0, 0)
     Direction end_direction{};    // unit vector of the last step, or (0, 0)
@@ -62,8 +65,8 @@ struct EulerEdge {
     bool is_loop() const { return a == b; }
 };
 
-struct EulerGraph {
-    std::vector<EulerEdge> edges;
+struct Graph {
+    std::vector<Edge> edges;
     std::vector<GridCell> cells;                         // per vertex
     std::vector<std::array<float, 2>> positions;         // per vertex
     std::vector<std::vector<std::uint32_t>> adjacency;   // per vertex, edge indices
@@ -74,8 +77,10 @@ struct EulerGraph {
     std::uint32_t intern_vertex(GridIndex& grid, float x, float y);
 
     // Builds the graph of the given strokes, which must all have points.
-    static EulerGraph build(const PathFrame& strokes);
+    static Graph build(const PathFrame& strokes);
 };
+
+}  // namespace euler
 
 // Reorders (and reverses where it helps) the strokes so that touching strokes
 // are drawn in one run; strokes without points are dropped. Falls back to
