@@ -1,0 +1,68 @@
+// The Phasor node: a ramp that runs with the clock or with the beat, bounded
+// to [0, 1) or unbounded; and the beat multipliers of tempo-locked rates.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "engine/clip/shape_settings.hpp"
+
+namespace quorvexia::engine::graph {
+
+// Beat multiplier of a SyncRate by index (bpm_div32 .. bpm8x).
+inline constexpr std::array<double, 11> kSyncRateMultipliers = {0.125, 0.25, 0.5, 1.0,  2.0, 4.0,
+                                                                8.0,   12.0, 16.0, 24.0, 32.0};
+
+// The multiplier of a rate index; an index past the table reads as `bpm`.
+constexpr double sync_rate_multiplier(std::size_t index) {
+  return kSyncRateMultipliers[index < kSyncRateMultipliers.size() ? index : 5];
+}
+constexpr double sync_rate_multiplier(clip::SyncRate rate) {
+  return sync_rate_multiplier(static_cast<std::size_t>(rate));
+}
+
+// The clock readings a phasor advances with.
+struct PhasorClock {
+  double time_seconds = 0.0;
+  double beat_position = 0.0;
+  float time_scale = 1.0f;
+};
+
+// Running state of one Phasor node.
+struct PhasorState {
+  std::optional<double> accumulated;  // phase of unbounded mode
+  double last_time = 0.0;             // clock time of the previous advance
+  float wrapped = 0.0f;               // wrapped phase in [0, 1)
+  bool reset_pending = false;         // the next advance starts from phase 0
+
+  // A state whose first advance sees no elapsed time.
+  static PhasorState fresh(double time_seconds) { return PhasorState{std::nullopt, time_seconds, 0.0f, false}; }
+};
+
+// Advances a bounded phasor and returns its phase in [0, 1). A clock that
+// goes backwards counts as no elapsed time.
+float advance_phasor(bool bpm_sync, std::size_t rate_index, const PhasorClock& clock, PhasorState& state,
+                     float speed_hz);
+
+// Advances an unbounded phasor and returns its accumulated phase.
+double advance_unbounded_phasor(bool bpm_sync, std::size_t rate_index, const PhasorClock& clock,
+                                PhasorState& state, float speed_hz);
+
+// Offset between lasers: laser_index * spread / laser_count with two or more
+// lasers, else 0.
+float phasor_spread_offset(std::uint32_t laser_index, std::uint32_t laser_count, float spread);
+
+// Bounded output at one point: ((phase + offset) + spread) mod 1 in [0, 1).
+float phasor_bounded_value(float phase, float offset, float spread_offset);
+
+// Unbounded output for a uniform offset (its 64-bit value) and per point.
+inline double phasor_unbounded_value(double accumulated, double offset) { return offset + accumulated; }
+inline float phasor_unbounded_point(double accumulated, float offset) {
+  return static_cast<float>(static_cast<double>(offset) + accumulated);
+}
+
+}  // namespace quorvexia::engine::graph
