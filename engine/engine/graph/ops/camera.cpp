@@ -41,18 +41,39 @@ struct CamPoint {
     float scale() const { return 2.0f / depth; }
 };
 
-CamPoint to_camera(const CameraParams& params, std::size_t index, float x, float y, float z, std::uint8_t r,
-                   std::uint8_t g, std::uint8_t b) {
-    const float tilt = radians(params.tilt.at(index));
-    const float pan = radians(params.pan.at(index));
-    const float roll = radians(params.roll.at(index));
-    const float cx = std::cos(tilt), sx = std::sin(tilt);
-    const float cy = std::cos(pan), sy = std::sin(pan);
-    const float cz = std::cos(roll), sz = std::sin(roll);
-    const Mat3 rx{{{1.0f, 0.0f, 0.0f}, {0.0f, cx, -sx}, {0.0f, sx, cx}}};
-    const Mat3 ry{{{cy, 0.0f, sy}, {0.0f, 1.0f, 0.0f}, {-sy, 0.0f, cy}}};
-    const Mat3 rz{{{cz, -sz, 0.0f}, {sz, cz, 0.0f}, {0.0f, 0.0f, 1.0f}}};
-    const Mat3 m = mul(mul(rz, ry), rx);
+// The rotation for a point's angles; rebuilt only when the angles change
+// from one point to the next (always the same matrix for the same angles).
+class Rotation {
+public:
+    const Mat3& get(float tilt_deg, float pan_deg, float roll_deg) {
+        if (!valid_ || tilt_deg != tilt_ || pan_deg != pan_ || roll_deg != roll_) {
+            tilt_ = tilt_deg;
+            pan_ = pan_deg;
+            roll_ = roll_deg;
+            valid_ = true;
+            const float tilt = radians(tilt_deg);
+            const float pan = radians(pan_deg);
+            const float roll = radians(roll_deg);
+            const float cx = std::cos(tilt), sx = std::sin(tilt);
+            const float cy = std::cos(pan), sy = std::sin(pan);
+            const float cz = std::cos(roll), sz = std::sin(roll);
+            const Mat3 rx{{{1.0f, 0.0f, 0.0f}, {0.0f, cx, -sx}, {0.0f, sx, cx}}};
+            const Mat3 ry{{{cy, 0.0f, sy}, {0.0f, 1.0f, 0.0f}, {-sy, 0.0f, cy}}};
+            const Mat3 rz{{{cz, -sz, 0.0f}, {sz, cz, 0.0f}, {0.0f, 0.0f, 1.0f}}};
+            m_ = mul(mul(rz, ry), rx);
+        }
+        return m_;
+    }
+
+private:
+    bool valid_ = false;
+    float tilt_ = 0.0f, pan_ = 0.0f, roll_ = 0.0f;
+    Mat3 m_{};
+};
+
+CamPoint to_camera(const CameraParams& params, Rotation& rotation, std::size_t index, float x, float y, float z,
+                   std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const Mat3& m = rotation.get(params.tilt.at(index), params.pan.at(index), params.roll.at(index));
     const float px = m[0][0] * x + m[0][1] * y + m[0][2] * z;
     const float py = m[1][0] * x + m[1][1] * y + m[1][2] * z;
     const float pz = m[2][0] * x + m[2][1] * y + m[2][2] * z;
@@ -86,7 +107,8 @@ PathPoint crossing(const CamPoint& prev, const CamPoint& cur) {
                      lerp_channel(prev.r, cur.r, u), lerp_channel(prev.g, cur.g, u), lerp_channel(prev.b, cur.b, u)};
 }
 
-void project_stroke(const Stroke& stroke, const CameraParams& params, std::size_t& index, FrameGraph& out) {
+void project_stroke(const Stroke& stroke, const CameraParams& params, Rotation& rotation, std::size_t& index,
+                    FrameGraph& out) {
     Stroke buffer;
     auto flush = [&] {
         if (buffer.points.size() >= 2) {
@@ -99,7 +121,7 @@ void project_stroke(const Stroke& stroke, const CameraParams& params, std::size_
     CamPoint prev;
     bool first = true;
     for (const PathPoint& p : stroke.points) {
-        const CamPoint cur = to_camera(params, index++, p.x, p.y, p.z, p.r, p.g, p.b);
+        const CamPoint cur = to_camera(params, rotation, index++, p.x, p.y, p.z, p.r, p.g, p.b);
         if (first) {
             if (cur.visible()) buffer.points.push_back(projected(cur));
             first = false;
@@ -123,14 +145,15 @@ FrameGraph apply_camera_to_frame_per_point(const FrameGraph& frame, const Camera
     FrameGraph out;
     out.reserve(frame.size());
     std::size_t index = 0;
+    Rotation rotation;
     for (const FrameSegment& seg : frame) {
         if (const auto* stroke = std::get_if<Stroke>(&seg.value)) {
-            project_stroke(*stroke, params, index, out);
+            project_stroke(*stroke, params, rotation, index, out);
         } else if (const auto* run = std::get_if<FrameSegment::Authored>(&seg.value)) {
             FrameSegment::Authored result;
             result.points.reserve(run->points.size());
             for (const AuthoredPoint& p : run->points) {
-                const CamPoint c = to_camera(params, index, p.x, p.y, 0.0f, p.r, p.g, p.b);
+                const CamPoint c = to_camera(params, rotation, index, p.x, p.y, 0.0f, p.r, p.g, p.b);
                 if (!p.blanked) ++index;
                 const bool visible = c.visible();
                 const float s = visible ? c.scale() : kNearScale;
@@ -138,7 +161,7 @@ FrameGraph apply_camera_to_frame_per_point(const FrameGraph& frame, const Camera
             }
             out.push_back(FrameSegment{std::move(result)});
         } else if (const auto* pt = std::get_if<FrameSegment::Point>(&seg.value)) {
-            const CamPoint c = to_camera(params, index++, pt->x, pt->y, 0.0f, pt->r, pt->g, pt->b);
+            const CamPoint c = to_camera(params, rotation, index++, pt->x, pt->y, 0.0f, pt->r, pt->g, pt->b);
             if (c.visible()) {
                 const float s = c.scale();
                 out.push_back(FrameSegment{FrameSegment::Point{c.x * s, -(c.y * s), pt->r, pt->g, pt->b}});

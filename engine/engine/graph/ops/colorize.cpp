@@ -36,7 +36,11 @@ private:
         return i < list.size() ? list[i] : white;
     }
 
-    Rgb apply(RgbF t, Rgb old) const {
+    struct Hsv {
+        float h = 0.0f, s = 0.0f, v = 0.0f;
+    };
+
+    static Hsv target_hsv(RgbF t) {
         const float r = quantise_target(t.r);
         const float g = quantise_target(t.g);
         const float b = quantise_target(t.b);
@@ -56,6 +60,24 @@ private:
             h *= 60.0f;
             st = c / vt;
         }
+        return Hsv{h, st, vt};
+    }
+
+    // Consecutive points mostly share their target: its conversion is kept.
+    Hsv cached_hsv(RgbF t) {
+        if (!cache_valid_ || !(t == cached_target_)) {
+            cached_target_ = t;
+            cached_hsv_ = target_hsv(t);
+            cache_valid_ = true;
+        }
+        return cached_hsv_;
+    }
+
+    Rgb apply(RgbF t, Rgb old) {
+        const Hsv target = cached_hsv(t);
+        const float h = target.h;
+        const float st = target.s;
+        const float vt = target.v;
         const float orr = static_cast<float>(old.r) / 255.0f;
         const float og = static_cast<float>(old.g) / 255.0f;
         const float ob = static_cast<float>(old.b) / 255.0f;
@@ -97,6 +119,9 @@ private:
     bool keep_saturation_;
     float mix_;
     std::size_t index_ = 0;
+    bool cache_valid_ = false;
+    RgbF cached_target_;
+    Hsv cached_hsv_;
 };
 
 template <class P>
