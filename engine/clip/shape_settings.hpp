@@ -1,9 +1,11 @@
 // Enumerations of the shape, text and rate settings that layer sources and
 // node kinds hold: the point resolution, the pivot of a line and the
-// tempo-synced rate.
+// tempo-synced rate; and the shape settings record with its outline length
+// estimate and minimal sample count.
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -78,5 +80,93 @@ json::Status read_json(json::Reader& r, const json::Value& v, SyncRate& out);
 void write_json(json::Writer& w, ResolutionSetting v);
 void write_json(json::Writer& w, LinePivot v);
 void write_json(json::Writer& w, SyncRate v);
+
+// The built-in figures of a shape source: eleven outlines, five 3-D solids
+// and the audio bars.
+enum class ShapeKind : std::uint8_t {
+  Circle = 0,
+  Square = 1,
+  Polygon = 2,
+  Star = 3,
+  Wave = 4,
+  Rose = 5,
+  Spiral = 6,
+  Spirograph = 7,
+  Rosette = 8,
+  WaveformTunnel = 9,
+  Line = 10,
+  Cube = 11,
+  Pyramid = 12,
+  Octahedron = 13,
+  Sphere = 14,
+  Cylinder = 15,
+  SpectrumBars = 16,
+};
+inline constexpr std::array<std::string_view, 17> kShapeKindNames = {
+    "Circle", "Square",         "Polygon", "Star", "Wave",    "Rose",       "Spiral",   "Spirograph",  "Rosette",
+    "WaveformTunnel", "Line", "Cube",    "Pyramid", "Octahedron", "Sphere", "Cylinder", "SpectrumBars"};
+
+constexpr std::string_view name(ShapeKind v) {
+  auto i = static_cast<std::uint8_t>(v);
+  return kShapeKindNames[i < 17 ? i : 0];
+}
+
+// One flat record with the parameters of every figure; each figure reads
+// the fields that concern it. Nothing is limited when stored: every consumer
+// applies its own limits. Lengths are frame units.
+struct ShapeSettings {
+  ShapeKind kind = ShapeKind::Circle;
+  float size = 0.5f;
+  float scale_x = 0.5f;
+  float scale_y = 0.5f;
+  std::uint8_t polygon_sides = 6;
+  std::uint8_t star_points = 5;
+  float star_depth = 0.5f;
+  float depth = 0.5f;
+  std::uint8_t segments = 8;
+  float wave_cycles = 2.0f;
+  float wave_shape = 0.0f;
+  float phase_offset = 0.0f;
+  float phase_speed = 0.0f;
+  bool phase_mod_sync = false;
+  SyncRate phase_mod_sync_rate = SyncRate::Bpm;
+  float phase_speed_hz = 0.0f;
+  bool phase_bpm_sync = false;
+  SyncRate phase_bpm_sync_rate = SyncRate::Bpm;
+  float phase_spread = 0.0f;
+  std::uint8_t rose_n = 5;
+  std::uint8_t rose_d = 1;
+  float spiral_turns = 3.0f;
+  float spiral_exponent = 1.0f;
+  float square_corner_radius = 0.0f;
+  float angle = 0.0f;
+  LinePivot line_pivot = LinePivot::Center;
+  float bar_level = 0.0f;
+  std::uint8_t bar_count = 12;
+  float notch_depth = 0.03f;
+  bool bar_mirror = false;
+  bool bar_circular = false;
+  float inner_radius = 0.35f;
+  ResolutionSetting resolution = ResolutionSetting::High;
+
+  // Approximate outline length of the figure in frame units, from which the
+  // number of samples of a curved outline is chosen. Never fails; any input,
+  // NaN included, gives a result.
+  float perimeter_estimate() const;
+
+  // The number of samples (vertices) the figure needs at least; the sample
+  // count of the 3-D solids.
+  std::size_t minimal_geometry_count() const;
+
+  friend bool operator==(const ShapeSettings&, const ShapeSettings&) = default;
+};
+
+// JSON: an object with all 33 keys (or the positional array form when
+// reading); missing keys take their defaults, unknown keys are skipped. The
+// kind is its name, or {"Name": null}.
+json::Status read_json(json::Reader& r, const json::Value& v, ShapeKind& out);
+json::Status read_json(json::Reader& r, const json::Value& v, ShapeSettings& out);
+void write_json(json::Writer& w, ShapeKind v);
+void write_json(json::Writer& w, const ShapeSettings& v);
 
 }  // namespace quorvexia::engine::clip
