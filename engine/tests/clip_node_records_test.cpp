@@ -89,7 +89,9 @@ TEST(ClipSequencerParams, PhaseStepAndSnapping) {
       {S::Half, 3, 0.8f, 2.0f / 3.0f}, {S::Half, 5, 1.0f, 1.0f},  // grid point 1.2 capped
       {S::Eighth, 4, 1.3f, 1.0f},                                 // above the pass
       {S::Sixteenth, 4, 0.0f, 0.0f},   {S::Quarter, 0, 0.4f, 0.0f},
-      {S::Quarter, 0, 0.5f, 1.0f},  // tie: grid point 1.0
+      {S::Quarter, 0, 0.5f, 1.0f},
+      {S::Half, 1, 0.5f, 0.0f},                              // as near the end as the grid: the grid wins
+      {S::Half, 7, 0.9285714626312256f, 0.8571429252624512f},  // the same tie at 6/7  // tie: grid point 1.0
       {S::Sixteenth, 4, kNaN, 1.0f},
   };
   for (const SnapCase& c : cases) EXPECT_EQ(qc::snap_phase(c.snap, c.beats, c.phase), c.want) << c.phase;
