@@ -218,6 +218,11 @@ TEST(ShapeGenerators, CountZeroGivesEachKindsMinimum) {
   }
 }
 
+TEST(ShapeGenerators, RunawayCountIsBounded) {
+  EXPECT_EQ(one_stroke(of_kind(ShapeKind::Line), std::numeric_limits<std::uint64_t>::max()).points.size(),
+            qg::kMaxShapePoints);
+}
+
 TEST(ShapeGenerators, CircleAtTemplatePointCount) {
   // A high-resolution circle node asks for ceil(32 x perimeter) points.
   const ShapeSettings s;

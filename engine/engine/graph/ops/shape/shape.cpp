@@ -34,9 +34,12 @@ std::vector<Stroke> spectrum_bars_of(const clip::ShapeSettings& s) {
 
 }  // namespace
 
-std::vector<Stroke> generate_shape(const clip::ShapeSettings& s, std::uint64_t count,
+std::vector<Stroke> generate_shape(const clip::ShapeSettings& s, std::uint64_t requested,
                                    const ShapePerPointModulation& m) {
   namespace gen = shape_generators;
+  // Node evaluation asks for at most 4096 points; a runaway count from any
+  // other caller must not exhaust memory.
+  const std::uint64_t count = std::min(requested, kMaxShapePoints);
   switch (s.kind) {
     case ShapeKind::Circle: return one(gen::circle(s, count, m));
     case ShapeKind::Square: return one(gen::square(s, count, m));

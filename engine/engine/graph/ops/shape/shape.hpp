@@ -27,6 +27,9 @@ struct ShapePerPointModulation {
   std::optional<RcVec> spiral_exponent;
 };
 
+// Requested point counts above this are drawn with this many points.
+inline constexpr std::uint64_t kMaxShapePoints = std::uint64_t{1} << 20;
+
 // The strokes of the figure the record names, for the requested point
 // count. Outline kinds give exactly one non-empty stroke; the solids give
 // their line models; spectrum bars give zero, one or two strokes. Every
