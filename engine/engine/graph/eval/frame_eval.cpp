@@ -1,0 +1,233 @@
+// The frame side of the evaluator: one branch per node kind that produces a
+// frame. Frames are shared and never changed once handed out.
+#include <cmath>
+#include <cstdint>
+
+#include "engine/engine/graph/eval/eval_internal.hpp"
+#include "engine/engine/graph/eval/evaluator.hpp"
+#include "engine/engine/graph/ops/camera.hpp"
+#include "engine/engine/graph/ops/colorize.hpp"
+#include "engine/engine/graph/ops/duplicator.hpp"
+#include "engine/engine/graph/ops/frame_helpers.hpp"
+#include "engine/engine/graph/ops/trim.hpp"
+
+namespace quorvexia::engine::graph {
+namespace {
+
+constexpr float kEpsilon = 1.1920929e-7f;
+
+Frame empty_frame() { return std::make_shared<const FrameGraph>(); }
+Frame share(FrameGraph frame) { return std::make_shared<const FrameGraph>(std::move(frame)); }
+
+float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+// The list out of a shared frame: moved when this is the only holder.
+FrameGraph take_list(Frame frame) {
+  if (frame.use_count() == 1) return std::move(const_cast<FrameGraph&>(*frame));
+  return FrameGraph(*frame);
+}
+
+// A scalar as a per-point camera parameter; it must outlive the result.
+PointParam point_param(const Scalar& s) {
+  if (const auto* v = std::get_if<Scalar::Varying>(&s.value)) return PointParam{0.0f, v->values.span()};
+  return PointParam{s.first(), {}};
+}
+
+}  // namespace
+
+std::expected<Frame, EvalError> Evaluator::eval_frame(const CompiledGraph& g, const EvalSources& s,
+                                                      std::size_t node) {
+  if (const Frame* hit = cached_frame(node)) return *hit;
+  if (in_progress_[node] & kFrameBusy) return empty_frame();
+  if (!enter(node)) return empty_frame();
+  in_progress_[node] |= kFrameBusy;
+  auto result = eval_frame_inner(g, s, node);
+  in_progress_[node] &= static_cast<std::uint8_t>(~kFrameBusy);
+  leave();
+  return result;
+}
+
+std::expected<Frame, EvalError> Evaluator::eval_frame_input_at(const CompiledGraph& g, const EvalSources& s,
+                                                               const CompiledNode& node, std::size_t input) {
+  if (input >= node.inputs.size() || !node.inputs[input].connected) return empty_frame();
+  return eval_frame(g, s, node.inputs[input].source);
+}
+
+std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph& g, const EvalSources& s,
+                                                            std::size_t node) {
+  using eval_detail::ord;
+  const CompiledNode& cn = g.nodes[node];
+  const auto frame_in = [&](std::size_t i) { return eval_frame_input_at(g, s, cn, i); };
+  const auto once = [&](std::size_t i) { return read_once(g, s, cn, i); };
+  const auto source_frame = [&]() -> const Frame* {
+    const auto it = s.source_frames.find(node);
+    return it == s.source_frames.end() || !it->second ? nullptr : &it->second;
+  };
+
+  Frame result;
+  switch (cn.kind.ordinal()) {
+    case ord<kinds::Ndi>():
+    case ord<kinds::File>():
+    case ord<kinds::FxInput>():
+    case ord<kinds::Text>(): {
+      const Frame* f = source_frame();
+      result = f ? *f : empty_frame();
+      break;
+    }
+    case ord<kinds::Draw>(): {
+      const Frame* f = source_frame();
+      if (f == nullptr) {
+        result = empty_frame();
+        break;
+      }
+      const float p = clamp01(once(0)), t = clamp01(once(1)), fade = clamp01(once(2));
+      const float start = p - t > 0.0f ? p - t : 0.0f;
+      result = (p >= 1.0f && start <= 0.0f && fade <= 0.0f) ? *f
+                                                            : share(apply_animated_trim_path(**f, start, p, fade));
+      break;
+    }
+    case ord<kinds::TrimPath>(): {
+      auto f = frame_in(0);
+      if (!f) return f;
+      const float end = once(1), start = once(2), fade = once(3);
+      const bool start_off = start == 0.0f || (start < 0.0f && std::isfinite(start));
+      const bool end_off = std::isfinite(end) && end >= 1.0f;
+      const bool fade_off = fade == 0.0f || (fade < 0.0f && std::isfinite(fade));
+      result = (start_off && end_off && fade_off) ? *f : share(apply_animated_trim_path(**f, start, end, fade));
+      break;
+    }
+    case ord<kinds::CameraProjection>(): {
+      auto f = frame_in(0);
+      if (!f) return f;
+      std::size_t n = count_frame_points(**f);
+      if (n == 0) n = 1;
+      const Scalar tx = eval_scalar_input(g, s, cn, 1, n) * 2.5f, ty = eval_scalar_input(g, s, cn, 2, n) * 2.5f,
+                   tz = eval_scalar_input(g, s, cn, 3, n) * 2.5f, pan = eval_scalar_input(g, s, cn, 4, n) * 180.0f,
+                   tilt = eval_scalar_input(g, s, cn, 5, n) * 180.0f,
+                   roll = eval_scalar_input(g, s, cn, 6, n) * 180.0f;
+      const CameraParams params{point_param(tx),  point_param(ty),   point_param(tz),
+                                point_param(pan), point_param(tilt), point_param(roll)};
+      result = share(apply_camera_to_frame_per_point(**f, params));
+      break;
+    }
+    case ord<kinds::Duplicator>(): {
+      auto f = frame_in(0);
+      if (!f) return f;
+      const float amount = once(1), rotation = once(2) * 720.0f, scale = once(3), sx = once(4), sy = once(5);
+      result = share(apply_duplicator(**f, cn.kind.get_if<kinds::Duplicator>()->mirror_mode, amount, rotation,
+                                      scale, sx, sy));
+      break;
+    }
+    case ord<kinds::Colorize>(): {
+      auto f = frame_in(0);
+      if (!f) return f;
+      std::size_t n = count_frame_points(**f);
+      if (n == 0) n = 1;
+      const InputSlot& slot = cn.inputs[1];
+      Color color;
+      if (slot.connected) {
+        color = eval_color(g, s, slot.source, slot.port, n);
+      } else {
+        const ColorTriple& d = cn.kind.get_if<kinds::Colorize>()->default_color;
+        color = Color::uniform(RgbF{d[0], d[1], d[2]}, n);
+      }
+      const bool keep_brightness = once(2) >= 0.5f, keep_saturation = once(3) >= 0.5f;
+      const float fade_ends = once(4), amount = once(5);
+      result = share(apply_colorize(take_list(std::move(*f)), color.arg(), keep_brightness, keep_saturation,
+                                    fade_ends, amount));
+      break;
+    }
+    case ord<kinds::Brightness>():
+    case ord<kinds::LaserChase>(): {
+      auto f = frame_in(0);
+      if (!f) return f;
+      const float raw = cn.kind.is<kinds::Brightness>() ? once(1) : eval_scalar(g, s, node, 1, 1).first();
+      const float b = clamp01(raw);
+      result = std::fabs(b - 1.0f) > kEpsilon ? share(apply_brightness(**f, b)) : *f;
+      break;
+    }
+    case ord<kinds::Merge>(): {
+      FrameGraph list;
+      for (const InputSlot& slot : cn.inputs) {
+        if (!slot.connected) continue;
+        auto f = eval_frame(g, s, slot.source);
+        if (!f) return f;
+        list.insert(list.end(), (*f)->begin(), (*f)->end());
+      }
+      result = share(std::move(list));
+      break;
+    }
+    case ord<kinds::FrameSwitch>(): {
+      const float sel = once(0);
+      if (!std::isfinite(sel)) {
+        result = empty_frame();
+        break;
+      }
+      const BlendMode mode = cn.kind.get_if<kinds::FrameSwitch>()->mode;
+      if (mode == BlendMode::Cut) {
+        auto f = frame_in(sel < 0.5f ? 1 : 2);
+        if (!f) return f;
+        result = *f;
+        break;
+      }
+      if (sel <= 0.0f || sel >= 1.0f) {
+        auto f = frame_in(sel <= 0.0f ? 1 : 2);
+        if (!f) return f;
+        result = *f;
+        break;
+      }
+      auto a = frame_in(1);
+      if (!a) return a;
+      auto b = frame_in(2);
+      if (!b) return b;
+      // Not wired yet: the tracked blend between a and b is not available,
+      // so an in-between selector gives an empty frame.
+      result = empty_frame();
+      break;
+    }
+    case ord<kinds::Output>(): {
+      auto f = frame_in(0);
+      if (!f) return f;
+      OutputTransform t;
+      t.scale_x = once(1);
+      t.scale_y = once(2);
+      t.shift_x = once(3);
+      t.shift_y = once(4);
+      t.rotation = once(5) * 180.0f;
+      result = share(apply_output_transform(**f, t));
+      break;
+    }
+    // Not wired yet (their operations are not available): the shape and
+    // curve kinds, spectrum bars and the dotter give an empty frame.
+    case ord<kinds::ParametricCurve>():
+    case ord<kinds::Circle>():
+    case ord<kinds::Square>():
+    case ord<kinds::Polygon>():
+    case ord<kinds::Star>():
+    case ord<kinds::Wave>():
+    case ord<kinds::Rose>():
+    case ord<kinds::Spiral>():
+    case ord<kinds::Spirograph>():
+    case ord<kinds::Rosette>():
+    case ord<kinds::WaveformTunnel>():
+    case ord<kinds::Line>():
+    case ord<kinds::SpectrumBars>():
+    case ord<kinds::Cube>():
+    case ord<kinds::Pyramid>():
+    case ord<kinds::Octahedron>():
+    case ord<kinds::Sphere>():
+    case ord<kinds::Cylinder>():
+    case ord<kinds::Dotter>(): {
+      auto f = cn.kind.is<kinds::Dotter>() ? frame_in(0) : std::expected<Frame, EvalError>(empty_frame());
+      if (!f) return f;
+      result = empty_frame();
+      break;
+    }
+    default:
+      return std::unexpected(EvalError{EvalError::UnsupportedNode{node}});
+  }
+  frame_cache_[node] = result;
+  return result;
+}
+
+}  // namespace quorvexia::engine::graph

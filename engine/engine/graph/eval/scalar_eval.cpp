@@ -1,0 +1,525 @@
+// The scalar side of the evaluator: one branch per node kind with scalar
+// outputs. Per-point results are written into pooled buffers.
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <span>
+
+#include "engine/engine/graph/eval/evaluator.hpp"
+#include "engine/engine/graph/eval/eval_internal.hpp"
+#include "engine/engine/graph/ops/oscillator.hpp"
+#include "engine/engine/graph/ops/point_values.hpp"
+
+namespace quorvexia::engine::graph {
+namespace {
+
+constexpr float kTau = 6.2831855f;
+constexpr float kDivisorZero = 1e-10f;
+constexpr double kDivisorZero64 = 1e-10;
+
+bool is_precise(const Scalar& s) { return std::holds_alternative<Scalar::UniformPrecise>(s.value); }
+
+// The values of a scalar at the points 0..n-1 as a strided view: a uniform
+// value repeats (stride 0), a per-point vector is read element by element.
+struct Lane {
+  const float* p = nullptr;
+  std::size_t stride = 0;
+  float operator[](std::size_t i) const { return p[i * stride]; }
+};
+
+// `scratch` holds a per-point copy when a vector is shorter than n (its
+// last value repeated), which the graph's own operations never produce.
+Lane lane(const Scalar& s, std::size_t n, std::vector<float>& scratch) {
+  if (const auto* u = std::get_if<Scalar::Uniform>(&s.value)) return Lane{&u->value, 0};
+  if (const auto* u = std::get_if<Scalar::UniformPrecise>(&s.value)) return Lane{&u->value, 0};
+  const RcVec& v = std::get<Scalar::Varying>(s.value).values;
+  if (v.size() >= n) return Lane{v.data(), 1};
+  scratch.resize(n);
+  for (std::size_t i = 0; i < n; ++i) scratch[i] = s.at(i);
+  return Lane{scratch.data(), 1};
+}
+
+// A view of a scalar for the node operations: one value or one per point.
+PointValues point_values(const Scalar& s) {
+  if (const auto* u = std::get_if<Scalar::Uniform>(&s.value)) return PointValues(std::span<const float>(&u->value, 1));
+  if (const auto* u = std::get_if<Scalar::UniformPrecise>(&s.value))
+    return PointValues(std::span<const float>(&u->value, 1));
+  return PointValues(std::get<Scalar::Varying>(s.value).values.span());
+}
+
+float safe_div(float a, float b) { return std::fabs(b) < kDivisorZero ? 0.0f : a / b; }
+double safe_div64(double a, double b) { return std::fabs(b) < kDivisorZero64 ? 0.0 : a / b; }
+float safe_mod(float a, float b) { return std::fabs(b) < kDivisorZero ? 0.0f : std::fmod(a, b); }
+float nan_min(float a, float b) {
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return b < a ? b : a;
+}
+float nan_max(float a, float b) {
+  if (std::isnan(a)) return b;
+  if (std::isnan(b)) return a;
+  return b > a ? b : a;
+}
+float clamp_either_order(float v, float lo_in, float hi_in) {
+  const float lo = nan_min(lo_in, hi_in);
+  const float hi = nan_max(lo_in, hi_in);
+  if (std::isnan(v)) return lo;
+  float r = v < lo ? lo : v;
+  return r > hi ? hi : r;
+}
+float mix(float a, float b, float t) {
+  const float tc = t < 0.0f ? 0.0f : (t > 1.0f ? 1.0f : t);
+  return a + (b - a) * tc;
+}
+// The fractional part in [0, 1) by truncating remainder, plus 1 when negative.
+double frac64(double x) {
+  double r = std::fmod(x, 1.0);
+  if (r < 0.0) r += 1.0;
+  return r;
+}
+
+// Saturating float-to-unsigned conversion (negative and NaN to 0).
+std::size_t to_index(float v) {
+  if (!(v > 0.0f)) return 0;
+  if (v >= 1.8446744e19f) return std::numeric_limits<std::size_t>::max();
+  return static_cast<std::size_t>(v);
+}
+
+}  // namespace
+
+// ---- element-wise helpers ----
+
+namespace {
+
+template <class F>
+Scalar map1(Evaluator& ev, const Scalar& a, std::size_t n, F f) {
+  if (!a.is_varying()) return Scalar::uniform(f(a.first()), n);
+  std::vector<float> sa;
+  const Lane la = lane(a, n, sa);
+  std::vector<float> out = ev.pooled_buf(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = f(la[i]);
+  return Scalar::varying(std::move(out));
+}
+
+template <class F>
+Scalar map2(Evaluator& ev, const Scalar& a, const Scalar& b, std::size_t n, F f) {
+  if (!a.is_varying() && !b.is_varying()) return Scalar::uniform(f(a.first(), b.first()), n);
+  std::vector<float> sa, sb;
+  const Lane la = lane(a, n, sa), lb = lane(b, n, sb);
+  std::vector<float> out = ev.pooled_buf(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = f(la[i], lb[i]);
+  return Scalar::varying(std::move(out));
+}
+
+template <class F>
+Scalar map3(Evaluator& ev, const Scalar& a, const Scalar& b, const Scalar& c, std::size_t n, F f) {
+  if (!a.is_varying() && !b.is_varying() && !c.is_varying())
+    return Scalar::uniform(f(a.first(), b.first(), c.first()), n);
+  std::vector<float> sa, sb, sc;
+  const Lane la = lane(a, n, sa), lb = lane(b, n, sb), lc = lane(c, n, sc);
+  std::vector<float> out = ev.pooled_buf(n);
+  for (std::size_t i = 0; i < n; ++i) out[i] = f(la[i], lb[i], lc[i]);
+  return Scalar::varying(std::move(out));
+}
+
+// Arithmetic that keeps double precision: all inputs uniform and one of
+// them precise gives a precise result computed in 64 bits.
+template <class F32, class F64>
+Scalar arith2(Evaluator& ev, const Scalar& a, const Scalar& b, std::size_t n, F32 f, F64 d) {
+  if (!a.is_varying() && !b.is_varying() && (is_precise(a) || is_precise(b)))
+    return Scalar::uniform_precise(d(*a.as_double(), *b.as_double()), n);
+  return map2(ev, a, b, n, f);
+}
+
+}  // namespace
+
+// ---- dispatch ----
+
+Scalar Evaluator::eval_scalar(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t port,
+                              std::size_t count) {
+  if (const Scalar* hit = cached_scalar(node, port, count)) return *hit;
+  if (in_progress_[node] & kScalarBusy) return Scalar::uniform(0.0f, count);
+  if (!enter(node)) return Scalar::uniform(0.0f, count);
+  in_progress_[node] |= kScalarBusy;
+  Scalar result = eval_scalar_inner(g, s, node, port, count);
+  in_progress_[node] &= static_cast<std::uint8_t>(~kScalarBusy);
+  leave();
+  store_scalar(node, port, count, result);
+  return result;
+}
+
+Scalar Evaluator::eval_scalar_inner(const CompiledGraph& g, const EvalSources& s, std::size_t node,
+                                    std::size_t port, std::size_t n) {
+  using eval_detail::ord;
+  const CompiledNode& cn = g.nodes[node];
+  const auto in = [&](std::size_t i) { return eval_scalar_input(g, s, cn, i, n); };
+  const NodeKind& kind = cn.kind;
+
+  switch (kind.ordinal()) {
+    // ---- arithmetic ----
+    case ord<kinds::Add>(): {
+      const Scalar a = in(0), b = in(1);
+      return arith2(*this, a, b, n, [](float x, float y) { return x + y; },
+                    [](double x, double y) { return x + y; });
+    }
+    case ord<kinds::Subtract>(): {
+      const Scalar a = in(0), b = in(1);
+      return arith2(*this, a, b, n, [](float x, float y) { return x - y; },
+                    [](double x, double y) { return x - y; });
+    }
+    case ord<kinds::Multiply>(): {
+      const Scalar a = in(0), b = in(1);
+      return arith2(*this, a, b, n, [](float x, float y) { return x * y; },
+                    [](double x, double y) { return x * y; });
+    }
+    case ord<kinds::Divide>(): {
+      const Scalar a = in(0), b = in(1);
+      return arith2(*this, a, b, n, safe_div, safe_div64);
+    }
+    case ord<kinds::MultiplyAdd>(): {
+      const Scalar v = in(0), m = in(1), a = in(2);
+      if (!v.is_varying() && !m.is_varying() && !a.is_varying() &&
+          (is_precise(v) || is_precise(m) || is_precise(a))) {
+        return Scalar::uniform_precise(*v.as_double() * *m.as_double() + *a.as_double(), n);
+      }
+      return map3(*this, v, m, a, n, [](float x, float y, float z) { return x * y + z; });
+    }
+    case ord<kinds::Power>(): {
+      const Scalar a = in(0), b = in(1);
+      return map2(*this, a, b, n, [](float x, float y) { return std::pow(x, y); });
+    }
+    case ord<kinds::Min>(): {
+      const Scalar a = in(0), b = in(1);
+      return map2(*this, a, b, n, nan_min);
+    }
+    case ord<kinds::Max>(): {
+      const Scalar a = in(0), b = in(1);
+      return map2(*this, a, b, n, nan_max);
+    }
+    case ord<kinds::Mod>(): {
+      const Scalar a = in(0), b = in(1);
+      return map2(*this, a, b, n, safe_mod);
+    }
+    case ord<kinds::Clamp>(): {
+      const Scalar v = in(0), lo = in(1), hi = in(2);
+      return map3(*this, v, lo, hi, n, clamp_either_order);
+    }
+    case ord<kinds::Mix>(): {
+      const Scalar a = in(0), b = in(1), t = in(2);
+      return map3(*this, a, b, t, n, mix);
+    }
+    case ord<kinds::Sin>(): {
+      const Scalar v = in(0);
+      return map1(*this, v, n, [](float x) { return std::sin(kTau * x); });
+    }
+    case ord<kinds::Cos>(): {
+      const Scalar v = in(0);
+      return map1(*this, v, n, [](float x) { return std::cos(kTau * x); });
+    }
+    case ord<kinds::Abs>(): {
+      const Scalar v = in(0);
+      return map1(*this, v, n, [](float x) { return std::fabs(x); });
+    }
+    case ord<kinds::ScalarSwitch>(): {
+      const Scalar sel = in(0);
+      // Below 0.5 picks a; 0.5 or more (and NaN) picks b.
+      const auto picks_a = [](float v) { return v < 0.5f; };
+      if (!sel.is_varying()) return picks_a(sel.first()) ? in(1) : in(2);
+      std::vector<float> ss;
+      const Lane ls = lane(sel, n, ss);
+      bool any_a = false, any_b = false;
+      for (std::size_t i = 0; i < n; ++i) (picks_a(ls[i]) ? any_a : any_b) = true;
+      if (!any_b) return in(1);
+      if (!any_a) return in(2);
+      const Scalar a = in(1), b = in(2);
+      std::vector<float> sa, sb;
+      const Lane la = lane(a, n, sa), lb = lane(b, n, sb);
+      std::vector<float> out = pooled_buf(n);
+      for (std::size_t i = 0; i < n; ++i) out[i] = picks_a(ls[i]) ? la[i] : lb[i];
+      return Scalar::varying(std::move(out));
+    }
+
+    // ---- outside world ----
+    case ord<kinds::Bpm>():
+      switch (port) {
+        case 0:
+          return Scalar::uniform(s.bpm, n);
+        case 1:
+          return Scalar::uniform(static_cast<float>(frac64(s.beat_position)), n);
+        case 2:
+          return Scalar::uniform(static_cast<float>(frac64(s.beat_position * 0.25)), n);
+        default:
+          return Scalar::uniform_precise(s.beat_position, n);
+      }
+    case ord<kinds::LaserIndex>():
+      switch (port) {
+        case 0:
+          return Scalar::uniform(s.laser_position, n);
+        case 1:
+          return Scalar::uniform(static_cast<float>(s.laser_index), n);
+        default:
+          return Scalar::uniform(static_cast<float>(s.laser_count), n);
+      }
+    case ord<kinds::Timecode>():
+      return Scalar::uniform(port == 0 ? s.timecode_seconds : s.timecode_progress, n);
+    case ord<kinds::AudioInput>():
+      return eval_audio_input(g, s, node, n);
+    case ord<kinds::DmxInput>(): {
+      const DmxInputParams p = kind.get_if<kinds::DmxInput>()->params.sanitized();
+      const auto it = s.dmx_values->find(dmx_address(p.universe, p.channel));
+      return Scalar::uniform(it == s.dmx_values->end() ? 0.0f : static_cast<float>(it->second.value) / 255.0f, n);
+    }
+    case ord<kinds::OscInput>():
+      return Scalar::uniform(osc_input_value(*s.osc_values, kind.get_if<kinds::OscInput>()->params), n);
+    case ord<kinds::MidiInput>():
+      return Scalar::uniform(midi_input_value(s, node, kind.get_if<kinds::MidiInput>()->params), n);
+
+    // ---- signal generators and stateful kinds ----
+    case ord<kinds::Oscillator>():
+      return eval_oscillator(g, s, node, port, n);
+    case ord<kinds::Phasor>():
+      return eval_phasor(g, s, node, n);
+    case ord<kinds::Noise>():
+      return eval_noise_node(g, s, node, n);
+    case ord<kinds::Random>():
+      return eval_random_node(g, s, node, n);
+    case ord<kinds::Counter>():
+      return eval_counter(g, s, node, n);
+    case ord<kinds::LaserChase>():
+      return eval_chase(g, s, node, n);
+    case ord<kinds::Envelope>():
+      return eval_envelope_node(g, s, node, n);
+
+    // Not wired yet (their operations are not available): Sequencer,
+    // MapRange, Remap and the channel kinds ToChannelsRgb, FromPolar,
+    // ToPolar answer 0.
+    default:
+      break;
+  }
+  return Scalar::uniform(0.0f, n);
+}
+
+// ---- outside-world kinds ----
+
+float osc_input_value(const OscValues& values, const OscInputParams& params) {
+  const auto address = params.normalized_address();
+  if (!address) return 0.0f;
+  const OscInputValue* best = nullptr;
+  for (const auto& [received, value] : values) {
+    // Matching is by exact address until the control inputs' pattern
+    // matcher is available.
+    if (received != *address) continue;
+    if (best == nullptr || value.seq > best->seq) best = &value;
+  }
+  if (best == nullptr || params.arg_index >= best->args.size()) return 0.0f;
+  return best->args[params.arg_index].value_or(0.0f);
+}
+
+float Evaluator::midi_input_value(const EvalSources& s, std::size_t /*node*/, const MidiInputParams& params) {
+  const MidiInputParams p = params.sanitized();
+  const auto it = s.midi_values->find(MidiKey{p.source, p.channel, p.number});
+  return it == s.midi_values->end() ? 0.0f : it->second.value;
+}
+
+Scalar Evaluator::eval_audio_input(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n) {
+  const CompiledNode& cn = g.nodes[node];
+  const clip::AudioParams& params = cn.kind.get_if<kinds::AudioInput>()->params;
+  const Scalar gain = eval_scalar_input(g, s, cn, 0, n);
+  const Scalar low = eval_scalar_input(g, s, cn, 1, n);
+  const Scalar high = eval_scalar_input(g, s, cn, 2, n);
+
+  const auto audio = s.audio_inputs.find(node);
+  const float level = audio == s.audio_inputs.end() ? 0.0f : audio->second.level;
+  const std::vector<float>* samples =
+      audio == s.audio_inputs.end() || !audio->second.samples ? nullptr : audio->second.samples.get();
+  const auto spectrum = s.spectra.find(node);
+
+  const auto bin = [](float f) -> float {
+    const float hz = f < 20.0f ? 20.0f : (f > 20000.0f ? 20000.0f : f);
+    const float b = std::round(std::log10(hz / 20.0f) / 3.0f * 255.0f);
+    const std::size_t i = to_index(b);
+    return static_cast<float>(i > 255 ? 255 : i);
+  };
+
+  std::vector<float> sg, sl, sh;
+  const Lane lg = lane(gain, n, sg), ll = lane(low, n, sl), lh = lane(high, n, sh);
+  std::vector<float> out = pooled_buf(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float t = point_position_at(i, n, s.point_position);
+    float v = level;
+    switch (params.mode) {
+      case clip::AudioOutputMode::Loudness:
+        break;
+      case clip::AudioOutputMode::Spectrum: {
+        if (spectrum == s.spectra.end()) {
+          v = 0.0f;
+          break;
+        }
+        const float b_lo = bin(ll[i]), b_hi = bin(lh[i]);
+        const float p = b_lo + t * (b_hi - b_lo);
+        const std::size_t fl = to_index(std::floor(p));
+        const std::size_t k0 = fl > 255 ? 255 : fl;
+        const std::size_t k1 = (fl > 254 ? 254 : fl) + 1;
+        const float f = p - static_cast<float>(k0);
+        const Spectrum& sp = spectrum->second;
+        v = (1.0f - f) * sp[k0] + f * sp[k1];
+        break;
+      }
+      case clip::AudioOutputMode::Waveform:
+        if (samples != nullptr && !samples->empty()) {
+          const std::size_t len = samples->size();
+          const std::size_t k = to_index(std::floor(t * static_cast<float>(len - 1)));
+          v = (*samples)[k < len - 1 ? k : len - 1];
+        }
+        break;
+    }
+    out[i] = v * lg[i];
+  }
+  return Scalar::varying(std::move(out));
+}
+
+// ---- generators and stateful kinds ----
+
+Scalar Evaluator::eval_oscillator(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t port,
+                                  std::size_t n) {
+  const CompiledNode& cn = g.nodes[node];
+  const Scalar cycles = eval_scalar_input(g, s, cn, 0, n), phase = eval_scalar_input(g, s, cn, 1, n),
+               offset = eval_scalar_input(g, s, cn, 2, n), level = eval_scalar_input(g, s, cn, 3, n),
+               exponent = eval_scalar_input(g, s, cn, 4, n), pulse = eval_scalar_input(g, s, cn, 5, n);
+  const OscillatorInputs inputs{point_values(cycles),   point_values(phase),    point_values(offset),
+                                point_values(level),    point_values(exponent), point_values(pulse)};
+  const bool with_quadrature = oscillator_computes_quadrature(quadrature_needed(node), port);
+  std::vector<float> out = pooled_buf(n);
+  std::vector<float> quad = with_quadrature ? pooled_buf(n) : std::vector<float>{};
+  std::vector<float> ph = pooled_buf(n);
+  eval_oscillator_samples_multi(cn.kind.get_if<kinds::Oscillator>()->waveform, inputs, n, s.point_position,
+                                with_quadrature, out, quad, ph);
+  Scalar out_s = Scalar::varying(std::move(out));
+  Scalar phase_s = Scalar::varying(std::move(ph));
+  store_scalar(node, 0, n, out_s);
+  store_scalar(node, 2, n, phase_s);
+  if (with_quadrature) {
+    Scalar quad_s = Scalar::varying(std::move(quad));
+    store_scalar(node, 1, n, quad_s);
+    if (port == 1) return quad_s;
+  }
+  return port == 0 ? out_s : phase_s;
+}
+
+Scalar Evaluator::eval_phasor(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n) {
+  const CompiledNode& cn = g.nodes[node];
+  const kinds::Phasor& params = *cn.kind.get_if<kinds::Phasor>();
+  const Scalar offset = eval_scalar_input(g, s, cn, 0, n);
+  const float speed = read_once(g, s, cn, 1);
+  const float spread = read_once(g, s, cn, 2);
+  PhasorState& state = phasor_states_.try_emplace(cn.stable_id, PhasorState::fresh(s.time_seconds)).first->second;
+  const PhasorClock clock{s.time_seconds, s.beat_position, s.time_scale};
+  const std::size_t rate = static_cast<std::size_t>(params.bpm_sync_rate);
+  const float d = phasor_spread_offset(s.laser_index, s.laser_count, spread);
+  if (!params.unbounded) {
+    const float ph = advance_phasor(params.bpm_sync, rate, clock, state, speed);
+    return map1(*this, offset, n, [&](float o) { return phasor_bounded_value(ph, o, d); });
+  }
+  const double acc = advance_unbounded_phasor(params.bpm_sync, rate, clock, state, speed) + static_cast<double>(d);
+  if (!offset.is_varying()) return Scalar::uniform_precise(phasor_unbounded_value(acc, *offset.as_double()), n);
+  return map1(*this, offset, n, [&](float o) { return phasor_unbounded_point(acc, o); });
+}
+
+Scalar Evaluator::eval_noise_node(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n) {
+  const CompiledNode& cn = g.nodes[node];
+  const bool sync = cn.kind.get_if<kinds::Noise>()->sync_across_lasers;
+  const Scalar detail = eval_scalar_input(g, s, cn, 0, n);
+  const float speed = read_once(g, s, cn, 1);
+  const Scalar level = eval_scalar_input(g, s, cn, 2, n);
+  const float seed = read_once(g, s, cn, 3);
+  NoiseState& state = noise_states_.try_emplace(cn.stable_id, NoiseState::fresh(s.time_seconds)).first->second;
+  const NoiseInputs inputs{point_values(detail), point_values(level), speed, seed};
+  const NoiseContext ctx{s.time_seconds, s.time_scale, s.laser_index, s.point_position};
+  std::vector<float> out = pooled_buf(n);
+  if (const auto one = eval_noise(inputs, n, sync, ctx, state, out)) {
+    out.clear();
+    if (buffer_pool_.size() < kBufferPoolLimit) buffer_pool_.push_back(std::move(out));
+    return Scalar::uniform(*one, n);
+  }
+  return Scalar::varying(std::move(out));
+}
+
+Scalar Evaluator::eval_random_node(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n) {
+  const CompiledNode& cn = g.nodes[node];
+  const RandomParams& params = cn.kind.get_if<kinds::Random>()->params;
+  const Scalar position = eval_scalar_input(g, s, cn, 0, n);
+  const Scalar min = eval_scalar_input(g, s, cn, 1, n);
+  const Scalar max = eval_scalar_input(g, s, cn, 2, n);
+  const float smooth = read_once(g, s, cn, 3);
+  const float seed = read_once(g, s, cn, 4);
+  const float trigger = read_once(g, s, cn, 5);
+  const RandomStateKey key{cn.stable_id, !params.sync_across_lasers, s.laser_index};
+  RandomTriggerState& state = random_states_.try_emplace(key, RandomTriggerState::fresh(trigger)).first->second;
+  RandomInputs inputs;
+  inputs.position = point_values(position);
+  inputs.position_precise = position.as_double().value_or(static_cast<double>(position.first()));
+  inputs.min = point_values(min);
+  inputs.max = point_values(max);
+  inputs.smooth = smooth;
+  inputs.seed = seed;
+  inputs.trigger = trigger;
+  std::vector<float> out = pooled_buf(n);
+  if (const auto one = eval_random(params, cn.stable_id, inputs, n, s.laser_index, state, out)) {
+    out.clear();
+    if (buffer_pool_.size() < kBufferPoolLimit) buffer_pool_.push_back(std::move(out));
+    return Scalar::uniform(*one, n);
+  }
+  return Scalar::varying(std::move(out));
+}
+
+Scalar Evaluator::eval_counter(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n) {
+  const CompiledNode& cn = g.nodes[node];
+  const kinds::Counter& params = *cn.kind.get_if<kinds::Counter>();
+  CounterInputs inputs;
+  inputs.beat_position = s.beat_position;
+  inputs.trigger = read_once(g, s, cn, 0);
+  inputs.reset = read_once(g, s, cn, 1);
+  inputs.step = read_once(g, s, cn, 2);
+  inputs.min = read_once(g, s, cn, 3);
+  inputs.max = read_once(g, s, cn, 4);
+  const CounterStateKey key{cn.stable_id, params.count_on, s.laser_index};
+  CounterState& state = counter_states_.try_emplace(key, CounterState::fresh(inputs)).first->second;
+  return Scalar::uniform(state.advance(inputs, params.count_on, params.limit), n);
+}
+
+Scalar Evaluator::eval_chase(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n) {
+  const CompiledNode& cn = g.nodes[node];
+  const kinds::LaserChase& params = *cn.kind.get_if<kinds::LaserChase>();
+  const float phase = read_once(g, s, cn, 1);
+  const float width = read_once(g, s, cn, 2);
+  const float fade = read_once(g, s, cn, 3);
+  if (s.laser_count < 2) return Scalar::uniform(1.0f, n);
+  ChaseRandomState& state = chase_states_[cn.stable_id];
+  return Scalar::uniform(
+      laser_chase_brightness(params.direction, s.laser_index, s.laser_count, state, phase, width, fade), n);
+}
+
+Scalar Evaluator::eval_envelope_node(const CompiledGraph& g, const EvalSources& s, std::size_t node,
+                                     std::size_t n) {
+  const CompiledNode& cn = g.nodes[node];
+  const kinds::Envelope& params = *cn.kind.get_if<kinds::Envelope>();
+  const Scalar hit = eval_scalar_input(g, s, cn, 0, n);
+  const Scalar duration = eval_scalar_input(g, s, cn, 1, n);
+  std::optional<double> trigger;
+  if (const auto it = envelope_triggers_.find(cn.stable_id); it != envelope_triggers_.end()) {
+    std::optional<double> pending = it->second;
+    trigger = take_due_trigger(pending, s.time_seconds);
+    if (!pending) envelope_triggers_.erase(it);
+  }
+  const auto polarity = s.wired_envelope_polarity.find(node);
+  const float threshold =
+      envelope_threshold(polarity != s.wired_envelope_polarity.end() && polarity->second);
+  EnvelopeState& state = envelope_states_[cn.stable_id];
+  std::vector<float> out = pooled_buf(n);
+  eval_envelope(params.params.keyframes, EnvelopeInputs{point_values(hit), point_values(duration)}, threshold,
+                s.time_seconds, s.time_scale, trigger, state, out);
+  return Scalar::varying(std::move(out));
+}
+
+}  // namespace quorvexia::engine::graph

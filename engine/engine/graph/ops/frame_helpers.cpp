@@ -1,0 +1,125 @@
+#include "engine/engine/graph/ops/frame_helpers.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+namespace quorvexia::engine::graph {
+namespace {
+
+std::uint8_t dim(std::uint8_t c, float brightness) {
+  const float v = std::round(static_cast<float>(c) * brightness);
+  if (!(v > 0.0f)) return 0;
+  if (v >= 255.0f) return 255;
+  return static_cast<std::uint8_t>(v);
+}
+
+struct Placement {
+  float c, s;
+  const OutputTransform& t;
+  void apply(float& x, float& y) const {
+    const float rx = x * c - y * s;
+    const float ry = x * s + y * c;
+    x = rx * t.scale_x + t.shift_x;
+    y = ry * t.scale_y + t.shift_y;
+  }
+};
+
+float turn_angle(const PathPoint& prev, const PathPoint& at, const PathPoint& next) {
+  const float ux = prev.x - at.x, uy = prev.y - at.y;
+  const float vx = next.x - at.x, vy = next.y - at.y;
+  return std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy)) * 57.29578f;
+}
+
+}  // namespace
+
+FrameGraph apply_output_transform(const FrameGraph& frame, const OutputTransform& transform) {
+  const float theta = (transform.rotation * 3.1415927f) / -180.0f;
+  const Placement place{std::cos(theta), std::sin(theta), transform};
+  FrameGraph out;
+  out.reserve(frame.size());
+  for (const FrameSegment& seg : frame) {
+    if (const auto* stroke = std::get_if<Stroke>(&seg.value)) {
+      if (stroke->points.empty()) continue;
+      Stroke moved = *stroke;
+      for (PathPoint& p : moved.points) place.apply(p.x, p.y);
+      out.push_back(FrameSegment{std::move(moved)});
+    } else if (const auto* run = std::get_if<FrameSegment::Authored>(&seg.value)) {
+      FrameSegment::Authored moved = *run;
+      for (AuthoredPoint& p : moved.points) place.apply(p.x, p.y);
+      out.push_back(FrameSegment{std::move(moved)});
+    } else {
+      FrameSegment::Point p = std::get<FrameSegment::Point>(seg.value);
+      place.apply(p.x, p.y);
+      out.push_back(FrameSegment{p});
+    }
+  }
+  return out;
+}
+
+FrameSegment segment_with_brightness(const FrameSegment& segment, float brightness) {
+  FrameSegment out = segment;
+  const auto dim_rgb = [&](auto& p) {
+    p.r = dim(p.r, brightness);
+    p.g = dim(p.g, brightness);
+    p.b = dim(p.b, brightness);
+  };
+  if (auto* stroke = std::get_if<Stroke>(&out.value)) {
+    for (PathPoint& p : stroke->points) dim_rgb(p);
+  } else if (auto* run = std::get_if<FrameSegment::Authored>(&out.value)) {
+    for (AuthoredPoint& p : run->points) dim_rgb(p);
+  } else {
+    dim_rgb(std::get<FrameSegment::Point>(out.value));
+  }
+  return out;
+}
+
+FrameGraph apply_brightness(const FrameGraph& frame, float brightness) {
+  FrameGraph out;
+  out.reserve(frame.size());
+  for (const FrameSegment& seg : frame) out.push_back(segment_with_brightness(seg, brightness));
+  return out;
+}
+
+std::size_t count_frame_points(const FrameGraph& frame) {
+  std::size_t n = 0;
+  for (const FrameSegment& seg : frame) {
+    if (const auto* stroke = std::get_if<Stroke>(&seg.value)) {
+      n += stroke->points.size();
+    } else if (const auto* run = std::get_if<FrameSegment::Authored>(&seg.value)) {
+      for (const AuthoredPoint& p : run->points) n += p.blanked ? 0 : 1;
+    } else {
+      n += 1;
+    }
+  }
+  return n;
+}
+
+std::vector<float> compute_arc_lengths(std::span<const PathPoint> points) {
+  if (points.empty()) return {0.0f};
+  std::vector<float> out(points.size());
+  out[0] = 0.0f;
+  for (std::size_t i = 1; i < points.size(); ++i) {
+    const float dx = points[i].x - points[i - 1].x;
+    const float dy = points[i].y - points[i - 1].y;
+    const float dz = points[i].z - points[i - 1].z;
+    out[i] = out[i - 1] + std::sqrt(dx * dx + dy * dy + dz * dz);
+  }
+  return out;
+}
+
+std::vector<Corner> detect_corners_with_angles(std::span<const PathPoint> points, bool closed, float threshold) {
+  std::vector<Corner> out;
+  const std::size_t n = points.size();
+  if (n < 3) return out;
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    const float angle = turn_angle(points[i - 1], points[i], points[i + 1]);
+    if (threshold > angle) out.push_back(Corner{i, angle});
+  }
+  if (closed) {
+    const float angle = turn_angle(points[n - 2], points[0], points[1]);
+    if (threshold > angle) out.push_back(Corner{0, angle});
+  }
+  return out;
+}
+
+}  // namespace quorvexia::engine::graph

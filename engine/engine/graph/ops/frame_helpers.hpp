@@ -1,0 +1,52 @@
+// Small frame operations shared by several node operations: the Output
+// node's transform, dimming, point counting, arc lengths and corner finding.
+// None of them fails, keeps state or changes its input.
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <vector>
+
+#include "engine/types/frame.hpp"
+
+namespace quorvexia::engine::graph {
+
+// The Output node's placement: rotation (degrees), then the axis scales,
+// then the shift.
+struct OutputTransform {
+  float scale_x = 1.0f;
+  float scale_y = 1.0f;
+  float shift_x = 0.0f;
+  float shift_y = 0.0f;
+  float rotation = 0.0f;
+  bool scale_lock = false;  // an editing aid; not read by the transform
+  friend bool operator==(const OutputTransform&, const OutputTransform&) = default;
+};
+
+// Every position rotated, scaled and shifted; z, colours and flags kept.
+// Strokes without points are dropped; empty authored runs are kept.
+FrameGraph apply_output_transform(const FrameGraph& frame, const OutputTransform& transform);
+
+// Every colour channel times the brightness, rounded half away from zero and
+// clamped to 0..255.
+FrameSegment segment_with_brightness(const FrameSegment& segment, float brightness);
+FrameGraph apply_brightness(const FrameGraph& frame, float brightness);
+
+// Stroke points, lit points of authored runs and one per single point.
+std::size_t count_frame_points(const FrameGraph& frame);
+
+// Cumulative 3-D lengths along the points, starting at 0; [0] for none.
+std::vector<float> compute_arc_lengths(std::span<const PathPoint> points);
+
+struct Corner {
+  std::size_t index = 0;
+  float angle = 0.0f;  // degrees, 0 (reversal) .. 180 (straight)
+  friend bool operator==(const Corner&, const Corner&) = default;
+};
+
+// Interior points whose x-y turn angle is below the threshold (degrees), in
+// index order; for a closed stroke the first point is tested last, between
+// the second-to-last and the second point.
+std::vector<Corner> detect_corners_with_angles(std::span<const PathPoint> points, bool closed, float threshold);
+
+}  // namespace quorvexia::engine::graph
