@@ -148,8 +148,12 @@ TEST(ShapeSettingsJson, ReadsObjectAndArrayForms) {
   EXPECT_EQ(qj::from_text<ShapeSettings>("{}").value(), ShapeSettings{});
   EXPECT_EQ(qj::from_text<ShapeSettings>("[]").value(), ShapeSettings{});
   EXPECT_EQ(qj::from_text<ShapeSettings>(R"({"kind": {"Cube": null}})").value().kind, ShapeKind::Cube);
-  EXPECT_EQ(qj::from_text<ShapeSettings>(R"({"kind": "WaveformTunnel", "colour": 1})").value().kind,
-            ShapeKind::WaveformTunnel);
+  std::vector<std::string> ignored;
+  const auto tracked = qj::from_text_tree<ShapeSettings>(
+      R"({"kind": "WaveformTunnel", "colour": [1, 2]})",
+      [&](std::string_view, std::string_view key) { ignored.emplace_back(key); });
+  EXPECT_EQ(tracked.value().kind, ShapeKind::WaveformTunnel);
+  EXPECT_EQ(ignored, std::vector<std::string>{"colour"});
 
   const auto arr = qj::from_text<ShapeSettings>(R"(["Star", 0.25, 0.75, 1, 9])");
   ASSERT_TRUE(arr.has_value());
@@ -186,6 +190,12 @@ TEST(ShapeSettingsJson, WritesAllKeysAndRoundTrips) {
     EXPECT_NE(text.find(key), std::string::npos) << key << " in " << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), ':'), 33);
   EXPECT_EQ(qj::from_text<ShapeSettings>(text).value(), s);
+
+  ShapeSettings bad;
+  bad.size = kNaN;
+  const std::string nan_text = qj::to_json_text(bad);
+  EXPECT_NE(nan_text.find("\"size\":null"), std::string::npos) << nan_text;
+  EXPECT_FALSE(qj::from_text<ShapeSettings>(nan_text).has_value());
 
   const std::string tree = qj::to_text(qj::to_json_tree(ShapeSettings{}));
   EXPECT_EQ(tree.find("\"angle\""), 1u) << tree;
