@@ -112,7 +112,7 @@ void square_rounded(std::size_t n, float hw, float hh, float cr, std::vector<Pat
         break;
       }
     }
-    const float start = end[piece] - len[piece];
+    const float start = piece == 0 ? 0.0f : end[piece - 1];
     const float t = len[piece] == 0.0f ? 0.0f : clamp01((s - start) / len[piece]);
     const float phi = t * kHalfPi;
     float x = 0.0f, y = 0.0f;
