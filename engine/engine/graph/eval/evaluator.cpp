@@ -184,6 +184,7 @@ void Evaluator::prune_stale_states(const CompiledGraph& graph) {
   keep_kind<kinds::Random>(random_states_, graph, [](const RandomStateKey& k) { return k.stable_id; });
   keep_kind<kinds::LaserChase>(chase_states_, graph, id);
   keep_kind<kinds::Counter>(counter_states_, graph, [](const CounterStateKey& k) { return k.stable_id; });
+  keep_kind<kinds::FrameSwitch>(morph_tracks_, graph, [](const MorphTrackKey& k) { return k.stable_id; });
 }
 
 bool Evaluator::enter(std::size_t node) {

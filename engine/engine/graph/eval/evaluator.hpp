@@ -22,6 +22,7 @@
 #include "engine/engine/graph/compiled/compiled_graph.hpp"
 #include "engine/engine/graph/eval/color_value.hpp"
 #include "engine/engine/graph/eval/eval_sources.hpp"
+#include "engine/engine/graph/ops/blend.hpp"
 #include "engine/engine/graph/ops/chase.hpp"
 #include "engine/engine/graph/ops/counter.hpp"
 #include "engine/engine/graph/ops/envelope.hpp"
@@ -62,7 +63,15 @@ struct CounterStateKey {
   std::uint32_t laser_index = 0;
   friend bool operator==(const CounterStateKey&, const CounterStateKey&) = default;
 };
+struct MorphTrackKey {
+  std::uint64_t stable_id = 0;
+  std::uint32_t laser_index = 0;
+  friend bool operator==(const MorphTrackKey&, const MorphTrackKey&) = default;
+};
 struct LaserStateKeyHash {
+  std::size_t operator()(const MorphTrackKey& k) const noexcept {
+    return FastIdHash{}(k.stable_id ^ (std::uint64_t{k.laser_index} << 1));
+  }
   std::size_t operator()(const RandomStateKey& k) const noexcept {
     return FastIdHash{}(k.stable_id ^ (std::uint64_t{k.laser_index} << 1) ^ (k.flag ? 1u : 0u));
   }
@@ -207,6 +216,7 @@ class Evaluator {
   std::unordered_map<RandomStateKey, RandomTriggerState, LaserStateKeyHash> random_states_;
   std::unordered_map<std::uint64_t, ChaseRandomState, FastIdHash> chase_states_;
   std::unordered_map<CounterStateKey, CounterState, LaserStateKeyHash> counter_states_;
+  std::unordered_map<MorphTrackKey, MorphTrack, LaserStateKeyHash> morph_tracks_;
 
   std::size_t depth_ = 0;
   std::optional<std::size_t> too_deep_at_;

@@ -1,5 +1,8 @@
 // The frame side of the evaluator: one branch per node kind that produces a
 // frame. Frames are shared and never changed once handed out.
+#include <algorithm>
+#include <array>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -7,6 +10,8 @@
 #include "engine/engine/graph/eval/evaluator.hpp"
 #include "engine/engine/graph/ops/camera.hpp"
 #include "engine/engine/graph/ops/colorize.hpp"
+#include "engine/engine/graph/ops/dotter.hpp"
+#include "engine/engine/graph/ops/shape/spectrum_bars.hpp"
 #include "engine/engine/graph/ops/duplicator.hpp"
 #include "engine/engine/graph/ops/frame_helpers.hpp"
 #include "engine/engine/graph/ops/trim.hpp"
@@ -180,9 +185,13 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       if (!a) return a;
       auto b = frame_in(2);
       if (!b) return b;
-      // Not wired yet: the tracked blend between a and b is not available,
-      // so an in-between selector gives an empty frame.
-      result = empty_frame();
+      BlendParams params;
+      params.amount = sel;
+      params.seam = once(3);
+      params.mode = mode;
+      params.reverse = once(4) >= 0.5f;
+      MorphTrack& track = morph_tracks_[MorphTrackKey{cn.stable_id, s.laser_index}];
+      result = share(apply_blend_tracked(**a, **b, params, track));
       break;
     }
     case ord<kinds::Output>(): {
@@ -197,8 +206,52 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       result = share(apply_output_transform(**f, t));
       break;
     }
-    // Not wired yet (their operations are not available): the shape and
-    // curve kinds, spectrum bars and the dotter give an empty frame.
+    case ord<kinds::SpectrumBars>(): {
+      const float bars_in = once(1);
+      const std::size_t bars =
+          std::isfinite(bars_in) ? static_cast<std::size_t>(std::clamp(std::round(bars_in), 3.0f, 64.0f)) : 3;
+      const Scalar level = eval_scalar_input(g, s, cn, 0, bars);
+      std::array<float, 64> levels{};
+      for (std::size_t i = 0; i < bars; ++i) levels[i] = level.at(i);
+      SpectrumBarsParams params;
+      params.scale_x = once(2);
+      params.scale_y = once(3);
+      params.notch_depth = once(4);
+      params.notch_width = once(5);
+      params.mirror = once(6) >= 0.5f;
+      params.circular = once(7) >= 0.5f;
+      params.inner_radius = once(8);
+      std::vector<Stroke> strokes = generate_spectrum_bars(std::span<const float>(levels.data(), bars), params,
+                                                           cn.kind.get_if<kinds::SpectrumBars>()->resolution);
+      FrameGraph list;
+      list.reserve(strokes.size());
+      for (Stroke& st : strokes) list.push_back(FrameSegment{std::move(st)});
+      result = share(std::move(list));
+      break;
+    }
+    case ord<kinds::Dotter>(): {
+      auto f = frame_in(0);
+      if (!f) return f;
+      DotterParams params;
+      params.count = once(1);
+      params.phase = once(2);
+      params.path_mix = once(3);
+      params.corner_threshold = once(4);
+      params.corner_mode = cn.kind.get_if<kinds::Dotter>()->corner_mode;
+      Color color;
+      const InputSlot& slot = cn.inputs[5];
+      if (slot.connected) {
+        const float r = std::round(params.count);
+        std::int64_t c = std::isnan(r) ? 0 : (r <= -2147483648.0f ? INT32_MIN : (r >= 2147483647.0f ? INT32_MAX : static_cast<std::int64_t>(r)));
+        c = std::clamp<std::int64_t>(c, 1, 200);
+        color = eval_color(g, s, slot.source, slot.port, static_cast<std::size_t>(c));
+        params.color = color.arg();
+      }
+      result = share(apply_dotter(**f, params));
+      break;
+    }
+    // Not wired yet (their evaluation is not available): the shape and
+    // curve kinds give an empty frame.
     case ord<kinds::ParametricCurve>():
     case ord<kinds::Circle>():
     case ord<kinds::Square>():
@@ -211,18 +264,13 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
     case ord<kinds::Rosette>():
     case ord<kinds::WaveformTunnel>():
     case ord<kinds::Line>():
-    case ord<kinds::SpectrumBars>():
     case ord<kinds::Cube>():
     case ord<kinds::Pyramid>():
     case ord<kinds::Octahedron>():
     case ord<kinds::Sphere>():
     case ord<kinds::Cylinder>():
-    case ord<kinds::Dotter>(): {
-      auto f = cn.kind.is<kinds::Dotter>() ? frame_in(0) : std::expected<Frame, EvalError>(empty_frame());
-      if (!f) return f;
       result = empty_frame();
       break;
-    }
     default:
       return std::unexpected(EvalError{EvalError::UnsupportedNode{node}});
   }

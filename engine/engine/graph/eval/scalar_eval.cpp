@@ -8,7 +8,10 @@
 
 #include "engine/engine/graph/eval/evaluator.hpp"
 #include "engine/engine/graph/eval/eval_internal.hpp"
+#include "engine/engine/graph/ops/map_range.hpp"
 #include "engine/engine/graph/ops/oscillator.hpp"
+#include "engine/engine/graph/ops/remap.hpp"
+#include "engine/engine/graph/ops/sequencer.hpp"
 #include "engine/engine/graph/ops/point_values.hpp"
 
 namespace quorvexia::engine::graph {
@@ -291,9 +294,40 @@ Scalar Evaluator::eval_scalar_inner(const CompiledGraph& g, const EvalSources& s
     case ord<kinds::Envelope>():
       return eval_envelope_node(g, s, node, n);
 
-    // Not wired yet (their operations are not available): Sequencer,
-    // MapRange, Remap and the channel kinds ToChannelsRgb, FromPolar,
-    // ToPolar answer 0.
+    case ord<kinds::Sequencer>(): {
+      const clip::SequencerParams& p = kind.get_if<kinds::Sequencer>()->params;
+      return Scalar::uniform(sequencer_output(sample_sequencer(p, cn.stable_id, s.beat_position), p.bipolar), n);
+    }
+    case ord<kinds::MapRange>(): {
+      const MapRangeLimit limit = kind.get_if<kinds::MapRange>()->limit;
+      const Scalar v = in(0), fl = in(1), fh = in(2), tl = in(3), th = in(4);
+      const Scalar* all[] = {&v, &fl, &fh, &tl, &th};
+      bool varying = false, precise = false;
+      for (const Scalar* x : all) {
+        varying = varying || x->is_varying();
+        precise = precise || is_precise(*x);
+      }
+      if (!varying) {
+        const double r = map_range(limit, *v.as_double(), *fl.as_double(), *fh.as_double(), *tl.as_double(),
+                                   *th.as_double());
+        return precise ? Scalar::uniform_precise(r, n) : Scalar::uniform(static_cast<float>(r), n);
+      }
+      std::vector<float> s0, s1, s2, s3, s4;
+      const Lane l0 = lane(v, n, s0), l1 = lane(fl, n, s1), l2 = lane(fh, n, s2), l3 = lane(tl, n, s3),
+                 l4 = lane(th, n, s4);
+      std::vector<float> out = pooled_buf(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        out[i] = static_cast<float>(map_range(limit, l0[i], l1[i], l2[i], l3[i], l4[i]));
+      }
+      return Scalar::varying(std::move(out));
+    }
+    case ord<kinds::Remap>(): {
+      const kinds::Remap& p = *kind.get_if<kinds::Remap>();
+      const Scalar v = in(0);
+      return map1(*this, v, n, [&](float x) { return remap(p.curve.keyframes, p.bipolar, x); });
+    }
+    // Not wired yet (their operation is not available): the channel kinds
+    // ToChannelsRgb, FromPolar and ToPolar answer 0.
     default:
       break;
   }
