@@ -33,6 +33,13 @@ void warn_non_finite(std::string_view key);
 
 template <class M>
 constexpr bool is_float_v = std::is_same_v<M, float> || std::is_same_v<M, double>;
+
+// Whether a member type has its own form; a field of a type without one
+// must name a custom reader and writer.
+template <class M>
+concept HasReadJson = requires(Reader& r, const Value& v, M& m) { read_json(r, v, m); };
+template <class M>
+concept HasWriteJson = requires(Writer& w, const M& m) { write_json(w, m); };
 }  // namespace detail
 
 // One declared field of record T: its key, its member, and how it is read
@@ -79,7 +86,10 @@ struct Field {
 
   Status read(Reader& r, const Value& v, T& out) const {
     if (reader) return reader(r, v, out.*member);
-    return read_json(r, v, out.*member);
+    if constexpr (detail::HasReadJson<M>)
+      return read_json(r, v, out.*member);
+    else
+      return r.fail(v, "field `" + std::string(key) + "` has no reader");
   }
 
   void write(Writer& w, const T& in) const {
@@ -92,10 +102,13 @@ struct Field {
         return;
       }
     }
-    if (writer)
+    if (writer) {
       writer(w, m);
-    else
+    } else if constexpr (detail::HasWriteJson<M>) {
       write_json(w, m);
+    } else {
+      w.null();
+    }
   }
 
   void apply_default(T& out) const {
