@@ -8,14 +8,8 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include "engine/json/fwd.hpp"
 
-#include "engine/json/error.hpp"
-
-namespace quorvexia::engine::json {
-class Reader;
-class Writer;
-struct Value;
-}  // namespace quorvexia::engine::json
 
 namespace quorvexia::engine::clip {
 

@@ -6,13 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <vector>
+#include "engine/json/fwd.hpp"
 
-#include "engine/json/error.hpp"
-
-namespace quorvexia::engine::json {
-class Reader;
-class Writer;
-}  // namespace quorvexia::engine::json
 
 namespace quorvexia::engine::clip {
 

@@ -10,12 +10,7 @@
 #include <string_view>
 
 #include "engine/clip/shape_settings.hpp"
-#include "engine/json/error.hpp"
-
-namespace quorvexia::engine::json {
-class Reader;
-class Writer;
-}  // namespace quorvexia::engine::json
+#include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine::clip {
 

@@ -8,13 +8,7 @@
 #include <optional>
 #include <string>
 #include <vector>
-
-namespace quorvexia::engine::json {
-class Reader;
-class Writer;
-struct Value;
-struct Error;
-}  // namespace quorvexia::engine::json
+#include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine {
 

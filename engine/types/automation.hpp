@@ -13,13 +13,7 @@
 
 #include "engine/clip/modulation/curve_type.hpp"
 #include "engine/clip/modulation/parameter.hpp"
-
-namespace quorvexia::engine::json {
-class Reader;
-class Writer;
-struct Value;
-struct Error;
-}  // namespace quorvexia::engine::json
+#include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine {
 

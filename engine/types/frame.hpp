@@ -11,13 +11,7 @@
 #include <vector>
 
 #include "engine/types/rgb.hpp"
-
-namespace quorvexia::engine::json {
-class Reader;
-class Writer;
-struct Value;
-struct Error;
-}  // namespace quorvexia::engine::json
+#include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine {
 

@@ -6,13 +6,7 @@
 #include <cstdint>
 #include <expected>
 #include <string_view>
-
-namespace quorvexia::engine::json {
-class Reader;
-class Writer;
-struct Value;
-struct Error;
-}  // namespace quorvexia::engine::json
+#include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine {
 

@@ -6,13 +6,7 @@
 #include <variant>
 
 #include "engine/engine/graph/node_ops.hpp"
-
-namespace quorvexia::engine::json {
-class Reader;
-class Writer;
-struct Value;
-struct Error;
-}  // namespace quorvexia::engine::json
+#include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine {
 

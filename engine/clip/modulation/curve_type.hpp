@@ -5,13 +5,7 @@
 #include <expected>
 #include <optional>
 #include <string_view>
-
-namespace quorvexia::engine::json {
-class Reader;
-class Writer;
-struct Value;
-struct Error;
-}  // namespace quorvexia::engine::json
+#include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine {
 

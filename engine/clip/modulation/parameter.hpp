@@ -12,13 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
-namespace quorvexia::engine::json {
-class Reader;
-class Writer;
-struct Value;
-struct Error;
-}  // namespace quorvexia::engine::json
+#include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine::clip {
 

@@ -8,12 +8,7 @@
 
 #include "engine/clip/modulation/curve_type.hpp"
 #include "engine/clip/shape_settings.hpp"
-#include "engine/json/error.hpp"
-
-namespace quorvexia::engine::json {
-class Reader;
-class Writer;
-}  // namespace quorvexia::engine::json
+#include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine::clip {
 

@@ -8,13 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include "engine/json/fwd.hpp"
 
-#include "engine/json/error.hpp"
-
-namespace quorvexia::engine::json {
-class Reader;
-class Writer;
-}  // namespace quorvexia::engine::json
 
 namespace quorvexia::engine::graph {
 

@@ -16,12 +16,7 @@
 #include "engine/engine/graph/node_params.hpp"
 #include "engine/engine/graph/port_schema.hpp"
 #include "engine/engine/graph/port_type.hpp"
-#include "engine/json/error.hpp"
-
-namespace quorvexia::engine::json {
-class Reader;
-class Writer;
-}  // namespace quorvexia::engine::json
+#include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine::graph {
 

@@ -6,14 +6,8 @@
 #include <array>
 #include <cstdint>
 #include <string_view>
+#include "engine/json/fwd.hpp"
 
-#include "engine/json/error.hpp"
-
-namespace quorvexia::engine::json {
-class Reader;
-class Writer;
-struct Value;
-}  // namespace quorvexia::engine::json
 
 namespace quorvexia::engine::graph {
 

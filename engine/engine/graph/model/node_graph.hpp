@@ -31,13 +31,7 @@
 
 #include "engine/engine/graph/model/graph_error.hpp"
 #include "engine/engine/graph/node_kind.hpp"
-#include "engine/json/error.hpp"
-
-namespace quorvexia::engine::json {
-class Reader;
-class Writer;
-struct Value;
-}  // namespace quorvexia::engine::json
+#include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine::graph {
 
