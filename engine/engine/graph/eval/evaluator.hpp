@@ -22,6 +22,8 @@
 #include "engine/engine/graph/compiled/compiled_graph.hpp"
 #include "engine/engine/graph/eval/color_value.hpp"
 #include "engine/engine/graph/eval/eval_sources.hpp"
+#include "engine/engine/graph/eval/live_scalar.hpp"
+#include "engine/engine/graph/model/node_graph.hpp"
 #include "engine/engine/graph/ops/blend.hpp"
 #include "engine/engine/graph/ops/chase.hpp"
 #include "engine/engine/graph/ops/counter.hpp"
@@ -103,6 +105,21 @@ class Evaluator {
   void trigger_envelope(std::uint64_t stable_id, float time);
 
   std::uint64_t tick_count() const { return tick_count_; }
+
+  // ---- previews (preview.cpp); called after evaluate_with_sources of the
+  // same tick with the same compiled graph and sources ----
+
+  // Makes sure the frame of that node is cached (nothing for an unknown id
+  // or a kind without a frame output).
+  void evaluate_frame_node(const CompiledGraph& g, const EvalSources& s, std::uint64_t stable_id);
+  // Evaluates, at one point, every scalar output the tick did not reach.
+  void evaluate_unreached_scalars(const CompiledGraph& g, const EvalSources& s);
+  GraphPreview capture_preview(const CompiledGraph& g, const EvalSources& s,
+                               std::optional<std::uint64_t> focused_stable_id);
+  // Cached values by stable id, through the document's node list (entries
+  // past its end are left out).
+  FrameSnapshot frame_value_snapshot(const NodeList& nodes) const;
+  ScalarSnapshot scalar_value_snapshot(const NodeList& nodes) const;
 
   // ---- evaluation (frame_eval.cpp, scalar_eval.cpp, color_eval.cpp) ----
 
