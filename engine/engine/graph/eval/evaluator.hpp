@@ -234,6 +234,10 @@ class Evaluator {
   std::unordered_map<std::uint64_t, ChaseRandomState, FastIdHash> chase_states_;
   std::unordered_map<CounterStateKey, CounterState, LaserStateKeyHash> counter_states_;
   std::unordered_map<MorphTrackKey, MorphTrack, LaserStateKeyHash> morph_tracks_;
+  // What the MIDI-input nodes have logged, by (node position, key) packed
+  // into one integer: the last sequence number of a hit, and misses.
+  std::unordered_map<std::uint64_t, std::uint64_t, FastIdHash> midi_hits_logged_;
+  std::unordered_set<std::uint64_t, FastIdHash> midi_misses_logged_;
 
   std::size_t depth_ = 0;
   std::optional<std::size_t> too_deep_at_;

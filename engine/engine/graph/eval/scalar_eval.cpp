@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <string>
 
 #include "engine/engine/graph/eval/evaluator.hpp"
 #include "engine/engine/graph/eval/eval_internal.hpp"
@@ -12,6 +13,7 @@
 #include "engine/engine/graph/ops/oscillator.hpp"
 #include "engine/engine/graph/ops/remap.hpp"
 #include "engine/engine/graph/ops/sequencer.hpp"
+#include "engine/util/log.hpp"
 #include "engine/engine/graph/ops/point_values.hpp"
 
 namespace quorvexia::engine::graph {
@@ -350,10 +352,36 @@ float osc_input_value(const OscValues& values, const OscInputParams& params) {
   return best->args[params.arg_index].value_or(0.0f);
 }
 
-float Evaluator::midi_input_value(const EvalSources& s, std::size_t /*node*/, const MidiInputParams& params) {
+float Evaluator::midi_input_value(const EvalSources& s, std::size_t node, const MidiInputParams& params) {
+  static const auto& logger = log::get("quorvexia_engine::engine::graph::eval::scalar_eval");
   const MidiInputParams p = params.sanitized();
-  const auto it = s.midi_values->find(MidiKey{p.source, p.channel, p.number});
-  return it == s.midi_values->end() ? 0.0f : it->second.value;
+  const MidiKey key{p.source, p.channel, p.number};
+  const std::uint64_t log_key = (static_cast<std::uint64_t>(node) << 24) | (std::uint64_t{static_cast<std::uint8_t>(p.source)} << 16) |
+                                (std::uint64_t{p.channel} << 8) | p.number;
+  const MidiValues& values = *s.midi_values;
+  const auto it = values.find(key);
+  if (it != values.end()) {
+    const auto logged = midi_hits_logged_.find(log_key);
+    if (logged == midi_hits_logged_.end() || logged->second != it->second.seq) {
+      logger.info("[MIDI INPUT NODE] node={} hit ch={} source={} number={} value={:.3f} seq={} snapshot_entries={}",
+                  node, p.channel + 1, to_string(p.source), p.number, it->second.value, it->second.seq,
+                  values.size());
+      midi_hits_logged_.insert_or_assign(log_key, it->second.seq);
+    }
+    return it->second.value;
+  }
+  if (midi_misses_logged_.insert(log_key).second) {
+    std::string available;
+    std::size_t listed = 0;
+    for (const auto& [k, v] : values) {
+      if (listed == 8) break;
+      if (listed++ > 0) available += ", ";
+      available += fmt::format("ch{}:{}:{}", k.channel + 1, to_string(k.source), k.number);
+    }
+    logger.info("[MIDI INPUT NODE] node={} miss ch={} source={} number={} snapshot_entries={} available=[{}]", node,
+                p.channel + 1, to_string(p.source), p.number, values.size(), available);
+  }
+  return 0.0f;
 }
 
 Scalar Evaluator::eval_audio_input(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n) {
