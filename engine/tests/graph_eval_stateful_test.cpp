@@ -1,0 +1,78 @@
+#include <gtest/gtest.h>
+
+#include "engine/tests/graph_eval_test_util.hpp"
+
+namespace quorvexia::engine::graph {
+namespace {
+
+using testing::GraphBuilder;
+
+TEST(GraphEvalStateful, EnvelopeTriggerWaitsForItsTimeAndShowsProgress) {
+  GraphBuilder b;
+  const auto env = b.add(kinds::Envelope{});
+  const auto out = b.add(kinds::Output{});
+  b.set(env, "hit", 0.0f);
+  const CompiledGraph cg = b.compile(out);
+  Evaluator ev;
+  EvalSources src;
+  ev.trigger_envelope(env, 1.0f);
+  src.time_seconds = 0.5;
+  ev.evaluate_scalar_unchecked(cg, src, 0, 0, 1).value();
+  EXPECT_EQ(ev.envelope_triggers().count(env), 1u);
+  EXPECT_TRUE(ev.capture_preview(cg, src, std::nullopt).envelope_progress.empty());
+
+  src.time_seconds = 1.0;
+  ev.evaluate_scalar_unchecked(cg, src, 0, 0, 1).value();
+  EXPECT_TRUE(ev.envelope_triggers().empty());
+  src.time_seconds = 1.25;
+  EXPECT_FLOAT_EQ(ev.capture_preview(cg, src, std::nullopt).envelope_progress.at(env), 0.25f);
+  src.time_seconds = 9.0;
+  EXPECT_EQ(ev.capture_preview(cg, src, std::nullopt).envelope_progress.at(env), 1.0f);
+}
+
+TEST(GraphEvalStateful, RandomStateIsPerLaserUnlessSynced) {
+  for (bool sync : {false, true}) {
+    GraphBuilder b;
+    const auto rnd = b.add(kinds::Random{RandomParams{8, sync}});
+    const auto out = b.add(kinds::Output{});
+    b.set(rnd, "position", 0.3f).set(rnd, "min", 0.0f).set(rnd, "max", 1.0f).set(rnd, "seed", 3.0f);
+    const CompiledGraph cg = b.compile(out);
+    Evaluator ev;
+    EvalSources src;
+    src.laser_count = 2;
+    const float l0 = ev.evaluate_scalar_unchecked(cg, src, 0, 0, 1).value().front();
+    src.laser_index = 1;
+    const float l1 = ev.evaluate_scalar_unchecked(cg, src, 0, 0, 1).value().front();
+    if (sync) {
+      EXPECT_EQ(l0, l1);
+    } else {
+      EXPECT_NE(l0, l1);
+    }
+  }
+}
+
+TEST(GraphEvalStateful, LaserChaseDimsOnlyWithSeveralLasers) {
+  GraphBuilder b;
+  const auto input = b.add(kinds::FxInput{});
+  const auto chase = b.add(kinds::LaserChase{});
+  const auto out = b.add(kinds::Output{});
+  b.wire(chase, "frame", input, "frame").wire(out, "frame", chase, "frame");
+  const CompiledGraph cg = b.compile(out);
+  EvalSources src;
+  src.source_frames[0] =
+      std::make_shared<const FrameGraph>(FrameGraph{FrameSegment{FrameSegment::Point{0, 0, 200, 200, 200}}});
+  Evaluator ev;
+  ev.evaluate_with_sources(cg, src).value();
+  EXPECT_EQ(ev.cached_frame(1)->get(), src.source_frames[0].get());
+  const float one = ev.eval_scalar(cg, src, 1, 1, 1).first();
+  EXPECT_EQ(one, 1.0f);
+  src.laser_count = 8;
+  src.laser_index = 7;
+  ev.evaluate_with_sources(cg, src).value();
+  const float b7 = ev.eval_scalar(cg, src, 1, 1, 1).first();
+  EXPECT_GE(b7, 0.0f);
+  EXPECT_LE(b7, 1.0f);
+}
+
+}  // namespace
+}  // namespace quorvexia::engine::graph
