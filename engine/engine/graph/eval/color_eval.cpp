@@ -61,6 +61,7 @@ RgbF convert(ColorSpace space, float c0, float c1, float c2) {
 
 Color Evaluator::eval_color(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t port,
                             std::size_t count) {
+  if (in_progress_.size() != g.nodes.size()) size_for(g);
   if (const Color* hit = cached_color(node, port, count)) return *hit;
   if (in_progress_[node] & kColorBusy) return Color::black(count);
   if (!enter(node)) return Color::black(count);

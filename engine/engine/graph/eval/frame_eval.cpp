@@ -42,6 +42,7 @@ PointParam point_param(const Scalar& s) {
 
 std::expected<Frame, EvalError> Evaluator::eval_frame(const CompiledGraph& g, const EvalSources& s,
                                                       std::size_t node) {
+  if (in_progress_.size() != g.nodes.size()) size_for(g);
   if (const Frame* hit = cached_frame(node)) return *hit;
   if (in_progress_[node] & kFrameBusy) return empty_frame();
   if (!enter(node)) return empty_frame();

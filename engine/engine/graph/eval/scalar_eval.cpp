@@ -143,6 +143,7 @@ Scalar arith2(Evaluator& ev, const Scalar& a, const Scalar& b, std::size_t n, F3
 
 Scalar Evaluator::eval_scalar(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t port,
                               std::size_t count) {
+  if (in_progress_.size() != g.nodes.size()) size_for(g);
   if (const Scalar* hit = cached_scalar(node, port, count)) return *hit;
   if (in_progress_[node] & kScalarBusy) return Scalar::uniform(0.0f, count);
   if (!enter(node)) return Scalar::uniform(0.0f, count);
