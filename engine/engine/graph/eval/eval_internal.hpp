@@ -2,10 +2,19 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <variant>
 
 #include "engine/engine/graph/node_kind.hpp"
+#include "engine/types/frame.hpp"
+
+namespace quorvexia::engine::graph {
+class Evaluator;
+struct CompiledGraph;
+struct CompiledNode;
+struct EvalSources;
+}  // namespace quorvexia::engine::graph
 
 namespace quorvexia::engine::graph::eval_detail {
 
@@ -18,5 +27,13 @@ constexpr std::size_t ord() {
     return ord<K, I + 1>();
   }
 }
+
+// Outline shapes are drawn with this many points at least and at most.
+inline constexpr std::uint64_t kMinOutlinePoints = 32;
+inline constexpr std::uint64_t kMaxOutlinePoints = 4096;
+
+// The frame of a shape, solid or parametric-curve node (shape_eval.cpp);
+// empty for any other kind. Never fails.
+FrameGraph eval_shape_frame(Evaluator& ev, const CompiledGraph& g, const EvalSources& s, const CompiledNode& cn);
 
 }  // namespace quorvexia::engine::graph::eval_detail

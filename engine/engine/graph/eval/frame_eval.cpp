@@ -251,8 +251,6 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       result = share(apply_dotter(**f, params));
       break;
     }
-    // Not wired yet (their evaluation is not available): the shape and
-    // curve kinds give an empty frame.
     case ord<kinds::ParametricCurve>():
     case ord<kinds::Circle>():
     case ord<kinds::Square>():
@@ -270,7 +268,7 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
     case ord<kinds::Octahedron>():
     case ord<kinds::Sphere>():
     case ord<kinds::Cylinder>():
-      result = empty_frame();
+      result = share(eval_detail::eval_shape_frame(*this, g, s, cn));
       break;
     default:
       return std::unexpected(EvalError{EvalError::UnsupportedNode{node}});
