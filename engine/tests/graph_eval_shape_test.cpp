@@ -158,6 +158,34 @@ TEST(GraphEvalShape, LineAngleInTurnsAndCountFromFullLength) {
   EXPECT_EQ(r.run(), strokes_as_frame(generate_shape(rec, expected_outline_count(counts, 32.0f))));
 }
 
+TEST(GraphEvalShape, RoseLikeDefaultsAndSpiralTurnsLeaveCountAlone) {
+  // Unwired N and D of a Spirograph or Rosette come from the node's own
+  // parameters; they shape the outline and so its point count.
+  struct Case {
+    NodeKind kind;
+    ShapeKind shape;
+  };
+  const Case cases[] = {{kinds::Spirograph{7, 3, ResolutionSetting::High}, ShapeKind::Spirograph},
+                        {kinds::Rosette{4, 2, ResolutionSetting::High}, ShapeKind::Rosette}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.shape));
+    ShapeRun r(c.kind);
+    ShapeSettings rec;
+    rec.kind = c.shape;
+    if (const auto* k = c.kind.get_if<kinds::Spirograph>()) rec.rose_n = k->rose_n, rec.rose_d = k->rose_d;
+    if (const auto* k = c.kind.get_if<kinds::Rosette>()) rec.rose_n = k->rose_n, rec.rose_d = k->rose_d;
+    EXPECT_EQ(r.run(), strokes_as_frame(generate_shape(rec, expected_outline_count(rec, 32.0f))));
+  }
+  // A spiral's turns change its drawing but not how many points it gets.
+  ShapeRun r(kinds::Spiral{ResolutionSetting::High});
+  r.b.set(r.shape, "turns", 20.0f);
+  ShapeSettings counts;
+  counts.kind = ShapeKind::Spiral;
+  ShapeSettings rec = counts;
+  rec.spiral_turns = 20.0f;
+  EXPECT_EQ(r.run(), strokes_as_frame(generate_shape(rec, expected_outline_count(counts, 32.0f))));
+}
+
 TEST(GraphEvalShape, SolidsTakeResolutionAndRoundedSegments) {
   ShapeRun r(kinds::Sphere{ResolutionSetting::Low});
   r.b.set(r.shape, "segments", 7.5f).set(r.shape, "size", 0.4f).set(r.shape, "depth", 0.2f);
