@@ -1,5 +1,6 @@
 // The scalar side of the evaluator: one branch per node kind with scalar
 // outputs. Per-point results are written into pooled buffers.
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -9,6 +10,7 @@
 
 #include "engine/engine/graph/eval/evaluator.hpp"
 #include "engine/engine/graph/eval/eval_internal.hpp"
+#include "engine/engine/graph/ops/channels.hpp"
 #include "engine/engine/graph/ops/map_range.hpp"
 #include "engine/engine/graph/ops/oscillator.hpp"
 #include "engine/engine/graph/ops/remap.hpp"
@@ -135,6 +137,42 @@ Scalar arith2(Evaluator& ev, const Scalar& a, const Scalar& b, std::size_t n, F3
   if (!a.is_varying() && !b.is_varying() && (is_precise(a) || is_precise(b)))
     return Scalar::uniform_precise(d(*a.as_double(), *b.as_double()), n);
   return map2(ev, a, b, n, f);
+}
+
+// The three outputs of a channel kind (ToChannelsRgb, FromPolar, ToPolar),
+// computed in one pass: uniform when every input is uniform, else one value
+// per point in three pooled buffers.
+std::array<Scalar, 3> channel_scalars(Evaluator& ev, const CompiledGraph& g, const EvalSources& s,
+                                      const CompiledNode& cn, std::size_t n) {
+  using eval_detail::ord;
+  if (cn.kind.ordinal() == ord<kinds::ToChannelsRgb>()) {
+    Color c = Color::black(n);
+    if (!cn.inputs.empty() && cn.inputs[0].connected) c = ev.eval_color(g, s, cn.inputs[0].source, cn.inputs[0].port, n);
+    if (!c.is_varying()) {
+      const RgbF rgb = c.at(0);
+      return {Scalar::uniform(rgb.r, n), Scalar::uniform(rgb.g, n), Scalar::uniform(rgb.b, n)};
+    }
+    std::vector<float> r = ev.pooled_buf(n), gr = ev.pooled_buf(n), b = ev.pooled_buf(n);
+    const auto& colours = std::get<Color::Varying>(c.value).values;
+    split_rgb(colours ? std::span<const RgbF>(*colours) : std::span<const RgbF>(), r, gr, b);
+    return {Scalar::varying(std::move(r)), Scalar::varying(std::move(gr)), Scalar::varying(std::move(b))};
+  }
+  const bool from = cn.kind.ordinal() == ord<kinds::FromPolar>();
+  const auto op = [from](float a, float b, float c) { return from ? from_polar(a, b, c) : to_polar(a, b, c); };
+  const Scalar a = ev.eval_scalar_input(g, s, cn, 0, n), b = ev.eval_scalar_input(g, s, cn, 1, n),
+               c = ev.eval_scalar_input(g, s, cn, 2, n);
+  if (!a.is_varying() && !b.is_varying() && !c.is_varying()) {
+    const std::array<float, 3> v = op(a.first(), b.first(), c.first());
+    return {Scalar::uniform(v[0], n), Scalar::uniform(v[1], n), Scalar::uniform(v[2], n)};
+  }
+  std::vector<float> sa, sb, sc;
+  const Lane la = lane(a, n, sa), lb = lane(b, n, sb), lc = lane(c, n, sc);
+  std::array<std::vector<float>, 3> out{ev.pooled_buf(n), ev.pooled_buf(n), ev.pooled_buf(n)};
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::array<float, 3> v = op(la[i], lb[i], lc[i]);
+    for (std::size_t k = 0; k < 3; ++k) out[k][i] = v[k];
+  }
+  return {Scalar::varying(std::move(out[0])), Scalar::varying(std::move(out[1])), Scalar::varying(std::move(out[2]))};
 }
 
 }  // namespace
@@ -329,8 +367,21 @@ Scalar Evaluator::eval_scalar_inner(const CompiledGraph& g, const EvalSources& s
       const Scalar v = in(0);
       return map1(*this, v, n, [&](float x) { return remap(p.curve.keyframes, p.bipolar, x); });
     }
-    // Not wired yet (their operation is not available): the channel kinds
-    // ToChannelsRgb, FromPolar and ToPolar answer 0.
+    // ---- channel kinds: all three outputs are computed and cached together;
+    // port 0 and 1 are the first two, any other port the third ----
+    case ord<kinds::ToChannelsRgb>():
+    case ord<kinds::FromPolar>():
+    case ord<kinds::ToPolar>(): {
+      const std::size_t wanted = port < 2 ? port : 2;
+      // Another name for the third output reads the one already computed.
+      if (port != wanted)
+        if (const Scalar* hit = cached_scalar(node, wanted, n)) return *hit;
+      std::array<Scalar, 3> channels = channel_scalars(*this, g, s, cn, n);
+      // eval_scalar caches the returned value under the requested port.
+      for (std::size_t p = 0; p < channels.size(); ++p)
+        if (p != port) store_scalar(node, p, n, channels[p]);
+      return std::move(channels[wanted]);
+    }
     default:
       break;
   }
