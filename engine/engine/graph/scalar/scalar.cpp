@@ -5,7 +5,59 @@
 
 namespace quorvexia::engine::graph {
 
-RcVec::RcVec(std::vector<float> values) : block_(new Block{std::move(values), 1}) {}
+namespace {
+
+constexpr std::size_t kMaxFreeBlocks = 256;
+
+// Whether this thread's free list is gone: values dropped while the thread
+// (or the process) ends, after the list itself, bypass it.
+thread_local bool free_list_gone = false;
+
+// Headers kept for reuse by this thread; freed when the thread ends.
+template <class Block>
+struct FreeBlocks {
+  std::vector<Block*> blocks;
+  FreeBlocks() { blocks.reserve(kMaxFreeBlocks); }
+  ~FreeBlocks() {
+    for (Block* b : blocks) delete b;
+    blocks.clear();
+    free_list_gone = true;
+  }
+};
+
+template <class Block>
+FreeBlocks<Block>& free_list() {
+  thread_local FreeBlocks<Block> blocks;
+  return blocks;
+}
+
+}  // namespace
+
+RcVec::Block* RcVec::make_block(std::vector<float> values) {
+  if (free_list_gone) return new Block{std::move(values), 1};
+  auto& free = free_list<Block>().blocks;
+  if (free.empty()) return new Block{std::move(values), 1};
+  Block* b = free.back();
+  free.pop_back();
+  b->values = std::move(values);
+  b->count = 1;
+  return b;
+}
+
+void RcVec::drop_block(Block* block) noexcept {
+  if (free_list_gone) {
+    delete block;
+    return;
+  }
+  auto& free = free_list<Block>().blocks;
+  block->values = std::vector<float>();
+  if (free.size() < kMaxFreeBlocks)
+    free.push_back(block);
+  else
+    delete block;
+}
+
+RcVec::RcVec(std::vector<float> values) : block_(make_block(std::move(values))) {}
 
 RcVec::RcVec(const RcVec& other) noexcept : block_(other.block_) {
   if (block_) ++block_->count;
@@ -28,7 +80,7 @@ RcVec& RcVec::operator=(RcVec&& other) noexcept {
 }
 
 void RcVec::release() noexcept {
-  if (block_ && --block_->count == 0) delete block_;
+  if (block_ && --block_->count == 0) drop_block(block_);
   block_ = nullptr;
 }
 
@@ -40,7 +92,7 @@ const std::vector<float>& RcVec::vector() const {
 std::optional<std::vector<float>> RcVec::take_if_unique() {
   if (block_ && block_->count == 1) {
     std::vector<float> v = std::move(block_->values);
-    delete block_;
+    drop_block(block_);
     block_ = nullptr;
     return v;
   }

@@ -48,6 +48,11 @@ class RcVec {
     std::size_t count;
   };
   void release() noexcept;
+  // Share headers come from and go back to a small per-thread free list, so
+  // a steady-state tick that makes and drops per-point values allocates no
+  // headers.
+  static Block* make_block(std::vector<float> values);
+  static void drop_block(Block* block) noexcept;
   Block* block_ = nullptr;
 };
 
