@@ -14,6 +14,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/json/fwd.hpp"
 #include "engine/json/reader.hpp"
 
 namespace quorvexia::engine::json {
@@ -254,11 +255,6 @@ void write_record(Writer& w, const T& in, const Record<T, F...>& rec) {
 }
 
 // ---- enumerations ---------------------------------------------------------
-
-struct Alias {
-  std::string_view name;
-  std::uint32_t index;
-};
 
 // The names of an enumeration: `names[i]` is the written name of the value
 // with index i; `aliases` are further names accepted on reading; `expected`

@@ -228,11 +228,7 @@ constexpr std::array<std::string_view, 73> kAcceptedNames = {
     "Note",
 };
 
-struct AliasEntry {
-  std::string_view name;
-  std::uint8_t ordinal;
-};
-constexpr std::array<AliasEntry, 4> kAliases = {{
+constexpr std::array<json::Alias, 4> kAliases = {{
     {"Scale", 13},         // MultiplyAdd
     {"FrameBuilder", 14},  // ParametricCurve
     {"Chase", 48},         // LaserChase
@@ -321,12 +317,13 @@ float NodeKind::default_input_value(std::size_t input) const {
 std::span<const std::string_view> node_kind_names() { return kNames; }
 std::span<const std::string_view> node_kind_titles() { return kTitles; }
 std::span<const std::string_view> node_kind_accepted_names() { return kAcceptedNames; }
+std::span<const json::Alias> node_kind_aliases() { return kAliases; }
 
 std::optional<std::uint8_t> node_kind_ordinal(std::string_view name) {
   for (std::size_t i = 0; i < kNames.size(); ++i)
     if (kNames[i] == name) return static_cast<std::uint8_t>(i);
-  for (const AliasEntry& a : kAliases)
-    if (a.name == name) return a.ordinal;
+  for (const json::Alias& a : kAliases)
+    if (a.name == name) return static_cast<std::uint8_t>(a.index);
   return std::nullopt;
 }
 

@@ -111,6 +111,8 @@ std::span<const std::string_view> node_kind_titles();
 // The 73 names reading accepts, in the order an unknown-name message lists
 // them (each alias beside its kind, the pair in byte order).
 std::span<const std::string_view> node_kind_accepted_names();
+// Older names accepted on reading, with the ordinal each stands for.
+std::span<const json::Alias> node_kind_aliases();
 // The ordinal named by one of the accepted names (aliases included).
 std::optional<std::uint8_t> node_kind_ordinal(std::string_view name);
 

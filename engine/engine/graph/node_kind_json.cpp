@@ -232,15 +232,8 @@ std::string_view variant_name() {
 
 // ---- names --------------------------------------------------------------------
 
-constexpr std::array<json::Alias, 4> kNodeKindAliases = {{
-    {"Scale", 13},         // MultiplyAdd
-    {"FrameBuilder", 14},  // ParametricCurve
-    {"Chase", 48},         // LaserChase
-    {"Polar", 61},         // FromPolar
-}};
-
 const json::EnumSpec& node_kind_spec() {
-  static const json::EnumSpec spec{node_kind_names(), kNodeKindAliases, node_kind_accepted_names()};
+  static const json::EnumSpec spec{node_kind_names(), node_kind_aliases(), node_kind_accepted_names()};
   return spec;
 }
 
