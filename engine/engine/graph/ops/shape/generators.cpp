@@ -17,6 +17,22 @@ namespace {
 
 float frac(std::size_t i, std::size_t n) { return static_cast<float>(i) / static_cast<float>(n); }
 
+// Cumulative arc length of curve(t), t in 0..1, sampled at pieces + 1
+// evenly spaced parameters; lengths must hold pieces + 1 values.
+template <class Curve>
+void fill_length_table(std::vector<float>& lengths, std::size_t pieces, const Curve& curve) {
+  float px, py;
+  curve(0.0f, px, py);
+  lengths[0] = 0.0f;
+  for (std::size_t k = 1; k <= pieces; ++k) {
+    float x, y;
+    curve(frac(k, pieces), x, y);
+    lengths[k] = lengths[k - 1] + std::hypot(x - px, y - py);
+    px = x;
+    py = y;
+  }
+}
+
 // The first point again, after n generated points.
 void close(Stroke& s) {
   if (!s.points.empty()) s.points.push_back(s.points.front());
@@ -285,16 +301,7 @@ Stroke wave(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModu
     x = (2.0f * t - 1.0f) * sx;
     y = sy * wave_form(c * t + phase, shape);
   };
-  float px, py;
-  curve(0.0f, px, py);
-  lengths[0] = 0.0f;
-  for (std::size_t k = 1; k <= pieces; ++k) {
-    float x, y;
-    curve(frac(k, pieces), x, y);
-    lengths[k] = lengths[k - 1] + std::hypot(x - px, y - py);
-    px = x;
-    py = y;
-  }
+  fill_length_table(lengths, pieces, curve);
   const float full = lengths[pieces];
   std::size_t k = 1;
   for (std::size_t o = 0; o < n; ++o) {
@@ -346,16 +353,7 @@ Stroke spiral(const ShapeSettings& s, std::uint64_t count, const ShapePerPointMo
     x = rad * std::cos(kTwoPi * turns * u);
     y = rad * std::sin(kTwoPi * turns * u);
   };
-  float px, py;
-  curve(0.0f, px, py);
-  lengths[0] = 0.0f;
-  for (std::size_t k = 1; k <= pieces; ++k) {
-    float x, y;
-    curve(frac(k, pieces), x, y);
-    lengths[k] = lengths[k - 1] + std::hypot(x - px, y - py);
-    px = x;
-    py = y;
-  }
+  fill_length_table(lengths, pieces, curve);
   const float full = lengths[pieces];
   std::size_t piece = 0;  // U: the piece from index U to U + 1
   for (std::size_t v = 0; v < n; ++v) {
