@@ -3,7 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "engine/json/error.hpp"
 
@@ -17,4 +19,10 @@ struct Alias {
   std::string_view name;
   std::uint32_t index;
 };
+
+// Every name accepted for an enumeration, in the order its unknown-variant
+// message lists them: the written names in order, each grouped with its
+// aliases, each group in ascending byte order.
+std::vector<std::string_view> grouped_names(std::span<const std::string_view> names,
+                                            std::span<const Alias> aliases);
 }  // namespace quorvexia::engine::json

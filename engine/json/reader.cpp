@@ -1,5 +1,6 @@
 #include "engine/json/reader.hpp"
 
+#include <algorithm>
 #include <limits>
 
 #include "engine/json/record.hpp"
@@ -179,6 +180,20 @@ int find_key(std::span<const std::string_view> keys, std::string_view key) {
 }  // namespace detail
 
 // ---- enumerations ---------------------------------------------------------------
+
+std::vector<std::string_view> grouped_names(std::span<const std::string_view> names,
+                                            std::span<const Alias> aliases) {
+  std::vector<std::string_view> out;
+  out.reserve(names.size() + aliases.size());
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::size_t group = out.size();
+    out.push_back(names[i]);
+    for (const Alias& a : aliases)
+      if (a.index == i) out.push_back(a.name);
+    std::sort(out.begin() + static_cast<std::ptrdiff_t>(group), out.end());
+  }
+  return out;
+}
 
 std::optional<std::uint32_t> EnumSpec::lookup(std::string_view name) const {
   for (std::size_t i = 0; i < names.size(); ++i)

@@ -268,6 +268,14 @@ TEST(JsonRead, UnitEnumerations) {
   EXPECT_EQ(tree_error<Mode>("null"), "invalid type: unit value, expected string or map");
 }
 
+TEST(JsonRead, AcceptedNamesGroupAliasesBesideTheirValue) {
+  constexpr std::string_view names[] = {"Sine", "Saw", "Noise"};
+  constexpr qj::Alias aliases[] = {{"Line", 1}, {"Zigzag", 1}, {"Hiss", 2}};
+  EXPECT_EQ(qj::grouped_names(names, aliases),
+            (std::vector<std::string_view>{"Sine", "Line", "Saw", "Zigzag", "Hiss", "Noise"}));
+  EXPECT_EQ(qj::grouped_names(names, {}), (std::vector<std::string_view>{"Sine", "Saw", "Noise"}));
+}
+
 TEST(JsonRead, PathsOfErrorsAndUnknownKeys) {
   std::vector<std::string> unknown;
   auto collect = [&](std::string_view parent, std::string_view key) {

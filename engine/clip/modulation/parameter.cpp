@@ -96,133 +96,32 @@ const std::array<std::string_view, kParameterTypeCount> kParameterTypeNames = {
     "DrawExplode",
 };
 
-// Each type's names stand in ascending byte order, so an older name comes
-// directly before or after the written one.
-const std::array<std::string_view, 93> kParameterTypeAcceptedNames = {
-    "OscCycles",
-    "OscFrequency",
-    "OscLevel",
-    "OscPhase",
-    "OscExponent",
-    "OscPulseWidth",
-    "PhasorOffset",
-    "OscSpeed",
-    "PhasorSpeedHz",
-    "PhasorSpread",
-    "PhasorBpmSync",
-    "ColorHue",
-    "ColorSaturation",
-    "ColorLightness",
-    "ColorLevel",
-    "ColorOverride",
-    "ScaleX",
-    "ScaleY",
-    "ShiftX",
-    "ShiftY",
-    "Rotation",
-    "EnvelopeHit",
-    "EnvelopeDuration",
-    "DotterCount",
-    "DotterOffset",
-    "DotterPhase",
-    "DotterPathMix",
-    "DotterRepeat",
-    "DotterCornerThreshold",
-    "DotterOffsetSpeed",
-    "DotterEnabled",
-    "DotterCornerMode",
-    "DotterDotColorInherit",
-    "DuplicatorAmount",
-    "DuplicatorRotation",
-    "DuplicatorScale",
-    "DuplicatorShiftX",
-    "DuplicatorShiftY",
-    "CameraTranslateX",
-    "CameraTranslateY",
-    "CameraTranslateZ",
-    "CameraPan",
-    "CameraTilt",
-    "CameraRoll",
-    "IldaSpeed",
-    "ShapeSize",
-    "ShapeScaleX",
-    "ShapeScaleY",
-    "ShapeCycles",
-    "ShapeFrequency",
-    "ShapeWaveShape",
-    "ShapePhase",
-    "ShapeSpeed",
-    "ShapeSides",
-    "ShapePoints",
-    "ShapeDepth",
-    "Shape3DDepth",
-    "ShapeSegments",
-    "ShapeRoseN",
-    "ShapeRoseD",
-    "ShapeSpiralTurns",
-    "ShapeSpiralExponent",
-    "ShapeSquareCornerRadius",
-    "ShapeAngle",
-    "ShapeBarLevel",
-    "ShapeBarCount",
-    "ShapeNotchDepth",
-    "ShapeInnerRadius",
-    "ShapeMirror",
-    "ShapeCircular",
-    "TextScaleX",
-    "TextScaleY",
-    "TextLetterSpacing",
-    "TextTrim",
-    "NoiseDetail",
-    "NoiseSpeed",
-    "NoiseLevel",
-    "NoiseSyncAcrossLasers",
-    "SequencerBipolar",
-    "MaskCenterX",
-    "MaskCenterY",
-    "MaskRadius",
-    "MaskRadiusX",
-    "MaskRadiusY",
-    "MaskHalfWidth",
-    "MaskHalfHeight",
-    "MaskRotation",
-    "MaskCornerRadius",
-    "MaskFeather",
-    "DrawProgress",
-    "DrawTrail",
-    "DrawTailFade",
-    "DrawExplode",
-};
-
 const std::array<std::string_view, kOwnerKindCount> kOwnerKindNames = {
     "XOscillator", "YOscillator", "ZOscillator", "XPhasor", "YPhasor", "ZPhasor", "DotterPhasor",
     "ShapePhasor", "Modulator",   "Color",       "Transform", "Duplicator", "Camera", "Dotter",
     "DotColor",    "File",        "Shape",       "Text",      "Mask",       "Draw",
 };
 
-const std::array<std::string_view, 21> kOwnerAcceptedNames = {
-    "XOscillator", "YOscillator", "ZOscillator", "XPhasor", "YPhasor", "ZPhasor",   "DotterPhasor",
-    "ShapePhasor", "Modulator",   "Color",       "Output",  "Transform", "Duplicator", "Camera",
-    "Dotter",      "DotColor",    "File",        "Shape",   "Text",      "Mask",       "Draw",
-};
-
-const std::array<std::string_view, 6> kModulatorTypeAcceptedNames = {"Lfo",       "Oscillator", "Audio",
-                                                                     "Envelope",  "Sequencer",  "Noise"};
-
-namespace {
-
+// Older names accepted on reading (constants: internal to this file).
 constexpr json::Alias kParameterTypeAliases[] = {
     {"OscFrequency", static_cast<std::uint32_t>(ParameterType::OscCycles)},
     {"OscSpeed", static_cast<std::uint32_t>(ParameterType::PhasorSpeedHz)},
     {"DotterOffset", static_cast<std::uint32_t>(ParameterType::DotterPhase)},
     {"ShapeFrequency", static_cast<std::uint32_t>(ParameterType::ShapeCycles)},
 };
-const json::EnumSpec kParameterTypeSpec{kParameterTypeNames, kParameterTypeAliases, kParameterTypeAcceptedNames};
-
 constexpr json::Alias kOwnerAliases[] = {{"Output", static_cast<std::uint32_t>(OwnerKind::Transform)}};
-const json::EnumSpec kOwnerSpec{kOwnerKindNames, kOwnerAliases, kOwnerAcceptedNames};
-
 constexpr json::Alias kModulatorTypeAliases[] = {{"Lfo", static_cast<std::uint32_t>(ModulatorType::Oscillator)}};
+
+const std::vector<std::string_view> kParameterTypeAcceptedNames =
+    json::grouped_names(kParameterTypeNames, kParameterTypeAliases);
+const std::vector<std::string_view> kOwnerAcceptedNames = json::grouped_names(kOwnerKindNames, kOwnerAliases);
+const std::vector<std::string_view> kModulatorTypeAcceptedNames =
+    json::grouped_names(kModulatorTypeNames, kModulatorTypeAliases);
+
+namespace {
+
+const json::EnumSpec kParameterTypeSpec{kParameterTypeNames, kParameterTypeAliases, kParameterTypeAcceptedNames};
+const json::EnumSpec kOwnerSpec{kOwnerKindNames, kOwnerAliases, kOwnerAcceptedNames};
 const json::EnumSpec kModulatorTypeSpec{kModulatorTypeNames, kModulatorTypeAliases, kModulatorTypeAcceptedNames};
 
 const auto kModulationTargetRecord =

@@ -12,6 +12,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 #include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine::clip {
@@ -163,9 +164,9 @@ std::size_t hash_value(const ModulationTarget& t);
 
 // The accepted-name lists shown by the unknown-variant messages: every
 // written name with its older names, in the documented order.
-extern const std::array<std::string_view, 93> kParameterTypeAcceptedNames;
-extern const std::array<std::string_view, 21> kOwnerAcceptedNames;
-extern const std::array<std::string_view, 6> kModulatorTypeAcceptedNames;
+extern const std::vector<std::string_view> kParameterTypeAcceptedNames;
+extern const std::vector<std::string_view> kOwnerAcceptedNames;
+extern const std::vector<std::string_view> kModulatorTypeAcceptedNames;
 
 // JSON. Types, kinds and owners without data are their name as a string (or
 // {"Name": null}); a modulator owner is {"Modulator": ["Oscillator", 1]}.

@@ -151,83 +151,6 @@ constexpr std::array<std::string_view, NodeKind::kCount> kTitles = {
     "Note",
 };
 
-// Catalogue order, each kind's names in ascending byte order.
-constexpr std::array<std::string_view, 73> kAcceptedNames = {
-    "Oscillator",
-    "Envelope",
-    "Sequencer",
-    "Random",
-    "Counter",
-    "AudioInput",
-    "DmxInput",
-    "OscInput",
-    "MidiInput",
-    "Add",
-    "Subtract",
-    "Multiply",
-    "Divide",
-    "MultiplyAdd",
-    "Scale",
-    "FrameBuilder",
-    "ParametricCurve",
-    "Circle",
-    "Square",
-    "Polygon",
-    "Star",
-    "Wave",
-    "Rose",
-    "Spiral",
-    "Spirograph",
-    "Rosette",
-    "WaveformTunnel",
-    "Line",
-    "SpectrumBars",
-    "Cube",
-    "Pyramid",
-    "Octahedron",
-    "Sphere",
-    "Cylinder",
-    "Ndi",
-    "File",
-    "FxInput",
-    "Text",
-    "Draw",
-    "TrimPath",
-    "CameraProjection",
-    "Color",
-    "Dotter",
-    "Duplicator",
-    "Colorize",
-    "ToChannelsRgb",
-    "Phasor",
-    "Bpm",
-    "LaserIndex",
-    "Timecode",
-    "Chase",
-    "LaserChase",
-    "Noise",
-    "Sin",
-    "Cos",
-    "Abs",
-    "Power",
-    "Min",
-    "Max",
-    "Mod",
-    "Clamp",
-    "Mix",
-    "MapRange",
-    "Remap",
-    "FromPolar",
-    "Polar",
-    "ToPolar",
-    "Merge",
-    "ScalarSwitch",
-    "FrameSwitch",
-    "Brightness",
-    "Output",
-    "Note",
-};
-
 constexpr std::array<json::Alias, 4> kAliases = {{
     {"Scale", 13},         // MultiplyAdd
     {"FrameBuilder", 14},  // ParametricCurve
@@ -316,7 +239,10 @@ float NodeKind::default_input_value(std::size_t input) const {
 
 std::span<const std::string_view> node_kind_names() { return kNames; }
 std::span<const std::string_view> node_kind_titles() { return kTitles; }
-std::span<const std::string_view> node_kind_accepted_names() { return kAcceptedNames; }
+std::span<const std::string_view> node_kind_accepted_names() {
+  static const std::vector<std::string_view> accepted = json::grouped_names(kNames, kAliases);
+  return accepted;
+}
 std::span<const json::Alias> node_kind_aliases() { return kAliases; }
 
 std::optional<std::uint8_t> node_kind_ordinal(std::string_view name) {
