@@ -1,33 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
 #include <optional>
 #include <vector>
 
 #include "engine/engine/graph/scalar/scalar.hpp"
+#include "engine/tests/alloc_counter.hpp"
 
-// Counts every allocation of this test program, so a test can check that a
-// steady-state loop allocates nothing.
-namespace {
-std::atomic<std::size_t> g_allocations{0};
-}  // namespace
-
-// The replacement new below takes its memory from malloc, so free is the
-// matching release; the compiler cannot see that pairing.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-  g_allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(n ? n : 1)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace qg = quorvexia::engine::graph;
 using qg::RcVec;
@@ -151,7 +131,7 @@ TEST(GraphScalar, MakingAndDroppingPerPointValuesAllocatesNothingInSteadyState) 
   {
     RcVec warm(std::vector<float>(1, 0.0f));  // sets this thread's header list up
   }
-  const std::size_t before = g_allocations.load();
+  const std::size_t before = quorvexia::engine::testing::allocation_count();
   for (int i = 0; i < 100; ++i) {
     RcVec v(std::move(buf));
     Scalar s = Scalar::varying(v);
@@ -160,6 +140,6 @@ TEST(GraphScalar, MakingAndDroppingPerPointValuesAllocatesNothingInSteadyState) 
     ASSERT_TRUE(back);
     buf = std::move(*back);
   }
-  EXPECT_EQ(g_allocations.load() - before, 0u);
+  EXPECT_EQ(quorvexia::engine::testing::allocation_count() - before, 0u);
   EXPECT_EQ(buf.size(), 64u);
 }

@@ -32,6 +32,42 @@ float turn_angle(const PathPoint& prev, const PathPoint& at, const PathPoint& ne
 
 }  // namespace
 
+Stroke& reuse_stroke(FrameGraph& out, std::size_t i) {
+  if (i >= out.size()) return std::get<Stroke>(out.emplace_back(FrameSegment{Stroke{}}).value);
+  auto& value = out[i].value;
+  if (auto* stroke = std::get_if<Stroke>(&value)) {
+    stroke->points.clear();
+    stroke->trimmed = false;
+    stroke->preordered = false;
+    return *stroke;
+  }
+  return value.emplace<Stroke>();
+}
+
+FrameSegment::Authored& reuse_authored(FrameGraph& out, std::size_t i) {
+  if (i >= out.size()) {
+    return std::get<FrameSegment::Authored>(out.emplace_back(FrameSegment{FrameSegment::Authored{}}).value);
+  }
+  auto& value = out[i].value;
+  if (auto* run = std::get_if<FrameSegment::Authored>(&value)) {
+    run->points.clear();
+    return *run;
+  }
+  return value.emplace<FrameSegment::Authored>();
+}
+
+void assign_segment(FrameGraph& out, std::size_t i, const FrameSegment& segment) {
+  if (i >= out.size()) {
+    out.push_back(segment);
+  } else {
+    out[i] = segment;  // same alternative: the point vector is assigned in place
+  }
+}
+
+void truncate_frame(FrameGraph& out, std::size_t n) {
+  if (out.size() > n) out.erase(out.begin() + static_cast<std::ptrdiff_t>(n), out.end());
+}
+
 FrameGraph apply_output_transform(const FrameGraph& frame, const OutputTransform& transform) {
   const float theta = (transform.rotation * 3.1415927f) / -180.0f;
   const Placement place{std::cos(theta), std::sin(theta), transform};

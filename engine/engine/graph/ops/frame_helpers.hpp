@@ -23,6 +23,23 @@ struct OutputTransform {
   friend bool operator==(const OutputTransform&, const OutputTransform&) = default;
 };
 
+// ---- writing into reused storage ----
+// The "_into" forms of the frame operations write their result over `out`
+// (never their own input), reusing its segments and their point storage,
+// so a list handed back every tick stops allocating once its shape
+// settles. They give exactly what the plain forms return.
+
+// Segment i of `out` as an empty stroke with both flags clear, its point
+// storage kept when it already was a stroke; appended when `out` is shorter
+// (i must be at most out.size()).
+Stroke& reuse_stroke(FrameGraph& out, std::size_t i);
+// Segment i of `out` as an empty authored run, likewise.
+FrameSegment::Authored& reuse_authored(FrameGraph& out, std::size_t i);
+// Segment i of `out` set to a copy of `segment`, reusing its storage.
+void assign_segment(FrameGraph& out, std::size_t i, const FrameSegment& segment);
+// Drops the segments from n on (nothing when out is not longer).
+void truncate_frame(FrameGraph& out, std::size_t n);
+
 // Every position rotated, scaled and shifted; z, colours and flags kept.
 // Strokes without points are dropped; empty authored runs are kept.
 FrameGraph apply_output_transform(const FrameGraph& frame, const OutputTransform& transform);
