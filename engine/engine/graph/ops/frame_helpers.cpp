@@ -131,8 +131,18 @@ std::size_t count_frame_points(const FrameGraph& frame) {
 }
 
 std::vector<float> compute_arc_lengths(std::span<const PathPoint> points) {
-  if (points.empty()) return {0.0f};
-  std::vector<float> out(points.size());
+  std::vector<float> out;
+  compute_arc_lengths_into(points, out);
+  return out;
+}
+
+void compute_arc_lengths_into(std::span<const PathPoint> points, std::vector<float>& out) {
+  out.clear();
+  if (points.empty()) {
+    out.push_back(0.0f);
+    return;
+  }
+  out.resize(points.size());
   out[0] = 0.0f;
   for (std::size_t i = 1; i < points.size(); ++i) {
     const float dx = points[i].x - points[i - 1].x;
@@ -140,13 +150,19 @@ std::vector<float> compute_arc_lengths(std::span<const PathPoint> points) {
     const float dz = points[i].z - points[i - 1].z;
     out[i] = out[i - 1] + std::sqrt(dx * dx + dy * dy + dz * dz);
   }
-  return out;
 }
 
 std::vector<Corner> detect_corners_with_angles(std::span<const PathPoint> points, bool closed, float threshold) {
   std::vector<Corner> out;
+  detect_corners_with_angles_into(points, closed, threshold, out);
+  return out;
+}
+
+void detect_corners_with_angles_into(std::span<const PathPoint> points, bool closed, float threshold,
+                                     std::vector<Corner>& out) {
+  out.clear();
   const std::size_t n = points.size();
-  if (n < 3) return out;
+  if (n < 3) return;
   for (std::size_t i = 1; i + 1 < n; ++i) {
     const float angle = turn_angle(points[i - 1], points[i], points[i + 1]);
     if (threshold > angle) out.push_back(Corner{i, angle});
@@ -155,7 +171,6 @@ std::vector<Corner> detect_corners_with_angles(std::span<const PathPoint> points
     const float angle = turn_angle(points[n - 2], points[0], points[1]);
     if (threshold > angle) out.push_back(Corner{0, angle});
   }
-  return out;
 }
 
 }  // namespace quorvexia::engine::graph

@@ -54,6 +54,8 @@ std::size_t count_frame_points(const FrameGraph& frame);
 
 // Cumulative 3-D lengths along the points, starting at 0; [0] for none.
 std::vector<float> compute_arc_lengths(std::span<const PathPoint> points);
+// The same written over `out` (its capacity kept).
+void compute_arc_lengths_into(std::span<const PathPoint> points, std::vector<float>& out);
 
 struct Corner {
   std::size_t index = 0;
@@ -65,5 +67,8 @@ struct Corner {
 // index order; for a closed stroke the first point is tested last, between
 // the second-to-last and the second point.
 std::vector<Corner> detect_corners_with_angles(std::span<const PathPoint> points, bool closed, float threshold);
+// The same written over `out` (its capacity kept).
+void detect_corners_with_angles_into(std::span<const PathPoint> points, bool closed, float threshold,
+                                     std::vector<Corner>& out);
 
 }  // namespace quorvexia::engine::graph
