@@ -130,7 +130,7 @@ void BM_EvaluateMixedGraph(benchmark::State& state) {
     for (std::uint32_t l = 0; l < lasers; ++l) {
       sources.laser_index = l;
       sources.laser_position = lasers > 1 ? static_cast<float>(l) / static_cast<float>(lasers - 1) : 0.0f;
-      auto frame = evaluators[l].evaluate_with_sources(compiled, sources);
+      auto frame = evaluators[l].evaluate_frame_with_sources(compiled, sources);
       benchmark::DoNotOptimize(frame);
     }
   }

@@ -83,7 +83,7 @@ Color Evaluator::eval_color_inner(const CompiledGraph& g, const EvalSources& s, 
   if (!c0.is_varying() && !c1.is_varying() && !c2.is_varying()) {
     return Color::uniform(convert(params->space, c0.first(), c1.first(), c2.first()), n);
   }
-  auto list = std::make_shared<std::vector<RgbF>>(n);
+  auto list = color_target(node, n);
   for (std::size_t i = 0; i < n; ++i) (*list)[i] = convert(params->space, c0.at(i), c1.at(i), c2.at(i));
   return Color{Color::Varying{std::move(list)}};
 }

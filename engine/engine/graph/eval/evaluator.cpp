@@ -52,6 +52,8 @@ void Evaluator::size_for(const CompiledGraph& graph) {
   if (scalar_cache_.size() != n) scalar_cache_.resize(n);
   if (color_cache_.size() != n) color_cache_.resize(n);
   if (frame_cache_.size() != n) frame_cache_.resize(n);
+  if (frame_lists_.size() != n) frame_lists_.resize(n);
+  if (color_lists_.size() != n) color_lists_.resize(n);
   if (in_progress_.size() != n) in_progress_.resize(n, 0);
   if (quadrature_needed_.size() != n) quadrature_needed_.resize(n, 0);
 }
@@ -79,8 +81,8 @@ std::optional<EvalError> Evaluator::take_depth_error() {
   return EvalError{EvalError::TooDeep{node}};
 }
 
-std::expected<FrameGraph, EvalError> Evaluator::evaluate_with_sources(const CompiledGraph& graph,
-                                                                      const EvalSources& sources) {
+std::expected<Frame, EvalError> Evaluator::evaluate_frame_with_sources(const CompiledGraph& graph,
+                                                                       const EvalSources& sources) {
   ++tick_count_;
   begin_evaluation(graph);
   if (graph.output_index >= graph.nodes.size()) {
@@ -88,13 +90,15 @@ std::expected<FrameGraph, EvalError> Evaluator::evaluate_with_sources(const Comp
   }
   auto result = eval_frame(graph, sources, graph.output_index);
   if (auto deep = take_depth_error()) return std::unexpected(std::move(*deep));
+  return result;
+}
+
+std::expected<FrameGraph, EvalError> Evaluator::evaluate_with_sources(const CompiledGraph& graph,
+                                                                      const EvalSources& sources) {
+  auto result = evaluate_frame_with_sources(graph, sources);
   if (!result) return std::unexpected(std::move(result.error()));
-  Frame frame = std::move(*result);
-  if (frame.use_count() == 1) {
-    // Nobody else holds it: the list was made non-const by this evaluator.
-    return std::move(const_cast<FrameGraph&>(*frame));
-  }
-  return FrameGraph(*frame);
+  // The cache keeps the frame for previews, so the caller gets a copy.
+  return FrameGraph(**result);
 }
 
 std::expected<std::vector<float>, EvalError> Evaluator::evaluate_scalar_unchecked(const CompiledGraph& graph,
@@ -141,6 +145,25 @@ void Evaluator::reclaim_scalar_buffers() {
     }
     entries.clear();
   }
+}
+
+std::shared_ptr<FrameGraph> Evaluator::frame_target(std::size_t node) {
+  std::shared_ptr<FrameGraph>& slot = frame_lists_[node];
+  if (!slot || slot.use_count() != 1) slot = std::make_shared<FrameGraph>();
+  return slot;
+}
+
+std::shared_ptr<std::vector<RgbF>> Evaluator::color_target(std::size_t node, std::size_t n) {
+  auto& lists = color_lists_[node];
+  for (auto& list : lists) {
+    if (list.use_count() == 1) {
+      list->assign(n, RgbF{});
+      return list;
+    }
+  }
+  auto list = std::make_shared<std::vector<RgbF>>(n);
+  if (lists.size() < kColorListsPerNode) lists.push_back(list);
+  return list;
 }
 
 // ---- bookkeeping ----

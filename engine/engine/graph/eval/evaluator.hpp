@@ -43,6 +43,9 @@ inline constexpr std::size_t kMaxEvalDepth = 1024;
 
 // Pooled per-point vectors kept for reuse.
 inline constexpr std::size_t kBufferPoolLimit = 64;
+// Per-point colour lists kept for reuse by one node (one per point count it
+// is asked for in a tick).
+inline constexpr std::size_t kColorListsPerNode = 4;
 
 struct ScalarKey {
   std::size_t node = 0;
@@ -92,6 +95,12 @@ class Evaluator {
   // are gone, finds the wired quadrature outputs and evaluates the frame of
   // the output node.
   std::expected<FrameGraph, EvalError> evaluate_with_sources(const CompiledGraph& graph, const EvalSources& sources);
+  // The same tick, handing out the shared frame instead of a list of its
+  // own. A caller that drops it before the next tick lets the evaluator
+  // write the next frame into the same storage, so a steady-state tick
+  // allocates nothing.
+  std::expected<Frame, EvalError> evaluate_frame_with_sources(const CompiledGraph& graph,
+                                                              const EvalSources& sources);
 
   // The scalar value of one output for `count` points, as a list (a uniform
   // value repeated). Empties the caches like an evaluation but does not
@@ -145,6 +154,12 @@ class Evaluator {
   void prune_stale_states(const CompiledGraph& graph);
   void precompute_quadrature_needs(const CompiledGraph& graph);
   std::size_t buffer_pool_size() const { return buffer_pool_.size(); }
+  // The list a node writes its frame into: its list of the last tick when
+  // nobody holds that any more (contents left for the writer to overwrite,
+  // storage kept), else a new one that becomes its list.
+  std::shared_ptr<FrameGraph> frame_target(std::size_t node);
+  // Likewise for a per-point colour list of n colours (all black).
+  std::shared_ptr<std::vector<RgbF>> color_target(std::size_t node, std::size_t n);
 
   // ---- cache reads (previews, tests) ----
 
@@ -223,6 +238,8 @@ class Evaluator {
   std::vector<std::vector<ScalarEntry>> scalar_cache_;  // by node position
   std::vector<std::vector<ColorEntry>> color_cache_;    // by node position
   std::vector<Frame> frame_cache_;                      // by node position; null when absent
+  std::vector<std::shared_ptr<FrameGraph>> frame_lists_;  // by node position; see frame_target
+  std::vector<std::vector<std::shared_ptr<std::vector<RgbF>>>> color_lists_;  // by node position
   std::vector<std::uint8_t> in_progress_;               // kFrameBusy | kScalarBusy | kColorBusy
   std::vector<std::uint8_t> quadrature_needed_;
 

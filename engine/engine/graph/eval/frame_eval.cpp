@@ -21,16 +21,14 @@ namespace {
 
 constexpr float kEpsilon = 1.1920929e-7f;
 
-Frame empty_frame() { return std::make_shared<const FrameGraph>(); }
-Frame share(FrameGraph frame) { return std::make_shared<const FrameGraph>(std::move(frame)); }
+// One empty list shared by every empty result; frames are never changed
+// once handed out, so sharing it is safe.
+Frame empty_frame() {
+  static const Frame kEmpty = std::make_shared<const FrameGraph>();
+  return kEmpty;
+}
 
 float clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
-
-// The list out of a shared frame: moved when this is the only holder.
-FrameGraph take_list(Frame frame) {
-  if (frame.use_count() == 1) return std::move(const_cast<FrameGraph&>(*frame));
-  return FrameGraph(*frame);
-}
 
 // A scalar as a per-point camera parameter; it must outlive the result.
 PointParam point_param(const Scalar& s) {
@@ -70,6 +68,13 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
     return it == s.source_frames.end() || !it->second ? nullptr : &it->second;
   };
 
+  // Writes this node's frame into its own list of the last tick.
+  const auto write = [&](auto&& fill) -> Frame {
+    std::shared_ptr<FrameGraph> out = frame_target(node);
+    fill(*out);
+    return out;
+  };
+
   Frame result;
   switch (cn.kind.ordinal()) {
     case ord<kinds::Ndi>():
@@ -89,7 +94,9 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       const float p = clamp01(once(0)), t = clamp01(once(1)), fade = clamp01(once(2));
       const float start = p - t > 0.0f ? p - t : 0.0f;
       result = (p >= 1.0f && start <= 0.0f && fade <= 0.0f) ? *f
-                                                            : share(apply_animated_trim_path(**f, start, p, fade));
+                                                            : write([&](FrameGraph& out) {
+                                                                out = apply_animated_trim_path(**f, start, p, fade);
+                                                              });
       break;
     }
     case ord<kinds::TrimPath>(): {
@@ -99,7 +106,9 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       const bool start_off = start == 0.0f || (start < 0.0f && std::isfinite(start));
       const bool end_off = std::isfinite(end) && end >= 1.0f;
       const bool fade_off = fade == 0.0f || (fade < 0.0f && std::isfinite(fade));
-      result = (start_off && end_off && fade_off) ? *f : share(apply_animated_trim_path(**f, start, end, fade));
+      result = (start_off && end_off && fade_off)
+                   ? *f
+                   : write([&](FrameGraph& out) { out = apply_animated_trim_path(**f, start, end, fade); });
       break;
     }
     case ord<kinds::CameraProjection>(): {
@@ -113,15 +122,15 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
                    roll = eval_scalar_input(g, s, cn, 6, n) * 180.0f;
       const CameraParams params{point_param(tx),  point_param(ty),   point_param(tz),
                                 point_param(pan), point_param(tilt), point_param(roll)};
-      result = share(apply_camera_to_frame_per_point(**f, params));
+      result = write([&](FrameGraph& out) { out = apply_camera_to_frame_per_point(**f, params); });
       break;
     }
     case ord<kinds::Duplicator>(): {
       auto f = frame_in(0);
       if (!f) return f;
       const float amount = once(1), rotation = once(2) * 720.0f, scale = once(3), sx = once(4), sy = once(5);
-      result = share(apply_duplicator(**f, cn.kind.get_if<kinds::Duplicator>()->mirror_mode, amount, rotation,
-                                      scale, sx, sy));
+      const clip::MirrorMode mirror = cn.kind.get_if<kinds::Duplicator>()->mirror_mode;
+      result = write([&](FrameGraph& out) { out = apply_duplicator(**f, mirror, amount, rotation, scale, sx, sy); });
       break;
     }
     case ord<kinds::Colorize>(): {
@@ -139,8 +148,10 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       }
       const bool keep_brightness = once(2) >= 0.5f, keep_saturation = once(3) >= 0.5f;
       const float fade_ends = once(4), amount = once(5);
-      result = share(apply_colorize(take_list(std::move(*f)), color.arg(), keep_brightness, keep_saturation,
-                                    fade_ends, amount));
+      result = write([&](FrameGraph& out) {
+        out = **f;  // reuses the list's storage
+        out = apply_colorize(std::move(out), color.arg(), keep_brightness, keep_saturation, fade_ends, amount);
+      });
       break;
     }
     case ord<kinds::Brightness>():
@@ -149,18 +160,20 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       if (!f) return f;
       const float raw = cn.kind.is<kinds::Brightness>() ? once(1) : eval_scalar(g, s, node, 1, 1).first();
       const float b = clamp01(raw);
-      result = std::fabs(b - 1.0f) > kEpsilon ? share(apply_brightness(**f, b)) : *f;
+      result = std::fabs(b - 1.0f) > kEpsilon ? write([&](FrameGraph& out) { out = apply_brightness(**f, b); }) : *f;
       break;
     }
     case ord<kinds::Merge>(): {
-      FrameGraph list;
+      std::shared_ptr<FrameGraph> out = frame_target(node);
+      std::size_t at = 0;
       for (const InputSlot& slot : cn.inputs) {
         if (!slot.connected) continue;
         auto f = eval_frame(g, s, slot.source);
         if (!f) return f;
-        list.insert(list.end(), (*f)->begin(), (*f)->end());
+        for (const FrameSegment& seg : **f) assign_segment(*out, at++, seg);
       }
-      result = share(std::move(list));
+      truncate_frame(*out, at);
+      result = std::move(out);
       break;
     }
     case ord<kinds::FrameSwitch>(): {
@@ -192,7 +205,7 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       params.mode = mode;
       params.reverse = once(4) >= 0.5f;
       MorphTrack& track = morph_tracks_[MorphTrackKey{cn.stable_id, s.laser_index}];
-      result = share(apply_blend_tracked(**a, **b, params, track));
+      result = write([&](FrameGraph& out) { out = apply_blend_tracked(**a, **b, params, track); });
       break;
     }
     case ord<kinds::Output>(): {
@@ -204,7 +217,7 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       t.shift_x = once(3);
       t.shift_y = once(4);
       t.rotation = once(5) * 180.0f;
-      result = share(apply_output_transform(**f, t));
+      result = write([&](FrameGraph& out) { out = apply_output_transform(**f, t); });
       break;
     }
     case ord<kinds::SpectrumBars>(): {
@@ -222,12 +235,14 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       params.mirror = once(6) >= 0.5f;
       params.circular = once(7) >= 0.5f;
       params.inner_radius = once(8);
-      std::vector<Stroke> strokes = generate_spectrum_bars(std::span<const float>(levels.data(), bars), params,
-                                                           cn.kind.get_if<kinds::SpectrumBars>()->resolution);
-      FrameGraph list;
-      list.reserve(strokes.size());
-      for (Stroke& st : strokes) list.push_back(FrameSegment{std::move(st)});
-      result = share(std::move(list));
+      const clip::ResolutionSetting resolution = cn.kind.get_if<kinds::SpectrumBars>()->resolution;
+      result = write([&](FrameGraph& out) {
+        std::vector<Stroke> strokes =
+            generate_spectrum_bars(std::span<const float>(levels.data(), bars), params, resolution);
+        std::size_t at = 0;
+        for (Stroke& st : strokes) reuse_stroke(out, at++) = std::move(st);
+        truncate_frame(out, at);
+      });
       break;
     }
     case ord<kinds::Dotter>(): {
@@ -248,7 +263,7 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
         color = eval_color(g, s, slot.source, slot.port, static_cast<std::size_t>(c));
         params.color = color.arg();
       }
-      result = share(apply_dotter(**f, params));
+      result = write([&](FrameGraph& out) { out = apply_dotter(**f, params); });
       break;
     }
     case ord<kinds::ParametricCurve>():
@@ -268,7 +283,7 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
     case ord<kinds::Octahedron>():
     case ord<kinds::Sphere>():
     case ord<kinds::Cylinder>():
-      result = share(eval_detail::eval_shape_frame(*this, g, s, cn));
+      result = write([&](FrameGraph& out) { out = eval_detail::eval_shape_frame(*this, g, s, cn); });
       break;
     default:
       return std::unexpected(EvalError{EvalError::UnsupportedNode{node}});
