@@ -135,12 +135,30 @@ std::vector<float> Evaluator::pooled_buf(std::size_t n) {
   return std::vector<float>(n, 0.0f);
 }
 
+Scalar Evaluator::scaled(const Scalar& value, float k) {
+  const auto* v = std::get_if<Scalar::Varying>(&value.value);
+  if (v == nullptr || k == 1.0f) return value * k;
+  const std::size_t n = v->values.size();
+  std::vector<float> buf = pooled_buf(n);
+  const float* src = v->values.data();
+  for (std::size_t i = 0; i < n; ++i) buf[i] = src[i] * k;
+  return Scalar::varying(std::move(buf));
+}
+
+void Evaluator::recycle(Scalar& value) {
+  auto* v = std::get_if<Scalar::Varying>(&value.value);
+  if (v == nullptr) return;
+  auto buf = v->values.take_if_unique();
+  if (buf && buf_pool_has_room()) buffer_pool_.push_back(std::move(*buf));
+  value = Scalar{};
+}
+
 void Evaluator::reclaim_scalar_buffers() {
   for (auto& entries : scalar_cache_) {
     for (ScalarEntry& e : entries) {
       auto* v = std::get_if<Scalar::Varying>(&e.value.value);
       if (v == nullptr) continue;
-      if (buffer_pool_.size() >= kBufferPoolLimit) continue;  // released with the entry
+      if (!buf_pool_has_room()) continue;  // released with the entry
       if (auto buf = v->values.take_if_unique()) buffer_pool_.push_back(std::move(*buf));
     }
     entries.clear();

@@ -148,6 +148,12 @@ class Evaluator {
   // A zero-filled vector of exactly n values, from the pool when one is
   // large enough.
   std::vector<float> pooled_buf(std::size_t n);
+  // value × k; a per-point result lives in a pooled vector, which recycle()
+  // hands back once the caller is done with it.
+  Scalar scaled(const Scalar& value, float k);
+  // Takes a per-point vector back into the pool when nobody else holds it;
+  // the value is left empty.
+  void recycle(Scalar& value);
   // Empties the scalar cache, taking unshared per-point vectors back into the
   // pool (up to kBufferPoolLimit).
   void reclaim_scalar_buffers();
@@ -210,6 +216,7 @@ class Evaluator {
   enum : std::uint8_t { kFrameBusy = 1, kScalarBusy = 2, kColorBusy = 4 };
 
   void begin_evaluation(const CompiledGraph& graph);
+  bool buf_pool_has_room() const { return buffer_pool_.size() < kBufferPoolLimit; }
   void store_scalar(std::size_t node, std::size_t port, std::size_t count, Scalar value);
   void store_color(std::size_t node, std::size_t port, std::size_t count, Color value);
   bool enter(std::size_t node);  // false past the nesting limit

@@ -116,13 +116,14 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       if (!f) return f;
       std::size_t n = count_frame_points(**f);
       if (n == 0) n = 1;
-      const Scalar tx = eval_scalar_input(g, s, cn, 1, n) * 2.5f, ty = eval_scalar_input(g, s, cn, 2, n) * 2.5f,
-                   tz = eval_scalar_input(g, s, cn, 3, n) * 2.5f, pan = eval_scalar_input(g, s, cn, 4, n) * 180.0f,
-                   tilt = eval_scalar_input(g, s, cn, 5, n) * 180.0f,
-                   roll = eval_scalar_input(g, s, cn, 6, n) * 180.0f;
-      const CameraParams params{point_param(tx),  point_param(ty),   point_param(tz),
-                                point_param(pan), point_param(tilt), point_param(roll)};
+      // Translation in units of 2.5, angles in half turns.
+      constexpr std::array<float, 6> kUnits{2.5f, 2.5f, 2.5f, 180.0f, 180.0f, 180.0f};
+      std::array<Scalar, 6> in;
+      for (std::size_t i = 0; i < in.size(); ++i) in[i] = scaled(eval_scalar_input(g, s, cn, i + 1, n), kUnits[i]);
+      const CameraParams params{point_param(in[0]), point_param(in[1]), point_param(in[2]),
+                                point_param(in[3]), point_param(in[4]), point_param(in[5])};
       result = write([&](FrameGraph& out) { out = apply_camera_to_frame_per_point(**f, params); });
+      for (Scalar& v : in) recycle(v);
       break;
     }
     case ord<kinds::Duplicator>(): {
