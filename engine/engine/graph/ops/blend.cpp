@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <iterator>
 #include <limits>
 #include <utility>
 
+#include "engine/engine/graph/ops/frame_helpers.hpp"
 #include "engine/engine/graph/ops/trim.hpp"
 #include "engine/util/numeric.hpp"
 
@@ -56,26 +56,40 @@ bool morphable(std::span<const PathPoint> pts) {
 
 std::uint8_t dim(std::uint8_t c, float k) { return color_channel_u8(static_cast<float>(c) * k); }
 
-FrameSegment with_brightness(const FrameSegment& seg, float k) {
-    FrameSegment out = seg;
-    if (auto* s = std::get_if<Stroke>(&out.value)) {
-        for (PathPoint& p : s->points) p.r = dim(p.r, k), p.g = dim(p.g, k), p.b = dim(p.b, k);
-    } else if (auto* run = std::get_if<FrameSegment::Authored>(&out.value)) {
-        for (AuthoredPoint& p : run->points) p.r = dim(p.r, k), p.g = dim(p.g, k), p.b = dim(p.b, k);
-    } else if (auto* pt = std::get_if<FrameSegment::Point>(&out.value)) {
-        pt->r = dim(pt->r, k), pt->g = dim(pt->g, k), pt->b = dim(pt->b, k);
-    }
-    return out;
+// Segment i of `out` as a single point (appended when i == out.size()).
+FrameSegment::Point& reuse_point(FrameGraph& out, std::size_t i) {
+    if (i >= out.size()) return std::get<FrameSegment::Point>(out.emplace_back(FrameSegment{FrameSegment::Point{}}).value);
+    return out[i].value.emplace<FrameSegment::Point>();
 }
 
-// The dimmed pair that stands in for segments that cannot be morphed.
-void fallback(const FrameSegment* a, const FrameSegment* b, float t, FrameGraph& out) {
+// Segment i of `out` set to `seg` with every colour channel times k; a
+// stroke's flags are kept, its order mark set when `preorder` is.
+void write_dimmed(FrameGraph& out, std::size_t i, const FrameSegment& seg, float k, bool preorder) {
+    if (const auto* s = std::get_if<Stroke>(&seg.value)) {
+        Stroke& o = reuse_stroke(out, i);
+        o.points.assign(s->points.begin(), s->points.end());
+        for (PathPoint& p : o.points) p.r = dim(p.r, k), p.g = dim(p.g, k), p.b = dim(p.b, k);
+        o.trimmed = s->trimmed;
+        o.preordered = preorder || s->preordered;
+    } else if (const auto* run = std::get_if<FrameSegment::Authored>(&seg.value)) {
+        FrameSegment::Authored& o = reuse_authored(out, i);
+        o.points.assign(run->points.begin(), run->points.end());
+        for (AuthoredPoint& p : o.points) p.r = dim(p.r, k), p.g = dim(p.g, k), p.b = dim(p.b, k);
+    } else if (const auto* pt = std::get_if<FrameSegment::Point>(&seg.value)) {
+        FrameSegment::Point& o = reuse_point(out, i);
+        o = *pt;
+        o.r = dim(o.r, k), o.g = dim(o.g, k), o.b = dim(o.b, k);
+    }
+}
+
+// The dimmed pair that stands in for segments that cannot be morphed,
+// written from out[w] on; returns the next free index.
+std::size_t fallback(const FrameSegment* a, const FrameSegment* b, float t, FrameGraph& out, std::size_t w) {
     for (auto [seg, k] : {std::pair{a, 1.0f - t}, std::pair{b, t}}) {
         if (!seg) continue;
-        FrameSegment dimmed = with_brightness(*seg, k);
-        if (auto* s = std::get_if<Stroke>(&dimmed.value)) s->preordered = true;
-        out.push_back(std::move(dimmed));
+        write_dimmed(out, w++, *seg, k, true);
     }
+    return w;
 }
 
 using Costs = std::array<float, kShifts>;
@@ -132,9 +146,10 @@ private:
     ArcCursor cursor_;
 };
 
-// Morphs one stroke pair; false when it must fall back to the dimmed pair.
+// Morphs one stroke pair into out[w]; false when it must fall back to the
+// dimmed pair (out[w] may then hold a partial result to be overwritten).
 bool morph_strokes(const Stroke& a, const Stroke& b, float t, float seam, bool reverse, MorphTrackEntry& entry,
-                   FrameGraph& out) {
+                   FrameGraph& out, std::size_t w) {
     if (!morphable(a.points) || !morphable(b.points)) return false;
     const bool a_closed = is_closed(a);
     const bool b_closed = is_closed(b);
@@ -202,23 +217,23 @@ bool morph_strokes(const Stroke& a, const Stroke& b, float t, float seam, bool r
     const float sum = phase + seam;
     const float f = sum - std::trunc(sum);
     const bool rotate = f > 0.0f && f < 1.0f;
-    std::vector<PathPoint> a_arranged;
-    std::vector<PathPoint> b_arranged;
+    thread_local std::vector<PathPoint> a_arranged;
+    thread_local std::vector<PathPoint> b_arranged;
     std::span<const PathPoint> pa = a.points;
     std::span<const PathPoint> pb = b.points;
     if (rotate && a_closed && !b_closed) {
-        a_arranged = arrange(a.points, false, true, f);
+        arrange_into(a.points, false, true, f, a_arranged);
         pa = a_arranged;
     }
     if (d || (rotate && b_closed)) {
-        b_arranged = arrange(b.points, d, rotate && b_closed, f);
+        arrange_into(b.points, d, rotate && b_closed, f, b_arranged);
         pb = b_arranged;
     }
     if (!morphable(pa) || !morphable(pb)) return false;
     const float la = length_of(pa);
     const float lb = length_of(pb);
 
-    Stroke result;
+    Stroke& result = reuse_stroke(out, w);
     result.points.reserve(pa.size() + pb.size());
     Side side_a(pa);
     Side side_b(pb);
@@ -255,18 +270,15 @@ bool morph_strokes(const Stroke& a, const Stroke& b, float t, float seam, bool r
     if (result.points.size() < 2 || !(len >= 0.1f * (la + (lb - la) * t)) || !(len >= 0.001f)) return false;
     result.trimmed = !(a_closed && b_closed);
     result.preordered = true;
-    out.push_back(FrameSegment{std::move(result)});
     return true;
 }
 
-FrameGraph morph_frames(const FrameGraph& a, const FrameGraph& b, float t, float seam_param, bool reverse,
-                        MorphTrack& track) {
+void morph_frames(const FrameGraph& a, const FrameGraph& b, float t, float seam_param, bool reverse, MorphTrack& track,
+                  FrameGraph& out) {
     const float seam = std::isfinite(seam_param) ? std::clamp(seam_param, 0.0f, 1.0f) : 0.0f;
     const std::size_t n = std::max(a.size(), b.size());
     track.entries.resize(n);
-    FrameGraph out;
-    if (n == 0) return out;
-    out.reserve(a.size() + b.size());
+    std::size_t w = 0;
     for (std::size_t i = 0; i < n; ++i) {
         const FrameSegment* sa = i < a.size() ? &a[i] : nullptr;
         const FrameSegment* sb = i < b.size() ? &b[i] : nullptr;
@@ -274,20 +286,21 @@ FrameGraph morph_frames(const FrameGraph& a, const FrameGraph& b, float t, float
             const auto* pa = std::get_if<FrameSegment::Point>(&sa->value);
             const auto* pb = std::get_if<FrameSegment::Point>(&sb->value);
             if (pa && pb) {
-                out.push_back(FrameSegment{FrameSegment::Point{
+                reuse_point(out, w++) = FrameSegment::Point{
                     pa->x + (pb->x - pa->x) * t, pa->y + (pb->y - pa->y) * t, lerp_channel(pa->r, pb->r, t),
-                    lerp_channel(pa->g, pb->g, t), lerp_channel(pa->b, pb->b, t)}});
+                    lerp_channel(pa->g, pb->g, t), lerp_channel(pa->b, pb->b, t)};
                 continue;
             }
             const auto* strokeA = std::get_if<Stroke>(&sa->value);
             const auto* strokeB = std::get_if<Stroke>(&sb->value);
-            if (strokeA && strokeB && morph_strokes(*strokeA, *strokeB, t, seam, reverse, track.entries[i], out)) {
+            if (strokeA && strokeB && morph_strokes(*strokeA, *strokeB, t, seam, reverse, track.entries[i], out, w)) {
+                ++w;
                 continue;
             }
         }
-        fallback(sa, sb, t, out);
+        w = fallback(sa, sb, t, out, w);
     }
-    return out;
+    truncate_frame(out, w);
 }
 
 }  // namespace
@@ -333,13 +346,19 @@ Samples Samples::along(std::span<const PathPoint> points, bool reversed) {
 }
 
 std::vector<PathPoint> arrange(std::span<const PathPoint> points, bool reverse, bool closed, float phase) {
-    const std::size_t n = points.size();
     std::vector<PathPoint> out;
+    arrange_into(points, reverse, closed, phase, out);
+    return out;
+}
+
+void arrange_into(std::span<const PathPoint> points, bool reverse, bool closed, float phase,
+                  std::vector<PathPoint>& out) {
+    const std::size_t n = points.size();
+    out.clear();
     out.reserve(n + 1);
     auto at = [&](std::size_t i) -> const PathPoint& { return reverse ? points[n - 1 - i] : points[i]; };
     auto in_order = [&] {
         for (std::size_t i = 0; i < n; ++i) out.push_back(at(i));
-        return out;
     };
     if (!closed || n < 2) return in_order();
 
@@ -362,7 +381,7 @@ std::vector<PathPoint> arrange(std::span<const PathPoint> points, bool reverse, 
             for (std::size_t i = k + 1; i < n; ++i) push(at(i));
             for (std::size_t i = 1; i <= k; ++i) push(at(i));
             push(cut);
-            return out;
+            return;
         }
         before += h;
     }
@@ -378,35 +397,55 @@ PathPoint ArcCursor::sample(float s) const {
 }
 
 FrameGraph apply_blend(const FrameGraph& a, const FrameGraph& b, const BlendParams& params) {
-    MorphTrack track;
-    return apply_blend_tracked(a, b, params, track);
+    FrameGraph out;
+    apply_blend_into(a, b, params, out);
+    return out;
+}
+
+void apply_blend_into(const FrameGraph& a, const FrameGraph& b, const BlendParams& params, FrameGraph& out) {
+    // A fresh track each call; its entry list keeps its storage.
+    thread_local MorphTrack track;
+    track.entries.clear();
+    apply_blend_tracked_into(a, b, params, track, out);
 }
 
 FrameGraph apply_blend_tracked(const FrameGraph& a, const FrameGraph& b, const BlendParams& params,
                                MorphTrack& track) {
-    if (!std::isfinite(params.amount)) return {};
+    FrameGraph out;
+    apply_blend_tracked_into(a, b, params, track, out);
+    return out;
+}
+
+void apply_blend_tracked_into(const FrameGraph& a, const FrameGraph& b, const BlendParams& params, MorphTrack& track,
+                              FrameGraph& out) {
+    if (!std::isfinite(params.amount)) return truncate_frame(out, 0);
     const float t = std::clamp(params.amount, 0.0f, 1.0f);
     switch (params.mode) {
-        case BlendMode::Cut:
-            return t < 0.5f ? a : b;
+        case BlendMode::Cut: {
+            const FrameGraph& chosen = t < 0.5f ? a : b;
+            for (std::size_t i = 0; i < chosen.size(); ++i) assign_segment(out, i, chosen[i]);
+            return truncate_frame(out, chosen.size());
+        }
         case BlendMode::Fade: {
-            FrameGraph out;
-            out.reserve(a.size() + b.size());
-            for (const FrameSegment& s : a) out.push_back(with_brightness(s, 1.0f - t));
-            for (const FrameSegment& s : b) out.push_back(with_brightness(s, t));
-            return out;
+            std::size_t w = 0;
+            for (const FrameSegment& s : a) write_dimmed(out, w++, s, 1.0f - t, false);
+            for (const FrameSegment& s : b) write_dimmed(out, w++, s, t, false);
+            return truncate_frame(out, w);
         }
         case BlendMode::Wipe: {
-            FrameGraph out = apply_trim_path(a, 0.0f, 1.0f - t);
-            FrameGraph tail = apply_trim_path(b, 0.0f, t);
-            out.reserve(out.size() + tail.size());
-            std::move(tail.begin(), tail.end(), std::back_inserter(out));
-            return out;
+            thread_local FrameGraph head;
+            thread_local FrameGraph tail;
+            head = apply_trim_path(a, 0.0f, 1.0f - t);
+            tail = apply_trim_path(b, 0.0f, t);
+            std::size_t w = 0;
+            for (const FrameSegment& s : head) assign_segment(out, w++, s);
+            for (const FrameSegment& s : tail) assign_segment(out, w++, s);
+            return truncate_frame(out, w);
         }
         case BlendMode::Morph:
-            return morph_frames(a, b, t, params.seam, params.reverse, track);
+            return morph_frames(a, b, t, params.seam, params.reverse, track, out);
     }
-    return {};
+    truncate_frame(out, 0);
 }
 
 }  // namespace quorvexia::engine::graph

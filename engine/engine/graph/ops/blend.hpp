@@ -55,6 +55,9 @@ struct Samples {
 // A copy of a stroke's points, reversed when asked; a closed stroke is
 // restarted at `phase` of its length (the cut point opens and closes it).
 std::vector<PathPoint> arrange(std::span<const PathPoint> points, bool reverse, bool closed, float phase);
+// The same written over `out`, its storage reused (`out` must not view `points`).
+void arrange_into(std::span<const PathPoint> points, bool reverse, bool closed, float phase,
+                  std::vector<PathPoint>& out);
 
 // A walk along a stroke by normalised arc length.
 struct ArcCursor {
@@ -71,11 +74,17 @@ struct ArcCursor {
 
 // The blend with a fresh track: no memory between calls.
 FrameGraph apply_blend(const FrameGraph& a, const FrameGraph& b, const BlendParams& params);
+// The same written over `out` (never A or B), reusing its storage.
+void apply_blend_into(const FrameGraph& a, const FrameGraph& b, const BlendParams& params, FrameGraph& out);
 
 // A non-finite amount gives an empty frame. Never changes A or B; a morph
 // resizes the track to the larger segment count and updates the entries of
 // the stroke pairs it aligned.
 FrameGraph apply_blend_tracked(const FrameGraph& a, const FrameGraph& b, const BlendParams& params,
                                MorphTrack& track);
+// The same written over `out` (never A or B), reusing its storage; the
+// track is updated exactly as by apply_blend_tracked.
+void apply_blend_tracked_into(const FrameGraph& a, const FrameGraph& b, const BlendParams& params, MorphTrack& track,
+                              FrameGraph& out);
 
 }  // namespace quorvexia::engine::graph
