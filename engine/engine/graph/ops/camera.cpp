@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "engine/engine/graph/ops/frame_helpers.hpp"
 #include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::graph {
@@ -107,32 +108,42 @@ PathPoint crossing(const CamPoint& prev, const CamPoint& cur) {
                      lerp_channel(prev.r, cur.r, u), lerp_channel(prev.g, cur.g, u), lerp_channel(prev.b, cur.b, u)};
 }
 
+// Writes the visible pieces of `stroke` as segments n, n+1, ... of `out`,
+// advancing n past them. A piece's segment is taken only once it gets its
+// first point, and a piece of fewer than two points is dropped.
 void project_stroke(const Stroke& stroke, const CameraParams& params, Rotation& rotation, std::size_t& index,
-                    FrameGraph& out) {
-    Stroke buffer;
+                    FrameGraph& out, std::size_t& n) {
+    Stroke* buffer = nullptr;
+    auto push = [&](const PathPoint& p) {
+        if (buffer == nullptr) buffer = &reuse_stroke(out, n);
+        buffer->points.push_back(p);
+    };
     auto flush = [&] {
-        if (buffer.points.size() >= 2) {
-            buffer.trimmed = stroke.trimmed;
-            buffer.preordered = false;
-            out.push_back(FrameSegment{std::move(buffer)});
+        if (buffer == nullptr) return;
+        if (buffer->points.size() >= 2) {
+            buffer->trimmed = stroke.trimmed;
+            buffer->preordered = false;
+            ++n;
+        } else {
+            buffer->points.clear();  // segment n is taken again by the next piece
         }
-        buffer = Stroke{};
+        buffer = nullptr;
     };
     CamPoint prev;
     bool first = true;
     for (const PathPoint& p : stroke.points) {
         const CamPoint cur = to_camera(params, rotation, index++, p.x, p.y, p.z, p.r, p.g, p.b);
         if (first) {
-            if (cur.visible()) buffer.points.push_back(projected(cur));
+            if (cur.visible()) push(projected(cur));
             first = false;
         } else if (prev.visible() && cur.visible()) {
-            buffer.points.push_back(projected(cur));
+            push(projected(cur));
         } else if (prev.visible()) {
-            buffer.points.push_back(crossing(prev, cur));
+            push(crossing(prev, cur));
             flush();
         } else if (cur.visible()) {
-            buffer.points.push_back(crossing(prev, cur));
-            buffer.points.push_back(projected(cur));
+            push(crossing(prev, cur));
+            push(projected(cur));
         }
         prev = cur;
     }
@@ -143,14 +154,24 @@ void project_stroke(const Stroke& stroke, const CameraParams& params, Rotation& 
 
 FrameGraph apply_camera_to_frame_per_point(const FrameGraph& frame, const CameraParams& params) {
     FrameGraph out;
-    out.reserve(frame.size());
+    apply_camera_to_frame_per_point_into(frame, params, out);
+    return out;
+}
+
+void apply_camera_to_frame_per_point_into(const FrameGraph& frame, const CameraParams& params, FrameGraph& out) {
+    std::size_t n = 0;
     std::size_t index = 0;
     Rotation rotation;
     for (const FrameSegment& seg : frame) {
         if (const auto* stroke = std::get_if<Stroke>(&seg.value)) {
-            project_stroke(*stroke, params, rotation, index, out);
+            if (stroke->points.size() < 2) {
+                // A lone point never makes a piece; it is only counted.
+                index += stroke->points.size();
+                continue;
+            }
+            project_stroke(*stroke, params, rotation, index, out, n);
         } else if (const auto* run = std::get_if<FrameSegment::Authored>(&seg.value)) {
-            FrameSegment::Authored result;
+            FrameSegment::Authored& result = reuse_authored(out, n++);
             result.points.reserve(run->points.size());
             for (const AuthoredPoint& p : run->points) {
                 const CamPoint c = to_camera(params, rotation, index, p.x, p.y, 0.0f, p.r, p.g, p.b);
@@ -159,16 +180,15 @@ FrameGraph apply_camera_to_frame_per_point(const FrameGraph& frame, const Camera
                 const float s = visible ? c.scale() : kNearScale;
                 result.points.push_back(AuthoredPoint{c.x * s, -(c.y * s), p.r, p.g, p.b, p.blanked || !visible});
             }
-            out.push_back(FrameSegment{std::move(result)});
         } else if (const auto* pt = std::get_if<FrameSegment::Point>(&seg.value)) {
             const CamPoint c = to_camera(params, rotation, index++, pt->x, pt->y, 0.0f, pt->r, pt->g, pt->b);
             if (c.visible()) {
                 const float s = c.scale();
-                out.push_back(FrameSegment{FrameSegment::Point{c.x * s, -(c.y * s), pt->r, pt->g, pt->b}});
+                assign_segment(out, n++, FrameSegment{FrameSegment::Point{c.x * s, -(c.y * s), pt->r, pt->g, pt->b}});
             }
         }
     }
-    return out;
+    truncate_frame(out, n);
 }
 
 }  // namespace quorvexia::engine::graph

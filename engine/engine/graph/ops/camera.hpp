@@ -40,5 +40,8 @@ struct CameraParams {
 // hidden points of authored runs are blanked and hidden single points
 // dropped, so no hidden point is projected to a non-finite position.
 FrameGraph apply_camera_to_frame_per_point(const FrameGraph& frame, const CameraParams& params);
+// The same written over `out` (never `frame` itself), reusing its segments
+// and their point storage.
+void apply_camera_to_frame_per_point_into(const FrameGraph& frame, const CameraParams& params, FrameGraph& out);
 
 }  // namespace quorvexia::engine::graph

@@ -173,7 +173,9 @@ FrameGraph apply_colorize(FrameGraph frame, const ColorArg& color, bool preserve
     const float f = std::clamp(fade_ends, 0.0f, 1.0f);
     const float m = std::clamp(mix, 0.0f, 1.0f);
     Recolor recolor(color, preserve_brightness, preserve_saturation, m);
-    std::vector<float> arc;
+    // Arc-length table of the stroke being faded, kept per thread so a
+    // steady frame recolours without allocating.
+    thread_local std::vector<float> arc;
     for (FrameSegment& seg : frame) {
         if (auto* run = std::get_if<FrameSegment::Authored>(&seg.value)) {
             for (AuthoredPoint& p : run->points) {

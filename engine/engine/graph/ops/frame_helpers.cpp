@@ -69,51 +69,70 @@ void truncate_frame(FrameGraph& out, std::size_t n) {
 }
 
 FrameGraph apply_output_transform(const FrameGraph& frame, const OutputTransform& transform) {
-  const float theta = (transform.rotation * 3.1415927f) / -180.0f;
-  const Placement place{std::cos(theta), std::sin(theta), transform};
   FrameGraph out;
-  out.reserve(frame.size());
-  for (const FrameSegment& seg : frame) {
-    if (const auto* stroke = std::get_if<Stroke>(&seg.value)) {
-      if (stroke->points.empty()) continue;
-      Stroke moved = *stroke;
-      for (PathPoint& p : moved.points) place.apply(p.x, p.y);
-      out.push_back(FrameSegment{std::move(moved)});
-    } else if (const auto* run = std::get_if<FrameSegment::Authored>(&seg.value)) {
-      FrameSegment::Authored moved = *run;
-      for (AuthoredPoint& p : moved.points) place.apply(p.x, p.y);
-      out.push_back(FrameSegment{std::move(moved)});
-    } else {
-      FrameSegment::Point p = std::get<FrameSegment::Point>(seg.value);
-      place.apply(p.x, p.y);
-      out.push_back(FrameSegment{p});
-    }
-  }
+  apply_output_transform_into(frame, transform, out);
   return out;
 }
 
-FrameSegment segment_with_brightness(const FrameSegment& segment, float brightness) {
-  FrameSegment out = segment;
+void apply_output_transform_into(const FrameGraph& frame, const OutputTransform& transform, FrameGraph& out) {
+  const float theta = (transform.rotation * 3.1415927f) / -180.0f;
+  const Placement place{std::cos(theta), std::sin(theta), transform};
+  std::size_t n = 0;
+  for (const FrameSegment& seg : frame) {
+    if (const auto* stroke = std::get_if<Stroke>(&seg.value)) {
+      if (stroke->points.empty()) continue;
+      assign_segment(out, n, seg);
+      for (PathPoint& p : std::get<Stroke>(out[n].value).points) place.apply(p.x, p.y);
+    } else if (std::holds_alternative<FrameSegment::Authored>(seg.value)) {
+      assign_segment(out, n, seg);
+      for (AuthoredPoint& p : std::get<FrameSegment::Authored>(out[n].value).points) place.apply(p.x, p.y);
+    } else {
+      FrameSegment::Point p = std::get<FrameSegment::Point>(seg.value);
+      place.apply(p.x, p.y);
+      assign_segment(out, n, FrameSegment{p});
+    }
+    ++n;
+  }
+  truncate_frame(out, n);
+}
+
+namespace {
+
+void dim_segment(FrameSegment& segment, float brightness) {
   const auto dim_rgb = [&](auto& p) {
     p.r = dim(p.r, brightness);
     p.g = dim(p.g, brightness);
     p.b = dim(p.b, brightness);
   };
-  if (auto* stroke = std::get_if<Stroke>(&out.value)) {
+  if (auto* stroke = std::get_if<Stroke>(&segment.value)) {
     for (PathPoint& p : stroke->points) dim_rgb(p);
-  } else if (auto* run = std::get_if<FrameSegment::Authored>(&out.value)) {
+  } else if (auto* run = std::get_if<FrameSegment::Authored>(&segment.value)) {
     for (AuthoredPoint& p : run->points) dim_rgb(p);
   } else {
-    dim_rgb(std::get<FrameSegment::Point>(out.value));
+    dim_rgb(std::get<FrameSegment::Point>(segment.value));
   }
+}
+
+}  // namespace
+
+FrameSegment segment_with_brightness(const FrameSegment& segment, float brightness) {
+  FrameSegment out = segment;
+  dim_segment(out, brightness);
   return out;
 }
 
 FrameGraph apply_brightness(const FrameGraph& frame, float brightness) {
   FrameGraph out;
-  out.reserve(frame.size());
-  for (const FrameSegment& seg : frame) out.push_back(segment_with_brightness(seg, brightness));
+  apply_brightness_into(frame, brightness, out);
   return out;
+}
+
+void apply_brightness_into(const FrameGraph& frame, float brightness, FrameGraph& out) {
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    assign_segment(out, i, frame[i]);
+    dim_segment(out[i], brightness);
+  }
+  truncate_frame(out, frame.size());
 }
 
 std::size_t count_frame_points(const FrameGraph& frame) {

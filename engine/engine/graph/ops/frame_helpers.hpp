@@ -43,11 +43,13 @@ void truncate_frame(FrameGraph& out, std::size_t n);
 // Every position rotated, scaled and shifted; z, colours and flags kept.
 // Strokes without points are dropped; empty authored runs are kept.
 FrameGraph apply_output_transform(const FrameGraph& frame, const OutputTransform& transform);
+void apply_output_transform_into(const FrameGraph& frame, const OutputTransform& transform, FrameGraph& out);
 
 // Every colour channel times the brightness, rounded half away from zero and
 // clamped to 0..255.
 FrameSegment segment_with_brightness(const FrameSegment& segment, float brightness);
 FrameGraph apply_brightness(const FrameGraph& frame, float brightness);
+void apply_brightness_into(const FrameGraph& frame, float brightness, FrameGraph& out);
 
 // Stroke points, lit points of authored runs and one per single point.
 std::size_t count_frame_points(const FrameGraph& frame);
