@@ -122,7 +122,7 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       for (std::size_t i = 0; i < in.size(); ++i) in[i] = scaled(eval_scalar_input(g, s, cn, i + 1, n), kUnits[i]);
       const CameraParams params{point_param(in[0]), point_param(in[1]), point_param(in[2]),
                                 point_param(in[3]), point_param(in[4]), point_param(in[5])};
-      result = write([&](FrameGraph& out) { out = apply_camera_to_frame_per_point(**f, params); });
+      result = write([&](FrameGraph& out) { apply_camera_to_frame_per_point_into(**f, params, out); });
       for (Scalar& v : in) recycle(v);
       break;
     }
@@ -161,7 +161,7 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       if (!f) return f;
       const float raw = cn.kind.is<kinds::Brightness>() ? once(1) : eval_scalar(g, s, node, 1, 1).first();
       const float b = clamp01(raw);
-      result = std::fabs(b - 1.0f) > kEpsilon ? write([&](FrameGraph& out) { out = apply_brightness(**f, b); }) : *f;
+      result = std::fabs(b - 1.0f) > kEpsilon ? write([&](FrameGraph& out) { apply_brightness_into(**f, b, out); }) : *f;
       break;
     }
     case ord<kinds::Merge>(): {
@@ -218,7 +218,7 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       t.shift_x = once(3);
       t.shift_y = once(4);
       t.rotation = once(5) * 180.0f;
-      result = write([&](FrameGraph& out) { out = apply_output_transform(**f, t); });
+      result = write([&](FrameGraph& out) { apply_output_transform_into(**f, t, out); });
       break;
     }
     case ord<kinds::SpectrumBars>(): {
