@@ -13,6 +13,7 @@
 #include "engine/clip/shape_settings.hpp"
 #include "engine/engine/graph/eval/eval_internal.hpp"
 #include "engine/engine/graph/eval/evaluator.hpp"
+#include "engine/engine/graph/ops/frame_helpers.hpp"
 #include "engine/engine/graph/ops/shape/shape.hpp"
 
 namespace quorvexia::engine::graph::eval_detail {
@@ -87,11 +88,44 @@ std::uint8_t to_channel(float c) {
   return static_cast<std::uint8_t>(std::round(v * 255.0f));
 }
 
-FrameGraph as_frame(std::vector<Stroke> strokes) {
-  FrameGraph list;
-  list.reserve(strokes.size());
-  for (Stroke& st : strokes) list.push_back(FrameSegment{std::move(st)});
-  return list;
+// Per-point lists the shape generator has finished with, kept for the next
+// node of this thread: a wired input whose values must be spread out to the
+// point count gets one of these instead of a new allocation.
+std::vector<std::vector<float>>& spare_lists() {
+  thread_local std::vector<std::vector<float>> spare;
+  return spare;
+}
+
+// A list of n values (not set), from the spare lists when one is large
+// enough.
+std::vector<float> spare_list(std::size_t n) {
+  auto& spare = spare_lists();
+  for (std::size_t i = 0; i < spare.size(); ++i) {
+    if (spare[i].capacity() >= n) {
+      std::vector<float> list = std::move(spare[i]);
+      if (i + 1 != spare.size()) spare[i] = std::move(spare.back());
+      spare.pop_back();
+      list.resize(n);
+      return list;
+    }
+  }
+  return std::vector<float>(n);
+}
+
+// Takes back the lists of a modulation record nobody else holds.
+void return_lists(ShapePerPointModulation& mod) {
+  constexpr std::size_t kSpareLimit = 16;
+  auto& spare = spare_lists();
+  for (std::optional<RcVec>* list : {&mod.scale_x, &mod.scale_y, &mod.size, &mod.phase_offset, &mod.wave_shape,
+                                     &mod.wave_cycles, &mod.star_depth, &mod.spiral_turns, &mod.spiral_exponent}) {
+    if (!*list) continue;
+    std::optional<std::vector<float>> values = (*list)->take_if_unique();
+    list->reset();
+    if (values && spare.size() < kSpareLimit) {
+      values->clear();
+      spare.push_back(std::move(*values));
+    }
+  }
 }
 
 // Reading the inputs of one shape node.
@@ -113,13 +147,14 @@ struct ShapeReader {
   float per_point(std::size_t input, std::size_t n, std::optional<RcVec>& list) {
     const Scalar v = ev.eval_scalar_input(g, s, cn, input, n);
     if (connected(input)) {
-      RcVec values = v.to_rc_vec();
-      if (values.size() != n) {
-        std::vector<float> exact(n);
+      const auto* varying = std::get_if<Scalar::Varying>(&v.value);
+      if (varying != nullptr && varying->values.size() == n) {
+        list = varying->values;  // shared, not copied
+      } else {
+        std::vector<float> exact = spare_list(n);
         for (std::size_t i = 0; i < n; ++i) exact[i] = v.at(i);
-        values = RcVec(std::move(exact));
+        list = RcVec(std::move(exact));
       }
-      list = std::move(values);
     }
     return v.first();
   }
@@ -140,8 +175,8 @@ std::uint64_t outline_point_count(const ShapeSettings& counts, ResolutionSetting
   return n < kMinOutlinePoints ? kMinOutlinePoints : (n > kMaxOutlinePoints ? kMaxOutlinePoints : n);
 }
 
-FrameGraph eval_outline(ShapeReader& in, ShapeKind kind, ResolutionSetting resolution,
-                        clip::LinePivot pivot) {
+void eval_outline(ShapeReader& in, ShapeKind kind, ResolutionSetting resolution, clip::LinePivot pivot,
+                  FrameGraph& out) {
   ShapeSettings rec = shape_template(kind);
   ShapePerPointModulation mod;
 
@@ -197,18 +232,19 @@ FrameGraph eval_outline(ShapeReader& in, ShapeKind kind, ResolutionSetting resol
       break;
     default: break;
   }
-  return as_frame(generate_shape(rec, n64, mod));
+  generate_shape_into(rec, n64, mod, out);
+  return_lists(mod);
 }
 
 // The solids take size and depth once per frame (and a segment count for
 // the round ones); the generator decides their point count.
-FrameGraph eval_solid(ShapeReader& in, ShapeKind kind, ResolutionSetting resolution) {
+void eval_solid(ShapeReader& in, ShapeKind kind, ResolutionSetting resolution, FrameGraph& out) {
   ShapeSettings rec = shape_template(kind);
   rec.size = in.once(0);
   rec.depth = in.once(1);
   if (kind == ShapeKind::Sphere || kind == ShapeKind::Cylinder) rec.segments = in.count(2);
   rec.resolution = resolution;
-  return as_frame(generate_shape(rec, rec.minimal_geometry_count(), {}));
+  generate_shape_into(rec, rec.minimal_geometry_count(), {}, out);
 }
 
 std::size_t curve_point_count(ResolutionSetting r) {
@@ -221,7 +257,7 @@ std::size_t curve_point_count(ResolutionSetting r) {
   return 512;
 }
 
-FrameGraph eval_parametric_curve(ShapeReader& in, const kinds::ParametricCurve& params) {
+void eval_parametric_curve(ShapeReader& in, const kinds::ParametricCurve& params, FrameGraph& out) {
   const std::size_t n = curve_point_count(params.resolution);
   const Scalar xs = in.ev.eval_scalar_input(in.g, in.s, in.cn, 0, n);
   const Scalar ys = in.ev.eval_scalar_input(in.g, in.s, in.cn, 1, n);
@@ -238,7 +274,7 @@ FrameGraph eval_parametric_curve(ShapeReader& in, const kinds::ParametricCurve& 
   }
 
   constexpr float kTwoPi = 6.2831855f;
-  Stroke stroke;
+  Stroke& stroke = reuse_stroke(out, 0);
   stroke.points.reserve(n);
   for (std::size_t i = 0; i < n; ++i) {
     const float x = xs.at(i), y = ys.at(i), sc = scales.at(i);
@@ -254,9 +290,7 @@ FrameGraph eval_parametric_curve(ShapeReader& in, const kinds::ParametricCurve& 
     p.b = to_channel(rgb.b);
     stroke.points.push_back(p);
   }
-  FrameGraph list;
-  list.push_back(FrameSegment{std::move(stroke)});
-  return list;
+  truncate_frame(out, 1);
 }
 
 template <class K>
@@ -270,32 +304,39 @@ ResolutionSetting resolution_of(const K& k) {
 
 }  // namespace
 
-FrameGraph eval_shape_frame(Evaluator& ev, const CompiledGraph& g, const EvalSources& s, const CompiledNode& cn) {
+void eval_shape_frame_into(Evaluator& ev, const CompiledGraph& g, const EvalSources& s, const CompiledNode& cn,
+                           FrameGraph& out) {
   ShapeReader in{ev, g, s, cn};
   const ResolutionSetting resolution = std::visit([](const auto& k) { return resolution_of(k); }, cn.kind.variant());
 
-  if (const auto* curve = cn.kind.get_if<kinds::ParametricCurve>()) return eval_parametric_curve(in, *curve);
+  if (const auto* curve = cn.kind.get_if<kinds::ParametricCurve>()) return eval_parametric_curve(in, *curve, out);
 
   switch (cn.kind.ordinal()) {
-    case ord<kinds::Circle>(): return eval_outline(in, ShapeKind::Circle, resolution, {});
-    case ord<kinds::Square>(): return eval_outline(in, ShapeKind::Square, resolution, {});
-    case ord<kinds::Polygon>(): return eval_outline(in, ShapeKind::Polygon, resolution, {});
-    case ord<kinds::Star>(): return eval_outline(in, ShapeKind::Star, resolution, {});
-    case ord<kinds::Wave>(): return eval_outline(in, ShapeKind::Wave, resolution, {});
-    case ord<kinds::Rose>(): return eval_outline(in, ShapeKind::Rose, resolution, {});
-    case ord<kinds::Spiral>(): return eval_outline(in, ShapeKind::Spiral, resolution, {});
-    case ord<kinds::Spirograph>(): return eval_outline(in, ShapeKind::Spirograph, resolution, {});
-    case ord<kinds::Rosette>(): return eval_outline(in, ShapeKind::Rosette, resolution, {});
-    case ord<kinds::WaveformTunnel>(): return eval_outline(in, ShapeKind::WaveformTunnel, resolution, {});
+    case ord<kinds::Circle>(): return eval_outline(in, ShapeKind::Circle, resolution, {}, out);
+    case ord<kinds::Square>(): return eval_outline(in, ShapeKind::Square, resolution, {}, out);
+    case ord<kinds::Polygon>(): return eval_outline(in, ShapeKind::Polygon, resolution, {}, out);
+    case ord<kinds::Star>(): return eval_outline(in, ShapeKind::Star, resolution, {}, out);
+    case ord<kinds::Wave>(): return eval_outline(in, ShapeKind::Wave, resolution, {}, out);
+    case ord<kinds::Rose>(): return eval_outline(in, ShapeKind::Rose, resolution, {}, out);
+    case ord<kinds::Spiral>(): return eval_outline(in, ShapeKind::Spiral, resolution, {}, out);
+    case ord<kinds::Spirograph>(): return eval_outline(in, ShapeKind::Spirograph, resolution, {}, out);
+    case ord<kinds::Rosette>(): return eval_outline(in, ShapeKind::Rosette, resolution, {}, out);
+    case ord<kinds::WaveformTunnel>(): return eval_outline(in, ShapeKind::WaveformTunnel, resolution, {}, out);
     case ord<kinds::Line>():
-      return eval_outline(in, ShapeKind::Line, resolution, cn.kind.get_if<kinds::Line>()->pivot);
-    case ord<kinds::Cube>(): return eval_solid(in, ShapeKind::Cube, resolution);
-    case ord<kinds::Pyramid>(): return eval_solid(in, ShapeKind::Pyramid, resolution);
-    case ord<kinds::Octahedron>(): return eval_solid(in, ShapeKind::Octahedron, resolution);
-    case ord<kinds::Sphere>(): return eval_solid(in, ShapeKind::Sphere, resolution);
-    case ord<kinds::Cylinder>(): return eval_solid(in, ShapeKind::Cylinder, resolution);
-    default: return {};
+      return eval_outline(in, ShapeKind::Line, resolution, cn.kind.get_if<kinds::Line>()->pivot, out);
+    case ord<kinds::Cube>(): return eval_solid(in, ShapeKind::Cube, resolution, out);
+    case ord<kinds::Pyramid>(): return eval_solid(in, ShapeKind::Pyramid, resolution, out);
+    case ord<kinds::Octahedron>(): return eval_solid(in, ShapeKind::Octahedron, resolution, out);
+    case ord<kinds::Sphere>(): return eval_solid(in, ShapeKind::Sphere, resolution, out);
+    case ord<kinds::Cylinder>(): return eval_solid(in, ShapeKind::Cylinder, resolution, out);
+    default: return truncate_frame(out, 0);
   }
+}
+
+FrameGraph eval_shape_frame(Evaluator& ev, const CompiledGraph& g, const EvalSources& s, const CompiledNode& cn) {
+  FrameGraph out;
+  eval_shape_frame_into(ev, g, s, cn, out);
+  return out;
 }
 
 }  // namespace quorvexia::engine::graph::eval_detail

@@ -33,15 +33,26 @@ void fill_length_table(std::vector<float>& lengths, std::size_t pieces, const Cu
   }
 }
 
+// The arc-length table of this thread, holding n values (not set); its
+// storage is kept from call to call.
+std::vector<float>& length_table(std::size_t n) {
+  thread_local std::vector<float> table;
+  table.resize(n);
+  return table;
+}
+
 // The first point again, after n generated points.
 void close(Stroke& s) {
   if (!s.points.empty()) s.points.push_back(s.points.front());
 }
 
-Stroke with_capacity(std::size_t n) {
-  Stroke s;
+// The stroke emptied (storage kept) and its flags cleared, with room for n
+// points.
+void begin(Stroke& s, std::size_t n) {
+  s.points.clear();
+  s.trimmed = false;
+  s.preordered = false;
   s.points.reserve(n);
-  return s;
 }
 
 // Per-point clamp01 value, or the fallback.
@@ -56,11 +67,11 @@ std::uint32_t limited_count(std::uint8_t v, std::uint32_t lo, std::uint32_t hi) 
 
 }  // namespace
 
-Stroke circle(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m) {
+void circle(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out) {
   const std::size_t n = std::max<std::uint64_t>(count, 3);
   const float rx = clamp01(s.scale_x);
   const float ry = clamp01(s.scale_y);
-  Stroke out = with_capacity(n + 1);
+  begin(out, n + 1);
   for (std::size_t i = 0; i < n; ++i) {
     const float theta = frac(i, n) * kTwoPi;
     const float rxi = pp01(m.scale_x, i, rx);
@@ -68,7 +79,6 @@ Stroke circle(const ShapeSettings& s, std::uint64_t count, const ShapePerPointMo
     out.points.push_back(white(rxi * std::cos(theta), ryi * std::sin(theta)));
   }
   close(out);
-  return out;
 }
 
 namespace {
@@ -85,7 +95,14 @@ void square_sharp(std::size_t n, float hw, float hh, std::vector<PathPoint>& pts
   const float rv = ev - static_cast<float>(counts[1]);
   std::array<float, 4> rem = {rh, rv, rh, rv};
   std::array<int, 4> order = {0, 1, 2, 3};
-  std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return rem[a] > rem[b]; });
+  // Edges by falling remainder, ties in edge order (an insertion sort: the
+  // library's stable sort may take a scratch buffer from the heap).
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    const int edge = order[i];
+    std::size_t j = i;
+    for (; j > 0 && rem[edge] > rem[order[j - 1]]; --j) order[j] = order[j - 1];
+    order[j] = edge;
+  }
   const std::uint64_t total = 2 * (counts[0] + counts[1]);
   if (total < n) {
     const std::uint64_t extra = std::min<std::uint64_t>(n - total, 4);
@@ -148,13 +165,13 @@ void square_rounded(std::size_t n, float hw, float hh, float cr, std::vector<Pat
 
 }  // namespace
 
-Stroke square(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m) {
+void square(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out) {
   const std::size_t n = std::max<std::uint64_t>(count, 4);
   const float hw = clamp01(s.scale_x);
   const float hh = clamp01(s.scale_y);
   // A NaN radius draws sharp corners rather than an outline of NaN points.
   const float cr = limit(s.square_corner_radius, 0.0f, 0.5f);
-  Stroke out;
+  begin(out, 0);
   if (cr < 0.001f)
     square_sharp(n, hw, hh, out.points);
   else
@@ -167,10 +184,9 @@ Stroke square(const ShapeSettings& s, std::uint64_t count, const ShapePerPointMo
     }
   }
   close(out);
-  return out;
 }
 
-Stroke polygon(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m) {
+void polygon(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out) {
   const std::uint32_t k = limited_count(s.polygon_sides, 3, 12);
   const std::size_t n = std::max<std::uint64_t>(count, k);
   const float r = clamp01(s.size);
@@ -182,7 +198,7 @@ Stroke polygon(const ShapeSettings& s, std::uint64_t count, const ShapePerPointM
   }
   const std::size_t q = n / k;
   const std::size_t rem = n % k;
-  Stroke out = with_capacity(n + 1);
+  begin(out, n + 1);
   std::size_t i = 0;
   for (std::uint32_t j = 0; j < k; ++j) {
     const std::size_t c = q + (j < rem ? 1 : 0);
@@ -196,10 +212,9 @@ Stroke polygon(const ShapeSettings& s, std::uint64_t count, const ShapePerPointM
     }
   }
   close(out);
-  return out;
 }
 
-Stroke star(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m) {
+void star(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out) {
   const std::uint32_t p = limited_count(s.star_points, 3, 12);
   const std::uint32_t corners = 2 * p;
   const std::size_t n = std::max<std::uint64_t>(count, corners);
@@ -220,7 +235,7 @@ Stroke star(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModu
     side[j] = std::hypot(vx[next] - vx[j], vy[next] - vy[j]);
     total += side[j];
   }
-  Stroke out = with_capacity(n + 1);
+  begin(out, n + 1);
   // Sides are walked forward only: the targets grow with i.
   std::uint32_t j = 0;
   float before = 0.0f;
@@ -248,7 +263,6 @@ Stroke star(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModu
     out.points.push_back(white(f * ri * bx, f * ri * by));
   }
   close(out);
-  return out;
 }
 
 namespace {
@@ -266,7 +280,7 @@ float wave_form(float theta, float shape) {
 
 }  // namespace
 
-Stroke wave(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m) {
+void wave(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out) {
   const std::size_t n = std::max<std::uint64_t>(count, 2);
   const float sx = clamp01(s.scale_x);
   const float sy = clamp01(s.scale_y);
@@ -275,7 +289,7 @@ Stroke wave(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModu
   const float phase = finite_or_zero(s.phase_offset);
   const float last = static_cast<float>(n - 1);
 
-  Stroke out = with_capacity(n);
+  begin(out, n);
   auto emit = [&](std::size_t o, float t, float co) {
     const float sxo = pp01(m.scale_x, o, sx);
     const float syo = pp01(m.scale_y, o, sy);
@@ -291,12 +305,12 @@ Stroke wave(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModu
       if (auto v = per_point(m.wave_cycles, o)) co = limit(*v, 0.0f, std::numeric_limits<float>::infinity());
       emit(o, static_cast<float>(o) / last, co);
     }
-    return out;
+    return;
   }
 
   // Spread the points evenly along the curve's length.
   const std::size_t pieces = std::max<std::size_t>(10 * n, 100);
-  std::vector<float> lengths(pieces + 1);
+  std::vector<float>& lengths = length_table(pieces + 1);
   auto curve = [&](float t, float& x, float& y) {
     x = (2.0f * t - 1.0f) * sx;
     y = sy * wave_form(c * t + phase, shape);
@@ -315,10 +329,9 @@ Stroke wave(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModu
     }
     emit(o, t, c);
   }
-  return out;
 }
 
-Stroke rose(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m) {
+void rose(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out) {
   const float a = static_cast<float>(limited_count(s.rose_n, 1, 12));
   const float b = static_cast<float>(limited_count(s.rose_d, 1, 8));
   const float k = a / b;
@@ -326,28 +339,27 @@ Stroke rose(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModu
   const float sweep = odd ? kPi * b : kTwoPi * b;
   const std::size_t n = std::max<std::uint64_t>(count, 3);
   const float r = clamp01(s.size);
-  Stroke out = with_capacity(n + 1);
+  begin(out, n + 1);
   for (std::size_t i = 0; i < n; ++i) {
     const float theta = frac(i, n) * sweep;
     const float ri = std::cos(k * theta) * pp01(m.size, i, r);
     out.points.push_back(white(ri * std::cos(theta), ri * std::sin(theta)));
   }
   close(out);
-  return out;
 }
 
-Stroke spiral(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m) {
+void spiral(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out) {
   const float r = clamp01(s.size);
   const float turns = limit(s.spiral_turns, 0.0f, 64.0f);
   const float e = limit(s.spiral_exponent, 0.25f, 2.0f);
   const std::size_t n = std::max<std::uint64_t>(std::max<std::uint64_t>(count, count_from(20.0f * turns)), 10);
-  Stroke out = with_capacity(n);
+  begin(out, n);
   if (r < 1e-10f || kTwoPi * turns < 1e-10f) {
     out.points.assign(n, white(0.0f, 0.0f));
-    return out;
+    return;
   }
   const std::size_t pieces = 20 * n;
-  std::vector<float> lengths(pieces + 1);
+  std::vector<float>& lengths = length_table(pieces + 1);
   auto curve = [&](float u, float& x, float& y) {
     const float rad = r * std::pow(u, e);
     x = rad * std::cos(kTwoPi * turns * u);
@@ -370,10 +382,9 @@ Stroke spiral(const ShapeSettings& s, std::uint64_t count, const ShapePerPointMo
     const float rad = rv * std::pow(u, ev);
     out.points.push_back(white(rad * std::cos(kTwoPi * tv * u), rad * std::sin(kTwoPi * tv * u)));
   }
-  return out;
 }
 
-Stroke spirograph(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m) {
+void spirograph(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out) {
   const std::uint32_t ring = limited_count(s.rose_n, 2, 12);
   const std::uint32_t wheel = std::min(ring - 1, limited_count(s.rose_d, 1, 8));
   const std::uint32_t laps = wheel / std::gcd(ring, wheel);
@@ -386,7 +397,7 @@ Stroke spirograph(const ShapeSettings& s, std::uint64_t count, const ShapePerPoi
   const float sweep = static_cast<float>(laps) * kTwoPi;
   const float ratio = diff / rb;
   const float size = clamp01(s.size);
-  Stroke out = with_capacity(n + 1);
+  begin(out, n + 1);
   for (std::size_t i = 0; i < n; ++i) {
     const float theta = frac(i, n) * sweep;
     const float x = diff * std::cos(theta) + h * std::cos(ratio * theta);
@@ -395,10 +406,9 @@ Stroke spirograph(const ShapeSettings& s, std::uint64_t count, const ShapePerPoi
     out.points.push_back(white(x * si / norm, y * si / norm));
   }
   close(out);
-  return out;
 }
 
-Stroke rosette(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m) {
+void rosette(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out) {
   const std::uint32_t a = limited_count(s.rose_n, 1, 12);
   const std::uint32_t b = limited_count(s.rose_d, 1, 8);
   const float notch = 0.35f * clamp01(s.star_depth);
@@ -406,7 +416,7 @@ Stroke rosette(const ShapeSettings& s, std::uint64_t count, const ShapePerPointM
   const float fa = static_cast<float>(a);
   const float fb = static_cast<float>(b);
   const float size = clamp01(s.size);
-  Stroke out = with_capacity(n + 1);
+  begin(out, n + 1);
   for (std::size_t i = 0; i < n; ++i) {
     const float theta = frac(i, n) * kTwoPi;
     const float si = pp01(m.size, i, size);
@@ -415,17 +425,16 @@ Stroke rosette(const ShapeSettings& s, std::uint64_t count, const ShapePerPointM
     out.points.push_back(white(r * std::cos(theta), r * std::sin(theta)));
   }
   close(out);
-  return out;
 }
 
-Stroke waveform_tunnel(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m) {
+void waveform_tunnel(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out) {
   const float r = clamp01(s.size);
   const float turns = limit(s.spiral_turns, 1.0f, 64.0f);
   const float e = limit(s.spiral_exponent, 0.25f, 2.0f);
   const float ripple = ((e - 0.25f) / 1.75f) * 0.24f;
   const std::size_t n = std::max<std::uint64_t>(count, count_from(std::ceil(40.0f * turns)));
   constexpr float kFourPi = 2.0f * kTwoPi;
-  Stroke out = with_capacity(n);
+  begin(out, n);
   for (std::size_t i = 0; i < n; ++i) {
     const float t = n == 1 ? 0.0f : static_cast<float>(i) / static_cast<float>(n - 1);
     const float ri = pp01(m.size, i, r);
@@ -436,10 +445,9 @@ Stroke waveform_tunnel(const ShapeSettings& s, std::uint64_t count, const ShapeP
     const float w = t * ripple * ri * std::sin(kFourPi * t);
     out.points.push_back(white(std::cos(theta) * (rho * ri + w), std::sin(theta) * (rho * ri - w)));
   }
-  return out;
 }
 
-Stroke line(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m) {
+void line(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out) {
   const std::size_t n = std::max<std::uint64_t>(count, 2);
   const float len = limit(s.size, 0.01f, 1.0f);
   float offset = -0.5f;
@@ -449,7 +457,7 @@ Stroke line(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModu
   const float dx = std::cos(phi);
   const float dy = std::sin(phi);
   const float last = static_cast<float>(n - 1);
-  Stroke out = with_capacity(n);
+  begin(out, n);
   out.trimmed = true;
   for (std::size_t i = 0; i < n; ++i) {
     float li = len;
@@ -457,7 +465,6 @@ Stroke line(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModu
     const float along = 2.0f * li * (static_cast<float>(i) / last + offset);
     out.points.push_back(white(along * dx, along * dy));
   }
-  return out;
 }
 
 }  // namespace quorvexia::engine::graph::shape_generators

@@ -1,4 +1,6 @@
 // The outline figures of the shape generator: one stroke each, z = 0.
+// Each overwrites the stroke it is given (points and both flags), keeping
+// its point storage.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +11,16 @@
 
 namespace quorvexia::engine::graph::shape_generators {
 
-Stroke circle(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m);
-Stroke square(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m);
-Stroke polygon(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m);
-Stroke star(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m);
-Stroke wave(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m);
-Stroke rose(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m);
-Stroke spiral(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m);
-Stroke spirograph(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m);
-Stroke rosette(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m);
-Stroke waveform_tunnel(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m);
-Stroke line(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m);
+void circle(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out);
+void square(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out);
+void polygon(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out);
+void star(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out);
+void wave(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out);
+void rose(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out);
+void spiral(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out);
+void spirograph(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out);
+void rosette(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out);
+void waveform_tunnel(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out);
+void line(const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out);
 
 }  // namespace quorvexia::engine::graph::shape_generators

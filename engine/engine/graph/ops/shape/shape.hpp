@@ -36,5 +36,9 @@ inline constexpr std::uint64_t kMaxShapePoints = std::uint64_t{1} << 20;
 // point is white. Never fails.
 std::vector<Stroke> generate_shape(const clip::ShapeSettings& settings, std::uint64_t count,
                                    const ShapePerPointModulation& modulation = {});
+// The same strokes written over `out` as its stroke segments, reusing its
+// segments and their point storage.
+void generate_shape_into(const clip::ShapeSettings& settings, std::uint64_t count,
+                         const ShapePerPointModulation& modulation, FrameGraph& out);
 
 }  // namespace quorvexia::engine::graph

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <limits>
 #include <optional>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "engine/engine/graph/scalar/scalar.hpp"
 #include "engine/types/frame.hpp"
@@ -42,6 +45,14 @@ inline std::uint64_t count_from(float v) {
 inline std::optional<float> per_point(const std::optional<RcVec>& list, std::size_t i) {
   if (list && i < list->size()) return (*list)[i];
   return std::nullopt;
+}
+
+// The strokes of a frame holding only stroke segments, moved out.
+inline std::vector<Stroke> strokes_of(FrameGraph&& frame) {
+  std::vector<Stroke> out;
+  out.reserve(frame.size());
+  for (FrameSegment& seg : frame) out.push_back(std::move(std::get<Stroke>(seg.value)));
+  return out;
 }
 
 inline PathPoint white(float x, float y, float z = 0.0f) { return PathPoint{x, y, z, 255, 255, 255}; }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/engine/graph/ops/frame_helpers.hpp"
 #include "engine/engine/graph/ops/shape/shape_math.hpp"
 
 namespace quorvexia::engine::graph {
@@ -13,24 +14,33 @@ using Edge = std::pair<std::uint8_t, std::uint8_t>;
 
 Stroke ShapeHandler::ring_stroke(std::uint32_t k, float r, float z) {
   Stroke s;
-  if (k == 0) return s;
+  ring_stroke_into(k, r, z, s);
+  return s;
+}
+
+void ShapeHandler::ring_stroke_into(std::uint32_t k, float r, float z, Stroke& s) {
+  s.points.clear();
+  s.trimmed = false;
+  s.preordered = false;
+  if (k == 0) return;
   s.points.reserve(static_cast<std::size_t>(k) + 1);
   for (std::uint32_t i = 0; i < k; ++i) {
     const float a = (static_cast<float>(i) / static_cast<float>(k)) * kTwoPi;
     s.points.push_back(white(r * std::cos(a), r * std::sin(a), z));
   }
   s.points.push_back(s.points.front());
-  return s;
 }
 
-std::vector<Stroke> ShapeHandler::edge_strokes(std::span<const Vertex3> vertices, std::span<const Edge> edges) {
-  std::vector<Stroke> out(edges.size());
+void ShapeHandler::edge_strokes_into(std::span<const Vertex3> vertices, std::span<const Edge> edges,
+                                     FrameGraph& out) {
   for (std::size_t i = 0; i < edges.size(); ++i) {
     const Vertex3& a = vertices[edges[i].first];
     const Vertex3& b = vertices[edges[i].second];
-    out[i].points = {white(a.x, a.y, a.z), white(b.x, b.y, b.z)};
+    Stroke& s = reuse_stroke(out, i);
+    s.points.push_back(white(a.x, a.y, a.z));
+    s.points.push_back(white(b.x, b.y, b.z));
   }
-  return out;
+  truncate_frame(out, edges.size());
 }
 
 namespace {
@@ -41,52 +51,51 @@ constexpr std::array<Edge, 8> kPyramidEdges = {{{0, 1}, {1, 2}, {2, 3}, {3, 0}, 
 constexpr std::array<Edge, 12> kOctahedronEdges = {
     {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {5, 1}, {5, 2}, {5, 3}, {5, 4}, {1, 2}, {2, 3}, {3, 4}, {4, 1}}};
 
-std::vector<Stroke> sphere(float s, float d, std::uint32_t g, std::uint64_t m) {
+void sphere(float s, float d, std::uint32_t g, std::uint64_t m, FrameGraph& out) {
   const std::uint32_t rings = std::min<std::uint32_t>(g / 2, 6);
   const auto p = static_cast<std::uint32_t>(std::min<std::uint64_t>(m, 32));
   const std::uint32_t e = std::max<std::uint32_t>(p / 2, 6);
-  std::vector<Stroke> out;
   out.reserve(rings + g);
+  std::size_t n = 0;
   for (std::uint32_t j = 1; j <= rings; ++j) {
     const float phi = (static_cast<float>(j) / static_cast<float>(rings + 1) - 0.5f) * kPi;
-    out.push_back(ShapeHandler::ring_stroke(p, s * std::cos(phi), d * std::sin(phi)));
+    ShapeHandler::ring_stroke_into(p, s * std::cos(phi), d * std::sin(phi), reuse_stroke(out, n++));
   }
   for (std::uint32_t k = 0; k < g; ++k) {
     const float lambda = static_cast<float>(k) * kTwoPi / static_cast<float>(g);
     const float cl = std::cos(lambda);
     const float sl = std::sin(lambda);
-    Stroke meridian;
+    Stroke& meridian = reuse_stroke(out, n++);
     meridian.points.reserve(e + 1);
     for (std::uint32_t i = 0; i <= e; ++i) {
       const float phi = (static_cast<float>(i) / static_cast<float>(e) - 0.5f) * kPi;
       const float cp = std::cos(phi);
       meridian.points.push_back(white(s * cp * cl, s * cp * sl, d * std::sin(phi)));
     }
-    out.push_back(std::move(meridian));
   }
-  return out;
+  truncate_frame(out, n);
 }
 
-std::vector<Stroke> cylinder(float s, float d, std::uint32_t g, std::uint64_t m) {
+void cylinder(float s, float d, std::uint32_t g, std::uint64_t m, FrameGraph& out) {
   const auto p = static_cast<std::uint32_t>(std::min<std::uint64_t>(m, 48));
-  std::vector<Stroke> out;
   out.reserve(2 + g);
-  out.push_back(ShapeHandler::ring_stroke(p, s, d));
-  out.push_back(ShapeHandler::ring_stroke(p, s, -d));
+  std::size_t n = 0;
+  ShapeHandler::ring_stroke_into(p, s, d, reuse_stroke(out, n++));
+  ShapeHandler::ring_stroke_into(p, s, -d, reuse_stroke(out, n++));
   for (std::uint32_t k = 0; k < g; ++k) {
     const float lambda = static_cast<float>(k) * kTwoPi / static_cast<float>(g);
     const float x = s * std::cos(lambda);
     const float y = s * std::sin(lambda);
-    Stroke line;
-    line.points = {white(x, y, -d), white(x, y, d)};
-    out.push_back(std::move(line));
+    Stroke& line = reuse_stroke(out, n++);
+    line.points.push_back(white(x, y, -d));
+    line.points.push_back(white(x, y, d));
   }
-  return out;
+  truncate_frame(out, n);
 }
 
 }  // namespace
 
-std::vector<Stroke> generate_solid(const clip::ShapeSettings& settings, std::uint64_t count) {
+void generate_solid_into(const clip::ShapeSettings& settings, std::uint64_t count, FrameGraph& out) {
   const float s = clamp01(settings.size);
   const float d = clamp01(settings.depth);
   const std::uint32_t g = std::clamp<std::uint32_t>(settings.segments, 4, 24);
@@ -101,20 +110,20 @@ std::vector<Stroke> generate_solid(const clip::ShapeSettings& settings, std::uin
                                          {s, -s, d},
                                          {s, s, d},
                                          {-s, s, d}}};
-      return ShapeHandler::edge_strokes(v, kCubeEdges);
+      return ShapeHandler::edge_strokes_into(v, kCubeEdges, out);
     }
     case ShapeKind::Pyramid: {
       const std::array<Vertex3, 5> v = {{{-s, -s, -d}, {s, -s, -d}, {s, s, -d}, {-s, s, -d}, {0.0f, 0.0f, d}}};
-      return ShapeHandler::edge_strokes(v, kPyramidEdges);
+      return ShapeHandler::edge_strokes_into(v, kPyramidEdges, out);
     }
     case ShapeKind::Octahedron: {
       const std::array<Vertex3, 6> v = {
           {{0.0f, 0.0f, d}, {s, 0.0f, 0.0f}, {0.0f, s, 0.0f}, {-s, 0.0f, 0.0f}, {0.0f, -s, 0.0f}, {0.0f, 0.0f, -d}}};
-      return ShapeHandler::edge_strokes(v, kOctahedronEdges);
+      return ShapeHandler::edge_strokes_into(v, kOctahedronEdges, out);
     }
-    case ShapeKind::Sphere: return sphere(s, d, g, m);
-    case ShapeKind::Cylinder: return cylinder(s, d, g, m);
-    default: return {};
+    case ShapeKind::Sphere: return sphere(s, d, g, m, out);
+    case ShapeKind::Cylinder: return cylinder(s, d, g, m, out);
+    default: truncate_frame(out, 0);
   }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/engine/graph/ops/frame_helpers.hpp"
 #include "engine/engine/graph/ops/shape/shape_math.hpp"
 
 namespace quorvexia::engine::graph {
@@ -35,6 +36,26 @@ struct Point2 {
   float y = 0.0f;
 };
 
+// An outline placed in the frame.
+struct Placed {
+  std::vector<Point2> points;
+  bool closed = false;
+};
+
+// The working lists of one drawing, kept per thread so that their storage
+// outlives the call: at most two outlines.
+struct BarsScratch {
+  Skyline sky;
+  std::array<Outline, 2> outlines;
+  std::array<Placed, 2> placed;
+  std::vector<RowPoint> under;
+};
+
+BarsScratch& bars_scratch() {
+  thread_local BarsScratch scratch;
+  return scratch;
+}
+
 float distance(Point2 a, Point2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 float points_per_unit(clip::ResolutionSetting r) {
@@ -49,11 +70,16 @@ float points_per_unit(clip::ResolutionSetting r) {
 
 }  // namespace
 
-std::vector<RowPoint> Skyline::boundary(float l, float r, float u, float sign) const {
+std::span<const RowPoint> Skyline::boundary_into(float l, float r, float u, float sign,
+                                                 std::array<RowPoint, 6>& room) const {
   const float lo = std::min(l, r);
   const float bottom = std::max(lo - params.notch_depth, 0.0f);
-  const std::vector<RowPoint> step = {{u, sign * l}, {u, sign * r}};
-  if (bottom >= lo) return step;
+  const auto step = [&] {
+    room[0] = {u, sign * l};
+    room[1] = {u, sign * r};
+    return std::span<const RowPoint>(room.data(), 2);
+  };
+  if (bottom >= lo) return step();
   float c;
   if (params.circular) {
     const float base = params.inner_radius;
@@ -62,7 +88,7 @@ std::vector<RowPoint> Skyline::boundary(float l, float r, float u, float sign) c
   } else {
     c = 2.0f * params.scale_x;
   }
-  if (c == 0.0f) return step;
+  if (c == 0.0f) return step();
   const float bars = static_cast<float>(levels.size());
   const float a = (1.0f / bars - kGap / c) / 2.0f;
   const float h = std::min(a, half_notch);
@@ -73,25 +99,36 @@ std::vector<RowPoint> Skyline::boundary(float l, float r, float u, float sign) c
     b = bottom;
   } else {
     const float g = 2.0f * a * c;
-    if (g < kGap) return step;
+    if (g < kGap) return step();
     const float e = std::min(g, (lo - bottom) * height_scale);
     b = lo - e / height_scale;
     top_half = std::max(e, kGap) * 0.5f / c;
     bottom_half = 0.0f;
   }
-  return {{u - top_half, sign * l},     {u - top_half, sign * lo}, {u - bottom_half, sign * b},
-          {u + bottom_half, sign * b},  {u + top_half, sign * lo}, {u + top_half, sign * r}};
+  room = {{{u - top_half, sign * l},
+           {u - top_half, sign * lo},
+           {u - bottom_half, sign * b},
+           {u + bottom_half, sign * b},
+           {u + top_half, sign * lo},
+           {u + top_half, sign * r}}};
+  return std::span<const RowPoint>(room.data(), 6);
 }
 
-std::vector<RowPoint> Skyline::side(bool ring, float sign) const {
+std::vector<RowPoint> Skyline::boundary(float l, float r, float u, float sign) const {
+  std::array<RowPoint, 6> room;
+  const auto pts = boundary_into(l, r, u, sign, room);
+  return {pts.begin(), pts.end()};
+}
+
+void Skyline::side_into(bool ring, float sign, std::vector<RowPoint>& out) const {
   const std::size_t bars = levels.size();
-  std::vector<RowPoint> out;
-  if (bars == 0) return out;
-  out.reserve(6 * bars + 2);
+  if (bars == 0) return;
+  out.reserve(out.size() + 6 * bars + 2);
   const float width = 1.0f / static_cast<float>(bars);
+  std::array<RowPoint, 6> room;
   auto passages = [&] {
     for (std::size_t i = 1; i < bars; ++i) {
-      const auto pts = boundary(levels[i - 1], levels[i], static_cast<float>(i) * width, sign);
+      const auto pts = boundary_into(levels[i - 1], levels[i], static_cast<float>(i) * width, sign, room);
       out.insert(out.end(), pts.begin(), pts.end());
     }
   };
@@ -99,20 +136,24 @@ std::vector<RowPoint> Skyline::side(bool ring, float sign) const {
     out.push_back({0.0f, sign * levels.front()});
     passages();
     out.push_back({1.0f, sign * levels.back()});
-    return out;
+    return;
   }
-  const auto wrap = boundary(levels.back(), levels.front(), 1.0f, sign);
+  std::array<RowPoint, 6> wrap_room;
+  const auto wrap = boundary_into(levels.back(), levels.front(), 1.0f, sign, wrap_room);
   out.push_back({wrap.back().u - 1.0f, sign * levels.front()});
   passages();
   out.insert(out.end(), wrap.begin(), wrap.end());
-  return out;
 }
 
-std::vector<Stroke> generate_spectrum_bars(std::span<const float> input, const SpectrumBarsParams& raw,
-                                           clip::ResolutionSetting resolution) {
-  if (input.empty()) return {};
+void generate_spectrum_bars_into(std::span<const float> input, const SpectrumBarsParams& raw,
+                                 clip::ResolutionSetting resolution, FrameGraph& out) {
+  if (input.empty()) {
+    truncate_frame(out, 0);
+    return;
+  }
 
-  Skyline sky;
+  BarsScratch& scratch = bars_scratch();
+  Skyline& sky = scratch.sky;
   SpectrumBarsParams& p = sky.params;
   p.scale_x = limited_or(raw.scale_x, 0.0f, 1.0f, 0.0f);
   p.scale_y = limited_or(raw.scale_y, 0.0f, 1.0f, 0.0f);
@@ -146,31 +187,36 @@ std::vector<Stroke> generate_spectrum_bars(std::span<const float> input, const S
     for (float& v : sky.levels) v = std::max(v, min_level);
 
   // Outlines in row units.
-  std::vector<Outline> outlines;
+  std::size_t outline_count = 0;
+  auto next_outline = [&](bool closed) -> std::vector<RowPoint>& {
+    Outline& o = scratch.outlines[outline_count++];
+    o.points.clear();
+    o.closed = closed;
+    return o.points;
+  };
   if (p.circular) {
-    outlines.push_back({sky.side(true, 1.0f), true});
-    if (p.mirror && any) outlines.push_back({sky.side(true, -1.0f), true});
+    sky.side_into(true, 1.0f, next_outline(true));
+    if (p.mirror && any) sky.side_into(true, -1.0f, next_outline(true));
   } else if (!p.mirror) {
-    Outline o;
-    o.points.push_back({0.0f, 0.0f});
-    const auto top = sky.side(false, 1.0f);
-    o.points.insert(o.points.end(), top.begin(), top.end());
-    o.points.push_back({1.0f, 0.0f});
-    outlines.push_back(std::move(o));
+    std::vector<RowPoint>& o = next_outline(false);
+    o.push_back({0.0f, 0.0f});
+    sky.side_into(false, 1.0f, o);
+    o.push_back({1.0f, 0.0f});
   } else if (!any) {
-    outlines.push_back({{{0.0f, 0.0f}, {1.0f, 0.0f}}, false});
+    std::vector<RowPoint>& o = next_outline(false);
+    o.push_back({0.0f, 0.0f});
+    o.push_back({1.0f, 0.0f});
   } else {
-    Outline o;
-    o.closed = true;
-    o.points.push_back({0.0f, 0.0f});
-    const auto top = sky.side(false, 1.0f);
-    const auto under = sky.side(false, -1.0f);
-    o.points.insert(o.points.end(), top.begin(), top.end());
-    o.points.insert(o.points.end(), under.rbegin(), under.rend());
-    o.points.push_back({0.0f, 0.0f});
-    outlines.push_back(std::move(o));
+    std::vector<RowPoint>& o = next_outline(true);
+    o.push_back({0.0f, 0.0f});
+    sky.side_into(false, 1.0f, o);
+    std::vector<RowPoint>& under = scratch.under;
+    under.clear();
+    sky.side_into(false, -1.0f, under);
+    o.insert(o.end(), under.rbegin(), under.rend());
+    o.push_back({0.0f, 0.0f});
   }
-  const bool two = outlines.size() == 2;
+  const bool two = outline_count == 2;
 
   // Placing in the frame.
   const float span = sky.ring_span;
@@ -185,19 +231,16 @@ std::vector<Stroke> generate_spectrum_bars(std::span<const float> input, const S
     return {x, y};
   };
 
-  struct Placed {
-    std::vector<Point2> points;
-    bool closed;
-  };
-  std::vector<Placed> placed;
-  placed.reserve(outlines.size());
   float total = 0.0f;
-  for (const Outline& o : outlines) {
-    Placed out{{}, o.closed};
-    out.points.reserve(o.points.size());
+  for (std::size_t n = 0; n < outline_count; ++n) {
+    const Outline& o = scratch.outlines[n];
+    Placed& pl = scratch.placed[n];
+    pl.points.clear();
+    pl.closed = o.closed;
+    pl.points.reserve(o.points.size());
     auto keep = [&](Point2 pt) {
-      if (!out.points.empty() && distance(out.points.back(), pt) < kMinStep) return;
-      out.points.push_back(pt);
+      if (!pl.points.empty() && distance(pl.points.back(), pt) < kMinStep) return;
+      pl.points.push_back(pt);
     };
     for (std::size_t i = 0; i < o.points.size(); ++i) {
       const RowPoint q = o.points[i];
@@ -214,23 +257,26 @@ std::vector<Stroke> generate_spectrum_bars(std::span<const float> input, const S
       }
       keep(place(q));
     }
-    if (out.closed && out.points.size() >= 2) {
-      if (distance(out.points.back(), out.points.front()) < kMinStep) out.points.pop_back();
-      out.points.push_back(out.points.front());
+    if (pl.closed && pl.points.size() >= 2) {
+      if (distance(pl.points.back(), pl.points.front()) < kMinStep) pl.points.pop_back();
+      pl.points.push_back(pl.points.front());
     }
-    for (std::size_t i = 1; i < out.points.size(); ++i) total += distance(out.points[i - 1], out.points[i]);
-    placed.push_back(std::move(out));
+    for (std::size_t i = 1; i < pl.points.size(); ++i) total += distance(pl.points[i - 1], pl.points[i]);
   }
 
   // Resampling evenly by length.
-  if (!(total > kMinStep)) return {};
+  if (!(total > kMinStep)) {
+    truncate_frame(out, 0);
+    return;
+  }
   const float wanted = std::ceil(points_per_unit(resolution) * total);
   const std::uint64_t count = std::clamp<std::uint64_t>(count_from(wanted), 32, 4096);
   const float step = total / static_cast<float>(count);
-  std::vector<Stroke> strokes;
-  for (const Placed& o : placed) {
+  std::size_t strokes = 0;
+  for (std::size_t n = 0; n < outline_count; ++n) {
+    const Placed& o = scratch.placed[n];
     if (o.points.size() < 2) continue;
-    Stroke s;
+    Stroke& s = reuse_stroke(out, strokes++);
     s.trimmed = !o.closed;
     s.preordered = two;
     for (std::size_t i = 1; i < o.points.size(); ++i) {
@@ -244,9 +290,15 @@ std::vector<Stroke> generate_spectrum_bars(std::span<const float> input, const S
       }
     }
     s.points.push_back(white(o.points.back().x, o.points.back().y));
-    strokes.push_back(std::move(s));
   }
-  return strokes;
+  truncate_frame(out, strokes);
+}
+
+std::vector<Stroke> generate_spectrum_bars(std::span<const float> levels, const SpectrumBarsParams& params,
+                                           clip::ResolutionSetting resolution) {
+  FrameGraph frame;
+  generate_spectrum_bars_into(levels, params, resolution, frame);
+  return strokes_of(std::move(frame));
 }
 
 }  // namespace quorvexia::engine::graph

@@ -2,6 +2,7 @@
 // ring, one-sided or mirrored, resampled evenly by length.
 #pragma once
 
+#include <array>
 #include <span>
 #include <vector>
 
@@ -39,13 +40,21 @@ struct Skyline {
   // The passage from a bar of level l to one of level r at position u: a
   // straight step (two points) or a notch (six points).
   std::vector<RowPoint> boundary(float l, float r, float u, float sign) const;
-  // The top edge of all bars, left to right, levels times the sign.
-  std::vector<RowPoint> side(bool ring, float sign) const;
+  // The same passage written into `room`; the points are its first ones.
+  std::span<const RowPoint> boundary_into(float l, float r, float u, float sign,
+                                          std::array<RowPoint, 6>& room) const;
+  // The top edge of all bars, left to right, levels times the sign,
+  // appended to `out`.
+  void side_into(bool ring, float sign, std::vector<RowPoint>& out) const;
 };
 
 // Levels are taken as 0..1 (not finite: 0). An empty level list, or an
 // outline shorter than 1e-5, gives no strokes. Never fails.
 std::vector<Stroke> generate_spectrum_bars(std::span<const float> levels, const SpectrumBarsParams& params,
                                            clip::ResolutionSetting resolution);
+// The same strokes written over `out` as its only segments, reusing its
+// segments and their point storage.
+void generate_spectrum_bars_into(std::span<const float> levels, const SpectrumBarsParams& params,
+                                 clip::ResolutionSetting resolution, FrameGraph& out);
 
 }  // namespace quorvexia::engine::graph
