@@ -188,7 +188,8 @@ TEST(GraphShapeInto, SpectrumBarsMatchThePlainFormWithoutAllocatingAgain) {
 }
 
 // Shape nodes of every family with per-point inputs wired to a varying
-// source (an oscillator) and to a once-per-frame one (a phasor).
+// source (an oscillator) and to a once-per-frame one (a phasor); the curve
+// takes per-point colour.
 TEST(GraphShapeInto, ShapeNodesMatchThePlainFormWithoutAllocatingAgain) {
   graph::testing::GraphBuilder b;
   const auto osc = b.add(kinds::Oscillator{});
@@ -223,6 +224,9 @@ TEST(GraphShapeInto, ShapeNodesMatchThePlainFormWithoutAllocatingAgain) {
     if (n.uniform_input != nullptr) b.wire(n.id, n.uniform_input, phasor, "out");
   }
   b.wire(nodes.back().id, "y", osc, "quadrature");
+  const auto color = b.add(kinds::Color{ColorSpace::Hsv});
+  b.wire(color, "channel_0", osc, "out");
+  b.wire(nodes.back().id, "color", color, "color");
   const auto out_node = b.add(kinds::Output{});
   b.wire(out_node, "frame", nodes.front().id, "frame");
   const CompiledGraph g = b.compile(out_node);
