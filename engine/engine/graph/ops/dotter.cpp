@@ -2,15 +2,23 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
-#include <utility>
+#include <span>
 
+#include "engine/engine/graph/ops/frame_helpers.hpp"
 #include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::graph {
 namespace {
 
 constexpr float kEps = 1.1920929e-7f;
+
+// A working path: one stroke of the input, read in place, or one lit stretch
+// of an authored run, copied into the scratch pool.
+struct WorkPath {
+    const Stroke* stroke = nullptr;  // null: points [begin, end) of the pool
+    std::size_t begin = 0;
+    std::size_t end = 0;
+};
 
 struct PathInfo {
     std::vector<float> arc_lengths;
@@ -19,72 +27,118 @@ struct PathInfo {
     bool degenerate = false;
 };
 
-std::vector<float> compute_arc_lengths(const std::vector<PathPoint>& pts) {
-    std::vector<float> arc(std::max<std::size_t>(pts.size(), 1), 0.0f);
-    for (std::size_t i = 1; i < pts.size(); ++i) {
-        const float dx = pts[i].x - pts[i - 1].x;
-        const float dy = pts[i].y - pts[i - 1].y;
-        const float dz = pts[i].z - pts[i - 1].z;
-        arc[i] = arc[i - 1] + std::sqrt(dx * dx + dy * dy + dz * dz);
+struct Interval {
+    float start, length;
+};
+
+// Per-thread working lists of the dotter, cleared but never freed between
+// calls, so that a steady frame allocates nothing.
+struct DotterScratch {
+    std::vector<WorkPath> paths;
+    std::vector<PathPoint> pool;   // points of the paths cut out of authored runs
+    std::vector<PathInfo> infos;   // grows only; the first paths.size() are this call's
+    std::vector<std::size_t> dots;
+    std::vector<float> remainder;
+    std::vector<std::size_t> order;
+    std::vector<Corner> corners;
+    std::vector<float> anchors;
+    std::vector<float> kept;
+    std::vector<Interval> intervals;
+    std::vector<float> positions;
+};
+
+DotterScratch& dotter_scratch() {
+    thread_local DotterScratch scratch;
+    return scratch;
+}
+
+// A stable sort (equal elements keep their order, as std::stable_sort) that
+// takes its merge buffer from `buffer` instead of allocating one: insertion
+// sort of short runs, then bottom-up merges.
+template <class T, class Less>
+void stable_sort_buffered(std::vector<T>& v, std::vector<T>& buffer, Less less) {
+    constexpr std::size_t kRun = 16;
+    const std::size_t n = v.size();
+    for (std::size_t lo = 0; lo < n; lo += kRun) {
+        const std::size_t hi = std::min(lo + kRun, n);
+        for (std::size_t i = lo + 1; i < hi; ++i) {
+            const T x = v[i];
+            std::size_t j = i;
+            for (; j > lo && less(x, v[j - 1]); --j) v[j] = v[j - 1];
+            v[j] = x;
+        }
     }
-    return arc;
-}
-
-float corner_angle(const PathPoint& prev, const PathPoint& at, const PathPoint& next) {
-    const float ux = prev.x - at.x, uy = prev.y - at.y;
-    const float vx = next.x - at.x, vy = next.y - at.y;
-    return std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy)) * 57.29578f;
-}
-
-// Indices of the points where the path turns by more than 180 - threshold
-// degrees; the first point of a closed path is tested last.
-std::vector<std::size_t> detect_corners(const std::vector<PathPoint>& pts, bool closed, float threshold) {
-    std::vector<std::size_t> corners;
-    const std::size_t n = pts.size();
-    if (n < 3) return corners;
-    for (std::size_t i = 1; i + 1 < n; ++i) {
-        if (threshold > corner_angle(pts[i - 1], pts[i], pts[i + 1])) corners.push_back(i);
+    if (n <= kRun) return;
+    buffer.resize(n);
+    T* src = v.data();
+    T* dst = buffer.data();
+    for (std::size_t width = kRun; width < n; width *= 2) {
+        for (std::size_t lo = 0; lo < n; lo += 2 * width) {
+            const std::size_t mid = std::min(lo + width, n);
+            const std::size_t hi = std::min(lo + 2 * width, n);
+            std::merge(src + lo, src + mid, src + mid, src + hi, dst + lo, less);
+        }
+        std::swap(src, dst);
     }
-    if (closed && threshold > corner_angle(pts[n - 2], pts[0], pts[1])) corners.push_back(0);
-    return corners;
+    if (src != v.data()) std::copy(src, src + n, v.data());
 }
 
-bool stroke_closed(const Stroke& s) {
-    if (s.trimmed || s.points.size() <= 2) return false;
-    const float dx = s.points.front().x - s.points.back().x;
-    const float dy = s.points.front().y - s.points.back().y;
+void sort_ascending(std::vector<float>& v) {
+    thread_local std::vector<float> buffer;
+    stable_sort_buffered(v, buffer, [](float a, float b) { return a < b; });
+}
+
+// Path indices by decreasing remainder, equal remainders in path order.
+void sort_by_remainder(std::vector<std::size_t>& order, const std::vector<float>& remainder) {
+    thread_local std::vector<std::size_t> buffer;
+    stable_sort_buffered(order, buffer, [&](std::size_t a, std::size_t b) { return remainder[a] > remainder[b]; });
+}
+
+std::span<const PathPoint> points_of(const WorkPath& path, const std::vector<PathPoint>& pool) {
+    if (path.stroke != nullptr) return path.stroke->points;
+    return std::span<const PathPoint>(pool).subspan(path.begin, path.end - path.begin);
+}
+
+bool path_closed(std::span<const PathPoint> pts, bool trimmed) {
+    if (trimmed || pts.size() <= 2) return false;
+    const float dx = pts.front().x - pts.back().x;
+    const float dy = pts.front().y - pts.back().y;
     return dx * dx + dy * dy < 1e-6f;
 }
 
-std::vector<float> corner_positions(const Stroke& s, const PathInfo& info, std::size_t c, float phase,
-                                    float angle_limit) {
-    std::vector<float> anchors;
-    for (std::size_t i : detect_corners(s.points, info.closed, angle_limit)) anchors.push_back(info.arc_lengths[i]);
-    if (info.closed && anchors.empty()) return compute_uniform_dot_positions(c, true, info.length, phase);
+void corner_positions(std::span<const PathPoint> pts, const PathInfo& info, std::size_t c, float phase,
+                      float angle_limit, DotterScratch& scratch, std::vector<float>& positions) {
+    detect_corners_with_angles_into(pts, info.closed, angle_limit, scratch.corners);
+    std::vector<float>& anchors = scratch.anchors;
+    anchors.clear();
+    for (const Corner& corner : scratch.corners) anchors.push_back(info.arc_lengths[corner.index]);
+    if (info.closed && anchors.empty()) {
+        compute_uniform_dot_positions_into(c, true, info.length, phase, positions);
+        return;
+    }
     if (!info.closed) {
         if (std::find(anchors.begin(), anchors.end(), 0.0f) == anchors.end()) anchors.push_back(0.0f);
         if (std::find(anchors.begin(), anchors.end(), info.length) == anchors.end()) anchors.push_back(info.length);
     }
-    std::stable_sort(anchors.begin(), anchors.end());
-    std::vector<float> kept;
+    sort_ascending(anchors);
+    std::vector<float>& kept = scratch.kept;
+    kept.clear();
     for (float a : anchors) {
         if (kept.empty() || !(std::fabs(a - kept.back()) < kEps)) kept.push_back(a);
     }
+    positions.assign(kept.begin(), kept.end());
     const std::size_t k = kept.size();
-    if (k >= c) return kept;
+    if (k >= c) return;
 
-    struct Interval {
-        float start, length;
-    };
-    std::vector<Interval> intervals;
+    std::vector<Interval>& intervals = scratch.intervals;
+    intervals.clear();
     for (std::size_t i = 0; i + 1 < k; ++i) intervals.push_back({kept[i], kept[i + 1] - kept[i]});
     if (info.closed && k > 0) intervals.push_back({kept[k - 1], kept[0] + info.length - kept[k - 1]});
     std::erase_if(intervals, [](const Interval& iv) { return iv.length <= kEps; });
     float total = 0.0f;
     for (const Interval& iv : intervals) total += iv.length;
-    if (total < kEps) return kept;
+    if (total < kEps) return;
 
-    std::vector<float> positions = kept;
     const float spare = static_cast<float>(c - k);
     for (const Interval& iv : intervals) {
         const float j = round_half_away(iv.length / total * spare);
@@ -102,8 +156,7 @@ std::vector<float> corner_positions(const Stroke& s, const PathInfo& info, std::
             positions.push_back(pos);
         }
     }
-    std::stable_sort(positions.begin(), positions.end());
-    return positions;
+    sort_ascending(positions);
 }
 
 struct Placed {
@@ -116,8 +169,7 @@ std::uint8_t lerp_truncated(std::uint8_t a, std::uint8_t b, float t) {
     return static_cast<std::uint8_t>(std::clamp(fa + (static_cast<float>(b) - fa) * t, 0.0f, 255.0f));
 }
 
-Placed place(const Stroke& s, const PathInfo& info, float pos) {
-    const auto& P = s.points;
+Placed place(std::span<const PathPoint> P, const PathInfo& info, float pos) {
     const auto& A = info.arc_lengths;
     auto at = [&](std::size_t i) { return Placed{P[i].x, P[i].y, P[i].r, P[i].g, P[i].b}; };
     if (!std::isfinite(pos) || !std::isfinite(info.length)) return at(0);
@@ -155,7 +207,14 @@ std::uint8_t dim_truncated(std::uint8_t c, float k) {
 
 std::vector<float> compute_uniform_dot_positions(std::size_t n, bool closed, float length, float phase) {
     std::vector<float> out;
-    if (n == 0) return out;
+    compute_uniform_dot_positions_into(n, closed, length, phase, out);
+    return out;
+}
+
+void compute_uniform_dot_positions_into(std::size_t n, bool closed, float length, float phase,
+                                        std::vector<float>& out) {
+    out.clear();
+    if (n == 0) return;
     out.reserve(n);
     const float spacing = length / static_cast<float>(n);
     const float offset = phase * spacing;
@@ -171,11 +230,16 @@ std::vector<float> compute_uniform_dot_positions(std::size_t n, bool closed, flo
             if (v >= 0.0f && v <= length) out.push_back(v);
         }
     }
-    std::stable_sort(out.begin(), out.end());
-    return out;
+    sort_ascending(out);
 }
 
 FrameGraph apply_dotter(const FrameGraph& frame, const DotterParams& params) {
+    FrameGraph out;
+    apply_dotter_into(frame, params, out);
+    return out;
+}
+
+void apply_dotter_into(const FrameGraph& frame, const DotterParams& params, FrameGraph& out) {
     const std::size_t dots_total =
         std::isnan(params.count)
             ? 0
@@ -187,41 +251,57 @@ FrameGraph apply_dotter(const FrameGraph& frame, const DotterParams& params) {
     const float dot_brightness = std::min(2.0f * (1.0f - mix), 1.0f);
     const float angle_limit = 180.0f - std::clamp(params.corner_threshold, 5.0f, 170.0f);
 
-    // 1. Working strokes; single points set aside.
-    FrameGraph out;
-    std::vector<Stroke> strokes;
+    DotterScratch& scratch = dotter_scratch();
+    std::vector<WorkPath>& paths = scratch.paths;
+    std::vector<PathPoint>& pool = scratch.pool;
+    paths.clear();
+    pool.clear();
+    std::size_t written = 0;
+
+    // 1. Working paths; single points set aside.
     for (const FrameSegment& seg : frame) {
         if (const auto* s = std::get_if<Stroke>(&seg.value)) {
-            strokes.push_back(*s);
+            paths.push_back(WorkPath{s, 0, 0});
         } else if (const auto* run = std::get_if<FrameSegment::Authored>(&seg.value)) {
             bool any_lit = false;
-            Stroke current;
+            std::size_t begin = pool.size();
             for (const AuthoredPoint& p : run->points) {
                 if (p.blanked) {
-                    if (!current.points.empty()) strokes.push_back(std::exchange(current, Stroke{}));
+                    if (pool.size() > begin) paths.push_back(WorkPath{nullptr, begin, pool.size()});
+                    begin = pool.size();
                     continue;
                 }
                 any_lit = true;
-                current.points.push_back(PathPoint{p.x, p.y, 0.0f, p.r, p.g, p.b});
+                pool.push_back(PathPoint{p.x, p.y, 0.0f, p.r, p.g, p.b});
             }
-            if (!current.points.empty()) strokes.push_back(std::move(current));
-            if (!any_lit) strokes.push_back(Stroke{{PathPoint{}}, false, false});
+            if (pool.size() > begin) paths.push_back(WorkPath{nullptr, begin, pool.size()});
+            if (!any_lit) {
+                pool.push_back(PathPoint{});
+                paths.push_back(WorkPath{nullptr, pool.size() - 1, pool.size()});
+            }
         } else {
-            out.push_back(seg);
+            assign_segment(out, written++, seg);
         }
     }
-    if (strokes.empty()) return out;
+    const std::size_t count = paths.size();
+    if (count == 0) {
+        truncate_frame(out, written);
+        return;
+    }
 
     // 2. Path data.
-    std::vector<PathInfo> infos(strokes.size());
+    std::vector<PathInfo>& infos = scratch.infos;
+    if (infos.size() < count) infos.resize(count);
     float total_length = 0.0f;
     std::size_t usable = 0;
-    for (std::size_t i = 0; i < strokes.size(); ++i) {
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::span<const PathPoint> pts = points_of(paths[i], pool);
+        const bool trimmed = paths[i].stroke != nullptr && paths[i].stroke->trimmed;
         PathInfo& info = infos[i];
-        info.arc_lengths = compute_arc_lengths(strokes[i].points);
+        compute_arc_lengths_into(pts, info.arc_lengths);
         info.length = info.arc_lengths.back();
-        info.closed = stroke_closed(strokes[i]);
-        info.degenerate = strokes[i].points.size() < 2 || info.length < kEps;
+        info.closed = path_closed(pts, trimmed);
+        info.degenerate = pts.size() < 2 || info.length < kEps;
         if (info.degenerate) {
             info.length = 0.0f;
             info.closed = false;
@@ -232,26 +312,34 @@ FrameGraph apply_dotter(const FrameGraph& frame, const DotterParams& params) {
     }
 
     // 3. Dots per path.
-    std::vector<std::size_t> dots(strokes.size(), 0);
-    for (std::size_t i = 0; i < strokes.size(); ++i) {
+    std::vector<std::size_t>& dots = scratch.dots;
+    dots.assign(count, 0);
+    for (std::size_t i = 0; i < count; ++i) {
         if (infos[i].degenerate) dots[i] = 1;
     }
     if (!(total_length < kEps) && usable > 0) {
         const float d = static_cast<float>(dots_total);
-        std::vector<float> remainder(strokes.size(), 0.0f);
-        std::vector<std::size_t> order;
+        // A path never gets more than the whole total (or its one dot). Only
+        // a share spoilt by a path length that is not finite (huge, infinite
+        // or NaN coordinates) reaches this limit; it would otherwise be cast
+        // to a count without bound.
+        const float most = std::max(d, 1.0f);
+        std::vector<float>& remainder = scratch.remainder;
+        std::vector<std::size_t>& order = scratch.order;
+        remainder.assign(count, 0.0f);
+        order.clear();
         std::size_t assigned = 0;
-        for (std::size_t i = 0; i < strokes.size(); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             if (infos[i].degenerate) continue;
             const float share = d * infos[i].length / total_length;
-            const float base = std::max(std::floor(share), 1.0f);
+            float base = std::max(std::floor(share), 1.0f);
+            if (!(base <= most)) base = most;
             dots[i] = static_cast<std::size_t>(base);
             remainder[i] = share - base;
             assigned += dots[i];
             order.push_back(i);
         }
-        std::stable_sort(order.begin(), order.end(),
-                         [&](std::size_t a, std::size_t b) { return remainder[a] > remainder[b]; });
+        sort_by_remainder(order, remainder);
         for (std::size_t i = 0; i < order.size() && assigned < dots_total; ++i) {
             ++dots[order[i]];
             ++assigned;
@@ -259,26 +347,29 @@ FrameGraph apply_dotter(const FrameGraph& frame, const DotterParams& params) {
     }
 
     // 4 - 8. Dots, path by path.
+    std::vector<float>& positions = scratch.positions;
     std::size_t dot_index = 0;
-    for (std::size_t i = 0; i < strokes.size(); ++i) {
-        const Stroke& s = strokes[i];
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::span<const PathPoint> pts = points_of(paths[i], pool);
         const PathInfo& info = infos[i];
         if (info.degenerate) {
-            if (s.points.empty()) continue;
-            const PathPoint& p = s.points.front();
+            if (pts.empty()) continue;
+            const PathPoint& p = pts.front();
             Rgb8 c{p.r, p.g, p.b};
             if (params.color) c = given_color(*params.color, dot_index);
             ++dot_index;
-            out.push_back(FrameSegment{FrameSegment::Point{p.x, p.y, c.r, c.g, c.b}});
+            assign_segment(out, written++, FrameSegment{FrameSegment::Point{p.x, p.y, c.r, c.g, c.b}});
             continue;
         }
         if (dot_brightness <= 0.0f) continue;
-        const std::vector<float> positions =
-            params.corner_mode ? corner_positions(s, info, dots[i], phase, angle_limit)
-                               : compute_uniform_dot_positions(dots[i], info.closed, info.length, phase);
+        if (params.corner_mode) {
+            corner_positions(pts, info, dots[i], phase, angle_limit, scratch, positions);
+        } else {
+            compute_uniform_dot_positions_into(dots[i], info.closed, info.length, phase, positions);
+        }
         for (float pos : positions) {
             const std::size_t k = dot_index++;
-            const Placed at = place(s, info, pos);
+            const Placed at = place(pts, info, pos);
             if (at.r == 0 && at.g == 0 && at.b == 0) continue;
             const Rgb8 chosen = params.color ? given_color(*params.color, k) : Rgb8{at.r, at.g, at.b};
             const Rgb8 lit{dim_truncated(chosen.r, dot_brightness), dim_truncated(chosen.g, dot_brightness),
@@ -286,24 +377,29 @@ FrameGraph apply_dotter(const FrameGraph& frame, const DotterParams& params) {
             const bool chosen_black = chosen.r == 0 && chosen.g == 0 && chosen.b == 0;
             const bool lit_black = lit.r == 0 && lit.g == 0 && lit.b == 0;
             if (lit_black && !chosen_black) continue;
-            out.push_back(FrameSegment{FrameSegment::Point{at.x, at.y, lit.r, lit.g, lit.b}});
+            assign_segment(out, written++, FrameSegment{FrameSegment::Point{at.x, at.y, lit.r, lit.g, lit.b}});
         }
     }
 
     // 9. The dimmed paths.
     if (path_brightness > 0.0f) {
-        for (std::size_t i = 0; i < strokes.size(); ++i) {
+        for (std::size_t i = 0; i < count; ++i) {
             if (infos[i].degenerate) continue;
-            Stroke copy = std::move(strokes[i]);
+            const std::span<const PathPoint> pts = points_of(paths[i], pool);
+            Stroke& copy = reuse_stroke(out, written++);
+            if (const Stroke* s = paths[i].stroke) {
+                copy.trimmed = s->trimmed;
+                copy.preordered = s->preordered;
+            }
+            copy.points.assign(pts.begin(), pts.end());
             for (PathPoint& p : copy.points) {
                 p.r = dim_truncated(p.r, path_brightness);
                 p.g = dim_truncated(p.g, path_brightness);
                 p.b = dim_truncated(p.b, path_brightness);
             }
-            out.push_back(FrameSegment{std::move(copy)});
         }
     }
-    return out;
+    truncate_frame(out, written);
 }
 
 }  // namespace quorvexia::engine::graph

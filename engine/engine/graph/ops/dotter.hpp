@@ -27,10 +27,15 @@ struct DotterParams {
 // path by path along each path), then the dimmed strokes when the path mix
 // shows them. Never fails; the same input always gives the same dots.
 FrameGraph apply_dotter(const FrameGraph& frame, const DotterParams& params);
+// The same written over `out` (never `frame` itself), reusing its storage.
+void apply_dotter_into(const FrameGraph& frame, const DotterParams& params, FrameGraph& out);
 
 // At most n positions along a path of length `length`, spaced length / n
 // apart and offset by phase spacings, in increasing order. A closed path
 // wraps the positions round; an open one never places a dot past its end.
 std::vector<float> compute_uniform_dot_positions(std::size_t n, bool closed, float length, float phase);
+// The same written over `out`, its capacity kept.
+void compute_uniform_dot_positions_into(std::size_t n, bool closed, float length, float phase,
+                                        std::vector<float>& out);
 
 }  // namespace quorvexia::engine::graph

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <iterator>
 #include <numbers>
 #include <utility>
 #include <vector>
 
+#include "engine/engine/graph/ops/frame_helpers.hpp"
 #include "engine/util/log.hpp"
 #include "engine/util/numeric.hpp"
 
@@ -70,9 +70,21 @@ bool enforce_frame_point_budget(FrameGraph& frame, std::size_t budget) {
 
 FrameGraph apply_duplicator(const FrameGraph& frame, clip::MirrorMode mirror, float amount, float rotation,
                             float scale, float shift_x, float shift_y, std::size_t budget) {
+    FrameGraph out;
+    apply_duplicator_into(frame, mirror, amount, rotation, scale, shift_x, shift_y, budget, out);
+    return out;
+}
+
+void apply_duplicator_into(const FrameGraph& frame, clip::MirrorMode mirror, float amount, float rotation,
+                           float scale, float shift_x, float shift_y, std::size_t budget, FrameGraph& out) {
+    std::size_t written = 0;
     const int rounded = std::isnan(amount) ? 0 : saturating_cast<int>(round_half_away(amount));
     const int n = std::clamp(rounded, 1, 100);
-    if (n < 2) return frame;
+    if (n < 2) {
+        for (const FrameSegment& seg : frame) assign_segment(out, written++, seg);
+        truncate_frame(out, written);
+        return;
+    }
 
     // Points that are copied n times, and points that pass through once.
     std::size_t copied = 0;
@@ -95,7 +107,9 @@ FrameGraph apply_duplicator(const FrameGraph& frame, clip::MirrorMode mirror, fl
     }
 
     const float step = rotation * std::numbers::pi_v<float> / 180.0f / static_cast<float>(n);
-    std::vector<CopyTransform> transforms(copies);
+    thread_local std::vector<CopyTransform> transforms;
+    transforms.clear();
+    transforms.resize(copies);
     float power = 1.0f;
     for (std::size_t k = 0; k < copies; ++k) {
         const float kf = static_cast<float>(k);
@@ -112,32 +126,29 @@ FrameGraph apply_duplicator(const FrameGraph& frame, clip::MirrorMode mirror, fl
         power *= scale;
     }
 
-    FrameGraph out;
     out.reserve(frame.size() * copies);
-    std::vector<FrameSegment> batch;
     for (const FrameSegment& seg : frame) {
         if (const auto* s = std::get_if<Stroke>(&seg.value)) {
-            batch.clear();
-            batch.reserve(copies);
             for (std::size_t k = 0; k < copies; ++k) {
-                Stroke copy = *s;
+                Stroke& copy = reuse_stroke(out, written++);
+                copy.points.assign(s->points.begin(), s->points.end());
+                copy.trimmed = s->trimmed;
+                copy.preordered = s->preordered;
                 if (k > 0) {
                     for (PathPoint& p : copy.points) transforms[k].apply(p.x, p.y);
                 }
-                batch.push_back(FrameSegment{std::move(copy)});
             }
-            std::move(batch.begin(), batch.end(), std::back_inserter(out));
         } else if (const auto* p = std::get_if<FrameSegment::Point>(&seg.value)) {
             for (std::size_t k = 0; k < copies; ++k) {
                 FrameSegment::Point copy = *p;
                 if (k > 0) transforms[k].apply(copy.x, copy.y);
-                out.push_back(FrameSegment{copy});
+                assign_segment(out, written++, FrameSegment{copy});
             }
         } else {
-            out.push_back(seg);
+            assign_segment(out, written++, seg);
         }
     }
-    return out;
+    truncate_frame(out, written);
 }
 
 }  // namespace quorvexia::engine::graph

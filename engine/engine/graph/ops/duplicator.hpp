@@ -38,5 +38,8 @@ bool enforce_frame_point_budget(FrameGraph& frame, std::size_t budget = kFramePo
 FrameGraph apply_duplicator(const FrameGraph& frame, clip::MirrorMode mirror, float amount, float rotation,
                             float scale, float shift_x, float shift_y,
                             std::size_t budget = kFramePointBudget);
+// The same written over `out` (never `frame` itself), reusing its storage.
+void apply_duplicator_into(const FrameGraph& frame, clip::MirrorMode mirror, float amount, float rotation,
+                           float scale, float shift_x, float shift_y, std::size_t budget, FrameGraph& out);
 
 }  // namespace quorvexia::engine::graph
