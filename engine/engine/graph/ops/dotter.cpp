@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <span>
+#include <utility>
 
 #include "engine/engine/graph/ops/frame_helpers.hpp"
 #include "engine/util/numeric.hpp"

@@ -4,7 +4,6 @@
 #include <atomic>
 #include <cmath>
 #include <numbers>
-#include <utility>
 #include <vector>
 
 #include "engine/engine/graph/ops/frame_helpers.hpp"
