@@ -34,7 +34,6 @@ inline constexpr std::uint64_t kMaxOutlinePoints = 4096;
 
 // The frame of a shape, solid or parametric-curve node (shape_eval.cpp);
 // empty for any other kind. Never fails.
-FrameGraph eval_shape_frame(Evaluator& ev, const CompiledGraph& g, const EvalSources& s, const CompiledNode& cn);
 // The same frame written over `out`, reusing its segments and their point
 // storage.
 void eval_shape_frame_into(Evaluator& ev, const CompiledGraph& g, const EvalSources& s, const CompiledNode& cn,

@@ -146,11 +146,13 @@ Scalar Evaluator::scaled(const Scalar& value, float k) {
 }
 
 void Evaluator::recycle(Scalar& value) {
-  auto* v = std::get_if<Scalar::Varying>(&value.value);
-  if (v == nullptr) return;
-  auto buf = v->values.take_if_unique();
-  if (buf && buf_pool_has_room()) buffer_pool_.push_back(std::move(*buf));
+  if (auto* v = std::get_if<Scalar::Varying>(&value.value)) recycle(v->values);
   value = Scalar{};
+}
+
+void Evaluator::recycle(RcVec& values) {
+  auto buf = values.take_if_unique();
+  if (buf && buf_pool_has_room()) buffer_pool_.push_back(std::move(*buf));
 }
 
 void Evaluator::reclaim_scalar_buffers() {

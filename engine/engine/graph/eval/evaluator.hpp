@@ -154,6 +154,7 @@ class Evaluator {
   // Takes a per-point vector back into the pool when nobody else holds it;
   // the value is left empty.
   void recycle(Scalar& value);
+  void recycle(RcVec& values);
   // Empties the scalar cache, taking unshared per-point vectors back into the
   // pool (up to kBufferPoolLimit).
   void reclaim_scalar_buffers();

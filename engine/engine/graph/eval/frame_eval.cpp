@@ -94,9 +94,7 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       const float p = clamp01(once(0)), t = clamp01(once(1)), fade = clamp01(once(2));
       const float start = p - t > 0.0f ? p - t : 0.0f;
       result = (p >= 1.0f && start <= 0.0f && fade <= 0.0f) ? *f
-                                                            : write([&](FrameGraph& out) {
-                                                                out = apply_animated_trim_path(**f, start, p, fade);
-                                                              });
+                                                            : write([&](FrameGraph& out) { apply_animated_trim_path_into(**f, start, p, fade, out); });
       break;
     }
     case ord<kinds::TrimPath>(): {
@@ -108,7 +106,7 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       const bool fade_off = fade == 0.0f || (fade < 0.0f && std::isfinite(fade));
       result = (start_off && end_off && fade_off)
                    ? *f
-                   : write([&](FrameGraph& out) { out = apply_animated_trim_path(**f, start, end, fade); });
+                   : write([&](FrameGraph& out) { apply_animated_trim_path_into(**f, start, end, fade, out); });
       break;
     }
     case ord<kinds::CameraProjection>(): {
@@ -131,7 +129,9 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       if (!f) return f;
       const float amount = once(1), rotation = once(2) * 720.0f, scale = once(3), sx = once(4), sy = once(5);
       const clip::MirrorMode mirror = cn.kind.get_if<kinds::Duplicator>()->mirror_mode;
-      result = write([&](FrameGraph& out) { out = apply_duplicator(**f, mirror, amount, rotation, scale, sx, sy); });
+      result = write([&](FrameGraph& out) {
+        apply_duplicator_into(**f, mirror, amount, rotation, scale, sx, sy, kFramePointBudget, out);
+      });
       break;
     }
     case ord<kinds::Colorize>(): {
@@ -238,11 +238,7 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       params.inner_radius = once(8);
       const clip::ResolutionSetting resolution = cn.kind.get_if<kinds::SpectrumBars>()->resolution;
       result = write([&](FrameGraph& out) {
-        std::vector<Stroke> strokes =
-            generate_spectrum_bars(std::span<const float>(levels.data(), bars), params, resolution);
-        std::size_t at = 0;
-        for (Stroke& st : strokes) reuse_stroke(out, at++) = std::move(st);
-        truncate_frame(out, at);
+        generate_spectrum_bars_into(std::span<const float>(levels.data(), bars), params, resolution, out);
       });
       break;
     }
@@ -264,7 +260,7 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
         color = eval_color(g, s, slot.source, slot.port, static_cast<std::size_t>(c));
         params.color = color.arg();
       }
-      result = write([&](FrameGraph& out) { out = apply_dotter(**f, params); });
+      result = write([&](FrameGraph& out) { apply_dotter_into(**f, params, out); });
       break;
     }
     case ord<kinds::ParametricCurve>():
@@ -284,7 +280,7 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
     case ord<kinds::Octahedron>():
     case ord<kinds::Sphere>():
     case ord<kinds::Cylinder>():
-      result = write([&](FrameGraph& out) { out = eval_detail::eval_shape_frame(*this, g, s, cn); });
+      result = write([&](FrameGraph& out) { eval_detail::eval_shape_frame_into(*this, g, s, cn, out); });
       break;
     default:
       return std::unexpected(EvalError{EvalError::UnsupportedNode{node}});

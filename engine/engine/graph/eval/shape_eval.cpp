@@ -88,43 +88,13 @@ std::uint8_t to_channel(float c) {
   return static_cast<std::uint8_t>(std::round(v * 255.0f));
 }
 
-// Per-point lists the shape generator has finished with, kept for the next
-// node of this thread: a wired input whose values must be spread out to the
-// point count gets one of these instead of a new allocation.
-std::vector<std::vector<float>>& spare_lists() {
-  thread_local std::vector<std::vector<float>> spare;
-  return spare;
-}
-
-// A list of n values (not set), from the spare lists when one is large
-// enough.
-std::vector<float> spare_list(std::size_t n) {
-  auto& spare = spare_lists();
-  for (std::size_t i = 0; i < spare.size(); ++i) {
-    if (spare[i].capacity() >= n) {
-      std::vector<float> list = std::move(spare[i]);
-      if (i + 1 != spare.size()) spare[i] = std::move(spare.back());
-      spare.pop_back();
-      list.resize(n);
-      return list;
-    }
-  }
-  return std::vector<float>(n);
-}
-
-// Takes back the lists of a modulation record nobody else holds.
-void return_lists(ShapePerPointModulation& mod) {
-  constexpr std::size_t kSpareLimit = 16;
-  auto& spare = spare_lists();
+// Hands the lists of a modulation record back to the evaluator's pool.
+void return_lists(Evaluator& ev, ShapePerPointModulation& mod) {
   for (std::optional<RcVec>* list : {&mod.scale_x, &mod.scale_y, &mod.size, &mod.phase_offset, &mod.wave_shape,
                                      &mod.wave_cycles, &mod.star_depth, &mod.spiral_turns, &mod.spiral_exponent}) {
     if (!*list) continue;
-    std::optional<std::vector<float>> values = (*list)->take_if_unique();
+    ev.recycle(**list);
     list->reset();
-    if (values && spare.size() < kSpareLimit) {
-      values->clear();
-      spare.push_back(std::move(*values));
-    }
   }
 }
 
@@ -151,7 +121,7 @@ struct ShapeReader {
       if (varying != nullptr && varying->values.size() == n) {
         list = varying->values;  // shared, not copied
       } else {
-        std::vector<float> exact = spare_list(n);
+        std::vector<float> exact = ev.pooled_buf(n);
         for (std::size_t i = 0; i < n; ++i) exact[i] = v.at(i);
         list = RcVec(std::move(exact));
       }
@@ -233,7 +203,7 @@ void eval_outline(ShapeReader& in, ShapeKind kind, ResolutionSetting resolution,
     default: break;
   }
   generate_shape_into(rec, n64, mod, out);
-  return_lists(mod);
+  return_lists(in.ev, mod);
 }
 
 // The solids take size and depth once per frame (and a segment count for
@@ -331,12 +301,6 @@ void eval_shape_frame_into(Evaluator& ev, const CompiledGraph& g, const EvalSour
     case ord<kinds::Cylinder>(): return eval_solid(in, ShapeKind::Cylinder, resolution, out);
     default: return truncate_frame(out, 0);
   }
-}
-
-FrameGraph eval_shape_frame(Evaluator& ev, const CompiledGraph& g, const EvalSources& s, const CompiledNode& cn) {
-  FrameGraph out;
-  eval_shape_frame_into(ev, g, s, cn, out);
-  return out;
 }
 
 }  // namespace quorvexia::engine::graph::eval_detail
