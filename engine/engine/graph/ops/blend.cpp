@@ -435,8 +435,8 @@ void apply_blend_tracked_into(const FrameGraph& a, const FrameGraph& b, const Bl
         case BlendMode::Wipe: {
             thread_local FrameGraph head;
             thread_local FrameGraph tail;
-            head = apply_trim_path(a, 0.0f, 1.0f - t);
-            tail = apply_trim_path(b, 0.0f, t);
+            apply_trim_path_into(a, 0.0f, 1.0f - t, head);
+            apply_trim_path_into(b, 0.0f, t, tail);
             std::size_t w = 0;
             for (const FrameSegment& s : head) assign_segment(out, w++, s);
             for (const FrameSegment& s : tail) assign_segment(out, w++, s);
