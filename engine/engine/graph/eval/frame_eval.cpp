@@ -206,7 +206,7 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       params.mode = mode;
       params.reverse = once(4) >= 0.5f;
       MorphTrack& track = morph_tracks_[MorphTrackKey{cn.stable_id, s.laser_index}];
-      result = write([&](FrameGraph& out) { out = apply_blend_tracked(**a, **b, params, track); });
+      result = write([&](FrameGraph& out) { apply_blend_tracked_into(**a, **b, params, track, out); });
       break;
     }
     case ord<kinds::Output>(): {
