@@ -7,8 +7,10 @@
 //
 // One evaluator belongs to one graph instance and is used on one thread.
 // Caches are laid out by node position (one small entry list per node) and
-// are emptied, never freed, between evaluations; per-point buffers come back
-// through a pool, so a steady-state tick reuses its storage.
+// are emptied, never freed, between evaluations. Per-point buffers come back
+// through a pool, and each node writes its frame and per-point colours into
+// its own storage of the last tick once nobody holds that any more, so a
+// steady-state tick allocates nothing.
 #pragma once
 
 #include <cstddef>
