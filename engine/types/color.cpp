@@ -1,8 +1,8 @@
 #include "engine/types/color.hpp"
+#include "engine/util/numeric.hpp"
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 
 namespace quorvexia::engine {
 
@@ -23,14 +23,6 @@ float hue_channel(float p, float q, float t) {
     return p;
 }
 
-std::int32_t floor_to_i32(float x) {
-    const float f = std::floor(x);
-    if (std::isnan(f)) return 0;
-    if (f >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
-    if (f <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(f);
-}
-
 float bounce(float u) {
     constexpr float k = 7.5625f;
     if (u < 0.36363637f) return k * (u * u);
@@ -48,12 +40,7 @@ float bounce(float u) {
 
 }  // namespace
 
-std::uint8_t quantise_channel(float c) {
-    const float scaled = std::round(c * 255.0f);
-    if (std::isnan(scaled) || scaled <= 0.0f) return 0;
-    if (scaled >= 255.0f) return 255;
-    return static_cast<std::uint8_t>(scaled);
-}
+std::uint8_t quantise_channel(float c) { return color_channel_u8(c * 255.0f); }
 
 Rgb8 hsl_to_rgb(float h, float s, float l) {
     if (std::fabs(s) < kEpsilon) {
@@ -70,7 +57,7 @@ Rgb8 hsl_to_rgb(float h, float s, float l) {
 
 Rgb8 hsv_to_rgb(float h, float s, float v) {
     const float x = h / 60.0f;
-    const std::int32_t i = floor_to_i32(x);
+    const std::int32_t i = saturating_cast<std::int32_t>(std::floor(x));
     const float f = x - static_cast<float>(i);
     const float p = (1.0f - s) * v;
     const float q = (1.0f - s * f) * v;

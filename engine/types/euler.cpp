@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "engine/types/path_order.hpp"
+#include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine {
 
@@ -15,13 +16,6 @@ using euler::GridCell;
 using euler::GridIndex;
 
 namespace {
-
-std::int32_t saturate_to_i32(float v) {
-    if (std::isnan(v)) return 0;
-    if (v >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
-    if (v <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-    return static_cast<std::int32_t>(v);
-}
 
 // Wrapping add for neighbour probes around saturated cells.
 std::int32_t offset_cell(std::int32_t c, int d) {
@@ -82,8 +76,8 @@ struct Placed {
 namespace euler {
 
 GridCell grid_cell_of(float x, float y) {
-    return GridCell{saturate_to_i32(std::round(x * kGridCellScale)),
-                    saturate_to_i32(std::round(y * kGridCellScale))};
+    return GridCell{saturating_cast<std::int32_t>(std::round(x * kGridCellScale)),
+                    saturating_cast<std::int32_t>(std::round(y * kGridCellScale))};
 }
 
 GridIndex::GridIndex(std::size_t expected_vertices) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/input/authored.hpp"
+#include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine {
 
@@ -16,12 +17,7 @@ bool Stroke::is_closed() const {
     return dx * dx + dy * dy < 1e-6f;
 }
 
-std::uint8_t quantise_received_channel(float c) {
-    if (std::isnan(c)) return 0;
-    if (c <= 0.0f) return 0;
-    if (c >= 1.0f) return 255;
-    return static_cast<std::uint8_t>(std::round(c * 255.0f));
-}
+std::uint8_t quantise_received_channel(float c) { return color_channel_u8(c * 255.0f); }
 
 PathFrame frame_graph_to_path_frame(const FrameGraph& graph) {
     PathFrame frame;

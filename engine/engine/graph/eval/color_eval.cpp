@@ -1,8 +1,6 @@
 // The colour side of the evaluator: Color nodes turn three channel inputs
 // into one colour, or one colour per point when a channel varies per point.
-#include <cmath>
 #include <cstdint>
-#include <limits>
 
 #include "engine/engine/graph/eval/eval_internal.hpp"
 #include "engine/engine/graph/eval/evaluator.hpp"
@@ -11,49 +9,18 @@
 namespace quorvexia::engine::graph {
 namespace {
 
-float on_grid(float c) { return static_cast<float>(quantise_channel(c)) / 255.0f; }
-
-std::int32_t floor_to_i32(float x) {
-  const float f = std::floor(x);
-  if (std::isnan(f)) return 0;
-  if (f <= -2147483648.0f) return std::numeric_limits<std::int32_t>::min();
-  if (f >= 2147483648.0f) return std::numeric_limits<std::int32_t>::max();
-  return static_cast<std::int32_t>(f);
+RgbF unit_rgb(Rgb8 c) {
+  return RgbF{static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f, static_cast<float>(c.b) / 255.0f};
 }
 
-RgbF hsv(float c0, float s, float v) {
-  const float x = (c0 * 360.0f) / 60.0f;
-  const std::int32_t w = floor_to_i32(x);
-  std::int32_t sector = w % 6;
-  if (sector < 0) sector += 6;
-  const float f = x - static_cast<float>(w);
-  const float p = (1.0f - s) * v;
-  const float q = (1.0f - f * s) * v;
-  const float t = (1.0f - (1.0f - f) * s) * v;
-  RgbF c;
-  switch (sector) {
-    case 0: c = {v, t, p}; break;
-    case 1: c = {q, v, p}; break;
-    case 2: c = {p, v, t}; break;
-    case 3: c = {p, q, v}; break;
-    case 4: c = {t, p, v}; break;
-    default: c = {v, p, q}; break;
-  }
-  return RgbF{on_grid(c.r), on_grid(c.g), on_grid(c.b)};
-}
-
+// The hue input is in turns, the colour library's in degrees; HSV and HSL
+// colours land on the 8-bit grid.
 RgbF convert(ColorSpace space, float c0, float c1, float c2) {
   switch (space) {
-    case ColorSpace::Rgb:
-      return RgbF{c0, c1, c2};
-    case ColorSpace::Hsv:
-      return hsv(c0, c1, c2);
+    case ColorSpace::Rgb: return RgbF{c0, c1, c2};
+    case ColorSpace::Hsv: return unit_rgb(hsv_to_rgb(c0 * 360.0f, c1, c2));
     case ColorSpace::Hsl:
-    default: {
-      const Rgb8 rgb = hsl_to_rgb(c0 * 360.0f, c1, c2);
-      return RgbF{static_cast<float>(rgb.r) / 255.0f, static_cast<float>(rgb.g) / 255.0f,
-                  static_cast<float>(rgb.b) / 255.0f};
-    }
+    default: return unit_rgb(hsl_to_rgb(c0 * 360.0f, c1, c2));
   }
 }
 

@@ -2,7 +2,6 @@
 // frame. Frames are shared and never changed once handed out.
 #include <algorithm>
 #include <array>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 
@@ -15,6 +14,7 @@
 #include "engine/engine/graph/ops/duplicator.hpp"
 #include "engine/engine/graph/ops/frame_helpers.hpp"
 #include "engine/engine/graph/ops/trim.hpp"
+#include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::graph {
 namespace {
@@ -254,9 +254,7 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       Color color;
       const InputSlot& slot = cn.inputs[5];
       if (slot.connected) {
-        const float r = std::round(params.count);
-        std::int64_t c = std::isnan(r) ? 0 : (r <= -2147483648.0f ? INT32_MIN : (r >= 2147483647.0f ? INT32_MAX : static_cast<std::int64_t>(r)));
-        c = std::clamp<std::int64_t>(c, 1, 200);
+        const std::int32_t c = std::clamp(saturating_cast<std::int32_t>(std::round(params.count)), 1, 200);
         color = eval_color(g, s, slot.source, slot.port, static_cast<std::size_t>(c));
         params.color = color.arg();
       }

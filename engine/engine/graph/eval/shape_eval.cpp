@@ -5,7 +5,6 @@
 // point by point here.
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -15,6 +14,8 @@
 #include "engine/engine/graph/eval/evaluator.hpp"
 #include "engine/engine/graph/ops/frame_helpers.hpp"
 #include "engine/engine/graph/ops/shape/shape.hpp"
+#include "engine/types/color.hpp"
+#include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::graph::eval_detail {
 namespace {
@@ -74,19 +75,7 @@ ShapeSettings shape_template(ShapeKind kind) {
 }
 
 // A count input: rounded half away from zero, limited to 0..255 (NaN is 0).
-std::uint8_t to_count(float v) {
-  const float r = std::round(v);
-  if (!(r > 0.0f)) return 0;
-  if (r >= 255.0f) return 255;
-  return static_cast<std::uint8_t>(r);
-}
-
-// A colour channel as an 8-bit value: limited to 0..1 (NaN is 0), scaled,
-// rounded half away from zero.
-std::uint8_t to_channel(float c) {
-  const float v = !(c > 0.0f) ? 0.0f : (c > 1.0f ? 1.0f : c);
-  return static_cast<std::uint8_t>(std::round(v * 255.0f));
-}
+std::uint8_t to_count(float v) { return saturating_cast<std::uint8_t>(std::round(v)); }
 
 // Hands the lists of a modulation record back to the evaluator's pool.
 void return_lists(Evaluator& ev, ShapePerPointModulation& mod) {
@@ -133,15 +122,8 @@ struct ShapeReader {
 // Outline points for a record holding only the counts that shape the
 // outline: ceil(length × points per unit), limited to 32..4096.
 std::uint64_t outline_point_count(const ShapeSettings& counts, ResolutionSetting resolution) {
-  const float v = std::ceil(counts.perimeter_estimate() * points_per_unit(resolution));
-  std::uint64_t n = 0;
-  if (std::isnan(v) || v <= 0.0f) {
-    n = 0;
-  } else if (v >= 18446744073709551616.0f) {
-    n = std::numeric_limits<std::uint64_t>::max();
-  } else {
-    n = static_cast<std::uint64_t>(v);
-  }
+  const std::uint64_t n =
+      saturating_cast<std::uint64_t>(std::ceil(counts.perimeter_estimate() * points_per_unit(resolution)));
   return n < kMinOutlinePoints ? kMinOutlinePoints : (n > kMaxOutlinePoints ? kMaxOutlinePoints : n);
 }
 
@@ -255,9 +237,9 @@ void eval_parametric_curve(ShapeReader& in, const kinds::ParametricCurve& params
     p.x = sc * (x * c - y * sn);
     p.y = sc * (x * sn + y * c);
     p.z = zs.at(i);
-    p.r = to_channel(rgb.r);
-    p.g = to_channel(rgb.g);
-    p.b = to_channel(rgb.b);
+    p.r = quantise_channel(rgb.r);
+    p.g = quantise_channel(rgb.g);
+    p.b = quantise_channel(rgb.b);
     stroke.points.push_back(p);
   }
   truncate_frame(out, 1);

@@ -3,7 +3,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <utility>
 #include <variant>
@@ -11,6 +10,7 @@
 
 #include "engine/engine/graph/scalar/scalar.hpp"
 #include "engine/types/frame.hpp"
+#include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::graph::shape_math {
 
@@ -35,11 +35,7 @@ inline float finite_or_zero(float v) { return std::isfinite(v) ? v : 0.0f; }
 
 // A count from a float: truncated toward zero; negative and NaN give 0,
 // values beyond the range the largest count.
-inline std::uint64_t count_from(float v) {
-  if (!(v > 0.0f)) return 0;
-  if (v >= 18446744073709551616.0f) return std::numeric_limits<std::uint64_t>::max();
-  return static_cast<std::uint64_t>(v);
-}
+inline std::uint64_t count_from(float v) { return saturating_cast<std::uint64_t>(v); }
 
 // Value i of a per-point list, when present and long enough.
 inline std::optional<float> per_point(const std::optional<RcVec>& list, std::size_t i) {
