@@ -37,13 +37,6 @@ float length_of(std::span<const PathPoint> pts) {
     return len;
 }
 
-bool is_closed(const Stroke& s) {
-    if (s.trimmed || s.points.size() <= 2) return false;
-    const float dx = s.points.front().x - s.points.back().x;
-    const float dy = s.points.front().y - s.points.back().y;
-    return dx * dx + dy * dy < 1e-6f;
-}
-
 // At least 2 points, all coordinates finite, length finite and not zero.
 bool morphable(std::span<const PathPoint> pts) {
     if (pts.size() < 2) return false;
@@ -151,8 +144,8 @@ private:
 bool morph_strokes(const Stroke& a, const Stroke& b, float t, float seam, bool reverse, MorphTrackEntry& entry,
                    FrameGraph& out, std::size_t w) {
     if (!morphable(a.points) || !morphable(b.points)) return false;
-    const bool a_closed = is_closed(a);
-    const bool b_closed = is_closed(b);
+    const bool a_closed = is_closed_path(a);
+    const bool b_closed = is_closed_path(b);
     const std::size_t n = (a_closed || b_closed) ? kShifts : 1;
 
     const Samples sa = Samples::along(a.points, false);

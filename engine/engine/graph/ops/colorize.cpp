@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "engine/engine/graph/ops/frame_helpers.hpp"
 #include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::graph {
@@ -132,13 +133,6 @@ void recolor_point(Recolor& recolor, P& p) {
     p.b = c.b;
 }
 
-bool is_closed(const Stroke& s) {
-    if (s.trimmed || s.points.size() <= 2) return false;
-    const float dx = s.points.front().x - s.points.back().x;
-    const float dy = s.points.front().y - s.points.back().y;
-    return dx * dx + dy * dy < 1e-6f;
-}
-
 std::uint8_t scale_truncated(std::uint8_t c, float k) {
     const float v = std::clamp(static_cast<float>(c) * k, 0.0f, 255.0f);
     return static_cast<std::uint8_t>(v);
@@ -185,7 +179,7 @@ FrameGraph apply_colorize(FrameGraph frame, const ColorArg& color, bool preserve
             recolor_point(recolor, *pt);
         } else if (auto* s = std::get_if<Stroke>(&seg.value)) {
             for (PathPoint& p : s->points) recolor_point(recolor, p);
-            if (f > 0.0f && s->points.size() >= 2 && !is_closed(*s)) fade_stroke_ends(*s, f, arc);
+            if (f > 0.0f && s->points.size() >= 2 && !is_closed_path(*s)) fade_stroke_ends(*s, f, arc);
         }
     }
     return frame;

@@ -100,13 +100,6 @@ std::span<const PathPoint> points_of(const WorkPath& path, const std::vector<Pat
     return std::span<const PathPoint>(pool).subspan(path.begin, path.end - path.begin);
 }
 
-bool path_closed(std::span<const PathPoint> pts, bool trimmed) {
-    if (trimmed || pts.size() <= 2) return false;
-    const float dx = pts.front().x - pts.back().x;
-    const float dy = pts.front().y - pts.back().y;
-    return dx * dx + dy * dy < 1e-6f;
-}
-
 void corner_positions(std::span<const PathPoint> pts, const PathInfo& info, std::size_t c, float phase,
                       float angle_limit, DotterScratch& scratch, std::vector<float>& positions) {
     detect_corners_with_angles_into(pts, info.closed, angle_limit, scratch.corners);
@@ -301,7 +294,7 @@ void apply_dotter_into(const FrameGraph& frame, const DotterParams& params, Fram
         PathInfo& info = infos[i];
         compute_arc_lengths_into(pts, info.arc_lengths);
         info.length = info.arc_lengths.back();
-        info.closed = path_closed(pts, trimmed);
+        info.closed = is_closed_path(pts, trimmed);
         info.degenerate = pts.size() < 2 || info.length < kEps;
         if (info.degenerate) {
             info.length = 0.0f;

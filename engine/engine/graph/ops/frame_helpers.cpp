@@ -135,6 +135,13 @@ void apply_brightness_into(const FrameGraph& frame, float brightness, FrameGraph
   truncate_frame(out, frame.size());
 }
 
+bool is_closed_path(std::span<const PathPoint> points, bool trimmed) {
+  if (trimmed || points.size() <= 2) return false;
+  const float dx = points.front().x - points.back().x;
+  const float dy = points.front().y - points.back().y;
+  return dx * dx + dy * dy < 1e-6f;
+}
+
 std::size_t count_frame_points(const FrameGraph& frame) {
   std::size_t n = 0;
   for (const FrameSegment& seg : frame) {

@@ -51,6 +51,11 @@ FrameSegment segment_with_brightness(const FrameSegment& segment, float brightne
 FrameGraph apply_brightness(const FrameGraph& frame, float brightness);
 void apply_brightness_into(const FrameGraph& frame, float brightness, FrameGraph& out);
 
+// Whether a path of the node graph closes on itself: not trimmed, more than
+// two points, and first and last (x, y) within 0.001.
+bool is_closed_path(std::span<const PathPoint> points, bool trimmed);
+inline bool is_closed_path(const Stroke& stroke) { return is_closed_path(stroke.points, stroke.trimmed); }
+
 // Stroke points, lit points of authored runs and one per single point.
 std::size_t count_frame_points(const FrameGraph& frame);
 
