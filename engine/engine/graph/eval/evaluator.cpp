@@ -152,17 +152,12 @@ void Evaluator::recycle(Scalar& value) {
 
 void Evaluator::recycle(RcVec& values) {
   auto buf = values.take_if_unique();
-  if (buf && buf_pool_has_room()) buffer_pool_.push_back(std::move(*buf));
+  if (buf && buffer_pool_.size() < kBufferPoolLimit) buffer_pool_.push_back(std::move(*buf));
 }
 
 void Evaluator::reclaim_scalar_buffers() {
   for (auto& entries : scalar_cache_) {
-    for (ScalarEntry& e : entries) {
-      auto* v = std::get_if<Scalar::Varying>(&e.value.value);
-      if (v == nullptr) continue;
-      if (!buf_pool_has_room()) continue;  // released with the entry
-      if (auto buf = v->values.take_if_unique()) buffer_pool_.push_back(std::move(*buf));
-    }
+    for (ScalarEntry& e : entries) recycle(e.value);
     entries.clear();
   }
 }

@@ -219,7 +219,6 @@ class Evaluator {
   enum : std::uint8_t { kFrameBusy = 1, kScalarBusy = 2, kColorBusy = 4 };
 
   void begin_evaluation(const CompiledGraph& graph);
-  bool buf_pool_has_room() const { return buffer_pool_.size() < kBufferPoolLimit; }
   void store_scalar(std::size_t node, std::size_t port, std::size_t count, Scalar value);
   void store_color(std::size_t node, std::size_t port, std::size_t count, Color value);
   bool enter(std::size_t node);  // false past the nesting limit

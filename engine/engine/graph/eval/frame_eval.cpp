@@ -93,8 +93,9 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       }
       const float p = clamp01(once(0)), t = clamp01(once(1)), fade = clamp01(once(2));
       const float start = p - t > 0.0f ? p - t : 0.0f;
-      result = (p >= 1.0f && start <= 0.0f && fade <= 0.0f) ? *f
-                                                            : write([&](FrameGraph& out) { apply_animated_trim_path_into(**f, start, p, fade, out); });
+      result = (p >= 1.0f && start <= 0.0f && fade <= 0.0f)
+                   ? *f
+                   : write([&](FrameGraph& out) { apply_animated_trim_path_into(**f, start, p, fade, out); });
       break;
     }
     case ord<kinds::TrimPath>(): {
@@ -161,7 +162,8 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       if (!f) return f;
       const float raw = cn.kind.is<kinds::Brightness>() ? once(1) : eval_scalar(g, s, node, 1, 1).first();
       const float b = clamp01(raw);
-      result = std::fabs(b - 1.0f) > kEpsilon ? write([&](FrameGraph& out) { apply_brightness_into(**f, b, out); }) : *f;
+      result = std::fabs(b - 1.0f) > kEpsilon ? write([&](FrameGraph& out) { apply_brightness_into(**f, b, out); })
+                                              : *f;
       break;
     }
     case ord<kinds::Merge>(): {

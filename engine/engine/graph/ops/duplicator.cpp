@@ -80,8 +80,7 @@ void apply_duplicator_into(const FrameGraph& frame, clip::MirrorMode mirror, flo
     const int rounded = std::isnan(amount) ? 0 : saturating_cast<int>(round_half_away(amount));
     const int n = std::clamp(rounded, 1, 100);
     if (n < 2) {
-        for (const FrameSegment& seg : frame) assign_segment(out, written++, seg);
-        truncate_frame(out, written);
+        out = frame;  // element-wise: each segment's storage is reused
         return;
     }
 
