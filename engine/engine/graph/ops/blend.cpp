@@ -14,26 +14,9 @@ namespace {
 
 constexpr std::size_t kShifts = 64;
 
-float dist3(const PathPoint& p, const PathPoint& q) {
-    const float dx = q.x - p.x;
-    const float dy = q.y - p.y;
-    const float dz = q.z - p.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
-std::uint8_t lerp_channel(std::uint8_t a, std::uint8_t b, float u) {
-    const float fa = static_cast<float>(a);
-    return color_channel_u8(fa + (static_cast<float>(b) - fa) * u);
-}
-
-PathPoint lerp(const PathPoint& p, const PathPoint& q, float u) {
-    return PathPoint{p.x + (q.x - p.x) * u,       p.y + (q.y - p.y) * u,       p.z + (q.z - p.z) * u,
-                     lerp_channel(p.r, q.r, u), lerp_channel(p.g, q.g, u), lerp_channel(p.b, q.b, u)};
-}
-
 float length_of(std::span<const PathPoint> pts) {
     float len = 0.0f;
-    for (std::size_t i = 1; i < pts.size(); ++i) len += dist3(pts[i - 1], pts[i]);
+    for (std::size_t i = 1; i < pts.size(); ++i) len += point_distance(pts[i - 1], pts[i]);
     return len;
 }
 
@@ -127,7 +110,7 @@ public:
         cursor_.start_fraction = cursor_.end_fraction;
         cursor_.index = i + 1;
         if (i + 1 < cursor_.points.size()) {
-            cursor_.travelled += dist3(cursor_.points[i], cursor_.points[i + 1]);
+            cursor_.travelled += point_distance(cursor_.points[i], cursor_.points[i + 1]);
             const float f = i + 2 == cursor_.points.size()
                                 ? 1.0f
                                 : std::min(cursor_.travelled * cursor_.inv_length, 1.0f);
@@ -249,7 +232,7 @@ bool morph_strokes(const Stroke& a, const Stroke& b, float t, float seam, bool r
             q = side_b.sample(fa);
             side_a.advance();
         }
-        const PathPoint m = lerp(p, q, t);
+        const PathPoint m = lerp_point(p, q, t);
         if (result.points.empty() || !(result.points.back() == m)) result.points.push_back(m);
     }
     if (a_closed && b_closed && !result.points.empty()) {
@@ -304,17 +287,17 @@ Samples Samples::along(std::span<const PathPoint> points, bool reversed) {
     auto at = [&](std::size_t i) -> const PathPoint& { return reversed ? points[count - 1 - i] : points[i]; };
     const std::size_t segments = count - 1;
     float total = 0.0f;
-    for (std::size_t j = 0; j < segments; ++j) total += dist3(at(j), at(j + 1));
+    for (std::size_t j = 0; j < segments; ++j) total += point_distance(at(j), at(j + 1));
 
     std::size_t seg = 0;
     float before = 0.0f;
-    float seg_len = dist3(at(0), at(1));
+    float seg_len = point_distance(at(0), at(1));
     for (std::size_t i = 0; i < kShifts; ++i) {
         const float target = (static_cast<float>(i) * total) * (1.0f / 64.0f);
         while (before + seg_len < target && seg + 1 < segments) {
             before += seg_len;
             ++seg;
-            seg_len = dist3(at(seg), at(seg + 1));
+            seg_len = point_distance(at(seg), at(seg + 1));
         }
         const float u = seg_len > 0.0f ? std::clamp((target - before) / seg_len, 0.0f, 1.0f) : 0.0f;
         const PathPoint& p = at(seg);
@@ -356,7 +339,7 @@ void arrange_into(std::span<const PathPoint> points, bool reverse, bool closed, 
     if (!closed || n < 2) return in_order();
 
     float total = 0.0f;
-    for (std::size_t i = 0; i + 1 < n; ++i) total += dist3(at(i), at(i + 1));
+    for (std::size_t i = 0; i + 1 < n; ++i) total += point_distance(at(i), at(i + 1));
     const float target = phase * total;
     float before = 0.0f;
     for (std::size_t k = 0; k + 1 < n; ++k) {
@@ -366,7 +349,7 @@ void arrange_into(std::span<const PathPoint> points, bool reverse, bool closed, 
         const float sq = dx * dx + dy * dy + dz * dz;
         const float h = std::sqrt(sq);
         if (sq > 0.0f && before + h >= target) {
-            const PathPoint cut = lerp(p, q, (target - before) / h);
+            const PathPoint cut = lerp_point(p, q, (target - before) / h);
             auto push = [&](const PathPoint& pt) {
                 if (out.empty() || !(out.back() == pt)) out.push_back(pt);
             };
@@ -386,7 +369,7 @@ PathPoint ArcCursor::sample(float s) const {
     if (index == 0) return points.front();
     const float span = end_fraction - start_fraction;
     const float u = span > 0.0f ? std::clamp((s - start_fraction) / span, 0.0f, 1.0f) : 0.0f;
-    return lerp(points[index - 1], points[index], u);
+    return lerp_point(points[index - 1], points[index], u);
 }
 
 FrameGraph apply_blend(const FrameGraph& a, const FrameGraph& b, const BlendParams& params) {

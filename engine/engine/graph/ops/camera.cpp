@@ -88,11 +88,6 @@ CamPoint to_camera(const CameraParams& params, Rotation& rotation, std::size_t i
     return c;
 }
 
-std::uint8_t lerp_channel(std::uint8_t a, std::uint8_t b, float u) {
-    const float fa = static_cast<float>(a);
-    return color_channel_u8(fa + (static_cast<float>(b) - fa) * u);
-}
-
 PathPoint projected(const CamPoint& c) {
     const float s = c.scale();
     return PathPoint{c.x * s, -(c.y * s), 0.0f, c.r, c.g, c.b};

@@ -140,13 +140,7 @@ std::uint8_t scale_truncated(std::uint8_t c, float k) {
 
 void fade_stroke_ends(Stroke& s, float f, std::vector<float>& arc) {
     const std::size_t n = s.points.size();
-    arc.assign(n, 0.0f);
-    for (std::size_t i = 1; i < n; ++i) {
-        const PathPoint& a = s.points[i - 1];
-        const PathPoint& b = s.points[i];
-        const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
-        arc[i] = arc[i - 1] + std::sqrt(dx * dx + dy * dy + dz * dz);
-    }
+    compute_arc_lengths_into(s.points, arc);
     const float len = arc.back();
     if (len <= kEps) return;
     const float hs = 0.5f * len / static_cast<float>(n - 1);

@@ -170,12 +170,7 @@ void compute_arc_lengths_into(std::span<const PathPoint> points, std::vector<flo
   }
   out.resize(points.size());
   out[0] = 0.0f;
-  for (std::size_t i = 1; i < points.size(); ++i) {
-    const float dx = points[i].x - points[i - 1].x;
-    const float dy = points[i].y - points[i - 1].y;
-    const float dz = points[i].z - points[i - 1].z;
-    out[i] = out[i - 1] + std::sqrt(dx * dx + dy * dy + dz * dz);
-  }
+  for (std::size_t i = 1; i < points.size(); ++i) out[i] = out[i - 1] + point_distance(points[i - 1], points[i]);
 }
 
 std::vector<Corner> detect_corners_with_angles(std::span<const PathPoint> points, bool closed, float threshold) {

@@ -1,15 +1,39 @@
 // Small frame operations shared by several node operations: the Output
-// node's transform, dimming, point counting, arc lengths and corner finding.
-// None of them fails, keeps state or changes its input.
+// node's transform, dimming, point counting, distances, interpolation, arc
+// lengths and corner finding. None of them fails, keeps state or changes its
+// input.
 #pragma once
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <vector>
 
 #include "engine/types/frame.hpp"
+#include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::graph {
+
+// The 3-D distance between two stroke points.
+inline float point_distance(const PathPoint& p, const PathPoint& q) {
+  const float dx = q.x - p.x;
+  const float dy = q.y - p.y;
+  const float dz = q.z - p.z;
+  return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// A channel a fraction u of the way from a to b, rounded half away from zero.
+inline std::uint8_t lerp_channel(std::uint8_t a, std::uint8_t b, float u) {
+  const float fa = static_cast<float>(a);
+  return color_channel_u8(fa + (static_cast<float>(b) - fa) * u);
+}
+
+// The point a fraction u of the way from p to q, position and colour.
+inline PathPoint lerp_point(const PathPoint& p, const PathPoint& q, float u) {
+  return PathPoint{p.x + (q.x - p.x) * u,       p.y + (q.y - p.y) * u,       p.z + (q.z - p.z) * u,
+                   lerp_channel(p.r, q.r, u), lerp_channel(p.g, q.g, u), lerp_channel(p.b, q.b, u)};
+}
 
 // The Output node's placement: rotation (degrees), then the axis scales,
 // then the shift.

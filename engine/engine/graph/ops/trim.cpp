@@ -16,27 +16,10 @@ constexpr float kOneMinusEps = 0.99999988f;
 constexpr float kZeroLength = 1e-6f;
 constexpr float kMinPiece = 0.001f;
 
-float dist3(const PathPoint& p, const PathPoint& q) {
-    const float dx = q.x - p.x;
-    const float dy = q.y - p.y;
-    const float dz = q.z - p.z;
-    return std::sqrt(dx * dx + dy * dy + dz * dz);
-}
-
 float dist2(const AuthoredPoint& p, const AuthoredPoint& q) {
     const float dx = q.x - p.x;
     const float dy = q.y - p.y;
     return std::sqrt(dx * dx + dy * dy);
-}
-
-std::uint8_t lerp_channel(std::uint8_t a, std::uint8_t b, float u) {
-    const float fa = static_cast<float>(a);
-    return color_channel_u8(fa + (static_cast<float>(b) - fa) * u);
-}
-
-PathPoint lerp(const PathPoint& p, const PathPoint& q, float u) {
-    return PathPoint{p.x + (q.x - p.x) * u,       p.y + (q.y - p.y) * u,       p.z + (q.z - p.z) * u,
-                     lerp_channel(p.r, q.r, u), lerp_channel(p.g, q.g, u), lerp_channel(p.b, q.b, u)};
 }
 
 AuthoredPoint lerp(const AuthoredPoint& p, const AuthoredPoint& q, float u) {
@@ -49,7 +32,7 @@ AuthoredPoint lerp(const AuthoredPoint& p, const AuthoredPoint& q, float u) {
 // between two lit points counts towards the length.
 bool lit(const PathPoint&) { return true; }
 bool lit(const AuthoredPoint& p) { return !p.blanked; }
-float step_length(const PathPoint& p, const PathPoint& q) { return dist3(p, q); }
+float step_length(const PathPoint& p, const PathPoint& q) { return point_distance(p, q); }
 float step_length(const AuthoredPoint& p, const AuthoredPoint& q) { return dist2(p, q); }
 
 template <class P>
@@ -100,15 +83,15 @@ bool cut_stroke(const Stroke& stroke, float lo, float hi, std::vector<PathPoint>
     for (std::size_t i = 1; i < pts.size(); ++i) {
         const PathPoint& p = pts[i - 1];
         const PathPoint& q = pts[i];
-        const float d = dist3(p, q);
+        const float d = point_distance(p, q);
         float u0 = 0.0f;
         float u1 = 0.0f;
         const StepCut cut = classify_step(d, k, lo, hi, u0, u1);
         if (cut == StepCut::Ignore) continue;
         if (cut == StepCut::Past) break;
         if (cut == StepCut::Inside) {
-            push(u0 <= kEps ? p : lerp(p, q, u0));
-            push(u1 >= kOneMinusEps ? q : lerp(p, q, u1));
+            push(u0 <= kEps ? p : lerp_point(p, q, u0));
+            push(u1 >= kOneMinusEps ? q : lerp_point(p, q, u1));
             kept += d * (u1 - u0);
         }
         k += d;
