@@ -3,7 +3,6 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <span>
 #include <string>
@@ -15,7 +14,9 @@
 #include "engine/engine/graph/ops/oscillator.hpp"
 #include "engine/engine/graph/ops/remap.hpp"
 #include "engine/engine/graph/ops/sequencer.hpp"
+#include "engine/types/audio_track.hpp"
 #include "engine/util/log.hpp"
+#include "engine/util/numeric.hpp"
 #include "engine/engine/graph/ops/point_values.hpp"
 
 namespace quorvexia::engine::graph {
@@ -86,12 +87,8 @@ double frac64(double x) {
   return r;
 }
 
-// Saturating float-to-unsigned conversion (negative and NaN to 0).
-std::size_t to_index(float v) {
-  if (!(v > 0.0f)) return 0;
-  if (v >= 1.8446744e19f) return std::numeric_limits<std::size_t>::max();
-  return static_cast<std::size_t>(v);
-}
+// Saturating float-to-index conversion (negative and NaN to 0).
+std::size_t to_index(float v) { return saturating_cast<std::size_t>(v); }
 
 }  // namespace
 
@@ -449,12 +446,7 @@ Scalar Evaluator::eval_audio_input(const CompiledGraph& g, const EvalSources& s,
       audio == s.audio_inputs.end() || !audio->second.samples ? nullptr : audio->second.samples.get();
   const auto spectrum = s.spectra.find(node);
 
-  const auto bin = [](float f) -> float {
-    const float hz = f < 20.0f ? 20.0f : (f > 20000.0f ? 20000.0f : f);
-    const float b = std::round(std::log10(hz / 20.0f) / 3.0f * 255.0f);
-    const std::size_t i = to_index(b);
-    return static_cast<float>(i > 255 ? 255 : i);
-  };
+  const auto bin = [](float f) { return static_cast<float>(frequency_to_bin(f)); };
 
   std::vector<float> sg, sl, sh;
   const Lane lg = lane(gain, n, sg), ll = lane(low, n, sl), lh = lane(high, n, sh);
