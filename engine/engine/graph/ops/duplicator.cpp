@@ -77,7 +77,7 @@ FrameGraph apply_duplicator(const FrameGraph& frame, clip::MirrorMode mirror, fl
 void apply_duplicator_into(const FrameGraph& frame, clip::MirrorMode mirror, float amount, float rotation,
                            float scale, float shift_x, float shift_y, std::size_t budget, FrameGraph& out) {
     std::size_t written = 0;
-    const int rounded = std::isnan(amount) ? 0 : saturating_cast<int>(round_half_away(amount));
+    const int rounded = saturating_cast<int>(round_half_away(amount));
     const int n = std::clamp(rounded, 1, 100);
     if (n < 2) {
         out = frame;  // element-wise: each segment's storage is reused

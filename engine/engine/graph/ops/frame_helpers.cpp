@@ -6,12 +6,7 @@
 namespace quorvexia::engine::graph {
 namespace {
 
-std::uint8_t dim(std::uint8_t c, float brightness) {
-  const float v = std::round(static_cast<float>(c) * brightness);
-  if (!(v > 0.0f)) return 0;
-  if (v >= 255.0f) return 255;
-  return static_cast<std::uint8_t>(v);
-}
+std::uint8_t dim(std::uint8_t c, float brightness) { return color_channel_u8(static_cast<float>(c) * brightness); }
 
 struct Placement {
   float c, s;
