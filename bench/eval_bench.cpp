@@ -8,9 +8,9 @@
 #include <cmath>
 #include <string>
 
-#include "engine/engine/graph/compiled/compiled_graph.hpp"
-#include "engine/engine/graph/eval/evaluator.hpp"
-#include "engine/engine/graph/model/node_graph.hpp"
+#include "engine/graph/compiled/compiled_graph.hpp"
+#include "engine/graph/eval/evaluator.hpp"
+#include "engine/graph/model/node_graph.hpp"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <numbers>
 #include <vector>
 
-#include "engine/engine/graph/ops/blend.hpp"
-#include "engine/engine/graph/ops/camera.hpp"
-#include "engine/engine/graph/ops/colorize.hpp"
-#include "engine/engine/graph/ops/dotter.hpp"
-#include "engine/engine/graph/ops/duplicator.hpp"
-#include "engine/engine/graph/ops/trim.hpp"
+#include "engine/graph/ops/blend.hpp"
+#include "engine/graph/ops/camera.hpp"
+#include "engine/graph/ops/colorize.hpp"
+#include "engine/graph/ops/dotter.hpp"
+#include "engine/graph/ops/duplicator.hpp"
+#include "engine/graph/ops/trim.hpp"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <random>
 #include <vector>
 
-#include "engine/types/euler.hpp"
-#include "engine/types/path_order.hpp"
+#include "engine/frame/euler.hpp"
+#include "engine/frame/path_order.hpp"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "engine/clip/shape_settings.hpp"
-#include "engine/engine/graph/ops/shape/shape.hpp"
-#include "engine/engine/graph/ops/shape/spectrum_bars.hpp"
+#include "engine/graph/ops/shape/shape.hpp"
+#include "engine/graph/ops/shape/spectrum_bars.hpp"
 
 namespace {
 

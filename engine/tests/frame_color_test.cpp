@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/types/color.hpp"
+#include "engine/frame/color.hpp"
 
 namespace quorvexia::engine {
 namespace {

@@ -6,8 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "engine/tests/frame_test_support.hpp"
-#include "engine/types/euler.hpp"
-#include "engine/types/path_order.hpp"
+#include "engine/frame/euler.hpp"
+#include "engine/frame/path_order.hpp"
 
 namespace quorvexia::engine {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/types/homography.hpp"
+#include "engine/frame/homography.hpp"
 
 namespace quorvexia::engine {
 namespace {

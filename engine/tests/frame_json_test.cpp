@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/clip/modulation/curve_type.hpp"
+#include "engine/frame/easing.hpp"
 #include "engine/json/record.hpp"
-#include "engine/types/frame.hpp"
-#include "engine/types/homography.hpp"
+#include "engine/frame/frame.hpp"
+#include "engine/frame/homography.hpp"
 
 namespace quorvexia::engine {
 namespace {

@@ -8,7 +8,7 @@
 #include <initializer_list>
 #include <utility>
 
-#include "engine/types/frame.hpp"
+#include "engine/frame/frame.hpp"
 
 namespace quorvexia::engine::test {
 

@@ -3,9 +3,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/input/authored.hpp"
+#include "engine/frame/authored.hpp"
 #include "engine/tests/frame_test_support.hpp"
-#include "engine/types/frame.hpp"
+#include "engine/frame/frame.hpp"
 
 namespace quorvexia::engine {
 namespace {

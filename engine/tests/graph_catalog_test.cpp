@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/engine/graph/catalog/catalog.hpp"
-#include "engine/engine/graph/node_kind.hpp"
-#include "engine/engine/graph/schema/config.hpp"
+#include "engine/graph/catalog/catalog.hpp"
+#include "engine/graph/node_kind.hpp"
+#include "engine/graph/schema/config.hpp"
 #include "engine/json/value.hpp"
 #include "engine/json/writer.hpp"
 

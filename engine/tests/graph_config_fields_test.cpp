@@ -6,11 +6,11 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/engine/graph/catalog/catalog.hpp"
-#include "engine/engine/graph/config_field.hpp"
-#include "engine/engine/graph/node_kind.hpp"
-#include "engine/engine/graph/schema/config.hpp"
-#include "engine/engine/graph/schema/help.hpp"
+#include "engine/graph/catalog/catalog.hpp"
+#include "engine/graph/schema/config_field.hpp"
+#include "engine/graph/node_kind.hpp"
+#include "engine/graph/schema/config.hpp"
+#include "engine/graph/schema/help.hpp"
 #include "engine/json/record.hpp"
 #include "engine/json/value.hpp"
 #include "engine/json/writer.hpp"

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/engine/graph/controller_params.hpp"
+#include "engine/graph/controller_params.hpp"
 
 namespace qg = quorvexia::engine::graph;
 

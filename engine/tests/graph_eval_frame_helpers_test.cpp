@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "engine/engine/graph/ops/frame_helpers.hpp"
+#include "engine/graph/ops/frame_helpers.hpp"
 
 namespace quorvexia::engine::graph {
 namespace {

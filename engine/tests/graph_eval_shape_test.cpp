@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/graph/ops/shape/shape.hpp"
+#include "engine/graph/ops/shape/shape.hpp"
 #include "engine/tests/graph_eval_test_util.hpp"
 
 namespace quorvexia::engine::graph {

@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <vector>
 
-#include "engine/engine/graph/eval/evaluator.hpp"
-#include "engine/engine/graph/ops/frame_helpers.hpp"
+#include "engine/graph/eval/evaluator.hpp"
+#include "engine/graph/ops/frame_helpers.hpp"
 #include "engine/tests/alloc_counter.hpp"
 #include "engine/tests/graph_eval_test_util.hpp"
 

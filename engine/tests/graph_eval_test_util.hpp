@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/graph/compiled/compiled_graph.hpp"
-#include "engine/engine/graph/eval/evaluator.hpp"
-#include "engine/engine/graph/model/node_graph.hpp"
+#include "engine/graph/compiled/compiled_graph.hpp"
+#include "engine/graph/eval/evaluator.hpp"
+#include "engine/graph/model/node_graph.hpp"
 
 namespace quorvexia::engine::graph::testing {
 

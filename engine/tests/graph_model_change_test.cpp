@@ -2,7 +2,7 @@
 
 #include <functional>
 
-#include "engine/engine/graph/model/change_labels.hpp"
+#include "engine/graph/model/change_labels.hpp"
 #include "graph_model_test_support.hpp"
 
 using namespace quorvexia::engine::graph;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/engine/graph/model/node_graph.hpp"
+#include "engine/graph/model/node_graph.hpp"
 #include "graph_model_test_support.hpp"
 
 using namespace quorvexia::engine::graph;

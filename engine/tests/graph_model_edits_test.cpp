@@ -4,7 +4,7 @@
 #include <functional>
 #include <limits>
 
-#include "engine/engine/graph/model/node_graph.hpp"
+#include "engine/graph/model/node_graph.hpp"
 #include "graph_model_test_support.hpp"
 
 using namespace quorvexia::engine::graph;

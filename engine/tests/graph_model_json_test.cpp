@@ -4,7 +4,7 @@
 #include <limits>
 #include <string>
 
-#include "engine/engine/graph/model/graph_json.hpp"
+#include "engine/graph/model/graph_json.hpp"
 #include "engine/json/value.hpp"
 #include "graph_model_test_support.hpp"
 

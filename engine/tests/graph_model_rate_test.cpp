@@ -3,8 +3,8 @@
 #include <set>
 #include <sstream>
 
-#include "engine/engine/graph/model/rate_wiring.hpp"
-#include "engine/engine/graph/model/reachability.hpp"
+#include "engine/graph/model/rate_wiring.hpp"
+#include "engine/graph/model/reachability.hpp"
 #include "graph_model_test_support.hpp"
 
 using namespace quorvexia::engine::graph;

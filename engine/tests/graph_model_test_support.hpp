@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "engine/engine/graph/model/node_graph.hpp"
+#include "engine/graph/model/node_graph.hpp"
 
 namespace quorvexia::engine::graph::test {
 

@@ -3,9 +3,9 @@
 #include <functional>
 #include <string>
 
-#include "engine/engine/graph/model/graph_json.hpp"
-#include "engine/engine/graph/model/node_graph.hpp"
-#include "engine/engine/graph/model/rate_wiring.hpp"
+#include "engine/graph/model/graph_json.hpp"
+#include "engine/graph/model/node_graph.hpp"
+#include "engine/graph/model/rate_wiring.hpp"
 #include "graph_model_test_support.hpp"
 
 using namespace quorvexia::engine::graph;

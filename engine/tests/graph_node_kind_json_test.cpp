@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "engine/engine/graph/node_kind.hpp"
+#include "engine/graph/node_kind.hpp"
 #include "engine/json/record.hpp"
 
 namespace qg = quorvexia::engine::graph;

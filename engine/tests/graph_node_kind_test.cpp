@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "engine/engine/graph/node_kind.hpp"
+#include "engine/graph/node_kind.hpp"
 
 namespace qg = quorvexia::engine::graph;
 namespace qc = quorvexia::engine::clip;

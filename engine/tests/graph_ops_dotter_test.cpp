@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/graph/ops/dotter.hpp"
-#include "engine/types/frame.hpp"
+#include "engine/graph/ops/dotter.hpp"
+#include "engine/frame/frame.hpp"
 
 namespace quorvexia::engine::graph {
 namespace {

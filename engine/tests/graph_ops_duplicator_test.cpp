@@ -4,8 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/graph/ops/duplicator.hpp"
-#include "engine/types/frame.hpp"
+#include "engine/graph/ops/duplicator.hpp"
+#include "engine/frame/frame.hpp"
 
 namespace quorvexia::engine::graph {
 namespace {

@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/graph/ops/blend.hpp"
+#include "engine/graph/ops/blend.hpp"
 #include "engine/tests/alloc_counter.hpp"
-#include "engine/types/frame.hpp"
+#include "engine/frame/frame.hpp"
 
 namespace quorvexia::engine::graph {
 namespace {

@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/graph/ops/dotter.hpp"
-#include "engine/engine/graph/ops/duplicator.hpp"
-#include "engine/engine/graph/ops/trim.hpp"
+#include "engine/graph/ops/dotter.hpp"
+#include "engine/graph/ops/duplicator.hpp"
+#include "engine/graph/ops/trim.hpp"
 #include "engine/tests/alloc_counter.hpp"
-#include "engine/types/frame.hpp"
+#include "engine/frame/frame.hpp"
 
 namespace quorvexia::engine::graph {
 namespace {

@@ -11,11 +11,11 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/graph/ops/camera.hpp"
-#include "engine/engine/graph/ops/colorize.hpp"
-#include "engine/engine/graph/ops/frame_helpers.hpp"
+#include "engine/graph/ops/camera.hpp"
+#include "engine/graph/ops/colorize.hpp"
+#include "engine/graph/ops/frame_helpers.hpp"
 #include "engine/tests/alloc_counter.hpp"
-#include "engine/types/frame.hpp"
+#include "engine/frame/frame.hpp"
 
 namespace quorvexia::engine::graph {
 namespace {

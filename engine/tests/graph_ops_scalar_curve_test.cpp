@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "engine/clip/modulation/modulation_params.hpp"
-#include "engine/engine/graph/ops/envelope.hpp"
-#include "engine/engine/graph/ops/map_range.hpp"
-#include "engine/engine/graph/ops/remap.hpp"
-#include "engine/engine/graph/ops/sequencer.hpp"
+#include "engine/graph/ops/envelope.hpp"
+#include "engine/graph/ops/map_range.hpp"
+#include "engine/graph/ops/remap.hpp"
+#include "engine/graph/ops/sequencer.hpp"
 
 namespace quorvexia::engine::graph {
 namespace {

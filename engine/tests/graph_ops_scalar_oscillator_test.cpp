@@ -10,9 +10,9 @@
 #include <array>
 #include <vector>
 
-#include "engine/engine/graph/ops/noise.hpp"
-#include "engine/engine/graph/ops/oscillator.hpp"
-#include "engine/engine/graph/ops/phasor.hpp"
+#include "engine/graph/ops/noise.hpp"
+#include "engine/graph/ops/oscillator.hpp"
+#include "engine/graph/ops/phasor.hpp"
 
 namespace quorvexia::engine::graph {
 namespace {

@@ -8,9 +8,9 @@
 #include <set>
 #include <vector>
 
-#include "engine/engine/graph/ops/chase.hpp"
-#include "engine/engine/graph/ops/counter.hpp"
-#include "engine/engine/graph/ops/random.hpp"
+#include "engine/graph/ops/chase.hpp"
+#include "engine/graph/ops/counter.hpp"
+#include "engine/graph/ops/random.hpp"
 
 namespace quorvexia::engine::graph {
 namespace {

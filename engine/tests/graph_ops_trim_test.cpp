@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/engine/graph/ops/trim.hpp"
-#include "engine/types/frame.hpp"
+#include "engine/graph/ops/trim.hpp"
+#include "engine/frame/frame.hpp"
 
 namespace quorvexia::engine::graph {
 namespace {

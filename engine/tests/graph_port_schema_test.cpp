@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/engine/graph/port_schema.hpp"
+#include "engine/graph/schema/port_schema.hpp"
 
 using namespace quorvexia::engine::graph;
 

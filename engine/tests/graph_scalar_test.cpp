@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/engine/graph/scalar/scalar.hpp"
+#include "engine/graph/scalar/scalar.hpp"
 #include "engine/tests/alloc_counter.hpp"
 
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/engine/graph/catalog/catalog.hpp"
-#include "engine/engine/graph/catalog/search.hpp"
-#include "engine/engine/graph/node_kind.hpp"
+#include "engine/graph/catalog/catalog.hpp"
+#include "engine/graph/catalog/search.hpp"
+#include "engine/graph/node_kind.hpp"
 
 namespace qg = quorvexia::engine::graph;
 namespace catalog = qg::catalog;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "engine/clip/shape_settings.hpp"
-#include "engine/engine/graph/eval/eval_internal.hpp"
-#include "engine/engine/graph/ops/shape/shape.hpp"
-#include "engine/engine/graph/ops/shape/spectrum_bars.hpp"
+#include "engine/graph/eval/eval_internal.hpp"
+#include "engine/graph/ops/shape/shape.hpp"
+#include "engine/graph/ops/shape/spectrum_bars.hpp"
 #include "engine/tests/alloc_counter.hpp"
 #include "engine/tests/graph_eval_test_util.hpp"
 

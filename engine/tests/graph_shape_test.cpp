@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/clip/shape_settings.hpp"
-#include "engine/engine/graph/ops/shape/shape.hpp"
-#include "engine/engine/graph/ops/shape/solids.hpp"
-#include "engine/engine/graph/ops/shape/spectrum_bars.hpp"
+#include "engine/graph/ops/shape/shape.hpp"
+#include "engine/graph/ops/shape/solids.hpp"
+#include "engine/graph/ops/shape/spectrum_bars.hpp"
 #include "engine/json/record.hpp"
 #include "engine/json/value.hpp"
 

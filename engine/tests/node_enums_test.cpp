@@ -6,8 +6,8 @@
 
 #include "engine/clip/clip_enums.hpp"
 #include "engine/clip/shape_settings.hpp"
-#include "engine/engine/graph/node_ops.hpp"
-#include "engine/engine/graph/port_type.hpp"
+#include "engine/graph/node_enums.hpp"
+#include "engine/graph/port_type.hpp"
 #include "engine/json/record.hpp"
 
 namespace json = quorvexia::engine::json;

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "engine/json/record.hpp"
-#include "engine/types/audio_track.hpp"
-#include "engine/types/beat_grid.hpp"
-#include "engine/types/timeline.hpp"
+#include "engine/show/audio_track.hpp"
+#include "engine/show/beat_grid.hpp"
+#include "engine/show/timeline.hpp"
 
 namespace qj = quorvexia::engine::json;
 using namespace quorvexia::engine;

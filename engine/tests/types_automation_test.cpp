@@ -5,8 +5,8 @@
 #include <string>
 
 #include "engine/json/record.hpp"
-#include "engine/types/automation.hpp"
-#include "engine/types/automation_override.hpp"
+#include "engine/show/automation.hpp"
+#include "engine/show/automation_override.hpp"
 
 namespace qj = quorvexia::engine::json;
 using namespace quorvexia::engine;

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "engine/json/record.hpp"
-#include "engine/types/beam_view.hpp"
+#include "engine/show/beam_view.hpp"
 
 namespace qj = quorvexia::engine::json;
 using quorvexia::engine::BeamViewConfig;

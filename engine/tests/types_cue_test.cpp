@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "engine/json/record.hpp"
-#include "engine/types/cue.hpp"
+#include "engine/show/cue.hpp"
 
 namespace qj = quorvexia::engine::json;
 using namespace quorvexia::engine;
@@ -385,7 +385,7 @@ CueState sample_state() {
   b.default_fade_in = 1.5f;
   b.duration_mode = CueDurationMode::Beats;
   b.loop_enabled = true;
-  b.default_transition = ClipTransition::blend(graph::BlendMode::Wipe);
+  b.default_transition = ClipTransition::blend(BlendMode::Wipe);
   EXPECT_TRUE(b.add_cue());
   b.items[0].hold = true;
   b.items[0].duration = 4.0f;

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/json/record.hpp"
-#include "engine/types/tempo.hpp"
+#include "engine/show/tempo.hpp"
 
 namespace qj = quorvexia::engine::json;
 using quorvexia::engine::BpmSource;

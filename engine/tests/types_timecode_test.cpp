@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "engine/json/record.hpp"
-#include "engine/types/timecode.hpp"
+#include "engine/show/timecode.hpp"
 
 namespace qj = quorvexia::engine::json;
 using namespace quorvexia::engine;

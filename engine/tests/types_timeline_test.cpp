@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/json/record.hpp"
-#include "engine/types/timeline.hpp"
+#include "engine/show/timeline.hpp"
 
 namespace qj = quorvexia::engine::json;
 using namespace quorvexia::engine;
@@ -52,7 +52,7 @@ TEST(TypesTimeline, OnlyClipsReadsAsTheDefaultWhichWritesItsKeysInOrder) {
 
 TimelineState full_timeline() {
   TimelineState t;
-  t.clips.push_back(TimelineClip{1, 10, 4294967295u, 0, 300, 15, 0, ClipTransition::blend(graph::BlendMode::Wipe)});
+  t.clips.push_back(TimelineClip{1, 10, 4294967295u, 0, 300, 15, 0, ClipTransition::blend(BlendMode::Wipe)});
   t.clips.push_back(TimelineClip{2, 11, 0, 300, 120, 0, 30, std::nullopt});
   t.frames_per_pixel = 0.5f;
   t.use_bpm_grid = true;

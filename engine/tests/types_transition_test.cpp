@@ -4,11 +4,11 @@
 #include <string_view>
 
 #include "engine/json/record.hpp"
-#include "engine/types/transition.hpp"
+#include "engine/show/transition.hpp"
 
 namespace qj = quorvexia::engine::json;
 using quorvexia::engine::ClipTransition;
-using quorvexia::engine::graph::BlendMode;
+using quorvexia::engine::BlendMode;
 
 namespace {
 

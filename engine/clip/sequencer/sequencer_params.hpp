@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "engine/clip/modulation/curve_type.hpp"
+#include "engine/frame/easing.hpp"
 #include "engine/clip/shape_settings.hpp"
 #include "engine/json/fwd.hpp"
 

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <span>
+
+#include "engine/frame/frame.hpp"
+
+namespace quorvexia::engine {
+
+// Turns a run of authored points into strokes: a blanked point ends the
+// current stroke and is itself dropped; every other point becomes a
+// PathPoint with z = 0. Strokes are never empty and carry no flags.
+PathFrame convert_authored_to_path_frame(std::span<const AuthoredPoint> run);
+
+}  // namespace quorvexia::engine

@@ -1,0 +1,273 @@
+// The node-graph evaluator: turns a compiled graph into one laser frame per
+// tick by pulling from the output node. Every frame, scalar and colour
+// computed during an evaluation is cached for the rest of it, so a node read
+// by several consumers is computed once; the caches stay until the next
+// evaluation so that previews can read them. The evaluator also owns the
+// state of stateful nodes, keyed by stable id so it survives recompilation.
+//
+// One evaluator belongs to one graph instance and is used on one thread.
+// Caches are laid out by node position (one small entry list per node) and
+// are emptied, never freed, between evaluations. Per-point buffers come back
+// through a pool, and each node writes its frame and per-point colours into
+// its own storage of the last tick once nobody holds that any more, so a
+// steady-state tick allocates nothing.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <expected>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/graph/compiled/compiled_graph.hpp"
+#include "engine/graph/eval/color_value.hpp"
+#include "engine/graph/eval/eval_sources.hpp"
+#include "engine/graph/eval/live_scalar.hpp"
+#include "engine/graph/model/node_graph.hpp"
+#include "engine/graph/ops/blend.hpp"
+#include "engine/graph/ops/chase.hpp"
+#include "engine/graph/ops/counter.hpp"
+#include "engine/graph/ops/envelope.hpp"
+#include "engine/graph/ops/noise.hpp"
+#include "engine/graph/ops/phasor.hpp"
+#include "engine/graph/ops/random.hpp"
+#include "engine/graph/scalar/scalar.hpp"
+
+namespace quorvexia::engine::graph {
+
+// Nesting of node evaluations (a node waiting for its input, waiting for
+// its input, ...) beyond which the evaluator stops following a chain. The
+// limit keeps a pathological document from exhausting the thread's stack;
+// the evaluation then ends with EvalError::TooDeep.
+inline constexpr std::size_t kMaxEvalDepth = 1024;
+
+// Pooled per-point vectors kept for reuse.
+inline constexpr std::size_t kBufferPoolLimit = 64;
+// Per-point colour lists kept for reuse by one node (one per point count it
+// is asked for in a tick).
+inline constexpr std::size_t kColorListsPerNode = 4;
+
+struct ScalarKey {
+  std::size_t node = 0;
+  std::size_t port = 0;
+  std::size_t count = 0;
+  friend bool operator==(const ScalarKey&, const ScalarKey&) = default;
+};
+using ColorKey = ScalarKey;
+
+// Per-laser state keys.
+struct RandomStateKey {
+  std::uint64_t stable_id = 0;
+  bool flag = false;
+  std::uint32_t laser_index = 0;
+  friend bool operator==(const RandomStateKey&, const RandomStateKey&) = default;
+};
+struct CounterStateKey {
+  std::uint64_t stable_id = 0;
+  CountOn count_on = CountOn::Beat;
+  std::uint32_t laser_index = 0;
+  friend bool operator==(const CounterStateKey&, const CounterStateKey&) = default;
+};
+struct MorphTrackKey {
+  std::uint64_t stable_id = 0;
+  std::uint32_t laser_index = 0;
+  friend bool operator==(const MorphTrackKey&, const MorphTrackKey&) = default;
+};
+struct LaserStateKeyHash {
+  std::size_t operator()(const MorphTrackKey& k) const noexcept {
+    return FastIdHash{}(k.stable_id ^ (std::uint64_t{k.laser_index} << 1));
+  }
+  std::size_t operator()(const RandomStateKey& k) const noexcept {
+    return FastIdHash{}(k.stable_id ^ (std::uint64_t{k.laser_index} << 1) ^ (k.flag ? 1u : 0u));
+  }
+  std::size_t operator()(const CounterStateKey& k) const noexcept {
+    return FastIdHash{}(k.stable_id ^ (std::uint64_t{k.laser_index} << 8) ^ static_cast<std::uint64_t>(k.count_on));
+  }
+};
+
+class Evaluator {
+ public:
+  Evaluator() = default;
+
+  // ---- entry points of the owner ----
+
+  // One tick: counts it, empties the caches, prunes the state of nodes that
+  // are gone, finds the wired quadrature outputs and evaluates the frame of
+  // the output node.
+  std::expected<FrameGraph, EvalError> evaluate_with_sources(const CompiledGraph& graph, const EvalSources& sources);
+  // The same tick, handing out the shared frame instead of a list of its
+  // own. A caller that drops it before the next tick lets the evaluator
+  // write the next frame into the same storage, so a steady-state tick
+  // allocates nothing.
+  std::expected<Frame, EvalError> evaluate_frame_with_sources(const CompiledGraph& graph,
+                                                              const EvalSources& sources);
+
+  // The scalar value of one output for `count` points, as a list (a uniform
+  // value repeated). Empties the caches like an evaluation but does not
+  // count a tick. The port is not checked to be a scalar port.
+  std::expected<std::vector<float>, EvalError> evaluate_scalar_unchecked(const CompiledGraph& graph,
+                                                                        const EvalSources& sources, std::size_t node,
+                                                                        std::size_t port, std::size_t count);
+
+  // Records a pending trigger for that Envelope node (replacing one that
+  // was pending).
+  void trigger_envelope(std::uint64_t stable_id, float time);
+
+  std::uint64_t tick_count() const { return tick_count_; }
+
+  // ---- previews (preview.cpp); called after evaluate_with_sources of the
+  // same tick with the same compiled graph and sources ----
+
+  // Makes sure the frame of that node is cached (nothing for an unknown id
+  // or a kind without a frame output).
+  void evaluate_frame_node(const CompiledGraph& g, const EvalSources& s, std::uint64_t stable_id);
+  // Evaluates, at one point, every scalar output the tick did not reach.
+  void evaluate_unreached_scalars(const CompiledGraph& g, const EvalSources& s);
+  GraphPreview capture_preview(const CompiledGraph& g, const EvalSources& s,
+                               std::optional<std::uint64_t> focused_stable_id);
+  // Cached values by stable id, through the document's node list (entries
+  // past its end are left out).
+  FrameSnapshot frame_value_snapshot(const NodeList& nodes) const;
+  ScalarSnapshot scalar_value_snapshot(const NodeList& nodes) const;
+
+  // ---- evaluation (frame_eval.cpp, scalar_eval.cpp, color_eval.cpp) ----
+
+  std::expected<Frame, EvalError> eval_frame(const CompiledGraph& g, const EvalSources& s, std::size_t node);
+  Scalar eval_scalar(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t port,
+                     std::size_t count);
+  Color eval_color(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t port,
+                   std::size_t count);
+
+  // The scalar on one input: the kind's default past the node's slots, the
+  // source's value when connected, else the slot's default.
+  Scalar eval_scalar_input(const CompiledGraph& g, const EvalSources& s, const CompiledNode& node,
+                           std::size_t input, std::size_t count);
+
+  // ---- buffers and bookkeeping ----
+
+  // A zero-filled vector of exactly n values, from the pool when one is
+  // large enough.
+  std::vector<float> pooled_buf(std::size_t n);
+  // value × k; a per-point result lives in a pooled vector, which recycle()
+  // hands back once the caller is done with it.
+  Scalar scaled(const Scalar& value, float k);
+  // Takes a per-point vector back into the pool when nobody else holds it;
+  // the value is left empty.
+  void recycle(Scalar& value);
+  void recycle(RcVec& values);
+  // Empties the scalar cache, taking unshared per-point vectors back into the
+  // pool (up to kBufferPoolLimit).
+  void reclaim_scalar_buffers();
+  void prune_stale_states(const CompiledGraph& graph);
+  void precompute_quadrature_needs(const CompiledGraph& graph);
+  std::size_t buffer_pool_size() const { return buffer_pool_.size(); }
+  // The list a node writes its frame into: its list of the last tick when
+  // nobody holds that any more (contents left for the writer to overwrite,
+  // storage kept), else a new one that becomes its list.
+  std::shared_ptr<FrameGraph> frame_target(std::size_t node);
+  // Likewise for a per-point colour list of n colours (all black).
+  std::shared_ptr<std::vector<RgbF>> color_target(std::size_t node, std::size_t n);
+
+  // ---- cache reads (previews, tests) ----
+
+  const Scalar* cached_scalar(std::size_t node, std::size_t port, std::size_t count) const;
+  const Color* cached_color(std::size_t node, std::size_t port, std::size_t count) const;
+  const Frame* cached_frame(std::size_t node) const;
+  // Calls f(ScalarKey, const Scalar&) for every cached scalar.
+  template <class F>
+  void for_each_cached_scalar(F&& f) const {
+    for (std::size_t node = 0; node < scalar_cache_.size(); ++node)
+      for (const ScalarEntry& e : scalar_cache_[node]) f(ScalarKey{node, e.port, e.count}, e.value);
+  }
+  template <class F>
+  void for_each_cached_frame(F&& f) const {
+    for (std::size_t node = 0; node < frame_cache_.size(); ++node)
+      if (frame_cache_[node]) f(node, frame_cache_[node]);
+  }
+  bool quadrature_needed(std::size_t node) const {
+    return node < quadrature_needed_.size() && quadrature_needed_[node] != 0;
+  }
+  void set_quadrature_needed(std::size_t node);
+
+  // ---- per-node state, by stable id ----
+  const std::unordered_map<std::uint64_t, EnvelopeState, FastIdHash>& envelope_states() const {
+    return envelope_states_;
+  }
+  const std::unordered_map<std::uint64_t, double, FastIdHash>& envelope_triggers() const {
+    return envelope_triggers_;
+  }
+  const std::unordered_map<std::uint64_t, PhasorState, FastIdHash>& phasor_states() const { return phasor_states_; }
+
+  // Clears the in-progress marks (previews evaluate outside a tick).
+  void clear_in_progress();
+  // Makes the per-node tables cover the graph's nodes.
+  void size_for(const CompiledGraph& graph);
+
+ private:
+  struct ScalarEntry {
+    std::size_t port = 0;
+    std::size_t count = 0;
+    Scalar value;
+  };
+  struct ColorEntry {
+    std::size_t port = 0;
+    std::size_t count = 0;
+    Color value;
+  };
+  enum : std::uint8_t { kFrameBusy = 1, kScalarBusy = 2, kColorBusy = 4 };
+
+  void begin_evaluation(const CompiledGraph& graph);
+  void store_scalar(std::size_t node, std::size_t port, std::size_t count, Scalar value);
+  void store_color(std::size_t node, std::size_t port, std::size_t count, Color value);
+  bool enter(std::size_t node);  // false past the nesting limit
+  void leave() { --depth_; }
+  std::optional<EvalError> take_depth_error();
+
+  std::expected<Frame, EvalError> eval_frame_inner(const CompiledGraph& g, const EvalSources& s, std::size_t node);
+  std::expected<Frame, EvalError> eval_frame_input_at(const CompiledGraph& g, const EvalSources& s,
+                                                      const CompiledNode& node, std::size_t input);
+  Scalar eval_scalar_inner(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t port,
+                           std::size_t count);
+  Color eval_color_inner(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t count);
+  float read_once(const CompiledGraph& g, const EvalSources& s, const CompiledNode& node, std::size_t input);
+  float midi_input_value(const EvalSources& s, std::size_t node, const MidiInputParams& params);
+  Scalar eval_audio_input(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n);
+  Scalar eval_oscillator(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t port,
+                         std::size_t n);
+  Scalar eval_phasor(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n);
+  Scalar eval_noise_node(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n);
+  Scalar eval_random_node(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n);
+  Scalar eval_counter(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n);
+  Scalar eval_chase(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n);
+  Scalar eval_envelope_node(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n);
+
+  std::vector<std::vector<float>> buffer_pool_;
+  std::vector<std::vector<ScalarEntry>> scalar_cache_;  // by node position
+  std::vector<std::vector<ColorEntry>> color_cache_;    // by node position
+  std::vector<Frame> frame_cache_;                      // by node position; null when absent
+  std::vector<std::shared_ptr<FrameGraph>> frame_lists_;  // by node position; see frame_target
+  std::vector<std::vector<std::shared_ptr<std::vector<RgbF>>>> color_lists_;  // by node position
+  std::vector<std::uint8_t> in_progress_;               // kFrameBusy | kScalarBusy | kColorBusy
+  std::vector<std::uint8_t> quadrature_needed_;
+
+  std::unordered_map<std::uint64_t, EnvelopeState, FastIdHash> envelope_states_;
+  std::unordered_map<std::uint64_t, double, FastIdHash> envelope_triggers_;
+  std::unordered_map<std::uint64_t, PhasorState, FastIdHash> phasor_states_;
+  std::unordered_map<std::uint64_t, NoiseState, FastIdHash> noise_states_;
+  std::unordered_map<RandomStateKey, RandomTriggerState, LaserStateKeyHash> random_states_;
+  std::unordered_map<std::uint64_t, ChaseRandomState, FastIdHash> chase_states_;
+  std::unordered_map<CounterStateKey, CounterState, LaserStateKeyHash> counter_states_;
+  std::unordered_map<MorphTrackKey, MorphTrack, LaserStateKeyHash> morph_tracks_;
+  // What the MIDI-input nodes have logged, by (node position, key) packed
+  // into one integer: the last sequence number of a hit, and misses.
+  std::unordered_map<std::uint64_t, std::uint64_t, FastIdHash> midi_hits_logged_;
+  std::unordered_set<std::uint64_t, FastIdHash> midi_misses_logged_;
+
+  std::size_t depth_ = 0;
+  std::optional<std::size_t> too_deep_at_;
+  std::uint64_t tick_count_ = 0;
+};
+
+}  // namespace quorvexia::engine::graph

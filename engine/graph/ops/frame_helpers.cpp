@@ -1,0 +1,192 @@
+#include "engine/graph/ops/frame_helpers.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+namespace quorvexia::engine::graph {
+namespace {
+
+std::uint8_t dim(std::uint8_t c, float brightness) { return color_channel_u8(static_cast<float>(c) * brightness); }
+
+struct Placement {
+  float c, s;
+  const OutputTransform& t;
+  void apply(float& x, float& y) const {
+    const float rx = x * c - y * s;
+    const float ry = x * s + y * c;
+    x = rx * t.scale_x + t.shift_x;
+    y = ry * t.scale_y + t.shift_y;
+  }
+};
+
+float turn_angle(const PathPoint& prev, const PathPoint& at, const PathPoint& next) {
+  const float ux = prev.x - at.x, uy = prev.y - at.y;
+  const float vx = next.x - at.x, vy = next.y - at.y;
+  return std::fabs(std::atan2(ux * vy - uy * vx, ux * vx + uy * vy)) * 57.29578f;
+}
+
+}  // namespace
+
+Stroke& reuse_stroke(FrameGraph& out, std::size_t i) {
+  if (i >= out.size()) return std::get<Stroke>(out.emplace_back(FrameSegment{Stroke{}}).value);
+  auto& value = out[i].value;
+  if (auto* stroke = std::get_if<Stroke>(&value)) {
+    stroke->points.clear();
+    stroke->trimmed = false;
+    stroke->preordered = false;
+    return *stroke;
+  }
+  return value.emplace<Stroke>();
+}
+
+FrameSegment::Authored& reuse_authored(FrameGraph& out, std::size_t i) {
+  if (i >= out.size()) {
+    return std::get<FrameSegment::Authored>(out.emplace_back(FrameSegment{FrameSegment::Authored{}}).value);
+  }
+  auto& value = out[i].value;
+  if (auto* run = std::get_if<FrameSegment::Authored>(&value)) {
+    run->points.clear();
+    return *run;
+  }
+  return value.emplace<FrameSegment::Authored>();
+}
+
+void assign_segment(FrameGraph& out, std::size_t i, const FrameSegment& segment) {
+  if (i >= out.size()) {
+    out.push_back(segment);
+  } else {
+    out[i] = segment;  // same alternative: the point vector is assigned in place
+  }
+}
+
+void truncate_frame(FrameGraph& out, std::size_t n) {
+  if (out.size() > n) out.erase(out.begin() + static_cast<std::ptrdiff_t>(n), out.end());
+}
+
+FrameGraph apply_output_transform(const FrameGraph& frame, const OutputTransform& transform) {
+  FrameGraph out;
+  apply_output_transform_into(frame, transform, out);
+  return out;
+}
+
+void apply_output_transform_into(const FrameGraph& frame, const OutputTransform& transform, FrameGraph& out) {
+  const float theta = (transform.rotation * 3.1415927f) / -180.0f;
+  const Placement place{std::cos(theta), std::sin(theta), transform};
+  std::size_t n = 0;
+  for (const FrameSegment& seg : frame) {
+    if (const auto* stroke = std::get_if<Stroke>(&seg.value)) {
+      if (stroke->points.empty()) continue;
+      assign_segment(out, n, seg);
+      for (PathPoint& p : std::get<Stroke>(out[n].value).points) place.apply(p.x, p.y);
+    } else if (std::holds_alternative<FrameSegment::Authored>(seg.value)) {
+      assign_segment(out, n, seg);
+      for (AuthoredPoint& p : std::get<FrameSegment::Authored>(out[n].value).points) place.apply(p.x, p.y);
+    } else {
+      FrameSegment::Point p = std::get<FrameSegment::Point>(seg.value);
+      place.apply(p.x, p.y);
+      assign_segment(out, n, FrameSegment{p});
+    }
+    ++n;
+  }
+  truncate_frame(out, n);
+}
+
+namespace {
+
+void dim_segment(FrameSegment& segment, float brightness) {
+  const auto dim_rgb = [&](auto& p) {
+    p.r = dim(p.r, brightness);
+    p.g = dim(p.g, brightness);
+    p.b = dim(p.b, brightness);
+  };
+  if (auto* stroke = std::get_if<Stroke>(&segment.value)) {
+    for (PathPoint& p : stroke->points) dim_rgb(p);
+  } else if (auto* run = std::get_if<FrameSegment::Authored>(&segment.value)) {
+    for (AuthoredPoint& p : run->points) dim_rgb(p);
+  } else {
+    dim_rgb(std::get<FrameSegment::Point>(segment.value));
+  }
+}
+
+}  // namespace
+
+FrameSegment segment_with_brightness(const FrameSegment& segment, float brightness) {
+  FrameSegment out = segment;
+  dim_segment(out, brightness);
+  return out;
+}
+
+FrameGraph apply_brightness(const FrameGraph& frame, float brightness) {
+  FrameGraph out;
+  apply_brightness_into(frame, brightness, out);
+  return out;
+}
+
+void apply_brightness_into(const FrameGraph& frame, float brightness, FrameGraph& out) {
+  for (std::size_t i = 0; i < frame.size(); ++i) {
+    assign_segment(out, i, frame[i]);
+    dim_segment(out[i], brightness);
+  }
+  truncate_frame(out, frame.size());
+}
+
+bool is_closed_path(std::span<const PathPoint> points, bool trimmed) {
+  if (trimmed || points.size() <= 2) return false;
+  const float dx = points.front().x - points.back().x;
+  const float dy = points.front().y - points.back().y;
+  return dx * dx + dy * dy < 1e-6f;
+}
+
+std::size_t count_frame_points(const FrameGraph& frame) {
+  std::size_t n = 0;
+  for (const FrameSegment& seg : frame) {
+    if (const auto* stroke = std::get_if<Stroke>(&seg.value)) {
+      n += stroke->points.size();
+    } else if (const auto* run = std::get_if<FrameSegment::Authored>(&seg.value)) {
+      for (const AuthoredPoint& p : run->points) n += p.blanked ? 0 : 1;
+    } else {
+      n += 1;
+    }
+  }
+  return n;
+}
+
+std::vector<float> compute_arc_lengths(std::span<const PathPoint> points) {
+  std::vector<float> out;
+  compute_arc_lengths_into(points, out);
+  return out;
+}
+
+void compute_arc_lengths_into(std::span<const PathPoint> points, std::vector<float>& out) {
+  out.clear();
+  if (points.empty()) {
+    out.push_back(0.0f);
+    return;
+  }
+  out.resize(points.size());
+  out[0] = 0.0f;
+  for (std::size_t i = 1; i < points.size(); ++i) out[i] = out[i - 1] + point_distance(points[i - 1], points[i]);
+}
+
+std::vector<Corner> detect_corners_with_angles(std::span<const PathPoint> points, bool closed, float threshold) {
+  std::vector<Corner> out;
+  detect_corners_with_angles_into(points, closed, threshold, out);
+  return out;
+}
+
+void detect_corners_with_angles_into(std::span<const PathPoint> points, bool closed, float threshold,
+                                     std::vector<Corner>& out) {
+  out.clear();
+  const std::size_t n = points.size();
+  if (n < 3) return;
+  for (std::size_t i = 1; i + 1 < n; ++i) {
+    const float angle = turn_angle(points[i - 1], points[i], points[i + 1]);
+    if (threshold > angle) out.push_back(Corner{i, angle});
+  }
+  if (closed) {
+    const float angle = turn_angle(points[n - 2], points[0], points[1]);
+    if (threshold > angle) out.push_back(Corner{0, angle});
+  }
+}
+
+}  // namespace quorvexia::engine::graph

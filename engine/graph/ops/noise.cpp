@@ -1,0 +1,147 @@
+#include "engine/graph/ops/noise.hpp"
+
+#include <cmath>
+#include <numbers>
+
+#include "engine/graph/ops/random.hpp"
+#include "engine/util/numeric.hpp"
+
+namespace quorvexia::engine::graph {
+namespace {
+
+constexpr std::array<std::uint8_t, 256> kPermutation = {
+    151, 160, 137, 91,  90,  15,  131, 13,  201, 95,  96,  53,  194, 233, 7,   225, 140, 36,  103, 30,  69,
+    142, 8,   99,  37,  240, 21,  10,  23,  190, 6,   148, 247, 120, 234, 75,  0,   26,  197, 62,  94,  252,
+    219, 203, 117, 35,  11,  32,  57,  177, 33,  88,  237, 149, 56,  87,  174, 20,  125, 136, 171, 168, 68,
+    175, 74,  165, 71,  134, 139, 48,  27,  166, 77,  146, 158, 231, 83,  111, 229, 122, 60,  211, 133, 230,
+    220, 105, 92,  41,  55,  46,  245, 40,  244, 102, 143, 54,  65,  25,  63,  161, 1,   216, 80,  73,  209,
+    76,  132, 187, 208, 89,  18,  169, 200, 196, 135, 130, 116, 188, 159, 86,  164, 100, 109, 198, 173, 186,
+    3,   64,  52,  217, 226, 250, 124, 123, 5,   202, 38,  147, 118, 126, 255, 82,  85,  212, 207, 206, 59,
+    227, 47,  16,  58,  17,  182, 189, 28,  42,  223, 183, 170, 213, 119, 248, 152, 2,   44,  154, 163, 70,
+    221, 153, 101, 155, 167, 43,  172, 9,   129, 22,  39,  253, 19,  98,  108, 110, 79,  113, 224, 232, 178,
+    185, 112, 104, 218, 246, 97,  228, 251, 34,  242, 193, 238, 210, 144, 12,  191, 179, 162, 241, 81,  51,
+    145, 235, 249, 14,  239, 107, 49,  192, 214, 31,  181, 199, 106, 157, 184, 84,  204, 176, 115, 121, 50,
+    45,  127, 4,   150, 254, 138, 236, 205, 93,  222, 114, 67,  29,  24,  72,  243, 141, 128, 195, 78,  66,
+    215, 61,  156, 180};
+
+constexpr std::array<std::uint8_t, 512> make_perm() {
+  std::array<std::uint8_t, 512> p{};
+  for (std::size_t i = 0; i < 512; ++i) p[i] = kPermutation[i & 255u];
+  return p;
+}
+
+inline float fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
+inline float lerp(float t, float a, float b) { return a + t * (b - a); }
+
+inline float corner(std::size_t h, float x, float y, float z) {
+  const auto& g = GRAD[PERM[h] % 12u];
+  return g[0] * x + g[1] * y + g[2] * z;
+}
+
+// Lattice cell of a coordinate, taken modulo 256.
+inline std::size_t cell(float floored) {
+  return static_cast<std::size_t>(static_cast<std::uint32_t>(saturating_cast<std::int32_t>(floored)) & 255u);
+}
+
+constexpr double kZWrap = 1'000'000.0;
+
+}  // namespace
+
+const std::array<std::uint8_t, 512> PERM = make_perm();
+
+const std::array<std::array<float, 3>, 12> GRAD = {{{1, 1, 0},
+                                                    {-1, 1, 0},
+                                                    {1, -1, 0},
+                                                    {-1, -1, 0},
+                                                    {1, 0, 1},
+                                                    {-1, 0, 1},
+                                                    {1, 0, -1},
+                                                    {-1, 0, -1},
+                                                    {0, 1, 1},
+                                                    {0, -1, 1},
+                                                    {0, 1, -1},
+                                                    {0, -1, -1}}};
+
+NoiseOffsets seed_offset_3d(std::uint32_t s) {
+  constexpr float scale = 2.3283064365386963e-10f;  // 2^-32
+  return NoiseOffsets{static_cast<float>(hash32(s)) * scale * 1000.0f,
+                      static_cast<float>(hash32(s + 1u)) * scale * 1000.0f,
+                      static_cast<float>(hash32(s + 2u)) * scale * 1000.0f};
+}
+
+float perlin3d(float x, float y, float z) {
+  const float flx = std::floor(x);
+  const float fly = std::floor(y);
+  const float flz = std::floor(z);
+  const std::size_t X = cell(flx);
+  const std::size_t Y = cell(fly);
+  const std::size_t Z = cell(flz);
+  const float fx = x - flx;
+  const float fy = y - fly;
+  const float fz = z - flz;
+  const float u = fade(fx);
+  const float v = fade(fy);
+  const float w = fade(fz);
+  const std::size_t A = PERM[X] + Y;
+  const std::size_t AA = PERM[A] + Z;
+  const std::size_t AB = PERM[A + 1] + Z;
+  const std::size_t B = PERM[X + 1] + Y;
+  const std::size_t BA = PERM[B] + Z;
+  const std::size_t BB = PERM[B + 1] + Z;
+
+  const float x00 = lerp(u, corner(AA, fx, fy, fz), corner(BA, fx - 1.0f, fy, fz));
+  const float x10 = lerp(u, corner(AB, fx, fy - 1.0f, fz), corner(BB, fx - 1.0f, fy - 1.0f, fz));
+  const float x01 = lerp(u, corner(AA + 1, fx, fy, fz - 1.0f), corner(BA + 1, fx - 1.0f, fy, fz - 1.0f));
+  const float x11 =
+      lerp(u, corner(AB + 1, fx, fy - 1.0f, fz - 1.0f), corner(BB + 1, fx - 1.0f, fy - 1.0f, fz - 1.0f));
+  return lerp(w, lerp(v, x00, x10), lerp(v, x01, x11));
+}
+
+float noise_shape(float v) { return 50.0f * v * v * v; }
+
+std::uint32_t noise_seed(float seed_input, std::uint32_t laser_index, bool sync_across_lasers) {
+  std::uint32_t s = saturating_cast<std::uint32_t>(seed_input);
+  if (!sync_across_lasers) s += laser_index;
+  return s;
+}
+
+void advance_noise(NoiseState& state, double time_seconds, float time_scale, float shaped_speed) {
+  double dt = time_seconds - state.last_time;
+  if (!(dt > 0.0)) dt = 0.0;
+  state.last_time = time_seconds;
+  double z = std::fmod(state.z + dt * static_cast<double>(time_scale) * static_cast<double>(shaped_speed), kZWrap);
+  if (z < 0.0) z += kZWrap;
+  if (!(z < kZWrap)) z = 0.0;  // also a non-finite distance starts over
+  state.z = z;
+}
+
+float noise_z_coordinate(double z, float seed_offset_z) {
+  return static_cast<float>(std::fmod(z + static_cast<double>(seed_offset_z), 256.0));
+}
+
+std::optional<float> eval_noise(const NoiseInputs& in, std::size_t n, bool sync_across_lasers,
+                                const NoiseContext& ctx, NoiseState& state, std::vector<float>& out) {
+  const float speed = noise_shape(in.speed);
+  const std::uint32_t seed = noise_seed(in.seed, ctx.laser_index, sync_across_lasers);
+  advance_noise(state, ctx.time_seconds, ctx.time_scale, speed);
+  const NoiseOffsets off = seed_offset_3d(seed);
+  const float zz = noise_z_coordinate(state.z, off.z);
+
+  if (in.detail.is_uniform() && noise_shape(in.detail.first()) == 0.0f) {
+    const float v = perlin3d(off.x, off.y, zz);
+    if (in.level.is_uniform()) return v * in.level.first();
+    out.resize(n);
+    for (std::size_t i = 0; i < n; ++i) out[i] = v * in.level.at(i);
+    return std::nullopt;
+  }
+  constexpr float two_pi = 2.0f * std::numbers::pi_v<float>;
+  out.resize(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    const float angle = two_pi * point_position_at(i, n, ctx.point_position);
+    const float detail = noise_shape(in.detail.at(i));
+    out[i] = perlin3d(std::cos(angle) * detail + off.x, std::sin(angle) * detail + off.y, zz) * in.level.at(i);
+  }
+  return std::nullopt;
+}
+
+}  // namespace quorvexia::engine::graph
