@@ -42,10 +42,10 @@ FrameGraph ring(std::size_t points) {
 // 30 nodes; the FxInput node (position 0) receives a 500-point ring.
 NodeGraph mixed_graph() {
   Builder b;
-  const auto input = b.add(kinds::FxInput{});             // 0
-  const auto bpm = b.add(kinds::Bpm{});                   // 1
-  const auto phasor = b.add(kinds::Phasor{});             // 2
-  const auto osc = b.add(kinds::Oscillator{});            // 3
+  const auto input = b.add(kinds::FxInput{});   // 0
+  const auto bpm = b.add(kinds::Bpm{});         // 1
+  const auto phasor = b.add(kinds::Phasor{});   // 2
+  const auto osc = b.add(kinds::Oscillator{});  // 3
   const auto osc2 = b.add(kinds::Oscillator{clip::WaveformType::Triangle});
   const auto noise = b.add(kinds::Noise{});
   const auto random = b.add(kinds::Random{});

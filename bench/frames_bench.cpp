@@ -22,121 +22,122 @@ using namespace quorvexia::engine;
 // anywhere; connected frames put every stroke end on a coarse lattice, so many
 // ends meet and the router has junctions to work with.
 PathFrame make_frame(std::size_t strokes, std::size_t points, bool connected) {
-    std::mt19937 rng(1234);
-    std::uniform_real_distribution<float> coord(-1.0f, 1.0f);
-    std::uniform_int_distribution<int> lattice(-6, 6);
-    std::uniform_real_distribution<float> wiggle(-0.02f, 0.02f);
-    PathFrame frame;
-    frame.reserve(strokes);
-    for (std::size_t s = 0; s < strokes; ++s) {
-        float x0, y0, x1, y1;
-        if (connected) {
-            x0 = lattice(rng) * 0.15f;
-            y0 = lattice(rng) * 0.15f;
-            x1 = x0 + (rng() % 2 ? 0.15f : -0.15f);
-            y1 = y0 + (rng() % 2 ? 0.15f : 0.0f);
-        } else {
-            x0 = coord(rng);
-            y0 = coord(rng);
-            x1 = x0 + wiggle(rng) * 10.0f;
-            y1 = y0 + wiggle(rng) * 10.0f;
-        }
-        Stroke stroke;
-        stroke.points.reserve(points);
-        for (std::size_t k = 0; k < points; ++k) {
-            const float t = points > 1 ? static_cast<float>(k) / static_cast<float>(points - 1) : 0.0f;
-            const bool end = k == 0 || k + 1 == points;
-            const float jx = end ? 0.0f : wiggle(rng);
-            const float jy = end ? 0.0f : wiggle(rng);
-            stroke.points.push_back(PathPoint{x0 + (x1 - x0) * t + jx, y0 + (y1 - y0) * t + jy, 0.0f,
-                                              255, static_cast<std::uint8_t>(s), 64});
-        }
-        frame.push_back(std::move(stroke));
+  std::mt19937 rng(1234);
+  std::uniform_real_distribution<float> coord(-1.0f, 1.0f);
+  std::uniform_int_distribution<int> lattice(-6, 6);
+  std::uniform_real_distribution<float> wiggle(-0.02f, 0.02f);
+  PathFrame frame;
+  frame.reserve(strokes);
+  for (std::size_t s = 0; s < strokes; ++s) {
+    float x0, y0, x1, y1;
+    if (connected) {
+      x0 = lattice(rng) * 0.15f;
+      y0 = lattice(rng) * 0.15f;
+      x1 = x0 + (rng() % 2 ? 0.15f : -0.15f);
+      y1 = y0 + (rng() % 2 ? 0.15f : 0.0f);
+    } else {
+      x0 = coord(rng);
+      y0 = coord(rng);
+      x1 = x0 + wiggle(rng) * 10.0f;
+      y1 = y0 + wiggle(rng) * 10.0f;
     }
-    return frame;
+    Stroke stroke;
+    stroke.points.reserve(points);
+    for (std::size_t k = 0; k < points; ++k) {
+      const float t = points > 1 ? static_cast<float>(k) / static_cast<float>(points - 1) : 0.0f;
+      const bool end = k == 0 || k + 1 == points;
+      const float jx = end ? 0.0f : wiggle(rng);
+      const float jy = end ? 0.0f : wiggle(rng);
+      stroke.points.push_back(PathPoint{x0 + (x1 - x0) * t + jx, y0 + (y1 - y0) * t + jy, 0.0f, 255,
+                                        static_cast<std::uint8_t>(s), 64});
+    }
+    frame.push_back(std::move(stroke));
+  }
+  return frame;
 }
 
 // Runs `fn` on fresh copies of `frame`, timing only the calls.
 template <class Fn>
 void run_batched(benchmark::State& state, const PathFrame& frame, Fn fn) {
-    std::size_t points = 0;
-    for (const Stroke& s : frame) points += s.points.size();
-    const auto batch = static_cast<benchmark::IterationCount>(
-        std::clamp<std::size_t>(200000 / std::max<std::size_t>(points, 1), 1, 64));
-    std::vector<PathFrame> inputs;
-    std::vector<decltype(fn(PathFrame{}))> outputs;
-    while (state.KeepRunningBatch(batch)) {
-        state.PauseTiming();
-        outputs.clear();
-        inputs.assign(static_cast<std::size_t>(batch), frame);
-        outputs.reserve(static_cast<std::size_t>(batch));
-        state.ResumeTiming();
-        for (PathFrame& input : inputs) outputs.push_back(fn(std::move(input)));
-    }
+  std::size_t points = 0;
+  for (const Stroke& s : frame) points += s.points.size();
+  const auto batch = static_cast<benchmark::IterationCount>(
+      std::clamp<std::size_t>(200000 / std::max<std::size_t>(points, 1), 1, 64));
+  std::vector<PathFrame> inputs;
+  std::vector<decltype(fn(PathFrame{}))> outputs;
+  while (state.KeepRunningBatch(batch)) {
+    state.PauseTiming();
+    outputs.clear();
+    inputs.assign(static_cast<std::size_t>(batch), frame);
+    outputs.reserve(static_cast<std::size_t>(batch));
+    state.ResumeTiming();
+    for (PathFrame& input : inputs) outputs.push_back(fn(std::move(input)));
+  }
 }
 
 void set_counters(benchmark::State& state) {
-    state.counters["strokes"] = static_cast<double>(state.range(0));
-    state.counters["points"] = static_cast<double>(state.range(1));
+  state.counters["strokes"] = static_cast<double>(state.range(0));
+  state.counters["points"] = static_cast<double>(state.range(1));
 }
 
 void BM_CopyFrame(benchmark::State& state) {
-    const PathFrame frame = make_frame(state.range(0), state.range(1), false);
-    for (auto _ : state) {
-        PathFrame copy = frame;
-        benchmark::DoNotOptimize(copy.data());
-    }
-    set_counters(state);
+  const PathFrame frame = make_frame(state.range(0), state.range(1), false);
+  for (auto _ : state) {
+    PathFrame copy = frame;
+    benchmark::DoNotOptimize(copy.data());
+  }
+  set_counters(state);
 }
 
 void BM_NearestNeighbourTwoOpt(benchmark::State& state) {
-    run_batched(state, make_frame(state.range(0), state.range(1), false),
-                [](PathFrame f) { return nn_with_optional_2opt(std::move(f)); });
-    set_counters(state);
+  run_batched(state, make_frame(state.range(0), state.range(1), false),
+              [](PathFrame f) { return nn_with_optional_2opt(std::move(f)); });
+  set_counters(state);
 }
 
 void BM_RouteEulerianConnected(benchmark::State& state) {
-    run_batched(state, make_frame(state.range(0), state.range(1), true),
-                [](PathFrame f) { return route_eulerian(std::move(f)); });
-    set_counters(state);
+  run_batched(state, make_frame(state.range(0), state.range(1), true),
+              [](PathFrame f) { return route_eulerian(std::move(f)); });
+  set_counters(state);
 }
 
 void BM_RouteEulerianScattered(benchmark::State& state) {
-    run_batched(state, make_frame(state.range(0), state.range(1), false),
-                [](PathFrame f) { return route_eulerian(std::move(f)); });
-    set_counters(state);
+  run_batched(state, make_frame(state.range(0), state.range(1), false),
+              [](PathFrame f) { return route_eulerian(std::move(f)); });
+  set_counters(state);
 }
 
 // The whole routing step of the output with reversal allowed.
 void BM_RouteRespectingInputOrder(benchmark::State& state) {
-    run_batched(state, make_frame(state.range(0), state.range(1), true),
-                [](PathFrame f) { return route_paths_respecting_input_order(std::move(f), true, true).strokes; });
-    set_counters(state);
+  run_batched(state, make_frame(state.range(0), state.range(1), true), [](PathFrame f) {
+    return route_paths_respecting_input_order(std::move(f), true, true).strokes;
+  });
+  set_counters(state);
 }
 
 void BM_FlattenWithBlanking(benchmark::State& state) {
-    const PathFrame frame = make_frame(state.range(0), state.range(1), false);
-    for (auto _ : state) {
-        std::vector<FlatPoint> out = flatten_paths_with_blanking(frame);
-        benchmark::DoNotOptimize(out.data());
-    }
-    set_counters(state);
+  const PathFrame frame = make_frame(state.range(0), state.range(1), false);
+  for (auto _ : state) {
+    std::vector<FlatPoint> out = flatten_paths_with_blanking(frame);
+    benchmark::DoNotOptimize(out.data());
+  }
+  set_counters(state);
 }
 
 void BM_CyclicRouteAlternatives(benchmark::State& state) {
-    const PathFrame frame = make_frame(state.range(0), state.range(1), false);
-    for (auto _ : state) {
-        std::vector<PathFrame> out = cyclic_route_alternatives(frame, true);
-        benchmark::DoNotOptimize(out.data());
-    }
-    set_counters(state);
+  const PathFrame frame = make_frame(state.range(0), state.range(1), false);
+  for (auto _ : state) {
+    std::vector<PathFrame> out = cyclic_route_alternatives(frame, true);
+    benchmark::DoNotOptimize(out.data());
+  }
+  set_counters(state);
 }
 
 void frame_sizes(benchmark::internal::Benchmark* b) {
-    for (int strokes : {10, 100, 200, 1000}) {
-        for (int points : {4, 300}) b->Args({strokes, points});
-    }
-    b->Unit(benchmark::kMicrosecond);
+  for (int strokes : {10, 100, 200, 1000}) {
+    for (int points : {4, 300}) b->Args({strokes, points});
+  }
+  b->Unit(benchmark::kMicrosecond);
 }
 
 BENCHMARK(BM_CopyFrame)->Apply(frame_sizes);

@@ -21,9 +21,10 @@ struct BenchLayer {
 }  // namespace
 
 namespace quorvexia::engine::json {
-const auto kBenchLayer = record<BenchLayer>(
-    "BenchLayer", field("name", &BenchLayer::name), field("opacity", &BenchLayer::opacity),
-    field("visible", &BenchLayer::visible), field("points", &BenchLayer::points), field("id", &BenchLayer::id));
+const auto kBenchLayer =
+    record<BenchLayer>("BenchLayer", field("name", &BenchLayer::name), field("opacity", &BenchLayer::opacity),
+                       field("visible", &BenchLayer::visible), field("points", &BenchLayer::points),
+                       field("id", &BenchLayer::id));
 Status read_json(Reader& r, const Value& v, BenchLayer& out) { return read_record(r, v, out, kBenchLayer); }
 void write_json(Writer& w, const BenchLayer& x) { write_record(w, x, kBenchLayer); }
 }  // namespace quorvexia::engine::json
@@ -35,7 +36,8 @@ namespace qj = quorvexia::engine::json;
 std::vector<BenchLayer> sample_layers(int count) {
   std::vector<BenchLayer> layers;
   for (int i = 0; i < count; ++i)
-    layers.push_back({"layer " + std::to_string(i), 0.75f, i % 2 == 0, {0.1f, 0.2f, 0.3f, 0.4f}, std::uint64_t(i)});
+    layers.push_back(
+        {"layer " + std::to_string(i), 0.75f, i % 2 == 0, {0.1f, 0.2f, 0.3f, 0.4f}, std::uint64_t(i)});
   return layers;
 }
 

@@ -35,8 +35,8 @@ void BM_GenerateShape(benchmark::State& state) {
     points = 0;
     for (const auto& st : strokes) points += st.points.size();
   }
-  state.SetLabel(std::string(clip::name(s.kind)) + ", N=" + std::to_string(n) + ", " + std::to_string(points) +
-                 " points");
+  state.SetLabel(std::string(clip::name(s.kind)) + ", N=" + std::to_string(n) + ", " +
+                 std::to_string(points) + " points");
 }
 BENCHMARK(BM_GenerateShape)->DenseRange(0, 16);
 
@@ -59,7 +59,8 @@ BENCHMARK(BM_CircleModulated);
 // Spectrum bars from 32 audio levels: straight, ring, mirrored ring.
 void BM_SpectrumBars(benchmark::State& state) {
   std::vector<float> levels(32);
-  for (std::size_t i = 0; i < levels.size(); ++i) levels[i] = 0.5f + 0.45f * std::sin(static_cast<float>(i) * 0.7f);
+  for (std::size_t i = 0; i < levels.size(); ++i)
+    levels[i] = 0.5f + 0.45f * std::sin(static_cast<float>(i) * 0.7f);
   graph::SpectrumBarsParams p;
   p.circular = state.range(0) != 0;
   p.mirror = state.range(0) == 2;

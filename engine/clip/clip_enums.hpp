@@ -10,7 +10,6 @@
 #include <variant>
 #include "engine/json/fwd.hpp"
 
-
 namespace quorvexia::engine::clip {
 
 // Periodic shape of an oscillator. Reading also accepts the older name
@@ -26,7 +25,9 @@ enum class MirrorMode : std::uint8_t {
 };
 inline constexpr std::array<std::string_view, 3> kMirrorModeNames = {"Off", "Horizontal", "Vertical"};
 
-constexpr std::string_view name(WaveformType v) { return kWaveformTypeNames[static_cast<std::uint8_t>(v) & 3u]; }
+constexpr std::string_view name(WaveformType v) {
+  return kWaveformTypeNames[static_cast<std::uint8_t>(v) & 3u];
+}
 constexpr std::string_view name(MirrorMode v) {
   auto i = static_cast<std::uint8_t>(v);
   return kMirrorModeNames[i < 3 ? i : 0];

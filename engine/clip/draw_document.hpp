@@ -8,7 +8,6 @@
 #include <vector>
 #include "engine/json/fwd.hpp"
 
-
 namespace quorvexia::engine::clip {
 
 // A position in frame coordinates (x, y in -1..1, y = -1 at the top).

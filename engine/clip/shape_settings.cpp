@@ -37,7 +37,8 @@ json::Status read_json(json::Reader& r, const json::Value& v, ResolutionSetting&
   json::Tagged t;
   QV_JSON_TRY(json::read_tag(r, v, kResolutionReadSpec, t));
   if (t.index == kReadManual) {
-    if (!t.payload || t.payload->is_null()) return r.fail(v, json::invalid_type("unit variant", "newtype variant"));
+    if (!t.payload || t.payload->is_null())
+      return r.fail(v, json::invalid_type("unit variant", "newtype variant"));
     json::PathScope scope(r, t.name);
     std::uint8_t n = 0;
     QV_JSON_TRY(json::read_json(r, *t.payload, n));
@@ -45,7 +46,8 @@ json::Status read_json(json::Reader& r, const json::Value& v, ResolutionSetting&
     return {};
   }
   QV_JSON_TRY(json::read_unit_payload(r, v, t));
-  out = t.index == kReadAuto ? ResolutionSetting::High : static_cast<ResolutionSetting>(t.index - kReadFirstLevel);
+  out = t.index == kReadAuto ? ResolutionSetting::High
+                             : static_cast<ResolutionSetting>(t.index - kReadFirstLevel);
   return {};
 }
 
@@ -92,7 +94,8 @@ std::uint32_t rose_k_of(const ShapeSettings& s) { return (s.rose_n & 1u) && (s.r
 std::size_t count_from(float v, std::size_t floor) {
   const float c = std::ceil(v);
   if (!(c >= static_cast<float>(floor))) return floor;
-  if (c >= static_cast<float>(std::numeric_limits<std::size_t>::max())) return std::numeric_limits<std::size_t>::max();
+  if (c >= static_cast<float>(std::numeric_limits<std::size_t>::max()))
+    return std::numeric_limits<std::size_t>::max();
   return static_cast<std::size_t>(c);
 }
 
@@ -107,7 +110,8 @@ float ShapeSettings::perimeter_estimate() const {
       const float b = at_least(scale_y, 0.01f);
       return kPi * (3.0f * (a + b) - std::sqrt((3.0f * a + b) * (a + 3.0f * b)));
     }
-    case ShapeKind::Square: return 4.0f * (scale_x + scale_y);
+    case ShapeKind::Square:
+      return 4.0f * (scale_x + scale_y);
     case ShapeKind::Polygon: {
       const float n = static_cast<float>(limited_count(polygon_sides, 3, 64));
       return 2.0f * n * r * std::sin(kPi / n);
@@ -126,17 +130,27 @@ float ShapeSettings::perimeter_estimate() const {
       const float nd = static_cast<float>(rose_d_of(*this) * rose_k_of(*this));
       return 0.8f * r * static_cast<float>(rose_n_of(*this)) * nd;
     }
-    case ShapeKind::Spiral: return kPi * r * limited(spiral_turns, 0.0f, 64.0f);
-    case ShapeKind::Spirograph: return kPi * r * static_cast<float>(rose_n_of(*this) + rose_d_of(*this));
-    case ShapeKind::Rosette: return 0.75f * kPi * r * static_cast<float>(rose_n_of(*this) + rose_d_of(*this));
-    case ShapeKind::WaveformTunnel: return 1.25f * kPi * r * limited(spiral_turns, 0.0f, 64.0f);
-    case ShapeKind::Line: return 2.0f * r;
+    case ShapeKind::Spiral:
+      return kPi * r * limited(spiral_turns, 0.0f, 64.0f);
+    case ShapeKind::Spirograph:
+      return kPi * r * static_cast<float>(rose_n_of(*this) + rose_d_of(*this));
+    case ShapeKind::Rosette:
+      return 0.75f * kPi * r * static_cast<float>(rose_n_of(*this) + rose_d_of(*this));
+    case ShapeKind::WaveformTunnel:
+      return 1.25f * kPi * r * limited(spiral_turns, 0.0f, 64.0f);
+    case ShapeKind::Line:
+      return 2.0f * r;
     case ShapeKind::Cube:
-    case ShapeKind::Pyramid: return 8.0f * r + 4.0f * h;
-    case ShapeKind::Octahedron: return 8.0f * std::sqrt(r * r + h * h);
-    case ShapeKind::Sphere: return 6.0f * kPi * r + 6.0f * kPi * h;
-    case ShapeKind::Cylinder: return 4.0f * kPi * r + 16.0f * h;
-    case ShapeKind::SpectrumBars: return 2.0f * (scale_x + scale_y);
+    case ShapeKind::Pyramid:
+      return 8.0f * r + 4.0f * h;
+    case ShapeKind::Octahedron:
+      return 8.0f * std::sqrt(r * r + h * h);
+    case ShapeKind::Sphere:
+      return 6.0f * kPi * r + 6.0f * kPi * h;
+    case ShapeKind::Cylinder:
+      return 4.0f * kPi * r + 16.0f * h;
+    case ShapeKind::SpectrumBars:
+      return 2.0f * (scale_x + scale_y);
   }
   return 0.0f;
 }
@@ -145,23 +159,39 @@ std::size_t ShapeSettings::minimal_geometry_count() const {
   static constexpr std::array<std::size_t, 4> kSphere = {12, 16, 24, 32};
   static constexpr std::array<std::size_t, 4> kCylinder = {16, 20, 32, 48};
   switch (kind) {
-    case ShapeKind::Circle: return 64;
-    case ShapeKind::Square: return square_corner_radius >= 0.001f || std::isnan(square_corner_radius) ? 36 : 4;
-    case ShapeKind::Polygon: return limited_count(polygon_sides, 3, 12);
-    case ShapeKind::Star: return 2u * limited_count(star_points, 3, 12);
-    case ShapeKind::Wave: return count_from(32.0f * at_least(wave_cycles, 1.0f), 0);
-    case ShapeKind::Rose: return std::max<std::size_t>(8u * rose_n_of(*this) * rose_d_of(*this) * rose_k_of(*this), 64);
-    case ShapeKind::Spiral: return count_from(32.0f * limited(spiral_turns, 0.0f, 64.0f), 32);
+    case ShapeKind::Circle:
+      return 64;
+    case ShapeKind::Square:
+      return square_corner_radius >= 0.001f || std::isnan(square_corner_radius) ? 36 : 4;
+    case ShapeKind::Polygon:
+      return limited_count(polygon_sides, 3, 12);
+    case ShapeKind::Star:
+      return 2u * limited_count(star_points, 3, 12);
+    case ShapeKind::Wave:
+      return count_from(32.0f * at_least(wave_cycles, 1.0f), 0);
+    case ShapeKind::Rose:
+      return std::max<std::size_t>(8u * rose_n_of(*this) * rose_d_of(*this) * rose_k_of(*this), 64);
+    case ShapeKind::Spiral:
+      return count_from(32.0f * limited(spiral_turns, 0.0f, 64.0f), 32);
     case ShapeKind::Spirograph:
-    case ShapeKind::Rosette: return std::max<std::size_t>(24u * (rose_n_of(*this) + rose_d_of(*this)), 96);
-    case ShapeKind::WaveformTunnel: return count_from(40.0f * limited(spiral_turns, 1.0f, 64.0f), 96);
-    case ShapeKind::Line: return 2;
-    case ShapeKind::Cube: return 24;
-    case ShapeKind::Pyramid: return 16;
-    case ShapeKind::Octahedron: return 24;
-    case ShapeKind::Sphere: return kSphere[static_cast<std::uint8_t>(resolution) & 3u];
-    case ShapeKind::Cylinder: return kCylinder[static_cast<std::uint8_t>(resolution) & 3u];
-    case ShapeKind::SpectrumBars: return 4u * limited_count(bar_count, 3, 64);
+    case ShapeKind::Rosette:
+      return std::max<std::size_t>(24u * (rose_n_of(*this) + rose_d_of(*this)), 96);
+    case ShapeKind::WaveformTunnel:
+      return count_from(40.0f * limited(spiral_turns, 1.0f, 64.0f), 96);
+    case ShapeKind::Line:
+      return 2;
+    case ShapeKind::Cube:
+      return 24;
+    case ShapeKind::Pyramid:
+      return 16;
+    case ShapeKind::Octahedron:
+      return 24;
+    case ShapeKind::Sphere:
+      return kSphere[static_cast<std::uint8_t>(resolution) & 3u];
+    case ShapeKind::Cylinder:
+      return kCylinder[static_cast<std::uint8_t>(resolution) & 3u];
+    case ShapeKind::SpectrumBars:
+      return 4u * limited_count(bar_count, 3, 64);
   }
   return 0;
 }
@@ -174,41 +204,40 @@ const json::EnumSpec kShapeKindSpec{kShapeKindNames};
 
 const auto& shape_settings_record() {
   using S = ShapeSettings;
-  static const auto rec = json::record<S>(
-      "ShapeSettings",                                             //
-      field("kind", &S::kind),                                     //
-      field("size", &S::size),                                     //
-      field("scale_x", &S::scale_x),                               //
-      field("scale_y", &S::scale_y),                               //
-      field("polygon_sides", &S::polygon_sides),                   //
-      field("star_points", &S::star_points),                       //
-      field("star_depth", &S::star_depth),                         //
-      field("depth", &S::depth),                                   //
-      field("segments", &S::segments),                             //
-      field("wave_cycles", &S::wave_cycles),                       //
-      field("wave_shape", &S::wave_shape),                         //
-      field("phase_offset", &S::phase_offset),                     //
-      field("phase_speed", &S::phase_speed),                       //
-      field("phase_mod_sync", &S::phase_mod_sync),                 //
-      field("phase_mod_sync_rate", &S::phase_mod_sync_rate),       //
-      field("phase_speed_hz", &S::phase_speed_hz),                 //
-      field("phase_bpm_sync", &S::phase_bpm_sync),                 //
-      field("phase_bpm_sync_rate", &S::phase_bpm_sync_rate),       //
-      field("phase_spread", &S::phase_spread),                     //
-      field("rose_n", &S::rose_n),                                 //
-      field("rose_d", &S::rose_d),                                 //
-      field("spiral_turns", &S::spiral_turns),                     //
-      field("spiral_exponent", &S::spiral_exponent),               //
-      field("square_corner_radius", &S::square_corner_radius),     //
-      field("angle", &S::angle),                                   //
-      field("line_pivot", &S::line_pivot),                         //
-      field("bar_level", &S::bar_level),                           //
-      field("bar_count", &S::bar_count),                           //
-      field("notch_depth", &S::notch_depth),                       //
-      field("bar_mirror", &S::bar_mirror),                         //
-      field("bar_circular", &S::bar_circular),                     //
-      field("inner_radius", &S::inner_radius),                     //
-      field("resolution", &S::resolution));
+  static const auto rec = json::record<S>("ShapeSettings",                                          //
+                                          field("kind", &S::kind),                                  //
+                                          field("size", &S::size),                                  //
+                                          field("scale_x", &S::scale_x),                            //
+                                          field("scale_y", &S::scale_y),                            //
+                                          field("polygon_sides", &S::polygon_sides),                //
+                                          field("star_points", &S::star_points),                    //
+                                          field("star_depth", &S::star_depth),                      //
+                                          field("depth", &S::depth),                                //
+                                          field("segments", &S::segments),                          //
+                                          field("wave_cycles", &S::wave_cycles),                    //
+                                          field("wave_shape", &S::wave_shape),                      //
+                                          field("phase_offset", &S::phase_offset),                  //
+                                          field("phase_speed", &S::phase_speed),                    //
+                                          field("phase_mod_sync", &S::phase_mod_sync),              //
+                                          field("phase_mod_sync_rate", &S::phase_mod_sync_rate),    //
+                                          field("phase_speed_hz", &S::phase_speed_hz),              //
+                                          field("phase_bpm_sync", &S::phase_bpm_sync),              //
+                                          field("phase_bpm_sync_rate", &S::phase_bpm_sync_rate),    //
+                                          field("phase_spread", &S::phase_spread),                  //
+                                          field("rose_n", &S::rose_n),                              //
+                                          field("rose_d", &S::rose_d),                              //
+                                          field("spiral_turns", &S::spiral_turns),                  //
+                                          field("spiral_exponent", &S::spiral_exponent),            //
+                                          field("square_corner_radius", &S::square_corner_radius),  //
+                                          field("angle", &S::angle),                                //
+                                          field("line_pivot", &S::line_pivot),                      //
+                                          field("bar_level", &S::bar_level),                        //
+                                          field("bar_count", &S::bar_count),                        //
+                                          field("notch_depth", &S::notch_depth),                    //
+                                          field("bar_mirror", &S::bar_mirror),                      //
+                                          field("bar_circular", &S::bar_circular),                  //
+                                          field("inner_radius", &S::inner_radius),                  //
+                                          field("resolution", &S::resolution));
   return rec;
 }
 
@@ -222,6 +251,8 @@ void write_json(json::Writer& w, ShapeKind v) { w.string(name(v)); }
 json::Status read_json(json::Reader& r, const json::Value& v, ShapeSettings& out) {
   return json::read_record(r, v, out, shape_settings_record());
 }
-void write_json(json::Writer& w, const ShapeSettings& v) { json::write_record(w, v, shape_settings_record()); }
+void write_json(json::Writer& w, const ShapeSettings& v) {
+  json::write_record(w, v, shape_settings_record());
+}
 
 }  // namespace quorvexia::engine::clip

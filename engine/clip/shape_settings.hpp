@@ -10,7 +10,6 @@
 #include <string_view>
 #include "engine/json/fwd.hpp"
 
-
 namespace quorvexia::engine::clip {
 
 // How densely an outline is turned into laser points. Always written as one
@@ -18,7 +17,7 @@ namespace quorvexia::engine::clip {
 // {"manual": n} forms, converted to a level at once.
 enum class ResolutionSetting : std::uint8_t { Low = 0, Medium = 1, High = 2, VeryHigh = 3 };
 inline constexpr std::array<std::string_view, 4> kResolutionSettingNames = {"low", "medium", "high",
-                                                                           "very_high"};
+                                                                            "very_high"};
 // Every name the reader accepts, in the order its errors list them.
 inline constexpr std::array<std::string_view, 6> kResolutionSettingReadNames = {
     "auto", "manual", "low", "medium", "high", "very_high"};
@@ -97,8 +96,9 @@ enum class ShapeKind : std::uint8_t {
   SpectrumBars = 16,
 };
 inline constexpr std::array<std::string_view, 17> kShapeKindNames = {
-    "Circle", "Square",         "Polygon", "Star", "Wave",    "Rose",       "Spiral",   "Spirograph",  "Rosette",
-    "WaveformTunnel", "Line", "Cube",    "Pyramid", "Octahedron", "Sphere", "Cylinder", "SpectrumBars"};
+    "Circle",  "Square",     "Polygon", "Star",           "Wave",        "Rose",
+    "Spiral",  "Spirograph", "Rosette", "WaveformTunnel", "Line",        "Cube",
+    "Pyramid", "Octahedron", "Sphere",  "Cylinder",       "SpectrumBars"};
 
 constexpr std::string_view name(ShapeKind v) {
   auto i = static_cast<std::uint8_t>(v);

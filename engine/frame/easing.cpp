@@ -9,7 +9,7 @@ const json::EnumSpec kCurveTypeSpec{kCurveTypeNames};
 }  // namespace
 
 json::Status read_json(json::Reader& r, const json::Value& v, CurveType& out) {
-    return json::read_enum(r, v, kCurveTypeSpec, out);
+  return json::read_enum(r, v, kCurveTypeSpec, out);
 }
 
 void write_json(json::Writer& w, CurveType kind) { json::write_enum(w, kCurveTypeSpec, kind); }

@@ -19,56 +19,56 @@ namespace {
 
 // Wrapping add for neighbour probes around saturated cells.
 std::int32_t offset_cell(std::int32_t c, int d) {
-    return static_cast<std::int32_t>(static_cast<std::uint32_t>(c) + static_cast<std::uint32_t>(d));
+  return static_cast<std::int32_t>(static_cast<std::uint32_t>(c) + static_cast<std::uint32_t>(d));
 }
 
 Direction unit_direction(const PathPoint& from, const PathPoint& to) {
-    const float dx = to.x - from.x;
-    const float dy = to.y - from.y;
-    const float inv = 1.0f / std::sqrt(dx * dx + dy * dy);
-    if (std::isfinite(inv) && inv > 0.0f) return Direction{dx * inv, dy * inv};
-    return Direction{0.0f, 0.0f};
+  const float dx = to.x - from.x;
+  const float dy = to.y - from.y;
+  const float inv = 1.0f / std::sqrt(dx * dx + dy * dy);
+  if (std::isfinite(inv) && inv > 0.0f) return Direction{dx * inv, dy * inv};
+  return Direction{0.0f, 0.0f};
 }
 
 float squared_distance(const std::array<float, 2>& p, const std::array<float, 2>& q) {
-    const float dx = p[0] - q[0];
-    const float dy = p[1] - q[1];
-    return dx * dx + dy * dy;
+  const float dx = p[0] - q[0];
+  const float dy = p[1] - q[1];
+  return dx * dx + dy * dy;
 }
 
 constexpr std::uint32_t kNone = std::numeric_limits<std::uint32_t>::max();
 
 struct Incidence {
-    bool blank = false;     // blank link rather than edge
-    std::uint32_t index = 0;
+  bool blank = false;  // blank link rather than edge
+  std::uint32_t index = 0;
 };
 
 // The blank jumps that make the graph traversable in one walk.
 struct BlankPlan {
-    std::vector<std::array<std::uint32_t, 2>> links;  // in the order added
-    // Per vertex: its edges in adjacency order, then the links touching it.
-    std::vector<std::vector<Incidence>> incidence;
-    std::vector<std::uint32_t> link_count;  // per vertex
+  std::vector<std::array<std::uint32_t, 2>> links;  // in the order added
+  // Per vertex: its edges in adjacency order, then the links touching it.
+  std::vector<std::vector<Incidence>> incidence;
+  std::vector<std::uint32_t> link_count;  // per vertex
 
-    void add_link(std::uint32_t v, std::uint32_t w) {
-        const auto l = static_cast<std::uint32_t>(links.size());
-        links.push_back({v, w});
-        incidence[v].push_back(Incidence{true, l});
-        incidence[w].push_back(Incidence{true, l});
-        ++link_count[v];
-        ++link_count[w];
-    }
+  void add_link(std::uint32_t v, std::uint32_t w) {
+    const auto l = static_cast<std::uint32_t>(links.size());
+    links.push_back({v, w});
+    incidence[v].push_back(Incidence{true, l});
+    incidence[w].push_back(Incidence{true, l});
+    ++link_count[v];
+    ++link_count[w];
+  }
 };
 
 struct Component {
-    std::vector<std::uint32_t> vertices;
-    std::uint32_t start = 0;
-    std::uint32_t end = 0;
+  std::vector<std::uint32_t> vertices;
+  std::uint32_t start = 0;
+  std::uint32_t end = 0;
 };
 
 struct Placed {
-    std::uint32_t component = 0;
-    bool forward = true;
+  std::uint32_t component = 0;
+  bool forward = true;
 };
 
 }  // namespace
@@ -76,401 +76,401 @@ struct Placed {
 namespace euler {
 
 GridCell grid_cell_of(float x, float y) {
-    return GridCell{saturating_cast<std::int32_t>(std::round(x * kGridCellScale)),
-                    saturating_cast<std::int32_t>(std::round(y * kGridCellScale))};
+  return GridCell{saturating_cast<std::int32_t>(std::round(x * kGridCellScale)),
+                  saturating_cast<std::int32_t>(std::round(y * kGridCellScale))};
 }
 
 GridIndex::GridIndex(std::size_t expected_vertices) {
-    const std::size_t want = std::bit_ceil(std::max<std::size_t>(16, expected_vertices * 2));
-    slots_.resize(want);
+  const std::size_t want = std::bit_ceil(std::max<std::size_t>(16, expected_vertices * 2));
+  slots_.resize(want);
 }
 
 std::size_t GridIndex::slot_of(GridCell cell) const {
-    std::uint64_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cell.x)) << 32) |
-                      static_cast<std::uint32_t>(cell.y);
-    h ^= h >> 33;
-    h *= 0xff51afd7ed558ccdULL;
-    h ^= h >> 33;
-    return static_cast<std::size_t>(h) & (slots_.size() - 1);
+  std::uint64_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cell.x)) << 32) |
+                    static_cast<std::uint32_t>(cell.y);
+  h ^= h >> 33;
+  h *= 0xff51afd7ed558ccdULL;
+  h ^= h >> 33;
+  return static_cast<std::size_t>(h) & (slots_.size() - 1);
 }
 
 std::optional<std::uint32_t> GridIndex::find(GridCell cell) const {
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t s = slot_of(cell);; s = (s + 1) & mask) {
-        const Slot& slot = slots_[s];
-        if (!slot.used) return std::nullopt;
-        if (slot.cell == cell) return slot.vertex;
-    }
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t s = slot_of(cell);; s = (s + 1) & mask) {
+    const Slot& slot = slots_[s];
+    if (!slot.used) return std::nullopt;
+    if (slot.cell == cell) return slot.vertex;
+  }
 }
 
 void GridIndex::assign(GridCell cell, std::uint32_t vertex) {
-    if ((count_ + 1) * 2 > slots_.size()) grow();
-    const std::size_t mask = slots_.size() - 1;
-    for (std::size_t s = slot_of(cell);; s = (s + 1) & mask) {
-        Slot& slot = slots_[s];
-        if (!slot.used) {
-            slot = Slot{cell, vertex, true};
-            ++count_;
-            return;
-        }
-        if (slot.cell == cell) {
-            slot.vertex = vertex;
-            return;
-        }
+  if ((count_ + 1) * 2 > slots_.size()) grow();
+  const std::size_t mask = slots_.size() - 1;
+  for (std::size_t s = slot_of(cell);; s = (s + 1) & mask) {
+    Slot& slot = slots_[s];
+    if (!slot.used) {
+      slot = Slot{cell, vertex, true};
+      ++count_;
+      return;
     }
+    if (slot.cell == cell) {
+      slot.vertex = vertex;
+      return;
+    }
+  }
 }
 
 void GridIndex::grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(old.size() * 2, Slot{});
-    count_ = 0;
-    for (const Slot& slot : old) {
-        if (slot.used) assign(slot.cell, slot.vertex);
-    }
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(old.size() * 2, Slot{});
+  count_ = 0;
+  for (const Slot& slot : old) {
+    if (slot.used) assign(slot.cell, slot.vertex);
+  }
 }
 
 std::uint32_t euler::Graph::intern_vertex(GridIndex& grid, float x, float y) {
-    const GridCell cell = grid_cell_of(x, y);
-    for (int dy = -1; dy <= 1; ++dy) {
-        for (int dx = -1; dx <= 1; ++dx) {
-            const GridCell probe{offset_cell(cell.x, dx), offset_cell(cell.y, dy)};
-            if (const auto found = grid.find(probe)) {
-                if (squared_distance(positions[*found], {x, y}) < kSnapToleranceSquared) return *found;
-            }
-        }
+  const GridCell cell = grid_cell_of(x, y);
+  for (int dy = -1; dy <= 1; ++dy) {
+    for (int dx = -1; dx <= 1; ++dx) {
+      const GridCell probe{offset_cell(cell.x, dx), offset_cell(cell.y, dy)};
+      if (const auto found = grid.find(probe)) {
+        if (squared_distance(positions[*found], {x, y}) < kSnapToleranceSquared) return *found;
+      }
     }
-    const auto vertex = static_cast<std::uint32_t>(cells.size());
-    cells.push_back(cell);
-    positions.push_back({x, y});
-    adjacency.emplace_back();
-    degree.push_back(0);
-    grid.assign(cell, vertex);
-    return vertex;
+  }
+  const auto vertex = static_cast<std::uint32_t>(cells.size());
+  cells.push_back(cell);
+  positions.push_back({x, y});
+  adjacency.emplace_back();
+  degree.push_back(0);
+  grid.assign(cell, vertex);
+  return vertex;
 }
 
 euler::Graph euler::Graph::build(const PathFrame& strokes) {
-    euler::Graph graph;
-    graph.edges.reserve(strokes.size());
-    graph.cells.reserve(strokes.size() * 2);
-    graph.positions.reserve(strokes.size() * 2);
-    graph.adjacency.reserve(strokes.size() * 2);
-    graph.degree.reserve(strokes.size() * 2);
-    GridIndex grid(strokes.size() * 2);
-    for (std::size_t k = 0; k < strokes.size(); ++k) {
-        const std::vector<PathPoint>& pts = strokes[k].points;
-        const PathPoint& first = pts.front();
-        const PathPoint& last = pts.back();
-        euler::Edge edge;
-        edge.stroke = k;
-        if (pts.size() >= 2) {
-            edge.start_direction = unit_direction(pts[0], pts[1]);
-            edge.end_direction = unit_direction(pts[pts.size() - 2], pts[pts.size() - 1]);
-        }
-        edge.a = graph.intern_vertex(grid, first.x, first.y);
-        edge.b = graph.intern_vertex(grid, last.x, last.y);
-        const auto e = static_cast<std::uint32_t>(graph.edges.size());
-        graph.adjacency[edge.a].push_back(e);
-        if (edge.a != edge.b) {
-            graph.adjacency[edge.b].push_back(e);
-            graph.degree[edge.a] += 1;
-            graph.degree[edge.b] += 1;
-        } else {
-            graph.degree[edge.a] += 2;
-        }
-        graph.edges.push_back(edge);
+  euler::Graph graph;
+  graph.edges.reserve(strokes.size());
+  graph.cells.reserve(strokes.size() * 2);
+  graph.positions.reserve(strokes.size() * 2);
+  graph.adjacency.reserve(strokes.size() * 2);
+  graph.degree.reserve(strokes.size() * 2);
+  GridIndex grid(strokes.size() * 2);
+  for (std::size_t k = 0; k < strokes.size(); ++k) {
+    const std::vector<PathPoint>& pts = strokes[k].points;
+    const PathPoint& first = pts.front();
+    const PathPoint& last = pts.back();
+    euler::Edge edge;
+    edge.stroke = k;
+    if (pts.size() >= 2) {
+      edge.start_direction = unit_direction(pts[0], pts[1]);
+      edge.end_direction = unit_direction(pts[pts.size() - 2], pts[pts.size() - 1]);
     }
-    return graph;
+    edge.a = graph.intern_vertex(grid, first.x, first.y);
+    edge.b = graph.intern_vertex(grid, last.x, last.y);
+    const auto e = static_cast<std::uint32_t>(graph.edges.size());
+    graph.adjacency[edge.a].push_back(e);
+    if (edge.a != edge.b) {
+      graph.adjacency[edge.b].push_back(e);
+      graph.degree[edge.a] += 1;
+      graph.degree[edge.b] += 1;
+    } else {
+      graph.degree[edge.a] += 2;
+    }
+    graph.edges.push_back(edge);
+  }
+  return graph;
 }
 
 }  // namespace euler
 
 PathFrame route_eulerian(PathFrame frame) {
-    std::erase_if(frame, [](const Stroke& s) { return s.points.empty(); });
-    if (frame.size() < 2) return frame;
+  std::erase_if(frame, [](const Stroke& s) { return s.points.empty(); });
+  if (frame.size() < 2) return frame;
 
-    const euler::Graph graph = euler::Graph::build(frame);
-    const std::size_t vertex_count = graph.cells.size();
-    if (std::none_of(graph.degree.begin(), graph.degree.end(), [](std::uint32_t d) { return d >= 3; })) {
-        return nn_with_optional_2opt(std::move(frame));
+  const euler::Graph graph = euler::Graph::build(frame);
+  const std::size_t vertex_count = graph.cells.size();
+  if (std::none_of(graph.degree.begin(), graph.degree.end(), [](std::uint32_t d) { return d >= 3; })) {
+    return nn_with_optional_2opt(std::move(frame));
+  }
+
+  const auto by_cell = [&](std::uint32_t l, std::uint32_t r) { return graph.cells[l] < graph.cells[r]; };
+  const auto other_end = [&](std::uint32_t e, std::uint32_t v) {
+    const euler::Edge& edge = graph.edges[e];
+    return edge.a != v ? edge.a : edge.b;
+  };
+
+  // Components, discovered in cell order.
+  std::vector<std::uint32_t> sorted(vertex_count);
+  for (std::uint32_t v = 0; v < vertex_count; ++v) sorted[v] = v;
+  std::stable_sort(sorted.begin(), sorted.end(), by_cell);
+  std::vector<std::uint32_t> component_of(vertex_count, kNone);
+  std::vector<Component> components;
+  std::vector<std::uint32_t> stack;
+  for (std::uint32_t root : sorted) {
+    if (component_of[root] != kNone) continue;
+    const auto id = static_cast<std::uint32_t>(components.size());
+    Component comp;
+    component_of[root] = id;
+    stack.push_back(root);
+    while (!stack.empty()) {
+      const std::uint32_t v = stack.back();
+      stack.pop_back();
+      comp.vertices.push_back(v);
+      for (std::uint32_t e : graph.adjacency[v]) {
+        const std::uint32_t o = other_end(e, v);
+        if (component_of[o] == kNone) {
+          component_of[o] = id;
+          stack.push_back(o);
+        }
+      }
     }
+    std::stable_sort(comp.vertices.begin(), comp.vertices.end(), by_cell);
+    components.push_back(std::move(comp));
+  }
 
-    const auto by_cell = [&](std::uint32_t l, std::uint32_t r) { return graph.cells[l] < graph.cells[r]; };
-    const auto other_end = [&](std::uint32_t e, std::uint32_t v) {
-        const euler::Edge& edge = graph.edges[e];
-        return edge.a != v ? edge.a : edge.b;
+  // Incidence: edges first, then blank links in the order they are added.
+  BlankPlan plan;
+  plan.incidence.resize(vertex_count);
+  plan.link_count.assign(vertex_count, 0);
+  for (std::uint32_t v = 0; v < vertex_count; ++v) {
+    plan.incidence[v].reserve(graph.adjacency[v].size() + 2);
+    for (std::uint32_t e : graph.adjacency[v]) plan.incidence[v].push_back(Incidence{false, e});
+  }
+  const auto add_link = [&](std::uint32_t v, std::uint32_t w) { plan.add_link(v, w); };
+  const auto& links = plan.links;
+  const auto& incidence = plan.incidence;
+  const auto& link_count = plan.link_count;
+
+  // Pair the odd vertices of each component, leaving at most two trail ends.
+  std::vector<std::uint32_t> odd;
+  for (Component& comp : components) {
+    odd.clear();
+    for (std::uint32_t v : comp.vertices) {
+      if (graph.degree[v] % 2 == 1) odd.push_back(v);
+    }
+    std::stable_sort(odd.begin(), odd.end(), by_cell);
+    while (odd.size() > 2) {
+      const std::uint32_t v = odd[0];
+      std::size_t best = 1;
+      float best_d = std::numeric_limits<float>::infinity();
+      for (std::size_t k = 1; k < odd.size(); ++k) {
+        const float d = squared_distance(graph.positions[v], graph.positions[odd[k]]);
+        if (d < best_d) {
+          best = k;
+          best_d = d;
+        }
+      }
+      add_link(v, odd[best]);
+      odd[best] = odd.back();
+      odd.pop_back();
+      odd[0] = odd.back();
+      odd.pop_back();
+    }
+    if (odd.size() == 2) {
+      comp.start = odd[0];
+      comp.end = odd[1];
+    } else if (odd.size() == 1) {
+      comp.start = comp.end = odd[0];
+    } else {
+      comp.start = comp.end = comp.vertices.front();
+    }
+  }
+
+  // Chain the components with blank links.
+  if (components.size() >= 2) {
+    const std::size_t n = components.size();
+    const auto entry = [&](const Placed& p) {
+      return p.forward ? components[p.component].start : components[p.component].end;
     };
-
-    // Components, discovered in cell order.
-    std::vector<std::uint32_t> sorted(vertex_count);
-    for (std::uint32_t v = 0; v < vertex_count; ++v) sorted[v] = v;
-    std::stable_sort(sorted.begin(), sorted.end(), by_cell);
-    std::vector<std::uint32_t> component_of(vertex_count, kNone);
-    std::vector<Component> components;
-    std::vector<std::uint32_t> stack;
-    for (std::uint32_t root : sorted) {
-        if (component_of[root] != kNone) continue;
-        const auto id = static_cast<std::uint32_t>(components.size());
-        Component comp;
-        component_of[root] = id;
-        stack.push_back(root);
-        while (!stack.empty()) {
-            const std::uint32_t v = stack.back();
-            stack.pop_back();
-            comp.vertices.push_back(v);
-            for (std::uint32_t e : graph.adjacency[v]) {
-                const std::uint32_t o = other_end(e, v);
-                if (component_of[o] == kNone) {
-                    component_of[o] = id;
-                    stack.push_back(o);
-                }
-            }
-        }
-        std::stable_sort(comp.vertices.begin(), comp.vertices.end(), by_cell);
-        components.push_back(std::move(comp));
+    const auto exit = [&](const Placed& p) {
+      return p.forward ? components[p.component].end : components[p.component].start;
+    };
+    std::vector<Placed> order;
+    order.reserve(n);
+    std::vector<bool> placed(n, false);
+    std::uint32_t first = 0;
+    for (std::uint32_t c = 1; c < n; ++c) {
+      if (graph.cells[components[c].start] < graph.cells[components[first].start]) first = c;
     }
-
-    // Incidence: edges first, then blank links in the order they are added.
-    BlankPlan plan;
-    plan.incidence.resize(vertex_count);
-    plan.link_count.assign(vertex_count, 0);
-    for (std::uint32_t v = 0; v < vertex_count; ++v) {
-        plan.incidence[v].reserve(graph.adjacency[v].size() + 2);
-        for (std::uint32_t e : graph.adjacency[v]) plan.incidence[v].push_back(Incidence{false, e});
+    order.push_back(Placed{first, true});
+    placed[first] = true;
+    while (order.size() < n) {
+      const auto& from = graph.positions[exit(order.back())];
+      bool have = false;
+      Placed best{};
+      float best_d = 0.0f;
+      for (std::uint32_t c = 0; c < n; ++c) {
+        if (placed[c]) continue;
+        const float ds = squared_distance(from, graph.positions[components[c].start]);
+        if (!have || ds < best_d) {
+          have = true;
+          best = Placed{c, true};
+          best_d = ds;
+        }
+        const float de = squared_distance(from, graph.positions[components[c].end]);
+        if (de < best_d) {
+          best = Placed{c, false};
+          best_d = de;
+        }
+      }
+      placed[best.component] = true;
+      order.push_back(best);
     }
-    const auto add_link = [&](std::uint32_t v, std::uint32_t w) { plan.add_link(v, w); };
-    const auto& links = plan.links;
-    const auto& incidence = plan.incidence;
-    const auto& link_count = plan.link_count;
-
-    // Pair the odd vertices of each component, leaving at most two trail ends.
-    std::vector<std::uint32_t> odd;
-    for (Component& comp : components) {
-        odd.clear();
-        for (std::uint32_t v : comp.vertices) {
-            if (graph.degree[v] % 2 == 1) odd.push_back(v);
-        }
-        std::stable_sort(odd.begin(), odd.end(), by_cell);
-        while (odd.size() > 2) {
-            const std::uint32_t v = odd[0];
-            std::size_t best = 1;
-            float best_d = std::numeric_limits<float>::infinity();
-            for (std::size_t k = 1; k < odd.size(); ++k) {
-                const float d = squared_distance(graph.positions[v], graph.positions[odd[k]]);
-                if (d < best_d) {
-                    best = k;
-                    best_d = d;
-                }
+    if (n >= 3) {
+      for (int pass = 0; pass < 5; ++pass) {
+        bool changed = false;
+        for (std::size_t i = 0; i + 1 < n; ++i) {
+          for (std::size_t j = i + 1; j < n; ++j) {
+            float current = 0.0f;
+            float reversed = 0.0f;
+            if (i > 0) {
+              const auto& p = graph.positions[exit(order[i - 1])];
+              current += squared_distance(p, graph.positions[entry(order[i])]);
+              reversed += squared_distance(p, graph.positions[exit(order[j])]);
             }
-            add_link(v, odd[best]);
-            odd[best] = odd.back();
-            odd.pop_back();
-            odd[0] = odd.back();
-            odd.pop_back();
+            if (j + 1 < n) {
+              const auto& q = graph.positions[entry(order[j + 1])];
+              current += squared_distance(graph.positions[exit(order[j])], q);
+              reversed += squared_distance(graph.positions[entry(order[i])], q);
+            }
+            if (current > reversed + 1e-12f) {
+              std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i),
+                           order.begin() + static_cast<std::ptrdiff_t>(j) + 1);
+              for (std::size_t k = i; k <= j; ++k) order[k].forward = !order[k].forward;
+              changed = true;
+            }
+          }
         }
-        if (odd.size() == 2) {
-            comp.start = odd[0];
-            comp.end = odd[1];
-        } else if (odd.size() == 1) {
-            comp.start = comp.end = odd[0];
+        if (!changed) break;
+      }
+    }
+    for (std::size_t k = 0; k + 1 < n; ++k) add_link(exit(order[k]), entry(order[k + 1]));
+  }
+
+  // Start at the smallest-cell odd vertex (or the smallest cell overall).
+  std::uint32_t start = kNone;
+  for (std::uint32_t v = 0; v < vertex_count; ++v) {
+    if ((graph.degree[v] + link_count[v]) % 2 == 1 &&
+        (start == kNone || graph.cells[v] < graph.cells[start])) {
+      start = v;
+    }
+  }
+  if (start == kNone) {
+    start = 0;
+    for (std::uint32_t v = 1; v < vertex_count; ++v) {
+      if (graph.cells[v] < graph.cells[start]) start = v;
+    }
+  }
+
+  // Hierholzer's walk, always continuing into the straightest unused stroke.
+  struct Frame {
+    std::uint32_t vertex = 0;
+    std::uint32_t via = kNone;  // edge or link index, kNone at the start
+    bool via_blank = false;
+  };
+  struct Step {
+    std::uint32_t edge = 0;
+    bool blank = false;
+    bool reversed = false;
+  };
+  std::vector<char> edge_used(graph.edges.size(), 0);
+  std::vector<char> link_used(links.size(), 0);
+  std::vector<Frame> walk;
+  walk.reserve(graph.edges.size() + links.size() + 1);
+  walk.push_back(Frame{start, kNone, false});
+  std::vector<Step> trail;
+  trail.reserve(graph.edges.size() + links.size());
+
+  while (!walk.empty()) {
+    const Frame top = walk.back();
+    const std::uint32_t v = top.vertex;
+    Direction arrival{0.0f, 0.0f};
+    if (top.via != kNone && !top.via_blank) {
+      const euler::Edge& e = graph.edges[top.via];
+      if (e.b == v) {  // forward, or a loop
+        arrival = e.end_direction;
+      } else {
+        arrival = Direction{-e.start_direction[0], -e.start_direction[1]};
+      }
+    }
+    const bool arrival_set = arrival[0] * arrival[0] + arrival[1] * arrival[1] > 0.0f;
+
+    bool found = false;
+    Incidence best{};
+    std::uint32_t best_next = 0;
+    float best_score = 0.0f;
+    for (const Incidence& entry : incidence[v]) {
+      std::uint32_t next;
+      float score;
+      if (entry.blank) {
+        if (link_used[entry.index]) continue;
+        const auto& link = links[entry.index];
+        next = link[0] != v ? link[0] : link[1];
+        score = -10.0f;
+      } else {
+        if (edge_used[entry.index]) continue;
+        const euler::Edge& e = graph.edges[entry.index];
+        Direction departure;
+        if (e.a == v) {
+          next = e.b;
+          departure = e.start_direction;
         } else {
-            comp.start = comp.end = comp.vertices.front();
+          next = e.a;
+          departure = Direction{-e.end_direction[0], -e.end_direction[1]};
         }
+        score = 0.0f;
+        if (arrival_set && departure[0] * departure[0] + departure[1] * departure[1] > 0.0f) {
+          score = departure[0] * arrival[0] + departure[1] * arrival[1];
+        }
+      }
+      bool better = !found || score > best_score;
+      if (found && score == best_score) better = graph.cells[next] < graph.cells[best_next];
+      if (better) {
+        found = true;
+        best = entry;
+        best_next = next;
+        best_score = score;
+      }
     }
 
-    // Chain the components with blank links.
-    if (components.size() >= 2) {
-        const std::size_t n = components.size();
-        const auto entry = [&](const Placed& p) {
-            return p.forward ? components[p.component].start : components[p.component].end;
-        };
-        const auto exit = [&](const Placed& p) {
-            return p.forward ? components[p.component].end : components[p.component].start;
-        };
-        std::vector<Placed> order;
-        order.reserve(n);
-        std::vector<bool> placed(n, false);
-        std::uint32_t first = 0;
-        for (std::uint32_t c = 1; c < n; ++c) {
-            if (graph.cells[components[c].start] < graph.cells[components[first].start]) first = c;
-        }
-        order.push_back(Placed{first, true});
-        placed[first] = true;
-        while (order.size() < n) {
-            const auto& from = graph.positions[exit(order.back())];
-            bool have = false;
-            Placed best{};
-            float best_d = 0.0f;
-            for (std::uint32_t c = 0; c < n; ++c) {
-                if (placed[c]) continue;
-                const float ds = squared_distance(from, graph.positions[components[c].start]);
-                if (!have || ds < best_d) {
-                    have = true;
-                    best = Placed{c, true};
-                    best_d = ds;
-                }
-                const float de = squared_distance(from, graph.positions[components[c].end]);
-                if (de < best_d) {
-                    best = Placed{c, false};
-                    best_d = de;
-                }
-            }
-            placed[best.component] = true;
-            order.push_back(best);
-        }
-        if (n >= 3) {
-            for (int pass = 0; pass < 5; ++pass) {
-                bool changed = false;
-                for (std::size_t i = 0; i + 1 < n; ++i) {
-                    for (std::size_t j = i + 1; j < n; ++j) {
-                        float current = 0.0f;
-                        float reversed = 0.0f;
-                        if (i > 0) {
-                            const auto& p = graph.positions[exit(order[i - 1])];
-                            current += squared_distance(p, graph.positions[entry(order[i])]);
-                            reversed += squared_distance(p, graph.positions[exit(order[j])]);
-                        }
-                        if (j + 1 < n) {
-                            const auto& q = graph.positions[entry(order[j + 1])];
-                            current += squared_distance(graph.positions[exit(order[j])], q);
-                            reversed += squared_distance(graph.positions[entry(order[i])], q);
-                        }
-                        if (current > reversed + 1e-12f) {
-                            std::reverse(order.begin() + static_cast<std::ptrdiff_t>(i),
-                                         order.begin() + static_cast<std::ptrdiff_t>(j) + 1);
-                            for (std::size_t k = i; k <= j; ++k) order[k].forward = !order[k].forward;
-                            changed = true;
-                        }
-                    }
-                }
-                if (!changed) break;
-            }
-        }
-        for (std::size_t k = 0; k + 1 < n; ++k) add_link(exit(order[k]), entry(order[k + 1]));
+    if (found) {
+      if (best.blank) {
+        link_used[best.index] = 1;
+      } else {
+        edge_used[best.index] = 1;
+      }
+      walk.push_back(Frame{best_next, best.index, best.blank});
+      continue;
     }
-
-    // Start at the smallest-cell odd vertex (or the smallest cell overall).
-    std::uint32_t start = kNone;
-    for (std::uint32_t v = 0; v < vertex_count; ++v) {
-        if ((graph.degree[v] + link_count[v]) % 2 == 1 &&
-            (start == kNone || graph.cells[v] < graph.cells[start])) {
-            start = v;
-        }
+    walk.pop_back();
+    if (top.via == kNone) continue;
+    if (top.via_blank) {
+      trail.push_back(Step{top.via, true, false});
+    } else {
+      const euler::Edge& e = graph.edges[top.via];
+      const bool reversed = !e.is_loop() && !walk.empty() && walk.back().vertex == e.b;
+      trail.push_back(Step{top.via, false, reversed});
     }
-    if (start == kNone) {
-        start = 0;
-        for (std::uint32_t v = 1; v < vertex_count; ++v) {
-            if (graph.cells[v] < graph.cells[start]) start = v;
-        }
-    }
+  }
+  std::reverse(trail.begin(), trail.end());
 
-    // Hierholzer's walk, always continuing into the straightest unused stroke.
-    struct Frame {
-        std::uint32_t vertex = 0;
-        std::uint32_t via = kNone;  // edge or link index, kNone at the start
-        bool via_blank = false;
-    };
-    struct Step {
-        std::uint32_t edge = 0;
-        bool blank = false;
-        bool reversed = false;
-    };
-    std::vector<char> edge_used(graph.edges.size(), 0);
-    std::vector<char> link_used(links.size(), 0);
-    std::vector<Frame> walk;
-    walk.reserve(graph.edges.size() + links.size() + 1);
-    walk.push_back(Frame{start, kNone, false});
-    std::vector<Step> trail;
-    trail.reserve(graph.edges.size() + links.size());
-
-    while (!walk.empty()) {
-        const Frame top = walk.back();
-        const std::uint32_t v = top.vertex;
-        Direction arrival{0.0f, 0.0f};
-        if (top.via != kNone && !top.via_blank) {
-            const euler::Edge& e = graph.edges[top.via];
-            if (e.b == v) {  // forward, or a loop
-                arrival = e.end_direction;
-            } else {
-                arrival = Direction{-e.start_direction[0], -e.start_direction[1]};
-            }
-        }
-        const bool arrival_set = arrival[0] * arrival[0] + arrival[1] * arrival[1] > 0.0f;
-
-        bool found = false;
-        Incidence best{};
-        std::uint32_t best_next = 0;
-        float best_score = 0.0f;
-        for (const Incidence& entry : incidence[v]) {
-            std::uint32_t next;
-            float score;
-            if (entry.blank) {
-                if (link_used[entry.index]) continue;
-                const auto& link = links[entry.index];
-                next = link[0] != v ? link[0] : link[1];
-                score = -10.0f;
-            } else {
-                if (edge_used[entry.index]) continue;
-                const euler::Edge& e = graph.edges[entry.index];
-                Direction departure;
-                if (e.a == v) {
-                    next = e.b;
-                    departure = e.start_direction;
-                } else {
-                    next = e.a;
-                    departure = Direction{-e.end_direction[0], -e.end_direction[1]};
-                }
-                score = 0.0f;
-                if (arrival_set && departure[0] * departure[0] + departure[1] * departure[1] > 0.0f) {
-                    score = departure[0] * arrival[0] + departure[1] * arrival[1];
-                }
-            }
-            bool better = !found || score > best_score;
-            if (found && score == best_score) better = graph.cells[next] < graph.cells[best_next];
-            if (better) {
-                found = true;
-                best = entry;
-                best_next = next;
-                best_score = score;
-            }
-        }
-
-        if (found) {
-            if (best.blank) {
-                link_used[best.index] = 1;
-            } else {
-                edge_used[best.index] = 1;
-            }
-            walk.push_back(Frame{best_next, best.index, best.blank});
-            continue;
-        }
-        walk.pop_back();
-        if (top.via == kNone) continue;
-        if (top.via_blank) {
-            trail.push_back(Step{top.via, true, false});
-        } else {
-            const euler::Edge& e = graph.edges[top.via];
-            const bool reversed = !e.is_loop() && !walk.empty() && walk.back().vertex == e.b;
-            trail.push_back(Step{top.via, false, reversed});
-        }
-    }
-    std::reverse(trail.begin(), trail.end());
-
-    PathFrame out;
-    out.reserve(frame.size());
-    std::vector<char> emitted(frame.size(), 0);
-    for (const Step& step : trail) {
-        if (step.blank) continue;
-        const std::size_t s = graph.edges[step.edge].stroke;
-        if (emitted[s]) continue;
-        emitted[s] = 1;
-        Stroke& stroke = frame[s];
-        if (step.reversed) std::reverse(stroke.points.begin(), stroke.points.end());
-        out.push_back(std::move(stroke));
-    }
-    for (std::size_t s = 0; s < frame.size(); ++s) {
-        if (!emitted[s]) out.push_back(std::move(frame[s]));
-    }
-    return out;
+  PathFrame out;
+  out.reserve(frame.size());
+  std::vector<char> emitted(frame.size(), 0);
+  for (const Step& step : trail) {
+    if (step.blank) continue;
+    const std::size_t s = graph.edges[step.edge].stroke;
+    if (emitted[s]) continue;
+    emitted[s] = 1;
+    Stroke& stroke = frame[s];
+    if (step.reversed) std::reverse(stroke.points.begin(), stroke.points.end());
+    out.push_back(std::move(stroke));
+  }
+  for (std::size_t s = 0; s < frame.size(); ++s) {
+    if (!emitted[s]) out.push_back(std::move(frame[s]));
+  }
+  return out;
 }
 
 }  // namespace quorvexia::engine

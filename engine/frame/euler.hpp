@@ -23,10 +23,10 @@ inline constexpr float kSnapToleranceSquared = 1.0000001e-6f;
 
 // A square of side 0.001 in output space; ordered by x, then y.
 struct GridCell {
-    std::int32_t x = 0;
-    std::int32_t y = 0;
+  std::int32_t x = 0;
+  std::int32_t y = 0;
 
-    auto operator<=>(const GridCell&) const = default;
+  auto operator<=>(const GridCell&) const = default;
 };
 
 // Cell of a position: x and y scaled by 1/0.001, rounded half away from zero
@@ -35,49 +35,49 @@ GridCell grid_cell_of(float x, float y);
 
 // Map from a cell to the vertex most recently created in it (open addressing).
 class GridIndex {
-public:
-    explicit GridIndex(std::size_t expected_vertices = 0);
-    std::optional<std::uint32_t> find(GridCell cell) const;
-    void assign(GridCell cell, std::uint32_t vertex);
+ public:
+  explicit GridIndex(std::size_t expected_vertices = 0);
+  std::optional<std::uint32_t> find(GridCell cell) const;
+  void assign(GridCell cell, std::uint32_t vertex);
 
-private:
-    struct Slot {
-        GridCell cell;
-        std::uint32_t vertex = 0;
-        bool used = false;
-    };
-    std::size_t slot_of(GridCell cell) const;
-    void grow();
+ private:
+  struct Slot {
+    GridCell cell;
+    std::uint32_t vertex = 0;
+    bool used = false;
+  };
+  std::size_t slot_of(GridCell cell) const;
+  void grow();
 
-    std::vector<Slot> slots_;
-    std::size_t count_ = 0;
+  std::vector<Slot> slots_;
+  std::size_t count_ = 0;
 };
 
 using Direction = std::array<float, 2>;
 
 struct Edge {
-    std::size_t stroke = 0;       // position in the empty-free input
-    Direction start_direction{};  // unit vector of the first step, or (0, 0)
-    Direction end_direction{};    // unit vector of the last step, or (0, 0)
-    std::uint32_t a = 0;          // vertex of the first point
-    std::uint32_t b = 0;          // vertex of the last point
+  std::size_t stroke = 0;       // position in the empty-free input
+  Direction start_direction{};  // unit vector of the first step, or (0, 0)
+  Direction end_direction{};    // unit vector of the last step, or (0, 0)
+  std::uint32_t a = 0;          // vertex of the first point
+  std::uint32_t b = 0;          // vertex of the last point
 
-    bool is_loop() const { return a == b; }
+  bool is_loop() const { return a == b; }
 };
 
 struct Graph {
-    std::vector<Edge> edges;
-    std::vector<GridCell> cells;                         // per vertex
-    std::vector<std::array<float, 2>> positions;         // per vertex
-    std::vector<std::vector<std::uint32_t>> adjacency;   // per vertex, edge indices
-    std::vector<std::uint32_t> degree;                   // per vertex; a loop adds 2
+  std::vector<Edge> edges;
+  std::vector<GridCell> cells;                        // per vertex
+  std::vector<std::array<float, 2>> positions;        // per vertex
+  std::vector<std::vector<std::uint32_t>> adjacency;  // per vertex, edge indices
+  std::vector<std::uint32_t> degree;                  // per vertex; a loop adds 2
 
-    // The vertex within snap distance of (x, y) among the most recent vertices
-    // of the nine cells around it, or a new vertex at (x, y).
-    std::uint32_t intern_vertex(GridIndex& grid, float x, float y);
+  // The vertex within snap distance of (x, y) among the most recent vertices
+  // of the nine cells around it, or a new vertex at (x, y).
+  std::uint32_t intern_vertex(GridIndex& grid, float x, float y);
 
-    // Builds the graph of the given strokes, which must all have points.
-    static Graph build(const PathFrame& strokes);
+  // Builds the graph of the given strokes, which must all have points.
+  static Graph build(const PathFrame& strokes);
 };
 
 }  // namespace euler

@@ -9,67 +9,66 @@
 namespace quorvexia::engine {
 
 bool Stroke::is_closed() const {
-    if (trimmed || points.size() < 2) return false;
-    const PathPoint& first = points.front();
-    const PathPoint& last = points.back();
-    const float dx = first.x - last.x;
-    const float dy = first.y - last.y;
-    return dx * dx + dy * dy < 1e-6f;
+  if (trimmed || points.size() < 2) return false;
+  const PathPoint& first = points.front();
+  const PathPoint& last = points.back();
+  const float dx = first.x - last.x;
+  const float dy = first.y - last.y;
+  return dx * dx + dy * dy < 1e-6f;
 }
 
 std::uint8_t quantise_received_channel(float c) { return color_channel_u8(c * 255.0f); }
 
 PathFrame frame_graph_to_path_frame(const FrameGraph& graph) {
-    PathFrame frame;
-    frame.reserve(graph.size());
-    for (const FrameSegment& segment : graph) {
-        if (const auto* stroke = std::get_if<Stroke>(&segment.value)) {
-            frame.push_back(*stroke);
-        } else if (const auto* run = std::get_if<FrameSegment::Authored>(&segment.value)) {
-            PathFrame strokes = convert_authored_to_path_frame(run->points);
-            for (Stroke& s : strokes) frame.push_back(std::move(s));
-        } else {
-            const auto& p = std::get<FrameSegment::Point>(segment.value);
-            Stroke s;
-            s.points.push_back(PathPoint{p.x, p.y, 0.0f, p.r, p.g, p.b});
-            frame.push_back(std::move(s));
-        }
+  PathFrame frame;
+  frame.reserve(graph.size());
+  for (const FrameSegment& segment : graph) {
+    if (const auto* stroke = std::get_if<Stroke>(&segment.value)) {
+      frame.push_back(*stroke);
+    } else if (const auto* run = std::get_if<FrameSegment::Authored>(&segment.value)) {
+      PathFrame strokes = convert_authored_to_path_frame(run->points);
+      for (Stroke& s : strokes) frame.push_back(std::move(s));
+    } else {
+      const auto& p = std::get<FrameSegment::Point>(segment.value);
+      Stroke s;
+      s.points.push_back(PathPoint{p.x, p.y, 0.0f, p.r, p.g, p.b});
+      frame.push_back(std::move(s));
     }
-    return frame;
+  }
+  return frame;
 }
 
 FrameGraph received_points_to_frame_graph(std::vector<ReceivedPoint> points) {
-    FrameSegment::Authored run;
-    run.points.reserve(points.size());
-    for (const ReceivedPoint& p : points) {
-        run.points.push_back(AuthoredPoint{p.x, p.y, quantise_received_channel(p.r),
-                                           quantise_received_channel(p.g),
-                                           quantise_received_channel(p.b), false});
-    }
-    FrameGraph graph;
-    graph.push_back(FrameSegment{std::move(run)});
-    return graph;
+  FrameSegment::Authored run;
+  run.points.reserve(points.size());
+  for (const ReceivedPoint& p : points) {
+    run.points.push_back(AuthoredPoint{p.x, p.y, quantise_received_channel(p.r),
+                                       quantise_received_channel(p.g), quantise_received_channel(p.b),
+                                       false});
+  }
+  FrameGraph graph;
+  graph.push_back(FrameSegment{std::move(run)});
+  return graph;
 }
 
 FrameGraph received_points_to_path_frame_graph(std::vector<ReceivedPoint> points) {
-    FrameGraph graph;
-    Stroke current;
-    for (const ReceivedPoint& p : points) {
-        // The float channels decide darkness, so a barely lit point stays lit
-        // even when it quantises to black. NaN channels count as lit.
-        if (p.r <= 0.0f && p.g <= 0.0f && p.b <= 0.0f) {
-            if (!current.points.empty()) {
-                graph.push_back(FrameSegment{std::move(current)});
-                current = Stroke{};
-            }
-            continue;
-        }
-        current.points.push_back(PathPoint{p.x, p.y, 0.0f, quantise_received_channel(p.r),
-                                           quantise_received_channel(p.g),
-                                           quantise_received_channel(p.b)});
+  FrameGraph graph;
+  Stroke current;
+  for (const ReceivedPoint& p : points) {
+    // The float channels decide darkness, so a barely lit point stays lit
+    // even when it quantises to black. NaN channels count as lit.
+    if (p.r <= 0.0f && p.g <= 0.0f && p.b <= 0.0f) {
+      if (!current.points.empty()) {
+        graph.push_back(FrameSegment{std::move(current)});
+        current = Stroke{};
+      }
+      continue;
     }
-    if (!current.points.empty()) graph.push_back(FrameSegment{std::move(current)});
-    return graph;
+    current.points.push_back(PathPoint{p.x, p.y, 0.0f, quantise_received_channel(p.r),
+                                       quantise_received_channel(p.g), quantise_received_channel(p.b)});
+  }
+  if (!current.points.empty()) graph.push_back(FrameSegment{std::move(current)});
+  return graph;
 }
 
 }  // namespace quorvexia::engine

@@ -18,64 +18,64 @@ namespace quorvexia::engine {
 // One point of a stroke. Coordinates are normalised output space (-1..+1);
 // z is depth and is 0 for flat content.
 struct PathPoint {
-    float x = 0.0f;
-    float y = 0.0f;
-    float z = 0.0f;
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
+  float x = 0.0f;
+  float y = 0.0f;
+  float z = 0.0f;
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
 
-    bool is_dark() const { return r == 0 && g == 0 && b == 0; }
-    bool operator==(const PathPoint&) const = default;
+  bool is_dark() const { return r == 0 && g == 0 && b == 0; }
+  bool operator==(const PathPoint&) const = default;
 };
 
 // One polyline of a path frame, dark points included.
 struct Stroke {
-    std::vector<PathPoint> points;
-    // A piece cut out of a longer path: never treated as closed.
-    bool trimmed = false;
-    // Its position in the frame was already chosen by an earlier ordering pass.
-    bool preordered = false;
+  std::vector<PathPoint> points;
+  // A piece cut out of a longer path: never treated as closed.
+  bool trimmed = false;
+  // Its position in the frame was already chosen by an earlier ordering pass.
+  bool preordered = false;
 
-    // Not trimmed, at least two points, and first and last (x, y) within 0.001.
-    bool is_closed() const;
-    bool operator==(const Stroke&) const = default;
+  // Not trimmed, at least two points, and first and last (x, y) within 0.001.
+  bool is_closed() const;
+  bool operator==(const Stroke&) const = default;
 };
 
 using PathFrame = std::vector<Stroke>;
 
 // One point of an authored run (ILDA and laser-AIFF frames, received streams).
 struct AuthoredPoint {
-    float x = 0.0f;
-    float y = 0.0f;
-    std::uint8_t r = 0;
-    std::uint8_t g = 0;
-    std::uint8_t b = 0;
-    // The beam is off at this point; a blanked point separates drawn runs.
-    bool blanked = false;
+  float x = 0.0f;
+  float y = 0.0f;
+  std::uint8_t r = 0;
+  std::uint8_t g = 0;
+  std::uint8_t b = 0;
+  // The beam is off at this point; a blanked point separates drawn runs.
+  bool blanked = false;
 
-    bool operator==(const AuthoredPoint&) const = default;
+  bool operator==(const AuthoredPoint&) const = default;
 };
 static_assert(sizeof(AuthoredPoint) == 12);
 
 // One element of a frame graph: a stroke, an authored run or a single point.
 struct FrameSegment {
-    struct Authored {
-        std::vector<AuthoredPoint> points;
-        bool operator==(const Authored&) const = default;
-    };
-    struct Point {
-        float x = 0.0f;
-        float y = 0.0f;
-        std::uint8_t r = 0;
-        std::uint8_t g = 0;
-        std::uint8_t b = 0;
-        bool operator==(const Point&) const = default;
-    };
+  struct Authored {
+    std::vector<AuthoredPoint> points;
+    bool operator==(const Authored&) const = default;
+  };
+  struct Point {
+    float x = 0.0f;
+    float y = 0.0f;
+    std::uint8_t r = 0;
+    std::uint8_t g = 0;
+    std::uint8_t b = 0;
+    bool operator==(const Point&) const = default;
+  };
 
-    std::variant<Stroke, Authored, Point> value;
+  std::variant<Stroke, Authored, Point> value;
 
-    bool operator==(const FrameSegment&) const = default;
+  bool operator==(const FrameSegment&) const = default;
 };
 
 // Copying a frame graph copies every segment and its point vectors.
@@ -83,39 +83,39 @@ using FrameGraph = std::vector<FrameSegment>;
 
 // One point delivered by a network laser-stream receiver; channels nominally 0..1.
 struct ReceivedPoint {
-    float x = 0.0f;
-    float y = 0.0f;
-    float r = 0.0f;
-    float g = 0.0f;
-    float b = 0.0f;
+  float x = 0.0f;
+  float y = 0.0f;
+  float r = 0.0f;
+  float g = 0.0f;
+  float b = 0.0f;
 };
 
 // One point of the flat preview list. A point copied from a stroke has a
 // colour and blank == false; an inserted travel point has neither.
 struct FlatPoint {
-    float x = 0.0f;
-    float y = 0.0f;
-    std::optional<Rgb8> colour;
-    bool blank = false;
+  float x = 0.0f;
+  float y = 0.0f;
+  std::optional<Rgb8> colour;
+  bool blank = false;
 
-    bool operator==(const FlatPoint&) const = default;
+  bool operator==(const FlatPoint&) const = default;
 };
 
 // Clip setting: whether long runs of dark points split strokes.
 struct DarkRunSplitting {
-    static constexpr std::uint64_t default_min_run = 8;
+  static constexpr std::uint64_t default_min_run = 8;
 
-    struct Off {
-        bool operator==(const Off&) const = default;
-    };
-    struct On {
-        std::uint64_t min_run = default_min_run;
-        bool operator==(const On&) const = default;
-    };
+  struct Off {
+    bool operator==(const Off&) const = default;
+  };
+  struct On {
+    std::uint64_t min_run = default_min_run;
+    bool operator==(const On&) const = default;
+  };
 
-    std::variant<Off, On> value;  // Off by default
+  std::variant<Off, On> value;  // Off by default
 
-    bool operator==(const DarkRunSplitting&) const = default;
+  bool operator==(const DarkRunSplitting&) const = default;
 };
 
 // JSON: {"mode": "Off"} or {"mode": "On", "min_run": n}; "min_run" defaults

@@ -3,8 +3,8 @@
 #include <array>
 #include <string_view>
 
-#include "engine/json/record.hpp"
 #include "engine/frame/frame.hpp"
+#include "engine/json/record.hpp"
 
 namespace quorvexia::engine {
 
@@ -17,70 +17,70 @@ constexpr std::string_view kMinRunKey = "min_run";
 }  // namespace
 
 json::Status read_json(json::Reader& r, const json::Value& v, DarkRunSplitting& out) {
-    const json::Object* obj = v.object();
-    if (obj == nullptr) {
-        return r.fail(v, json::invalid_type(json::describe(v), "internally tagged enum DarkRunSplitting"));
-    }
+  const json::Object* obj = v.object();
+  if (obj == nullptr) {
+    return r.fail(v, json::invalid_type(json::describe(v), "internally tagged enum DarkRunSplitting"));
+  }
 
-    // The tag is found first, wherever it stands; the body is read after.
-    const json::Value* tag = nullptr;
+  // The tag is found first, wherever it stands; the body is read after.
+  const json::Value* tag = nullptr;
+  for (const json::Member& m : *obj) {
+    if (m.key != kTagKey) continue;
+    if (tag != nullptr) return r.fail(v, json::duplicate_field(kTagKey));
+    tag = &m.value;
+  }
+  if (tag == nullptr) return r.fail(v, json::missing_field(kTagKey));
+
+  std::uint32_t variant = 0;
+  {
+    json::PathScope scope(r, kTagKey);
+    const std::string* name = tag->string();
+    if (name == nullptr) return r.fail(*tag, json::invalid_type(json::describe(*tag), "variant identifier"));
+    if (*name == kModeNames[0]) {
+      variant = 0;
+    } else if (*name == kModeNames[1]) {
+      variant = 1;
+    } else {
+      return r.fail(*tag, json::unknown_variant(*name, kModeNames));
+    }
+  }
+
+  if (variant == 0) {
     for (const json::Member& m : *obj) {
-        if (m.key != kTagKey) continue;
-        if (tag != nullptr) return r.fail(v, json::duplicate_field(kTagKey));
-        tag = &m.value;
+      if (m.key != kTagKey) r.report_unknown(m.key);
     }
-    if (tag == nullptr) return r.fail(v, json::missing_field(kTagKey));
-
-    std::uint32_t variant = 0;
-    {
-        json::PathScope scope(r, kTagKey);
-        const std::string* name = tag->string();
-        if (name == nullptr) return r.fail(*tag, json::invalid_type(json::describe(*tag), "variant identifier"));
-        if (*name == kModeNames[0]) {
-            variant = 0;
-        } else if (*name == kModeNames[1]) {
-            variant = 1;
-        } else {
-            return r.fail(*tag, json::unknown_variant(*name, kModeNames));
-        }
-    }
-
-    if (variant == 0) {
-        for (const json::Member& m : *obj) {
-            if (m.key != kTagKey) r.report_unknown(m.key);
-        }
-        out.value = DarkRunSplitting::Off{};
-        return {};
-    }
-
-    DarkRunSplitting::On on;
-    bool seen_min_run = false;
-    for (const json::Member& m : *obj) {
-        if (m.key == kTagKey) continue;
-        if (m.key != kMinRunKey) {
-            r.report_unknown(m.key);
-            continue;
-        }
-        if (seen_min_run) return r.fail(v, json::duplicate_field(kMinRunKey));
-        seen_min_run = true;
-        json::PathScope scope(r, kMinRunKey);
-        QV_JSON_TRY(json::read_json(r, m.value, on.min_run));
-    }
-    out.value = on;
+    out.value = DarkRunSplitting::Off{};
     return {};
+  }
+
+  DarkRunSplitting::On on;
+  bool seen_min_run = false;
+  for (const json::Member& m : *obj) {
+    if (m.key == kTagKey) continue;
+    if (m.key != kMinRunKey) {
+      r.report_unknown(m.key);
+      continue;
+    }
+    if (seen_min_run) return r.fail(v, json::duplicate_field(kMinRunKey));
+    seen_min_run = true;
+    json::PathScope scope(r, kMinRunKey);
+    QV_JSON_TRY(json::read_json(r, m.value, on.min_run));
+  }
+  out.value = on;
+  return {};
 }
 
 void write_json(json::Writer& w, const DarkRunSplitting& setting) {
-    w.begin_object();
-    w.key(kTagKey);
-    if (const auto* on = std::get_if<DarkRunSplitting::On>(&setting.value)) {
-        w.string(kModeNames[1]);
-        w.key(kMinRunKey);
-        w.unsigned_integer(on->min_run);
-    } else {
-        w.string(kModeNames[0]);
-    }
-    w.end_object();
+  w.begin_object();
+  w.key(kTagKey);
+  if (const auto* on = std::get_if<DarkRunSplitting::On>(&setting.value)) {
+    w.string(kModeNames[1]);
+    w.key(kMinRunKey);
+    w.unsigned_integer(on->min_run);
+  } else {
+    w.string(kModeNames[0]);
+  }
+  w.end_object();
 }
 
 }  // namespace quorvexia::engine

@@ -13,152 +13,152 @@ namespace quorvexia::engine {
 namespace {
 
 struct Xy {
-    float x = 0.0f;
-    float y = 0.0f;
+  float x = 0.0f;
+  float y = 0.0f;
 };
 
 Xy xy_of(const PathPoint& p) { return Xy{p.x, p.y}; }
 
 float squared_distance(Xy p, Xy q) {
-    const float dx = p.x - q.x;
-    const float dy = p.y - q.y;
-    return dx * dx + dy * dy;
+  const float dx = p.x - q.x;
+  const float dy = p.y - q.y;
+  return dx * dx + dy * dy;
 }
 
 float euclidean_distance(Xy p, Xy q) { return std::sqrt(squared_distance(p, q)); }
 
 // The larger axis distance; a NaN on one axis yields the other axis.
 float gap(Xy p, Xy q) {
-    const float dx = std::fabs(p.x - q.x);
-    const float dy = std::fabs(p.y - q.y);
-    return dy > dx || std::isnan(dx) ? dy : dx;
+  const float dx = std::fabs(p.x - q.x);
+  const float dy = std::fabs(p.y - q.y);
+  return dy > dx || std::isnan(dx) ? dy : dx;
 }
 
 PathFrame drop_empty(PathFrame frame) {
-    std::erase_if(frame, [](const Stroke& s) { return s.points.empty(); });
-    return frame;
+  std::erase_if(frame, [](const Stroke& s) { return s.points.empty(); });
+  return frame;
 }
 
 // The end points of a stroke as it currently stands in a working order;
 // `reversed` records whether its points are to be reversed on output.
 struct Ends {
-    Xy first;
-    Xy last;
-    std::uint32_t stroke = 0;
-    bool closed = false;
-    bool reversed = false;
+  Xy first;
+  Xy last;
+  std::uint32_t stroke = 0;
+  bool closed = false;
+  bool reversed = false;
 
-    void flip() {
-        std::swap(first, last);
-        reversed = !reversed;
-    }
+  void flip() {
+    std::swap(first, last);
+    reversed = !reversed;
+  }
 };
 
 Ends ends_of(const Stroke& s, std::uint32_t index) {
-    return Ends{xy_of(s.points.front()), xy_of(s.points.back()), index, s.is_closed(), false};
+  return Ends{xy_of(s.points.front()), xy_of(s.points.back()), index, s.is_closed(), false};
 }
 
 PathFrame emit_in_order(PathFrame& strokes, const std::vector<Ends>& order) {
-    PathFrame out;
-    out.reserve(order.size());
-    for (const Ends& e : order) {
-        Stroke& s = strokes[e.stroke];
-        if (e.reversed) std::reverse(s.points.begin(), s.points.end());
-        out.push_back(std::move(s));
-    }
-    return out;
+  PathFrame out;
+  out.reserve(order.size());
+  for (const Ends& e : order) {
+    Stroke& s = strokes[e.stroke];
+    if (e.reversed) std::reverse(s.points.begin(), s.points.end());
+    out.push_back(std::move(s));
+  }
+  return out;
 }
 
 // The strokes not yet placed by the nearest-neighbour pass, with their end
 // points laid out for a fast search. Removal swaps the last stroke into the
 // freed slot, which decides how later ties are met.
 class NearestPool {
-public:
-    explicit NearestPool(const PathFrame& frame) {
-        const std::size_t n = frame.size();
-        const std::size_t padded = (n + 3) / 4 * 4;
-        const float inf = std::numeric_limits<float>::infinity();
-        fx_.assign(padded, inf);
-        fy_.assign(padded, inf);
-        lx_.assign(padded, inf);
-        ly_.assign(padded, inf);
-        ends_.reserve(n);
-        for (std::size_t k = 0; k < n; ++k) {
-            ends_.push_back(ends_of(frame[k], static_cast<std::uint32_t>(k)));
-            fx_[k] = ends_[k].first.x;
-            fy_[k] = ends_[k].first.y;
-            lx_[k] = ends_[k].last.x;
-            ly_[k] = ends_[k].last.y;
-        }
+ public:
+  explicit NearestPool(const PathFrame& frame) {
+    const std::size_t n = frame.size();
+    const std::size_t padded = (n + 3) / 4 * 4;
+    const float inf = std::numeric_limits<float>::infinity();
+    fx_.assign(padded, inf);
+    fy_.assign(padded, inf);
+    lx_.assign(padded, inf);
+    ly_.assign(padded, inf);
+    ends_.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) {
+      ends_.push_back(ends_of(frame[k], static_cast<std::uint32_t>(k)));
+      fx_[k] = ends_[k].first.x;
+      fy_[k] = ends_[k].first.y;
+      lx_[k] = ends_[k].last.x;
+      ly_[k] = ends_[k].last.y;
     }
+  }
 
-    bool empty() const { return ends_.empty(); }
+  bool empty() const { return ends_.empty(); }
 
-    // Removes and returns the stroke with the end nearest to `at`: ties go
-    // to the earlier stroke, then to its first point; a NaN distance never
-    // wins. A stroke chosen by its last point comes back flipped (the caller
-    // undoes that for closed strokes).
-    Ends take_nearest(Xy at) {
-        const std::size_t count = ends_.size();
-        const std::size_t blocks = (count + 3) / 4;
-        // Per lane, the smallest distance and its first position in scan
-        // order (2k for stroke k's first point, 2k + 1 for its last);
-        // padding lanes hold infinity and never win.
-        using V4 = float __attribute__((vector_size(16)));
-        using V4i = std::int32_t __attribute__((vector_size(16)));
-        const float inf = std::numeric_limits<float>::infinity();
-        const V4 vx = {at.x, at.x, at.x, at.x};
-        const V4 vy = {at.y, at.y, at.y, at.y};
-        V4 best = {inf, inf, inf, inf};
-        V4i best_code = {0, 0, 0, 0};
-        V4i code = {0, 2, 4, 6};
-        const V4i one = {1, 1, 1, 1};
-        const V4i step = {8, 8, 8, 8};
-        for (std::size_t b = 0; b < blocks; ++b, code += step) {
-            V4 x, y;
-            std::memcpy(&x, &fx_[b * 4], sizeof x);
-            std::memcpy(&y, &fy_[b * 4], sizeof y);
-            V4 dx = vx - x;
-            V4 dy = vy - y;
-            const V4 df = dx * dx + dy * dy;
-            const V4i nearer_first = df < best;
-            best = nearer_first ? df : best;
-            best_code = nearer_first ? code : best_code;
-            std::memcpy(&x, &lx_[b * 4], sizeof x);
-            std::memcpy(&y, &ly_[b * 4], sizeof y);
-            dx = vx - x;
-            dy = vy - y;
-            const V4 dl = dx * dx + dy * dy;
-            const V4i nearer_last = dl < best;
-            best = nearer_last ? dl : best;
-            best_code = nearer_last ? code + one : best_code;
-        }
-        float min_d = inf;
-        std::int32_t min_code = 0;
-        for (int lane = 0; lane < 4; ++lane) {
-            if (best[lane] < min_d || (best[lane] == min_d && min_d < inf && best_code[lane] < min_code)) {
-                min_d = best[lane];
-                min_code = best_code[lane];
-            }
-        }
-        const auto chosen = static_cast<std::size_t>(min_code / 2);
-        const bool by_last = (min_code % 2) != 0;
-        Ends out = ends_[chosen];
-        const std::size_t last = count - 1;
-        ends_[chosen] = ends_[last];
-        fx_[chosen] = fx_[last];
-        fy_[chosen] = fy_[last];
-        lx_[chosen] = lx_[last];
-        ly_[chosen] = ly_[last];
-        ends_.pop_back();
-        fx_[last] = fy_[last] = lx_[last] = ly_[last] = inf;
-        if (by_last) out.flip();
-        return out;
+  // Removes and returns the stroke with the end nearest to `at`: ties go
+  // to the earlier stroke, then to its first point; a NaN distance never
+  // wins. A stroke chosen by its last point comes back flipped (the caller
+  // undoes that for closed strokes).
+  Ends take_nearest(Xy at) {
+    const std::size_t count = ends_.size();
+    const std::size_t blocks = (count + 3) / 4;
+    // Per lane, the smallest distance and its first position in scan
+    // order (2k for stroke k's first point, 2k + 1 for its last);
+    // padding lanes hold infinity and never win.
+    using V4 = float __attribute__((vector_size(16)));
+    using V4i = std::int32_t __attribute__((vector_size(16)));
+    const float inf = std::numeric_limits<float>::infinity();
+    const V4 vx = {at.x, at.x, at.x, at.x};
+    const V4 vy = {at.y, at.y, at.y, at.y};
+    V4 best = {inf, inf, inf, inf};
+    V4i best_code = {0, 0, 0, 0};
+    V4i code = {0, 2, 4, 6};
+    const V4i one = {1, 1, 1, 1};
+    const V4i step = {8, 8, 8, 8};
+    for (std::size_t b = 0; b < blocks; ++b, code += step) {
+      V4 x, y;
+      std::memcpy(&x, &fx_[b * 4], sizeof x);
+      std::memcpy(&y, &fy_[b * 4], sizeof y);
+      V4 dx = vx - x;
+      V4 dy = vy - y;
+      const V4 df = dx * dx + dy * dy;
+      const V4i nearer_first = df < best;
+      best = nearer_first ? df : best;
+      best_code = nearer_first ? code : best_code;
+      std::memcpy(&x, &lx_[b * 4], sizeof x);
+      std::memcpy(&y, &ly_[b * 4], sizeof y);
+      dx = vx - x;
+      dy = vy - y;
+      const V4 dl = dx * dx + dy * dy;
+      const V4i nearer_last = dl < best;
+      best = nearer_last ? dl : best;
+      best_code = nearer_last ? code + one : best_code;
     }
+    float min_d = inf;
+    std::int32_t min_code = 0;
+    for (int lane = 0; lane < 4; ++lane) {
+      if (best[lane] < min_d || (best[lane] == min_d && min_d < inf && best_code[lane] < min_code)) {
+        min_d = best[lane];
+        min_code = best_code[lane];
+      }
+    }
+    const auto chosen = static_cast<std::size_t>(min_code / 2);
+    const bool by_last = (min_code % 2) != 0;
+    Ends out = ends_[chosen];
+    const std::size_t last = count - 1;
+    ends_[chosen] = ends_[last];
+    fx_[chosen] = fx_[last];
+    fy_[chosen] = fy_[last];
+    lx_[chosen] = lx_[last];
+    ly_[chosen] = ly_[last];
+    ends_.pop_back();
+    fx_[last] = fy_[last] = lx_[last] = ly_[last] = inf;
+    if (by_last) out.flip();
+    return out;
+  }
 
-private:
-    std::vector<float> fx_, fy_, lx_, ly_;
-    std::vector<Ends> ends_;
+ private:
+  std::vector<float> fx_, fy_, lx_, ly_;
+  std::vector<Ends> ends_;
 };
 
 // The first j in [from, last) (inner positions, j + 1 < n) that a 2-opt
@@ -168,500 +168,497 @@ private:
 // widened by a few units in the last place is still at least the exact
 // square, so nothing the exact test would take is skipped. A current cost of
 // at most 1e-6 can never improve by the margin, so underflow is harmless.
-std::size_t next_two_opt_candidate(std::size_t from, std::size_t last, float px, float py, float ax,
-                                   float ay, float pa, const std::vector<float>& fx,
-                                   const std::vector<float>& fy, const std::vector<float>& lx,
-                                   const std::vector<float>& ly, const std::vector<float>& link) {
-    using V4 = float __attribute__((vector_size(16)));
-    constexpr float kWiden = 1.0000003f;
-    std::size_t j = from;
-    const V4 vpx = {px, px, px, px};
-    const V4 vpy = {py, py, py, py};
-    const V4 vax = {ax, ax, ax, ax};
-    const V4 vay = {ay, ay, ay, ay};
-    const V4 vpa = {pa, pa, pa, pa};
-    const V4 widen = {kWiden, kWiden, kWiden, kWiden};
-    for (; j + 4 <= last; j += 4) {
-        V4 l, bx, by, dx, dy;
-        std::memcpy(&l, &link[j], sizeof l);
-        std::memcpy(&bx, &lx[j], sizeof bx);
-        std::memcpy(&by, &ly[j], sizeof by);
-        std::memcpy(&dx, &fx[j + 1], sizeof dx);
-        std::memcpy(&dy, &fy[j + 1], sizeof dy);
-        const V4 cur = vpa + l;
-        const V4 limit = (cur * cur) * widen;
-        bx = vpx - bx;
-        by = vpy - by;
-        dx = vax - dx;
-        dy = vay - dy;
-        const auto possible = (bx * bx + by * by < limit) & (dx * dx + dy * dy < limit);
-        std::uint64_t lanes[2];
-        std::memcpy(lanes, &possible, sizeof lanes);
-        if ((lanes[0] | lanes[1]) != 0) break;
-    }
-    for (; j < last; ++j) {
-        const float cur = pa + link[j];
-        const float limit = (cur * cur) * kWiden;
-        const float bx = px - lx[j];
-        const float by = py - ly[j];
-        const float dx = ax - fx[j + 1];
-        const float dy = ay - fy[j + 1];
-        if (bx * bx + by * by < limit && dx * dx + dy * dy < limit) return j;
-    }
-    return last;
+std::size_t next_two_opt_candidate(std::size_t from, std::size_t last, float px, float py, float ax, float ay,
+                                   float pa, const std::vector<float>& fx, const std::vector<float>& fy,
+                                   const std::vector<float>& lx, const std::vector<float>& ly,
+                                   const std::vector<float>& link) {
+  using V4 = float __attribute__((vector_size(16)));
+  constexpr float kWiden = 1.0000003f;
+  std::size_t j = from;
+  const V4 vpx = {px, px, px, px};
+  const V4 vpy = {py, py, py, py};
+  const V4 vax = {ax, ax, ax, ax};
+  const V4 vay = {ay, ay, ay, ay};
+  const V4 vpa = {pa, pa, pa, pa};
+  const V4 widen = {kWiden, kWiden, kWiden, kWiden};
+  for (; j + 4 <= last; j += 4) {
+    V4 l, bx, by, dx, dy;
+    std::memcpy(&l, &link[j], sizeof l);
+    std::memcpy(&bx, &lx[j], sizeof bx);
+    std::memcpy(&by, &ly[j], sizeof by);
+    std::memcpy(&dx, &fx[j + 1], sizeof dx);
+    std::memcpy(&dy, &fy[j + 1], sizeof dy);
+    const V4 cur = vpa + l;
+    const V4 limit = (cur * cur) * widen;
+    bx = vpx - bx;
+    by = vpy - by;
+    dx = vax - dx;
+    dy = vay - dy;
+    const auto possible = (bx * bx + by * by < limit) & (dx * dx + dy * dy < limit);
+    std::uint64_t lanes[2];
+    std::memcpy(lanes, &possible, sizeof lanes);
+    if ((lanes[0] | lanes[1]) != 0) break;
+  }
+  for (; j < last; ++j) {
+    const float cur = pa + link[j];
+    const float limit = (cur * cur) * kWiden;
+    const float bx = px - lx[j];
+    const float by = py - ly[j];
+    const float dx = ax - fx[j + 1];
+    const float dy = ay - fy[j + 1];
+    if (bx * bx + by * by < limit && dx * dx + dy * dy < limit) return j;
+  }
+  return last;
 }
 
 // 2-opt over a working order: reverses spans of strokes (and the points of
 // the open ones among them) while that shortens the travel from the origin
 // through the sequence. The return to the first stroke is not counted.
 void two_opt(std::vector<Ends>& seq) {
-    const std::size_t n = seq.size();
-    // End points by position, kept in step with `seq`, and link[k]: the
-    // Euclidean travel from stroke k's end to stroke k+1's start.
-    std::vector<float> fx(n), fy(n), lx(n), ly(n), link(n, 0.0f);
-    for (std::size_t k = 0; k < n; ++k) {
-        fx[k] = seq[k].first.x;
-        fy[k] = seq[k].first.y;
-        lx[k] = seq[k].last.x;
-        ly[k] = seq[k].last.y;
+  const std::size_t n = seq.size();
+  // End points by position, kept in step with `seq`, and link[k]: the
+  // Euclidean travel from stroke k's end to stroke k+1's start.
+  std::vector<float> fx(n), fy(n), lx(n), ly(n), link(n, 0.0f);
+  for (std::size_t k = 0; k < n; ++k) {
+    fx[k] = seq[k].first.x;
+    fy[k] = seq[k].first.y;
+    lx[k] = seq[k].last.x;
+    ly[k] = seq[k].last.y;
+  }
+  auto update_links = [&](std::size_t from, std::size_t to) {
+    for (std::size_t k = from; k <= to && k + 1 < n; ++k) {
+      link[k] = euclidean_distance(Xy{lx[k], ly[k]}, Xy{fx[k + 1], fy[k + 1]});
     }
-    auto update_links = [&](std::size_t from, std::size_t to) {
-        for (std::size_t k = from; k <= to && k + 1 < n; ++k) {
-            link[k] = euclidean_distance(Xy{lx[k], ly[k]}, Xy{fx[k + 1], fy[k + 1]});
-        }
-    };
-    update_links(0, n - 2);
+  };
+  update_links(0, n - 2);
 
-    const auto apply_reversal = [&](std::size_t i, std::size_t j) {
-        const auto lo = static_cast<std::ptrdiff_t>(i);
-        const auto hi = static_cast<std::ptrdiff_t>(j) + 1;
-        std::reverse(seq.begin() + lo, seq.begin() + hi);
-        std::reverse(fx.begin() + lo, fx.begin() + hi);
-        std::reverse(fy.begin() + lo, fy.begin() + hi);
-        std::reverse(lx.begin() + lo, lx.begin() + hi);
-        std::reverse(ly.begin() + lo, ly.begin() + hi);
-        for (std::size_t k = i; k <= j; ++k) {
-            if (seq[k].closed) continue;
-            seq[k].flip();
-            std::swap(fx[k], lx[k]);
-            std::swap(fy[k], ly[k]);
-        }
-        update_links(i == 0 ? 0 : i - 1, j);
-    };
-
-    for (int pass = 0; pass < kPassAndMoveLimit; ++pass) {
-        bool changed = false;
-        for (std::size_t i = 0; i + 1 < n; ++i) {
-            const float px = i == 0 ? 0.0f : lx[i - 1];
-            const float py = i == 0 ? 0.0f : ly[i - 1];
-            float ax = fx[i];
-            float ay = fy[i];
-            float pa = i == 0 ? euclidean_distance(Xy{px, py}, Xy{ax, ay}) : link[i - 1];
-            std::size_t j = i + 1;
-            while (j < n) {
-                if (j + 1 < n) j = next_two_opt_candidate(j, n - 1, px, py, ax, ay, pa, fx, fy, lx, ly, link);
-                if (j >= n) break;
-                const bool inner = j + 1 < n;
-                const float current = inner ? pa + link[j] : pa;
-                // Either new leg alone at least as long as the current cost
-                // rules the move out: the rounded square root and the sum are
-                // monotonic, and current² is exact in double precision.
-                const double bound = static_cast<double>(current) * static_cast<double>(current);
-                const float bx = px - lx[j];
-                const float by = py - ly[j];
-                const float pb2 = bx * bx + by * by;
-                bool move = false;
-                if (static_cast<double>(pb2) < bound) {
-                    if (inner) {
-                        const float dx = ax - fx[j + 1];
-                        const float dy = ay - fy[j + 1];
-                        const float ad2 = dx * dx + dy * dy;
-                        move = static_cast<double>(ad2) < bound &&
-                               current > std::sqrt(pb2) + std::sqrt(ad2) + kImprovementMargin;
-                    } else {
-                        move = current > std::sqrt(pb2) + kImprovementMargin;
-                    }
-                }
-                if (move) {
-                    apply_reversal(i, j);
-                    ax = fx[i];
-                    ay = fy[i];
-                    pa = i == 0 ? euclidean_distance(Xy{px, py}, Xy{ax, ay}) : link[i - 1];
-                    changed = true;
-                }
-                ++j;
-            }
-        }
-        if (!changed) break;
+  const auto apply_reversal = [&](std::size_t i, std::size_t j) {
+    const auto lo = static_cast<std::ptrdiff_t>(i);
+    const auto hi = static_cast<std::ptrdiff_t>(j) + 1;
+    std::reverse(seq.begin() + lo, seq.begin() + hi);
+    std::reverse(fx.begin() + lo, fx.begin() + hi);
+    std::reverse(fy.begin() + lo, fy.begin() + hi);
+    std::reverse(lx.begin() + lo, lx.begin() + hi);
+    std::reverse(ly.begin() + lo, ly.begin() + hi);
+    for (std::size_t k = i; k <= j; ++k) {
+      if (seq[k].closed) continue;
+      seq[k].flip();
+      std::swap(fx[k], lx[k]);
+      std::swap(fy[k], ly[k]);
     }
+    update_links(i == 0 ? 0 : i - 1, j);
+  };
+
+  for (int pass = 0; pass < kPassAndMoveLimit; ++pass) {
+    bool changed = false;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+      const float px = i == 0 ? 0.0f : lx[i - 1];
+      const float py = i == 0 ? 0.0f : ly[i - 1];
+      float ax = fx[i];
+      float ay = fy[i];
+      float pa = i == 0 ? euclidean_distance(Xy{px, py}, Xy{ax, ay}) : link[i - 1];
+      std::size_t j = i + 1;
+      while (j < n) {
+        if (j + 1 < n) j = next_two_opt_candidate(j, n - 1, px, py, ax, ay, pa, fx, fy, lx, ly, link);
+        if (j >= n) break;
+        const bool inner = j + 1 < n;
+        const float current = inner ? pa + link[j] : pa;
+        // Either new leg alone at least as long as the current cost
+        // rules the move out: the rounded square root and the sum are
+        // monotonic, and current² is exact in double precision.
+        const double bound = static_cast<double>(current) * static_cast<double>(current);
+        const float bx = px - lx[j];
+        const float by = py - ly[j];
+        const float pb2 = bx * bx + by * by;
+        bool move = false;
+        if (static_cast<double>(pb2) < bound) {
+          if (inner) {
+            const float dx = ax - fx[j + 1];
+            const float dy = ay - fy[j + 1];
+            const float ad2 = dx * dx + dy * dy;
+            move = static_cast<double>(ad2) < bound &&
+                   current > std::sqrt(pb2) + std::sqrt(ad2) + kImprovementMargin;
+          } else {
+            move = current > std::sqrt(pb2) + kImprovementMargin;
+          }
+        }
+        if (move) {
+          apply_reversal(i, j);
+          ax = fx[i];
+          ay = fy[i];
+          pa = i == 0 ? euclidean_distance(Xy{px, py}, Xy{ax, ay}) : link[i - 1];
+          changed = true;
+        }
+        ++j;
+      }
+    }
+    if (!changed) break;
+  }
 }
 
 PathFrame materialise(std::span<const Stroke> strokes, std::span<const Ends> seq) {
-    PathFrame out;
-    out.reserve(seq.size());
-    for (const Ends& e : seq) {
-        Stroke s = strokes[e.stroke];
-        if (e.reversed) std::reverse(s.points.begin(), s.points.end());
-        out.push_back(std::move(s));
-    }
-    return out;
+  PathFrame out;
+  out.reserve(seq.size());
+  for (const Ends& e : seq) {
+    Stroke s = strokes[e.stroke];
+    if (e.reversed) std::reverse(s.points.begin(), s.points.end());
+    out.push_back(std::move(s));
+  }
+  return out;
 }
 
 }  // namespace
 
 void emit_trimmed_segment(std::span<const PathPoint> points, std::size_t start, std::size_t end,
                           PathFrame& out) {
-    end = std::min(end, points.size());
-    std::size_t first = end;
-    for (std::size_t k = start; k < end; ++k) {
-        if (!points[k].is_dark()) {
-            first = k;
-            break;
-        }
+  end = std::min(end, points.size());
+  std::size_t first = end;
+  for (std::size_t k = start; k < end; ++k) {
+    if (!points[k].is_dark()) {
+      first = k;
+      break;
     }
-    if (first == end) return;
-    std::size_t last = first;
-    for (std::size_t k = end; k-- > first;) {
-        if (!points[k].is_dark()) {
-            last = k;
-            break;
-        }
+  }
+  if (first == end) return;
+  std::size_t last = first;
+  for (std::size_t k = end; k-- > first;) {
+    if (!points[k].is_dark()) {
+      last = k;
+      break;
     }
-    Stroke s;
-    s.points.assign(points.begin() + static_cast<std::ptrdiff_t>(first),
-                    points.begin() + static_cast<std::ptrdiff_t>(last) + 1);
-    s.trimmed = true;
-    s.preordered = false;
-    out.push_back(std::move(s));
+  }
+  Stroke s;
+  s.points.assign(points.begin() + static_cast<std::ptrdiff_t>(first),
+                  points.begin() + static_cast<std::ptrdiff_t>(last) + 1);
+  s.trimmed = true;
+  s.preordered = false;
+  out.push_back(std::move(s));
 }
 
 PathFrame split_dark_runs(PathFrame frame, std::uint64_t min_run) {
-    PathFrame out;
-    out.reserve(frame.size());
-    for (Stroke& stroke : frame) {
-        const std::vector<PathPoint>& pts = stroke.points;
-        const std::size_t count = pts.size();
-        if (count == 0) continue;
+  PathFrame out;
+  out.reserve(frame.size());
+  for (Stroke& stroke : frame) {
+    const std::vector<PathPoint>& pts = stroke.points;
+    const std::size_t count = pts.size();
+    if (count == 0) continue;
 
-        bool split = false;
-        std::uint64_t dark_run = 0;
-        for (const PathPoint& p : pts) {
-            if (p.is_dark()) {
-                if (++dark_run >= min_run) {
-                    split = true;
-                    break;
-                }
-            } else {
-                dark_run = 0;
-            }
+    bool split = false;
+    std::uint64_t dark_run = 0;
+    for (const PathPoint& p : pts) {
+      if (p.is_dark()) {
+        if (++dark_run >= min_run) {
+          split = true;
+          break;
         }
-
-        if (split) {
-            std::size_t s = 0;
-            std::size_t k = 0;
-            while (k < count) {
-                if (!pts[k].is_dark()) {
-                    ++k;
-                    continue;
-                }
-                std::size_t l = k;
-                while (l < count && pts[l].is_dark()) ++l;
-                if (l - k >= min_run) {
-                    if (k > s) emit_trimmed_segment(pts, s, k, out);
-                    s = l;
-                }
-                k = l;
-            }
-            if (s < count) emit_trimmed_segment(pts, s, count, out);
-            continue;
-        }
-
-        std::size_t first = 0;
-        while (first < count && pts[first].is_dark()) ++first;
-        if (first == count) continue;  // dark points only
-        std::size_t end = count;
-        while (pts[end - 1].is_dark()) --end;
-        if (first == 0 && end == count) {
-            out.push_back(std::move(stroke));
-        } else {
-            Stroke trimmed;
-            trimmed.points.assign(pts.begin() + static_cast<std::ptrdiff_t>(first),
-                                  pts.begin() + static_cast<std::ptrdiff_t>(end));
-            trimmed.trimmed = stroke.trimmed;
-            trimmed.preordered = stroke.preordered;
-            out.push_back(std::move(trimmed));
-        }
+      } else {
+        dark_run = 0;
+      }
     }
-    return out;
+
+    if (split) {
+      std::size_t s = 0;
+      std::size_t k = 0;
+      while (k < count) {
+        if (!pts[k].is_dark()) {
+          ++k;
+          continue;
+        }
+        std::size_t l = k;
+        while (l < count && pts[l].is_dark()) ++l;
+        if (l - k >= min_run) {
+          if (k > s) emit_trimmed_segment(pts, s, k, out);
+          s = l;
+        }
+        k = l;
+      }
+      if (s < count) emit_trimmed_segment(pts, s, count, out);
+      continue;
+    }
+
+    std::size_t first = 0;
+    while (first < count && pts[first].is_dark()) ++first;
+    if (first == count) continue;  // dark points only
+    std::size_t end = count;
+    while (pts[end - 1].is_dark()) --end;
+    if (first == 0 && end == count) {
+      out.push_back(std::move(stroke));
+    } else {
+      Stroke trimmed;
+      trimmed.points.assign(pts.begin() + static_cast<std::ptrdiff_t>(first),
+                            pts.begin() + static_cast<std::ptrdiff_t>(end));
+      trimmed.trimmed = stroke.trimmed;
+      trimmed.preordered = stroke.preordered;
+      out.push_back(std::move(trimmed));
+    }
+  }
+  return out;
 }
 
 PathFrame nn_with_optional_2opt(PathFrame frame) {
-    if (frame.size() < 2) return frame;
-    frame = drop_empty(std::move(frame));
-    const std::size_t n = frame.size();
-    if (n < 2) return frame;
+  if (frame.size() < 2) return frame;
+  frame = drop_empty(std::move(frame));
+  const std::size_t n = frame.size();
+  if (n < 2) return frame;
 
-    NearestPool pool(frame);
-    std::vector<Ends> seq;
-    seq.reserve(n);
-    Xy current{};
-    while (!pool.empty()) {
-        Ends chosen = pool.take_nearest(current);
-        if (chosen.reversed && chosen.closed) chosen.flip();  // chosen by its end, kept as drawn
-        current = chosen.last;
-        seq.push_back(chosen);
-    }
+  NearestPool pool(frame);
+  std::vector<Ends> seq;
+  seq.reserve(n);
+  Xy current{};
+  while (!pool.empty()) {
+    Ends chosen = pool.take_nearest(current);
+    if (chosen.reversed && chosen.closed) chosen.flip();  // chosen by its end, kept as drawn
+    current = chosen.last;
+    seq.push_back(chosen);
+  }
 
-    if (n >= kTwoOptMinStrokes && n <= kTwoOptMaxStrokes) two_opt(seq);
-    return emit_in_order(frame, seq);
+  if (n >= kTwoOptMinStrokes && n <= kTwoOptMaxStrokes) two_opt(seq);
+  return emit_in_order(frame, seq);
 }
 
 PathFrame order_and_reverse_paths(PathFrame frame) {
-    frame = drop_empty(std::move(frame));
-    if (frame.size() < 2) return frame;
-    return route_eulerian(std::move(frame));
+  frame = drop_empty(std::move(frame));
+  if (frame.size() < 2) return frame;
+  return route_eulerian(std::move(frame));
 }
 
 RoutedPaths route_paths_respecting_input_order(PathFrame frame, bool optimize_path_order,
                                                bool allow_path_reversal) {
-    frame = drop_empty(std::move(frame));
-    if (!optimize_path_order || frame.size() <= 1) return RoutedPaths{std::move(frame), false};
+  frame = drop_empty(std::move(frame));
+  if (!optimize_path_order || frame.size() <= 1) return RoutedPaths{std::move(frame), false};
 
-    const bool all_preordered =
-        std::all_of(frame.begin(), frame.end(), [](const Stroke& s) { return s.preordered; });
-    PathFrame input_order;
-    if (all_preordered) input_order = frame;
+  const bool all_preordered =
+      std::all_of(frame.begin(), frame.end(), [](const Stroke& s) { return s.preordered; });
+  PathFrame input_order;
+  if (all_preordered) input_order = frame;
 
-    PathFrame optimised;
-    if (allow_path_reversal) {
-        optimised = route_eulerian(std::move(frame));
-    } else {
-        // Greedy by start point, never reversing.
-        const std::size_t n = frame.size();
-        std::vector<Ends> remaining;
-        remaining.reserve(n);
-        for (std::size_t k = 0; k < n; ++k) remaining.push_back(ends_of(frame[k], static_cast<std::uint32_t>(k)));
-        std::vector<Ends> seq;
-        seq.reserve(n);
-        Xy current{};
-        while (!remaining.empty()) {
-            std::size_t best = 0;
-            float best_d = std::numeric_limits<float>::infinity();
-            for (std::size_t k = 0; k < remaining.size(); ++k) {
-                const float d = squared_distance(current, remaining[k].first);
-                if (d < best_d) {
-                    best = k;
-                    best_d = d;
-                }
-            }
-            const Ends chosen = remaining[best];
-            remaining[best] = remaining.back();
-            remaining.pop_back();
-            current = chosen.last;
-            seq.push_back(chosen);
+  PathFrame optimised;
+  if (allow_path_reversal) {
+    optimised = route_eulerian(std::move(frame));
+  } else {
+    // Greedy by start point, never reversing.
+    const std::size_t n = frame.size();
+    std::vector<Ends> remaining;
+    remaining.reserve(n);
+    for (std::size_t k = 0; k < n; ++k) remaining.push_back(ends_of(frame[k], static_cast<std::uint32_t>(k)));
+    std::vector<Ends> seq;
+    seq.reserve(n);
+    Xy current{};
+    while (!remaining.empty()) {
+      std::size_t best = 0;
+      float best_d = std::numeric_limits<float>::infinity();
+      for (std::size_t k = 0; k < remaining.size(); ++k) {
+        const float d = squared_distance(current, remaining[k].first);
+        if (d < best_d) {
+          best = k;
+          best_d = d;
         }
-        optimised = emit_in_order(frame, seq);
+      }
+      const Ends chosen = remaining[best];
+      remaining[best] = remaining.back();
+      remaining.pop_back();
+      current = chosen.last;
+      seq.push_back(chosen);
     }
+    optimised = emit_in_order(frame, seq);
+  }
 
-    if (all_preordered) {
-        const CyclicRouteCost kept = cyclic_route_cost(input_order);
-        const CyclicRouteCost best = cyclic_route_cost(optimised);
-        if (kept.jumps <= best.jumps && kept.total <= 1.25f * best.total + 0.05f) {
-            return RoutedPaths{std::move(input_order), true};
-        }
+  if (all_preordered) {
+    const CyclicRouteCost kept = cyclic_route_cost(input_order);
+    const CyclicRouteCost best = cyclic_route_cost(optimised);
+    if (kept.jumps <= best.jumps && kept.total <= 1.25f * best.total + 0.05f) {
+      return RoutedPaths{std::move(input_order), true};
     }
-    return RoutedPaths{std::move(optimised), false};
+  }
+  return RoutedPaths{std::move(optimised), false};
 }
 
 CyclicRouteCost cyclic_route_cost(std::span<const Stroke> strokes) {
-    std::vector<const Stroke*> drawn;
-    drawn.reserve(strokes.size());
-    for (const Stroke& s : strokes) {
-        if (!s.points.empty()) drawn.push_back(&s);
-    }
-    CyclicRouteCost cost;
-    const std::size_t n = drawn.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const float g = gap(xy_of(drawn[k]->points.back()), xy_of(drawn[(k + 1) % n]->points.front()));
-        if (g > kJumpThreshold) ++cost.jumps;
-        cost.total += g;
-    }
-    return cost;
+  std::vector<const Stroke*> drawn;
+  drawn.reserve(strokes.size());
+  for (const Stroke& s : strokes) {
+    if (!s.points.empty()) drawn.push_back(&s);
+  }
+  CyclicRouteCost cost;
+  const std::size_t n = drawn.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const float g = gap(xy_of(drawn[k]->points.back()), xy_of(drawn[(k + 1) % n]->points.front()));
+    if (g > kJumpThreshold) ++cost.jumps;
+    cost.total += g;
+  }
+  return cost;
 }
 
-float cyclic_transition_distance(std::span<const Stroke> strokes) {
-    return cyclic_route_cost(strokes).total;
-}
+float cyclic_transition_distance(std::span<const Stroke> strokes) { return cyclic_route_cost(strokes).total; }
 
-std::vector<PathFrame> cyclic_route_alternatives(std::span<const Stroke> strokes,
-                                                 bool allow_reversal) {
-    std::vector<PathFrame> result;
-    std::vector<Ends> w;
-    w.reserve(strokes.size());
-    for (std::size_t k = 0; k < strokes.size(); ++k) {
-        if (!strokes[k].points.empty()) w.push_back(ends_of(strokes[k], static_cast<std::uint32_t>(k)));
-    }
-    const std::size_t n = w.size();
-    if (n < kAlternativesMinStrokes || n > kAlternativesMaxStrokes) return result;
+std::vector<PathFrame> cyclic_route_alternatives(std::span<const Stroke> strokes, bool allow_reversal) {
+  std::vector<PathFrame> result;
+  std::vector<Ends> w;
+  w.reserve(strokes.size());
+  for (std::size_t k = 0; k < strokes.size(); ++k) {
+    if (!strokes[k].points.empty()) w.push_back(ends_of(strokes[k], static_cast<std::uint32_t>(k)));
+  }
+  const std::size_t n = w.size();
+  if (n < kAlternativesMinStrokes || n > kAlternativesMaxStrokes) return result;
 
-    // Every candidate total is summed transition by transition in route
-    // order, exactly as a full recount would; the partial sums of the
-    // transitions a change leaves in place are reused rather than re-added.
-    std::vector<float> prefix(n + 1);
+  // Every candidate total is summed transition by transition in route
+  // order, exactly as a full recount would; the partial sums of the
+  // transitions a change leaves in place are reused rather than re-added.
+  std::vector<float> prefix(n + 1);
 
-    if (allow_reversal) {
-        // gaps[((k * 2 + ok) * n + m) * 2 + om]: from stroke k to stroke m,
-        // each either as it stands (0) or reversed (1).
-        std::vector<float> gaps(n * n * 4);
-        for (std::size_t k = 0; k < n; ++k) {
-            for (std::size_t m = 0; m < n; ++m) {
-                gaps[((k * 2 + 0) * n + m) * 2 + 0] = gap(w[k].last, w[m].first);
-                gaps[((k * 2 + 0) * n + m) * 2 + 1] = gap(w[k].last, w[m].last);
-                gaps[((k * 2 + 1) * n + m) * 2 + 0] = gap(w[k].first, w[m].first);
-                gaps[((k * 2 + 1) * n + m) * 2 + 1] = gap(w[k].first, w[m].last);
-            }
-        }
-        std::vector<std::uint8_t> flipped(n, 0);
-        auto transition = [&](std::size_t t, std::size_t flip) {
-            const std::size_t k = t;
-            const std::size_t m = (t + 1) % n;
-            const std::size_t ok = flipped[k] ^ (k == flip ? 1 : 0);
-            const std::size_t om = flipped[m] ^ (m == flip ? 1 : 0);
-            return gaps[((k * 2 + ok) * n + m) * 2 + om];
-        };
-        bool any = false;
-        for (int iteration = 0; iteration < kPassAndMoveLimit; ++iteration) {
-            prefix[0] = 0.0f;
-            for (std::size_t t = 0; t < n; ++t) prefix[t + 1] = prefix[t] + transition(t, n);
-            const float base = prefix[n];
-            bool found = false;
-            std::size_t best = 0;
-            float best_total = 0.0f;
-            for (std::size_t i = 0; i < n; ++i) {
-                if (w[i].closed) continue;
-                // Flipping stroke i changes transitions i - 1 and i (cyclically).
-                const std::size_t from = i == 0 ? 0 : i - 1;
-                float total = prefix[from];
-                for (std::size_t t = from; t < n; ++t) total += transition(t, i);
-                if (base > total + kImprovementMargin && (!found || total < best_total)) {
-                    found = true;
-                    best = i;
-                    best_total = total;
-                }
-            }
-            if (!found) break;
-            flipped[best] ^= 1;
-            any = true;
-        }
-        for (std::size_t k = 0; k < n; ++k) {
-            if (flipped[k]) w[k].flip();
-        }
-        if (any) result.push_back(materialise(strokes, w));
-    }
-
-    // Relocation over an index order of `w`; gaps[k * n + m] from k to m.
-    std::vector<float> gaps(n * n);
+  if (allow_reversal) {
+    // gaps[((k * 2 + ok) * n + m) * 2 + om]: from stroke k to stroke m,
+    // each either as it stands (0) or reversed (1).
+    std::vector<float> gaps(n * n * 4);
     for (std::size_t k = 0; k < n; ++k) {
-        for (std::size_t m = 0; m < n; ++m) gaps[k * n + m] = gap(w[k].last, w[m].first);
+      for (std::size_t m = 0; m < n; ++m) {
+        gaps[((k * 2 + 0) * n + m) * 2 + 0] = gap(w[k].last, w[m].first);
+        gaps[((k * 2 + 0) * n + m) * 2 + 1] = gap(w[k].last, w[m].last);
+        gaps[((k * 2 + 1) * n + m) * 2 + 0] = gap(w[k].first, w[m].first);
+        gaps[((k * 2 + 1) * n + m) * 2 + 1] = gap(w[k].first, w[m].last);
+      }
     }
-    const bool all_finite = std::all_of(gaps.begin(), gaps.end(), [](float g) { return std::isfinite(g); });
-    const auto g = [&](std::size_t from, std::size_t to) { return static_cast<double>(gaps[from * n + to]); };
-    std::vector<std::uint32_t> order(n);
-    for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(k);
-    bool moved = false;
+    std::vector<std::uint8_t> flipped(n, 0);
+    auto transition = [&](std::size_t t, std::size_t flip) {
+      const std::size_t k = t;
+      const std::size_t m = (t + 1) % n;
+      const std::size_t ok = flipped[k] ^ (k == flip ? 1 : 0);
+      const std::size_t om = flipped[m] ^ (m == flip ? 1 : 0);
+      return gaps[((k * 2 + ok) * n + m) * 2 + om];
+    };
+    bool any = false;
     for (int iteration = 0; iteration < kPassAndMoveLimit; ++iteration) {
-        prefix[0] = 0.0f;
-        double base_real = 0.0;
-        for (std::size_t t = 0; t < n; ++t) {
-            prefix[t + 1] = prefix[t] + gaps[order[t] * n + order[(t + 1) % n]];
-            base_real += g(order[t], order[(t + 1) % n]);
+      prefix[0] = 0.0f;
+      for (std::size_t t = 0; t < n; ++t) prefix[t + 1] = prefix[t] + transition(t, n);
+      const float base = prefix[n];
+      bool found = false;
+      std::size_t best = 0;
+      float best_total = 0.0f;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (w[i].closed) continue;
+        // Flipping stroke i changes transitions i - 1 and i (cyclically).
+        const std::size_t from = i == 0 ? 0 : i - 1;
+        float total = prefix[from];
+        for (std::size_t t = from; t < n; ++t) total += transition(t, i);
+        if (base > total + kImprovementMargin && (!found || total < best_total)) {
+          found = true;
+          best = i;
+          best_total = total;
         }
-        const float base = prefix[n];
-        bool found = false;
-        std::size_t best_i = 0;
-        std::size_t best_j = 0;
-        float best_total = 0.0f;
-        for (std::size_t i = 0; i < n; ++i) {
-            // Taking x out joins its neighbours a and b.
-            const std::size_t x = order[i];
-            const std::size_t a = order[(i + n - 1) % n];
-            const std::size_t b = order[(i + 1) % n];
-            const double without_x = base_real - g(a, x) - g(x, b) + g(a, b);
-            const auto shortened = [&](std::size_t k) { return order[k < i ? k : k + 1]; };
-            for (std::size_t j = 0; j < n; ++j) {
-                if (j == i) continue;
-                if (all_finite) {
-                    // The exact total of the new cycle, in double precision
-                    // (its error is far below 1e-12 of the magnitudes summed),
-                    // less the rounding of a float sum of n non-negative terms
-                    // (far below 1e-5 of the total): when even this lower end
-                    // cannot beat the base or the best so far, the float total
-                    // cannot either.
-                    const std::size_t c = shortened((j + n - 2) % (n - 1));
-                    const std::size_t d = shortened(j % (n - 1));
-                    const double added = g(c, x) + g(x, d);
-                    const double real = without_x - g(c, d) + added;
-                    const double low = real * (1.0 - 1e-5) - 1e-12 * (base_real + g(a, b) + added);
-                    if (low >= static_cast<double>(base)) continue;
-                    if (found && low >= static_cast<double>(best_total)) continue;
-                }
-                // Remove position i and insert it at position j of the
-                // shortened order; positions before min(i, j) stay.
-                const auto at = [&](std::size_t p) -> std::size_t {
-                    if (j < i) {
-                        if (p < j || p > i) return order[p];
-                        return p == j ? order[i] : order[p - 1];
-                    }
-                    if (p < i || p > j) return order[p];
-                    return p == j ? order[i] : order[p + 1];
-                };
-                const std::size_t lo = std::min(i, j);
-                const std::size_t from = lo == 0 ? 0 : lo - 1;
-                float total = prefix[from];
-                std::size_t current = at(from);
-                for (std::size_t t = from; t + 1 < n; ++t) {
-                    const std::size_t next = at(t + 1);
-                    total += gaps[current * n + next];
-                    current = next;
-                }
-                total += gaps[current * n + at(0)];
-                if (base > total + kImprovementMargin && (!found || total < best_total)) {
-                    found = true;
-                    best_i = i;
-                    best_j = j;
-                    best_total = total;
-                }
-            }
+      }
+      if (!found) break;
+      flipped[best] ^= 1;
+      any = true;
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+      if (flipped[k]) w[k].flip();
+    }
+    if (any) result.push_back(materialise(strokes, w));
+  }
+
+  // Relocation over an index order of `w`; gaps[k * n + m] from k to m.
+  std::vector<float> gaps(n * n);
+  for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t m = 0; m < n; ++m) gaps[k * n + m] = gap(w[k].last, w[m].first);
+  }
+  const bool all_finite = std::all_of(gaps.begin(), gaps.end(), [](float g) { return std::isfinite(g); });
+  const auto g = [&](std::size_t from, std::size_t to) { return static_cast<double>(gaps[from * n + to]); };
+  std::vector<std::uint32_t> order(n);
+  for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(k);
+  bool moved = false;
+  for (int iteration = 0; iteration < kPassAndMoveLimit; ++iteration) {
+    prefix[0] = 0.0f;
+    double base_real = 0.0;
+    for (std::size_t t = 0; t < n; ++t) {
+      prefix[t + 1] = prefix[t] + gaps[order[t] * n + order[(t + 1) % n]];
+      base_real += g(order[t], order[(t + 1) % n]);
+    }
+    const float base = prefix[n];
+    bool found = false;
+    std::size_t best_i = 0;
+    std::size_t best_j = 0;
+    float best_total = 0.0f;
+    for (std::size_t i = 0; i < n; ++i) {
+      // Taking x out joins its neighbours a and b.
+      const std::size_t x = order[i];
+      const std::size_t a = order[(i + n - 1) % n];
+      const std::size_t b = order[(i + 1) % n];
+      const double without_x = base_real - g(a, x) - g(x, b) + g(a, b);
+      const auto shortened = [&](std::size_t k) { return order[k < i ? k : k + 1]; };
+      for (std::size_t j = 0; j < n; ++j) {
+        if (j == i) continue;
+        if (all_finite) {
+          // The exact total of the new cycle, in double precision
+          // (its error is far below 1e-12 of the magnitudes summed),
+          // less the rounding of a float sum of n non-negative terms
+          // (far below 1e-5 of the total): when even this lower end
+          // cannot beat the base or the best so far, the float total
+          // cannot either.
+          const std::size_t c = shortened((j + n - 2) % (n - 1));
+          const std::size_t d = shortened(j % (n - 1));
+          const double added = g(c, x) + g(x, d);
+          const double real = without_x - g(c, d) + added;
+          const double low = real * (1.0 - 1e-5) - 1e-12 * (base_real + g(a, b) + added);
+          if (low >= static_cast<double>(base)) continue;
+          if (found && low >= static_cast<double>(best_total)) continue;
         }
-        if (!found) break;
-        const std::uint32_t item = order[best_i];
-        order.erase(order.begin() + static_cast<std::ptrdiff_t>(best_i));
-        order.insert(order.begin() + static_cast<std::ptrdiff_t>(best_j), item);
-        moved = true;
+        // Remove position i and insert it at position j of the
+        // shortened order; positions before min(i, j) stay.
+        const auto at = [&](std::size_t p) -> std::size_t {
+          if (j < i) {
+            if (p < j || p > i) return order[p];
+            return p == j ? order[i] : order[p - 1];
+          }
+          if (p < i || p > j) return order[p];
+          return p == j ? order[i] : order[p + 1];
+        };
+        const std::size_t lo = std::min(i, j);
+        const std::size_t from = lo == 0 ? 0 : lo - 1;
+        float total = prefix[from];
+        std::size_t current = at(from);
+        for (std::size_t t = from; t + 1 < n; ++t) {
+          const std::size_t next = at(t + 1);
+          total += gaps[current * n + next];
+          current = next;
+        }
+        total += gaps[current * n + at(0)];
+        if (base > total + kImprovementMargin && (!found || total < best_total)) {
+          found = true;
+          best_i = i;
+          best_j = j;
+          best_total = total;
+        }
+      }
     }
-    if (moved) {
-        std::vector<Ends> seq;
-        seq.reserve(n);
-        for (std::uint32_t k : order) seq.push_back(w[k]);
-        result.push_back(materialise(strokes, seq));
-    }
-    return result;
+    if (!found) break;
+    const std::uint32_t item = order[best_i];
+    order.erase(order.begin() + static_cast<std::ptrdiff_t>(best_i));
+    order.insert(order.begin() + static_cast<std::ptrdiff_t>(best_j), item);
+    moved = true;
+  }
+  if (moved) {
+    std::vector<Ends> seq;
+    seq.reserve(n);
+    for (std::uint32_t k : order) seq.push_back(w[k]);
+    result.push_back(materialise(strokes, seq));
+  }
+  return result;
 }
 
 std::vector<FlatPoint> flatten_paths_with_blanking(std::span<const Stroke> strokes) {
-    std::size_t total = 0;
-    for (const Stroke& s : strokes) total += s.points.size() + 2;
-    std::vector<FlatPoint> out;
-    out.reserve(total);
-    const std::size_t n = strokes.size();
-    for (std::size_t k = 0; k < n; ++k) {
-        const std::vector<PathPoint>& pts = strokes[k].points;
-        if (pts.empty()) continue;
-        if (k > 0) out.push_back(FlatPoint{pts.front().x, pts.front().y, std::nullopt, true});
-        for (const PathPoint& p : pts) out.push_back(FlatPoint{p.x, p.y, Rgb8{p.r, p.g, p.b}, false});
-        if (k + 1 < n) out.push_back(FlatPoint{pts.back().x, pts.back().y, std::nullopt, true});
-    }
-    return out;
+  std::size_t total = 0;
+  for (const Stroke& s : strokes) total += s.points.size() + 2;
+  std::vector<FlatPoint> out;
+  out.reserve(total);
+  const std::size_t n = strokes.size();
+  for (std::size_t k = 0; k < n; ++k) {
+    const std::vector<PathPoint>& pts = strokes[k].points;
+    if (pts.empty()) continue;
+    if (k > 0) out.push_back(FlatPoint{pts.front().x, pts.front().y, std::nullopt, true});
+    for (const PathPoint& p : pts) out.push_back(FlatPoint{p.x, p.y, Rgb8{p.r, p.g, p.b}, false});
+    if (k + 1 < n) out.push_back(FlatPoint{pts.back().x, pts.back().y, std::nullopt, true});
+  }
+  return out;
 }
 
 }  // namespace quorvexia::engine

@@ -41,8 +41,8 @@ PathFrame nn_with_optional_2opt(PathFrame frame);
 PathFrame order_and_reverse_paths(PathFrame frame);
 
 struct RoutedPaths {
-    PathFrame strokes;
-    bool kept_input_order = false;
+  PathFrame strokes;
+  bool kept_input_order = false;
 };
 
 // The output routing: optimises the order (with or without reversal) unless
@@ -51,10 +51,10 @@ RoutedPaths route_paths_respecting_input_order(PathFrame frame, bool optimize_pa
                                                bool allow_path_reversal);
 
 struct CyclicRouteCost {
-    std::size_t jumps = 0;  // transitions whose gap exceeds 0.001
-    float total = 0.0f;     // sum of all gaps
+  std::size_t jumps = 0;  // transitions whose gap exceeds 0.001
+  float total = 0.0f;     // sum of all gaps
 
-    bool operator==(const CyclicRouteCost&) const = default;
+  bool operator==(const CyclicRouteCost&) const = default;
 };
 
 // Gap from the last point of each stroke to the first point of the next, the
@@ -65,8 +65,7 @@ float cyclic_transition_distance(std::span<const Stroke> strokes);
 // For 8..32 strokes: the route improved by single reversals (when allowed
 // and helpful), then the route further improved by single relocations (when
 // helpful). Empty strokes are left out of the work and of the results.
-std::vector<PathFrame> cyclic_route_alternatives(std::span<const Stroke> strokes,
-                                                 bool allow_reversal);
+std::vector<PathFrame> cyclic_route_alternatives(std::span<const Stroke> strokes, bool allow_reversal);
 
 // All stroke points in order, with a blank travel point at the end of each
 // stroke but the last and at the start of each stroke but the first.

@@ -10,7 +10,6 @@
 #include <string_view>
 #include "engine/json/fwd.hpp"
 
-
 namespace quorvexia::engine::graph {
 
 struct DmxInputParams {

@@ -10,7 +10,6 @@
 #include "engine/frame/blend_mode.hpp"
 #include "engine/json/fwd.hpp"
 
-
 namespace quorvexia::engine::graph {
 
 // The Frame Switch node's mode.
@@ -28,7 +27,7 @@ inline constexpr std::array<std::string_view, 4> kMapRangeLimitNames = {"Off", "
 // Direction in which a laser chase walks across the lasers.
 enum class ChaseDirection : std::uint8_t { Forward = 0, Reverse = 1, Bounce = 2, Random = 3 };
 inline constexpr std::array<std::string_view, 4> kChaseDirectionNames = {"Forward", "Reverse", "Bounce",
-                                                                          "Random"};
+                                                                         "Random"};
 
 constexpr std::string_view name(CountOn v) { return kCountOnNames[static_cast<std::uint8_t>(v) & 1u]; }
 constexpr std::string_view name(MapRangeLimit v) {
@@ -41,7 +40,7 @@ constexpr std::string_view name(ChaseDirection v) {
 // Settings of a Random node. A new node rolls 8 steps shared by all lasers;
 // a stored record that leaves out "sync_across_lasers" reads it as false.
 struct RandomParams {
-  std::uint8_t steps = 8;           // length of the repeating sequence
+  std::uint8_t steps = 8;          // length of the repeating sequence
   bool sync_across_lasers = true;  // every laser gets the same sequence
 
   // 1 when `steps` is 0, else `steps` limited to 64.

@@ -14,8 +14,8 @@
 #include <variant>
 
 #include "engine/graph/node_params.hpp"
-#include "engine/graph/schema/port_schema.hpp"
 #include "engine/graph/port_type.hpp"
+#include "engine/graph/schema/port_schema.hpp"
 #include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine::graph {

@@ -18,9 +18,12 @@ enum class PortType : std::uint8_t {
 // Printed name: "Scalar", "Frame", "Color".
 constexpr std::string_view name(PortType t) {
   switch (t) {
-    case PortType::Scalar: return "Scalar";
-    case PortType::Frame: return "Frame";
-    case PortType::Color: return "Color";
+    case PortType::Scalar:
+      return "Scalar";
+    case PortType::Frame:
+      return "Frame";
+    case PortType::Color:
+      return "Color";
   }
   return "Scalar";
 }

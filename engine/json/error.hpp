@@ -28,9 +28,9 @@ struct Error {
 using Status = std::expected<void, Error>;
 
 // Propagates a failed Status (or any std::expected) out of the current function.
-#define QV_JSON_TRY(expr)                                        \
-  do {                                                           \
-    if (auto qv_json_status_ = (expr); !qv_json_status_)         \
+#define QV_JSON_TRY(expr)                                         \
+  do {                                                            \
+    if (auto qv_json_status_ = (expr); !qv_json_status_)          \
       return std::unexpected(std::move(qv_json_status_.error())); \
   } while (0)
 
@@ -38,7 +38,7 @@ using Status = std::expected<void, Error>;
 // "boolean `true`", "integer `5`", "floating point `3.0`", "string \"a\"",
 // "sequence", "map".
 std::string describe(const Value& v);
-std::string describe_float(double d);     // "floating point `3.0`"
+std::string describe_float(double d);             // "floating point `3.0`"
 std::string describe_string(std::string_view s);  // "string \"a\""
 std::string quote_debug(std::string_view s);      // "\"a\"" with escapes
 

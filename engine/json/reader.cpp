@@ -155,7 +155,7 @@ Status expect_record(Reader& r, const Value& v, RecordName name, bool allow_arra
 }
 
 std::unexpected<Error> missing_in_sequence(Reader& r, const Value& v, std::size_t index, RecordName name,
-                                          std::size_t count) {
+                                           std::size_t count) {
   std::string expected = name.variant ? "struct variant " : "struct ";
   expected += name.name;
   expected += " with " + std::to_string(count) + (count == 1 ? " element" : " elements");

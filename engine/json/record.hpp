@@ -38,9 +38,13 @@ constexpr bool is_float_v = std::is_same_v<M, float> || std::is_same_v<M, double
 // Whether a member type has its own form; a field of a type without one
 // must name a custom reader and writer.
 template <class M>
-concept HasReadJson = requires(Reader& r, const Value& v, M& m) { read_json(r, v, m); };
+concept HasReadJson = requires(Reader& r, const Value& v, M& m) {
+  read_json(r, v, m);
+};
 template <class M>
-concept HasWriteJson = requires(Writer& w, const M& m) { write_json(w, m); };
+concept HasWriteJson = requires(Writer& w, const M& m) {
+  write_json(w, m);
+};
 }  // namespace detail
 
 // One declared field of record T: its key, its member, and how it is read
@@ -158,8 +162,8 @@ struct RecordName {
   bool variant;
 };
 Status expect_record(Reader& r, const Value& v, RecordName name, bool allow_array);
-std::unexpected<Error> missing_in_sequence(Reader& r, const Value& v, std::size_t index,
-                                          RecordName name, std::size_t count);
+std::unexpected<Error> missing_in_sequence(Reader& r, const Value& v, std::size_t index, RecordName name,
+                                           std::size_t count);
 Status check_sequence_end(Reader& r, const Value& v, std::size_t consumed);
 int find_key(std::span<const std::string_view> keys, std::string_view key);
 
@@ -292,8 +296,7 @@ Status expect_struct_payload(Reader& r, const Value& v, const Tagged& t);
 Status read_unit_enum(Reader& r, const Value& v, const EnumSpec& spec, std::uint32_t& index);
 
 template <class E>
-  requires std::is_enum_v<E>
-Status read_enum(Reader& r, const Value& v, const EnumSpec& spec, E& out) {
+requires std::is_enum_v<E> Status read_enum(Reader& r, const Value& v, const EnumSpec& spec, E& out) {
   std::uint32_t index = 0;
   QV_JSON_TRY(read_unit_enum(r, v, spec, index));
   out = static_cast<E>(index);
@@ -301,16 +304,14 @@ Status read_enum(Reader& r, const Value& v, const EnumSpec& spec, E& out) {
 }
 
 template <class E>
-  requires std::is_enum_v<E>
-void write_enum(Writer& w, const EnumSpec& spec, E e) {
-  w.string(spec.names[static_cast<std::size_t>(e)]);
-}
+requires std::is_enum_v<E>
+void write_enum(Writer& w, const EnumSpec& spec, E e) { w.string(spec.names[static_cast<std::size_t>(e)]); }
 
 // Reads a struct variant's record from a payload checked by
 // expect_struct_payload; `variant_name` is e.g. "NodeKind::Oscillator".
 template <class T, class... F>
-Status read_struct_variant(Reader& r, const Value& v, const Tagged& t, T& out,
-                           const Record<T, F...>& rec, std::string_view variant_name) {
+Status read_struct_variant(Reader& r, const Value& v, const Tagged& t, T& out, const Record<T, F...>& rec,
+                           std::string_view variant_name) {
   QV_JSON_TRY(expect_struct_payload(r, v, t));
   PathScope scope(r, t.name);
   Record<T, F...> variant_rec = rec;

@@ -162,7 +162,8 @@ class Converter {
         Array items;
         for (auto item_result : arr) {
           od::value item;
-          if (auto err = std::move(item_result).get(item); err != simdjson::SUCCESS) return fail(err, nullptr);
+          if (auto err = std::move(item_result).get(item); err != simdjson::SUCCESS)
+            return fail(err, nullptr);
           Value v;
           if (!convert(item, v, depth + 1)) return false;
           items.push_back(std::move(v));
@@ -217,7 +218,8 @@ std::expected<Value, ParseError> parse(std::string_view text) {
     ParseError e;
     e.line = pos.line;
     e.column = text.empty() ? 0 : pos.column;
-    e.message = std::move(message) + " at line " + std::to_string(e.line) + " column " + std::to_string(e.column);
+    e.message =
+        std::move(message) + " at line " + std::to_string(e.line) + " column " + std::to_string(e.column);
     return std::unexpected(std::move(e));
   };
   od::document doc;
@@ -244,7 +246,8 @@ std::expected<Value, ParseError> parse(std::string_view text) {
   }
   if (!ok) return make_error(conv.failure().message, conv.failure().at);
   const char* rest = nullptr;
-  if (doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS) return make_error("trailing characters", rest);
+  if (doc.current_location().get(rest) != simdjson::OUT_OF_BOUNDS)
+    return make_error("trailing characters", rest);
   return out;
 }
 

@@ -44,15 +44,17 @@ void write_json(json::Writer& w, const AudioClip& c);
 
 namespace {
 
-const auto kTempoChangeRecord = json::record<TempoChange>(
-    "TempoChange", json::field("seconds", &TempoChange::seconds).required(),
-    json::field("beats", &TempoChange::beats).required(), json::field("bar_beat", &TempoChange::bar_beat).required());
+const auto kTempoChangeRecord =
+    json::record<TempoChange>("TempoChange", json::field("seconds", &TempoChange::seconds).required(),
+                              json::field("beats", &TempoChange::beats).required(),
+                              json::field("bar_beat", &TempoChange::bar_beat).required());
 
 const auto kBeatGridRecord = json::record<BeatGrid>(
     "BeatGrid", json::field("bpm", &BeatGrid::bpm).required(),
     json::field("first_downbeat_seconds", &BeatGrid::first_downbeat_seconds).required(),
-    json::field("tempo_changes", &BeatGrid::tempo_changes)
-        .skip_if(+[](const std::vector<TempoChange>& v) { return v.empty(); }));
+    json::field("tempo_changes", &BeatGrid::tempo_changes).skip_if(+[](const std::vector<TempoChange>& v) {
+      return v.empty();
+    }));
 
 const auto kAudioClipRecord = json::record<AudioClip>(
     "AudioClip", json::field("id", &AudioClip::id).required(),

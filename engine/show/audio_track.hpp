@@ -24,8 +24,8 @@ struct TempoChange {
 // Where the beats and bars of the music fall in the source file. The records
 // do not enforce the grid's invariants (see song::is_valid).
 struct BeatGrid {
-  double bpm = 120.0;                   // tempo of the last segment
-  double first_downbeat_seconds = 0.0;  // the anchor
+  double bpm = 120.0;                      // tempo of the last segment
+  double first_downbeat_seconds = 0.0;     // the anchor
   std::vector<TempoChange> tempo_changes;  // in increasing time order
 
   friend bool operator==(const BeatGrid&, const BeatGrid&) = default;

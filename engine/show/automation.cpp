@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/json/record.hpp"
 #include "engine/frame/color.hpp"
+#include "engine/json/record.hpp"
 #include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine {
@@ -54,8 +54,9 @@ std::optional<float> interpolate(const AutomationLane& lane, std::uint64_t frame
   if (keys.size() == 1) return keys.front().value;
   if (frame <= keys.front().frame) return keys.front().value;
   if (frame >= keys.back().frame) return keys.back().value;
-  const auto later = std::upper_bound(keys.begin(), keys.end(), frame,
-                                      [](std::uint64_t t, const AutomationKeyframe& k) { return t < k.frame; });
+  const auto later =
+      std::upper_bound(keys.begin(), keys.end(), frame,
+                       [](std::uint64_t t, const AutomationKeyframe& k) { return t < k.frame; });
   const AutomationKeyframe& l = *later;
   const AutomationKeyframe& e = *(later - 1);
   if (e.frame == l.frame) return l.value;
@@ -92,12 +93,24 @@ AutomationColor automation_hsv_to_rgb(const Hsv& hsv) {
   const float m = hsv.v - c;
   AutomationColor out{};
   switch (saturating_cast<std::uint32_t>(hp)) {
-    case 0: out = {c, x, 0.0f}; break;
-    case 1: out = {x, c, 0.0f}; break;
-    case 2: out = {0.0f, c, x}; break;
-    case 3: out = {0.0f, x, c}; break;
-    case 4: out = {x, 0.0f, c}; break;
-    default: out = {c, 0.0f, x}; break;
+    case 0:
+      out = {c, x, 0.0f};
+      break;
+    case 1:
+      out = {x, c, 0.0f};
+      break;
+    case 2:
+      out = {0.0f, c, x};
+      break;
+    case 3:
+      out = {0.0f, x, c};
+      break;
+    case 4:
+      out = {x, 0.0f, c};
+      break;
+    default:
+      out = {c, 0.0f, x};
+      break;
   }
   return {out[0] + m, out[1] + m, out[2] + m};
 }
@@ -159,8 +172,9 @@ std::string_view message(AutomationError e) {
 }
 
 void sort_keyframes(AutomationLane& lane) {
-  std::stable_sort(lane.keyframes.begin(), lane.keyframes.end(),
-                   [](const AutomationKeyframe& a, const AutomationKeyframe& b) { return a.frame < b.frame; });
+  std::stable_sort(
+      lane.keyframes.begin(), lane.keyframes.end(),
+      [](const AutomationKeyframe& a, const AutomationKeyframe& b) { return a.frame < b.frame; });
 }
 
 std::expected<std::uint64_t, AutomationError> take_keyframe_id(AutomationLane& lane) {
@@ -175,8 +189,9 @@ std::expected<std::uint64_t, AutomationError> take_keyframe_id(AutomationLane& l
   return id;
 }
 
-std::expected<std::uint64_t, AutomationError> add_keyframe(AutomationLane& lane, std::uint64_t frame, float value,
-                                                           CurveType curve, std::optional<AutomationColor> color) {
+std::expected<std::uint64_t, AutomationError> add_keyframe(AutomationLane& lane, std::uint64_t frame,
+                                                           float value, CurveType curve,
+                                                           std::optional<AutomationColor> color) {
   auto id = take_keyframe_id(lane);
   if (!id) return id;
   lane.keyframes.push_back(AutomationKeyframe{*id, frame, value, curve, color});
@@ -221,21 +236,21 @@ using Macro = AutomationTarget::OutputGroupMacro;
 using FxControl = AutomationTarget::OutputGroupFxControl;
 using Opacity = AutomationTarget::OutputGroupOpacity;
 
-const auto kClipParamRecord =
-    json::record<ClipParam>("OutputGroupClipParam", json::field("output_group_id", &ClipParam::output_group_id).required(),
-                            json::field("target", &ClipParam::target).required());
-const auto kMacroRecord =
-    json::record<Macro>("OutputGroupMacro", json::field("output_group_id", &Macro::output_group_id).required(),
-                        json::field("link_index", &Macro::link_index).required());
-const auto kFxControlRecord =
-    json::record<FxControl>("OutputGroupFxControl", json::field("output_group_id", &FxControl::output_group_id).required(),
-                            json::field("effect_id", &FxControl::effect_id).required(),
-                            json::field("control_key", &FxControl::control_key).required());
-const auto kOpacityRecord =
-    json::record<Opacity>("OutputGroupOpacity", json::field("output_group_id", &Opacity::output_group_id).required());
+const auto kClipParamRecord = json::record<ClipParam>(
+    "OutputGroupClipParam", json::field("output_group_id", &ClipParam::output_group_id).required(),
+    json::field("target", &ClipParam::target).required());
+const auto kMacroRecord = json::record<Macro>(
+    "OutputGroupMacro", json::field("output_group_id", &Macro::output_group_id).required(),
+    json::field("link_index", &Macro::link_index).required());
+const auto kFxControlRecord = json::record<FxControl>(
+    "OutputGroupFxControl", json::field("output_group_id", &FxControl::output_group_id).required(),
+    json::field("effect_id", &FxControl::effect_id).required(),
+    json::field("control_key", &FxControl::control_key).required());
+const auto kOpacityRecord = json::record<Opacity>(
+    "OutputGroupOpacity", json::field("output_group_id", &Opacity::output_group_id).required());
 
-constexpr std::string_view kTargetNames[] = {"OutputGroupClipParam", "OutputGroupMacro", "OutputGroupFxControl",
-                                             "OutputGroupOpacity"};
+constexpr std::string_view kTargetNames[] = {"OutputGroupClipParam", "OutputGroupMacro",
+                                             "OutputGroupFxControl", "OutputGroupOpacity"};
 const json::EnumSpec kTargetSpec{kTargetNames};
 
 template <class T, class Rec>
@@ -268,10 +283,14 @@ json::Status read_json(json::Reader& r, const json::Value& v, AutomationTarget& 
   json::Tagged t;
   QV_JSON_TRY(json::read_tag(r, v, kTargetSpec, t));
   switch (t.index) {
-    case 0: return read_target_variant<ClipParam>(r, v, t, kClipParamRecord, out);
-    case 1: return read_target_variant<Macro>(r, v, t, kMacroRecord, out);
-    case 2: return read_target_variant<FxControl>(r, v, t, kFxControlRecord, out);
-    default: return read_target_variant<Opacity>(r, v, t, kOpacityRecord, out);
+    case 0:
+      return read_target_variant<ClipParam>(r, v, t, kClipParamRecord, out);
+    case 1:
+      return read_target_variant<Macro>(r, v, t, kMacroRecord, out);
+    case 2:
+      return read_target_variant<FxControl>(r, v, t, kFxControlRecord, out);
+    default:
+      return read_target_variant<Opacity>(r, v, t, kOpacityRecord, out);
   }
 }
 

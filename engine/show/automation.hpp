@@ -11,8 +11,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/frame/easing.hpp"
 #include "engine/clip/modulation/parameter.hpp"
+#include "engine/frame/easing.hpp"
 #include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine {
@@ -26,7 +26,7 @@ struct AutomationKeyframe {
   // Scalar value; for a clip-parameter lane a fraction of the parameter's
   // range. Colour keyframes carry one too (0.0 when created as colour).
   float value = 0.0f;
-  CurveType curve = CurveType::Linear;  // easing of the segment ending here
+  CurveType curve = CurveType::Linear;   // easing of the segment ending here
   std::optional<AutomationColor> color;  // present on colour keyframes only
 
   friend bool operator==(const AutomationKeyframe&, const AutomationKeyframe&) = default;
@@ -81,8 +81,8 @@ struct AutomationLane {
   std::uint64_t id = 0;  // unique among the timeline's lanes
   AutomationTarget target{};
   std::vector<AutomationKeyframe> keyframes;  // ascending frame order
-  bool enabled = true;                         // a disabled lane is not played
-  std::uint64_t next_keyframe_id = 1;          // id of the next keyframe added
+  bool enabled = true;                        // a disabled lane is not played
+  std::uint64_t next_keyframe_id = 1;         // id of the next keyframe added
 
   friend bool operator==(const AutomationLane&, const AutomationLane&) = default;
 };
@@ -131,9 +131,9 @@ std::expected<std::uint64_t, AutomationError> take_keyframe_id(AutomationLane& l
 
 // Appends a keyframe with a fresh id and restores the frame order; returns
 // the id.
-std::expected<std::uint64_t, AutomationError> add_keyframe(AutomationLane& lane, std::uint64_t frame, float value,
-                                                           CurveType curve,
-                                                           std::optional<AutomationColor> color = std::nullopt);
+std::expected<std::uint64_t, AutomationError> add_keyframe(
+    AutomationLane& lane, std::uint64_t frame, float value, CurveType curve,
+    std::optional<AutomationColor> color = std::nullopt);
 
 // Gives the first keyframe on `frame` this colour and curve (its value
 // kept), or adds a colour keyframe there with value 0.0.

@@ -17,13 +17,20 @@ std::string_view MaxColumns::label() const {
   const Limit* l = std::get_if<Limit>(&value);
   if (!l) return "Unlimited";
   switch (l->count) {
-    case 8: return "8";
-    case 12: return "12";
-    case 16: return "16";
-    case 20: return "20";
-    case 24: return "24";
-    case 32: return "32";
-    default: return "Custom";
+    case 8:
+      return "8";
+    case 12:
+      return "12";
+    case 16:
+      return "16";
+    case 20:
+      return "20";
+    case 24:
+      return "24";
+    case 32:
+      return "32";
+    default:
+      return "Custom";
   }
 }
 

@@ -14,10 +14,10 @@ namespace quorvexia::engine {
 // Camera, room and rendering strength of the beam view. Lengths are in the
 // unit of `distance`, angles in radians.
 struct BeamViewConfig {
-  float azimuth = 0.3f;     // orbit camera: horizontal angle
-  float elevation = 0.3f;   // orbit camera: vertical angle
-  float distance = 10.0f;   // orbit camera: distance from the centre
-  float center_x = 0.0f;    // orbit centre
+  float azimuth = 0.3f;    // orbit camera: horizontal angle
+  float elevation = 0.3f;  // orbit camera: vertical angle
+  float distance = 10.0f;  // orbit camera: distance from the centre
+  float center_x = 0.0f;   // orbit centre
   float center_y = 1.5f;
   float center_z = 5.0f;
   float room_width = 8.0f;

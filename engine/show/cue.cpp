@@ -139,8 +139,9 @@ void CueList::set_output_group_clip(std::size_t position, std::uint32_t output_g
                                     std::optional<std::uint64_t> clip_id) {
   if (position >= items.size()) return;
   auto& assignments = items[position].group_assignments;
-  const auto it = std::find_if(assignments.begin(), assignments.end(),
-                               [&](const CueGroupAssignment& a) { return a.output_group_id == output_group_id; });
+  const auto it = std::find_if(assignments.begin(), assignments.end(), [&](const CueGroupAssignment& a) {
+    return a.output_group_id == output_group_id;
+  });
   if (it != assignments.end()) {
     it->clip_id = clip_id;
     it->clear = false;
@@ -152,8 +153,9 @@ void CueList::set_output_group_clip(std::size_t position, std::uint32_t output_g
 void CueList::set_output_group_clear(std::size_t position, std::uint32_t output_group_id, bool clear) {
   if (position >= items.size()) return;
   auto& assignments = items[position].group_assignments;
-  const auto it = std::find_if(assignments.begin(), assignments.end(),
-                               [&](const CueGroupAssignment& a) { return a.output_group_id == output_group_id; });
+  const auto it = std::find_if(assignments.begin(), assignments.end(), [&](const CueGroupAssignment& a) {
+    return a.output_group_id == output_group_id;
+  });
   if (it != assignments.end()) {
     it->clear = clear;
     if (clear) it->clip_id.reset();
@@ -268,10 +270,10 @@ const auto kAssignment = json::record<CueGroupAssignment>(
     json::field("clip_id", &CueGroupAssignment::clip_id),
     json::field("clear", &CueGroupAssignment::clear).required());
 
-const auto kOverride = json::record<CueOverride>(
-    "CueOverride", json::field("target", &CueOverride::target).required(),
-    json::field("value", &CueOverride::value).required(),
-    json::field("color", &CueOverride::color).skip_if(json::is_none<CueColor>));
+const auto kOverride =
+    json::record<CueOverride>("CueOverride", json::field("target", &CueOverride::target).required(),
+                              json::field("value", &CueOverride::value).required(),
+                              json::field("color", &CueOverride::color).skip_if(json::is_none<CueColor>));
 
 const auto kItem = json::record<CueItem>(
     "CueItem", json::field("id", &CueItem::id),
@@ -294,9 +296,9 @@ const auto kList = json::record<CueList>(
     json::field("next_cue_id", &CueList::next_cue_id).or_default(0),
     json::field("default_transition", &CueList::default_transition).skip_if(is_fade));
 
-const auto kState = json::record<CueState>("CueState", json::field("lists", &CueState::lists).required(),
-                                           json::field("active", &CueState::active),
-                                           json::field("next_list_id", &CueState::next_list_id).or_default(0));
+const auto kState = json::record<CueState>(
+    "CueState", json::field("lists", &CueState::lists).required(), json::field("active", &CueState::active),
+    json::field("next_list_id", &CueState::next_list_id).or_default(0));
 
 }  // namespace
 

@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/json/fwd.hpp"
 #include "engine/show/automation.hpp"
 #include "engine/show/transition.hpp"
-#include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine {
 
@@ -70,7 +70,7 @@ std::string_view message(CueError e);
 struct CueList {
   std::uint64_t id = 0;
   std::string name;
-  std::vector<CueItem> items;  // play order
+  std::vector<CueItem> items;                    // play order
   std::optional<float> default_duration = 8.0f;  // none: such cues wait
   std::optional<float> default_fade_in;          // none counts as 0
   std::optional<float> default_fade_out;         // none counts as 0

@@ -16,7 +16,8 @@ enum class BpmSource : std::uint8_t {
   Link = 2,       // the Link session
   Timeline = 3,   // the timeline's tempo lane
 };
-inline constexpr std::array<std::string_view, 4> kBpmSourceNames = {"Internal", "MidiClock", "Link", "Timeline"};
+inline constexpr std::array<std::string_view, 4> kBpmSourceNames = {"Internal", "MidiClock", "Link",
+                                                                    "Timeline"};
 
 enum class GlobalOutputParam : std::uint8_t {
   Blackout = 0,  // the global output blackout

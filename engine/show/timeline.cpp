@@ -21,24 +21,25 @@ const json::EnumSpec kMarkerColorSpec{kMarkerColorNames};
 
 // A transition key that is present must hold a transition: null is refused
 // by the transition's own reader rather than read as absent.
-json::Status read_present_transition(json::Reader& r, const json::Value& v, std::optional<ClipTransition>& out) {
+json::Status read_present_transition(json::Reader& r, const json::Value& v,
+                                     std::optional<ClipTransition>& out) {
   ClipTransition t;
   QV_JSON_TRY(read_json(r, v, t));
   out = t;
   return {};
 }
 
-const auto kClipRecord = json::record<TimelineClip>(
-    "TimelineClip", json::field("id", &TimelineClip::id).required(),
-    json::field("clip_id", &TimelineClip::clip_id).required(),
-    json::field("output_group_id", &TimelineClip::output_group_id).required(),
-    json::field("start_frame", &TimelineClip::start_frame).required(),
-    json::field("duration_frames", &TimelineClip::duration_frames).required(),
-    json::field("fade_in_frames", &TimelineClip::fade_in_frames),
-    json::field("fade_out_frames", &TimelineClip::fade_out_frames),
-    json::field("transition_in", &TimelineClip::transition_in)
-        .skip_if(json::is_none<ClipTransition>)
-        .read_with(read_present_transition));
+const auto kClipRecord =
+    json::record<TimelineClip>("TimelineClip", json::field("id", &TimelineClip::id).required(),
+                               json::field("clip_id", &TimelineClip::clip_id).required(),
+                               json::field("output_group_id", &TimelineClip::output_group_id).required(),
+                               json::field("start_frame", &TimelineClip::start_frame).required(),
+                               json::field("duration_frames", &TimelineClip::duration_frames).required(),
+                               json::field("fade_in_frames", &TimelineClip::fade_in_frames),
+                               json::field("fade_out_frames", &TimelineClip::fade_out_frames),
+                               json::field("transition_in", &TimelineClip::transition_in)
+                                   .skip_if(json::is_none<ClipTransition>)
+                                   .read_with(read_present_transition));
 
 const auto kMarkerRecord = json::record<TimelineMarker>(
     "TimelineMarker", json::field("id", &TimelineMarker::id).required(),
@@ -46,10 +47,9 @@ const auto kMarkerRecord = json::record<TimelineMarker>(
     json::field("name", &TimelineMarker::name).skip_if(+[](const std::string& s) { return s.empty(); }),
     json::field("color", &TimelineMarker::color));
 
-const auto kTempoPointRecord =
-    json::record<TempoPoint>("TempoPoint", json::field("id", &TempoPoint::id).required(),
-                             json::field("frame", &TempoPoint::frame).required(),
-                             json::field("bpm", &TempoPoint::bpm).required());
+const auto kTempoPointRecord = json::record<TempoPoint>(
+    "TempoPoint", json::field("id", &TempoPoint::id).required(),
+    json::field("frame", &TempoPoint::frame).required(), json::field("bpm", &TempoPoint::bpm).required());
 
 template <class T>
 bool is_empty(const std::vector<T>& v) {
@@ -65,8 +65,7 @@ const auto kTimelineRecord = json::record<TimelineState>(
     json::field("end_frame", &TimelineState::end_frame).skip_if(json::is_none<std::uint64_t>),
     json::field("loop_enabled", &TimelineState::loop_enabled),
     json::field("lock_clip_playback", &TimelineState::lock_clip_playback),
-    json::field("frame_rate", &TimelineState::frame_rate),
-    json::field("source", &TimelineState::source),
+    json::field("frame_rate", &TimelineState::frame_rate), json::field("source", &TimelineState::source),
     json::field("default_fade_in_frames", &TimelineState::default_fade_in_frames),
     json::field("default_fade_out_frames", &TimelineState::default_fade_out_frames),
     json::field("audio_track", &TimelineState::audio_track).skip_if(json::is_none<AudioTrackState>),

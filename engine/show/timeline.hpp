@@ -12,11 +12,11 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/json/fwd.hpp"
 #include "engine/show/audio_track.hpp"
 #include "engine/show/automation.hpp"
 #include "engine/show/timecode.hpp"
 #include "engine/show/transition.hpp"
-#include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine {
 
@@ -69,7 +69,7 @@ struct TimelineState {
   bool use_bpm_grid = false;      // work in beats of the tempo map
   bool snap_enabled = true;
   std::uint64_t default_duration_frames = 600;  // length of a new placement
-  std::optional<std::uint64_t> end_frame;        // absent: no end
+  std::optional<std::uint64_t> end_frame;       // absent: no end
   bool loop_enabled = false;
   bool lock_clip_playback = false;  // playback inside a clip follows the timeline
   FrameRate frame_rate = FrameRate::Fps30NonDrop;

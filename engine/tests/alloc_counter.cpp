@@ -8,7 +8,9 @@ namespace {
 std::atomic<std::size_t> g_allocations{0};
 }  // namespace
 
-std::size_t quorvexia::engine::testing::allocation_count() { return g_allocations.load(std::memory_order_relaxed); }
+std::size_t quorvexia::engine::testing::allocation_count() {
+  return g_allocations.load(std::memory_order_relaxed);
+}
 
 // The replacement new below takes its memory from malloc, so free is the
 // matching release; the compiler cannot see that pairing.

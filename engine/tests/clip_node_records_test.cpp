@@ -83,14 +83,17 @@ TEST(ClipSequencerParams, PhaseStepAndSnapping) {
     float phase, want;
   };
   const SnapCase cases[] = {
-      {S::Off, 4, 1.7f, 1.7f},         {S::Sixteenth, 4, 0.3f, 0.3125f},
-      {S::Quarter, 4, 0.125f, 0.25f},                             // halfway goes up
-      {S::Half, 3, 0.9f, 1.0f},                                   // the end is nearer than 2/3
-      {S::Half, 3, 0.8f, 2.0f / 3.0f}, {S::Half, 5, 1.0f, 1.0f},  // grid point 1.2 capped
-      {S::Eighth, 4, 1.3f, 1.0f},                                 // above the pass
-      {S::Sixteenth, 4, 0.0f, 0.0f},   {S::Quarter, 0, 0.4f, 0.0f},
+      {S::Off, 4, 1.7f, 1.7f},
+      {S::Sixteenth, 4, 0.3f, 0.3125f},
+      {S::Quarter, 4, 0.125f, 0.25f},  // halfway goes up
+      {S::Half, 3, 0.9f, 1.0f},        // the end is nearer than 2/3
+      {S::Half, 3, 0.8f, 2.0f / 3.0f},
+      {S::Half, 5, 1.0f, 1.0f},    // grid point 1.2 capped
+      {S::Eighth, 4, 1.3f, 1.0f},  // above the pass
+      {S::Sixteenth, 4, 0.0f, 0.0f},
+      {S::Quarter, 0, 0.4f, 0.0f},
       {S::Quarter, 0, 0.5f, 1.0f},
-      {S::Half, 1, 0.5f, 0.0f},                              // as near the end as the grid: the grid wins
+      {S::Half, 1, 0.5f, 0.0f},                                // as near the end as the grid: the grid wins
       {S::Half, 7, 0.9285714626312256f, 0.8571429252624512f},  // the same tie at 6/7  // tie: grid point 1.0
       {S::Sixteenth, 4, kNaN, 1.0f},
   };

@@ -41,7 +41,8 @@ TEST(ClipParameterNames, EveryWrittenNameRoundTripsAtItsIndex) {
     EXPECT_EQ(qj::to_json_text(o), quoted(kOwnerKindNames[i]));
   }
   for (std::size_t i = 0; i < kModulatorTypeNames.size(); ++i)
-    EXPECT_EQ(qj::to_json_text(read_ok<ModulatorType>(quoted(kModulatorTypeNames[i]))), quoted(kModulatorTypeNames[i]));
+    EXPECT_EQ(qj::to_json_text(read_ok<ModulatorType>(quoted(kModulatorTypeNames[i]))),
+              quoted(kModulatorTypeNames[i]));
 
   EXPECT_EQ(name(ParameterType::IldaSpeed), "IldaSpeed");
   EXPECT_EQ(index_of(ParameterType::IldaSpeed), 41u);
@@ -91,12 +92,14 @@ TEST(ClipParameterNames, UnknownNamesListEveryAcceptedName) {
   EXPECT_NE(expected_types.find("`DotterCount`, `DotterOffset`, `DotterPhase`"), std::string::npos);
   EXPECT_NE(expected_types.find("`ShapeCycles`, `ShapeFrequency`, `ShapeWaveShape`"), std::string::npos);
 
-  EXPECT_EQ(read_error<ParameterOwner>("\"Nope\""),
-            "unknown variant `Nope`, expected one of `XOscillator`, `YOscillator`, `ZOscillator`, `XPhasor`, "
-            "`YPhasor`, `ZPhasor`, `DotterPhasor`, `ShapePhasor`, `Modulator`, `Color`, `Output`, `Transform`, "
-            "`Duplicator`, `Camera`, `Dotter`, `DotColor`, `File`, `Shape`, `Text`, `Mask`, `Draw`");
+  EXPECT_EQ(
+      read_error<ParameterOwner>("\"Nope\""),
+      "unknown variant `Nope`, expected one of `XOscillator`, `YOscillator`, `ZOscillator`, `XPhasor`, "
+      "`YPhasor`, `ZPhasor`, `DotterPhasor`, `ShapePhasor`, `Modulator`, `Color`, `Output`, `Transform`, "
+      "`Duplicator`, `Camera`, `Dotter`, `DotColor`, `File`, `Shape`, `Text`, `Mask`, `Draw`");
   EXPECT_EQ(read_error<ModulatorType>("\"LFO\""),
-            "unknown variant `LFO`, expected one of `Lfo`, `Oscillator`, `Audio`, `Envelope`, `Sequencer`, `Noise`");
+            "unknown variant `LFO`, expected one of `Lfo`, `Oscillator`, `Audio`, `Envelope`, `Sequencer`, "
+            "`Noise`");
 }
 
 TEST(ClipParameterNames, MalformedOwnersAndTypesFail) {
@@ -111,7 +114,8 @@ TEST(ClipParameterNames, MalformedOwnersAndTypesFail) {
       {R"({})", "invalid value: map, expected map with a single key"},
       {R"("Modulator")", "invalid type: unit variant, expected tuple variant"},
       {R"({"Modulator":"Audio"})", "invalid type: string \"Audio\", expected tuple variant"},
-      {R"({"Modulator":["Audio"]})", "invalid length 1, expected tuple variant ParameterOwner::Modulator with 2 elements"},
+      {R"({"Modulator":["Audio"]})",
+       "invalid length 1, expected tuple variant ParameterOwner::Modulator with 2 elements"},
       {R"({"Modulator":["Audio",1,2]})", "invalid length 3, expected fewer elements in array"},
       {R"({"Modulator":[1,"Audio"]})", "invalid type: integer `1`, expected string or map"},
       {R"({"Modulator":["Audio",-1]})", "invalid value: integer `-1`, expected u64"},
@@ -149,15 +153,18 @@ TEST(ClipParameterNames, TargetsCompareAndHashByOwnerDataAndParam) {
 }
 
 TEST(ClipParameterNames, TargetRecordForms) {
-  const auto t = read_ok<ModulationTarget>(R"({"param":"OscFrequency","owner":{"Modulator":["Lfo",3]},"x":1})");
-  EXPECT_EQ(t, (ModulationTarget{ParameterOwner::modulator(ModulatorType::Oscillator, 3), ParameterType::OscCycles}));
+  const auto t =
+      read_ok<ModulationTarget>(R"({"param":"OscFrequency","owner":{"Modulator":["Lfo",3]},"x":1})");
+  EXPECT_EQ(t, (ModulationTarget{ParameterOwner::modulator(ModulatorType::Oscillator, 3),
+                                 ParameterType::OscCycles}));
   EXPECT_EQ(qj::to_json_text(t), R"({"owner":{"Modulator":["Oscillator",3]},"param":"OscCycles"})");
   EXPECT_EQ(read_ok<ModulationTarget>(R"(["Color","ColorHue"])"),
             (ModulationTarget{ParameterOwner::of(OwnerKind::Color), ParameterType::ColorHue}));
   EXPECT_EQ(read_error<ModulationTarget>(R"({"owner":"Color"})"), "missing field `param`");
   EXPECT_EQ(read_error<ModulationTarget>(R"(["Color"])"),
             "invalid length 1, expected struct ModulationTarget with 2 elements");
-  EXPECT_EQ(read_error<ModulationTarget>(R"("Color")"), "invalid type: string \"Color\", expected struct ModulationTarget");
+  EXPECT_EQ(read_error<ModulationTarget>(R"("Color")"),
+            "invalid type: string \"Color\", expected struct ModulationTarget");
   auto dup = qj::from_text<ModulationTarget>(R"({"owner":"Color","owner":"Mask","param":"ColorHue"})");
   ASSERT_FALSE(dup.has_value());
   EXPECT_EQ(dup.error().message, "duplicate field `owner`");
@@ -172,7 +179,8 @@ TEST(ClipMacroTarget, ReadsBothFormsAndWritesThemBack) {
     const char* written;
   };
   const Case cases[] = {
-      {R"({"owner":"Output","param":"ScaleX"})", MacroTarget::param(MacroOwner::of(MacroOwnerKind::Transform), ParameterType::ScaleX),
+      {R"({"owner":"Output","param":"ScaleX"})",
+       MacroTarget::param(MacroOwner::of(MacroOwnerKind::Transform), ParameterType::ScaleX),
        R"({"owner":"Transform","param":"ScaleX"})"},
       {R"({"owner":{"Modulator":7},"param":"NoiseLevel"})",
        MacroTarget::param(MacroOwner::modulator(7), ParameterType::NoiseLevel),
@@ -209,7 +217,8 @@ TEST(ClipMacroTarget, UnreadableTargetsFailWithTheUntaggedMessage) {
       "null",
   };
   for (const char* text : bad)
-    EXPECT_EQ(read_error<MacroTarget>(text), "data did not match any variant of untagged enum MacroTarget") << text;
+    EXPECT_EQ(read_error<MacroTarget>(text), "data did not match any variant of untagged enum MacroTarget")
+        << text;
 }
 
 TEST(ClipMacroTarget, KeysOfATargetAreNotReportedAsUnknown) {

@@ -29,21 +29,40 @@ std::vector<std::string_view> kind_names(const std::vector<qg::NodeKind>& ks) {
 }
 
 TEST(Catalog, EntriesInMenuOrder) {
-  const std::vector<std::string_view> expected = {
-      "Oscillator",   "Phasor",      "Bpm",          "Noise",          "Random",
-      "Counter",      "Envelope",    "Sequencer",    "AudioInput",     "DmxInput",
-      "OscInput",     "MidiInput",   "LaserIndex",   "Timecode",       "Circle",
-      "Square",       "Polygon",     "Star",         "Wave",           "Rose",
-      "Spiral",       "Spirograph",  "Rosette",      "WaveformTunnel", "Line",
-      "SpectrumBars", "Cube",        "Pyramid",      "Octahedron",     "Sphere",
-      "Cylinder",     "ParametricCurve", "File",     "Ndi",            "Text",
-      "Draw",         "TrimPath",    "CameraProjection", "Duplicator", "Dotter",
-      "Colorize",     "Brightness",  "LaserChase",   "Merge",          "FrameSwitch",
-      "Add",          "Subtract",    "Multiply",     "Divide",         "Sin",
-      "Cos",          "Abs",         "Power",        "Min",            "Max",
-      "Mod",          "Clamp",       "Mix",          "MapRange",       "Remap",
-      "ScalarSwitch", "MultiplyAdd", "FromPolar",    "ToPolar",        "Color",
-      "ToChannelsRgb", "Output",     "Note"};
+  const std::vector<std::string_view> expected = {"Oscillator",   "Phasor",
+                                                  "Bpm",          "Noise",
+                                                  "Random",       "Counter",
+                                                  "Envelope",     "Sequencer",
+                                                  "AudioInput",   "DmxInput",
+                                                  "OscInput",     "MidiInput",
+                                                  "LaserIndex",   "Timecode",
+                                                  "Circle",       "Square",
+                                                  "Polygon",      "Star",
+                                                  "Wave",         "Rose",
+                                                  "Spiral",       "Spirograph",
+                                                  "Rosette",      "WaveformTunnel",
+                                                  "Line",         "SpectrumBars",
+                                                  "Cube",         "Pyramid",
+                                                  "Octahedron",   "Sphere",
+                                                  "Cylinder",     "ParametricCurve",
+                                                  "File",         "Ndi",
+                                                  "Text",         "Draw",
+                                                  "TrimPath",     "CameraProjection",
+                                                  "Duplicator",   "Dotter",
+                                                  "Colorize",     "Brightness",
+                                                  "LaserChase",   "Merge",
+                                                  "FrameSwitch",  "Add",
+                                                  "Subtract",     "Multiply",
+                                                  "Divide",       "Sin",
+                                                  "Cos",          "Abs",
+                                                  "Power",        "Min",
+                                                  "Max",          "Mod",
+                                                  "Clamp",        "Mix",
+                                                  "MapRange",     "Remap",
+                                                  "ScalarSwitch", "MultiplyAdd",
+                                                  "FromPolar",    "ToPolar",
+                                                  "Color",        "ToChannelsRgb",
+                                                  "Output",       "Note"};
   std::vector<std::string_view> actual;
   std::set<std::uint8_t> ordinals;
   for (const catalog::CatalogEntry& e : catalog::entries()) {
@@ -62,7 +81,8 @@ TEST(Catalog, EntriesInMenuOrder) {
   const catalog::CatalogEntry& mod = catalog::entries()[55];
   EXPECT_EQ(mod.constructor, &catalog::modulo);
   EXPECT_EQ(mod.description, "Remainder after division.");
-  EXPECT_EQ(catalog::entries()[0].description, "Periodic waveform swept across the frame's points, not over time.");
+  EXPECT_EQ(catalog::entries()[0].description,
+            "Periodic waveform swept across the frame's points, not over time.");
   EXPECT_EQ(catalog::entries()[57].description, "Linear blend: a + t·(b − a).");
   EXPECT_EQ(catalog::entries()[67].description, "Comment. Shortcut: N.");
 }
@@ -75,7 +95,8 @@ TEST(Catalog, StartingParameters) {
   };
   const Case cases[] = {
       {&catalog::osc, {{CF::OscillatorWaveform, R"("Sine")"}}},
-      {&catalog::phasor, {{CF::PhasorBpmSync, "false"}, {CF::PhasorWrap, "false"}, {CF::PhasorSyncRate, R"("bpm")"}}},
+      {&catalog::phasor,
+       {{CF::PhasorBpmSync, "false"}, {CF::PhasorWrap, "false"}, {CF::PhasorSyncRate, R"("bpm")"}}},
       {&catalog::noise, {{CF::NoiseSyncAcrossLasers, "false"}}},
       {&catalog::random, {{CF::RandomSteps, "8"}, {CF::RandomSyncAcrossLasers, "true"}}},
       {&catalog::counter, {{CF::CounterCountOn, R"("Beat")"}, {CF::CounterLimit, R"("Loop")"}}},
@@ -157,10 +178,11 @@ TEST(Catalog, StartingParameters) {
   EXPECT_FALSE(text.get_if<kinds::Text>()->settings->font_path.has_value());
 
   // Kinds without parameters.
-  for (auto make : {&catalog::bpm, &catalog::laser_index, &catalog::timecode, &catalog::file, &catalog::ndi,
-                    &catalog::trim_path, &catalog::camera_projection, &catalog::brightness, &catalog::merge,
-                    &catalog::add, &catalog::modulo, &catalog::mix, &catalog::scalar_switch,
-                    &catalog::multiply_add, &catalog::to_polar, &catalog::to_channels_rgb, &catalog::output}) {
+  for (auto make :
+       {&catalog::bpm, &catalog::laser_index, &catalog::timecode, &catalog::file, &catalog::ndi,
+        &catalog::trim_path, &catalog::camera_projection, &catalog::brightness, &catalog::merge,
+        &catalog::add, &catalog::modulo, &catalog::mix, &catalog::scalar_switch, &catalog::multiply_add,
+        &catalog::to_polar, &catalog::to_channels_rgb, &catalog::output}) {
     const qg::NodeKind k = make();
     EXPECT_FALSE(k.has_params()) << k.name();
     EXPECT_TRUE(qg::settings::kind_settings(k).empty()) << k.name();
@@ -184,7 +206,8 @@ TEST(Catalog, LaserDependenceOfNewNodes) {
   EXPECT_TRUE(catalog::random().get_if<kinds::Random>()->params.sync_across_lasers);
   EXPECT_FALSE(catalog::noise().get_if<kinds::Noise>()->sync_across_lasers);
   // Colorize starts red, the other colour defaults white.
-  EXPECT_EQ(catalog::colorize().get_if<kinds::Colorize>()->default_color, (qg::ColorTriple{1.0f, 0.0f, 0.0f}));
+  EXPECT_EQ(catalog::colorize().get_if<kinds::Colorize>()->default_color,
+            (qg::ColorTriple{1.0f, 0.0f, 0.0f}));
   EXPECT_EQ(catalog::parametric_curve().get_if<kinds::ParametricCurve>()->default_color, qg::kWhite);
   EXPECT_EQ(catalog::dotter().get_if<kinds::Dotter>()->default_color, qg::kWhite);
 }

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "engine/graph/catalog/catalog.hpp"
-#include "engine/graph/schema/config_field.hpp"
 #include "engine/graph/node_kind.hpp"
 #include "engine/graph/schema/config.hpp"
+#include "engine/graph/schema/config_field.hpp"
 #include "engine/graph/schema/help.hpp"
 #include "engine/json/record.hpp"
 #include "engine/json/value.hpp"
@@ -172,23 +172,26 @@ TEST(ConfigFields, SharedPathsAndTexts) {
   EXPECT_EQ(joined_path(CF::CurveWidth), "width");
   EXPECT_EQ(joined_path(CF::DrawWidth), "width");
 
-  EXPECT_EQ(qg::description(CF::BlendMode),
-            "Cut jumps from A to B when Selector reaches 0.5. The other modes transition as Mix goes from 0 to "
-            "1: Fade dims A out while B dims in, Wipe draws less of A and more of B along the path, and Morph "
-            "moves A's paths into the shape of B's, pairing them in order.");
+  EXPECT_EQ(
+      qg::description(CF::BlendMode),
+      "Cut jumps from A to B when Selector reaches 0.5. The other modes transition as Mix goes from 0 to "
+      "1: Fade dims A out while B dims in, Wipe draws less of A and more of B along the path, and Morph "
+      "moves A's paths into the shape of B's, pairing them in order.");
   EXPECT_EQ(qg::description(CF::BlendMode).size(), 256u);
   EXPECT_EQ(qg::description(CF::ShapeResolution), "Sets how many points are sampled along the path.");
   EXPECT_EQ(qg::description(CF::TextResolution), qg::description(CF::ShapeResolution));
-  EXPECT_EQ(qg::description(CF::PhasorWrap),
-            "When off, the output keeps counting up (1, 2, 3, …) instead of jumping back to 0 after each cycle.");
+  EXPECT_EQ(
+      qg::description(CF::PhasorWrap),
+      "When off, the output keeps counting up (1, 2, 3, …) instead of jumping back to 0 after each cycle.");
   // Fields kept only so older projects load say so.
   for (CF f : {CF::ChaseBpmSync, CF::ChaseSyncRate})
     EXPECT_TRUE(qg::description(f).starts_with("Unused: kept so older projects load.")) << qg::name(f);
   // The switches shared with modulatable parameters explain themselves alike.
   EXPECT_EQ(qg::description(CF::DotterCornerMode),
             "Places a dot on every detected corner and spreads the remaining dots between them.");
-  EXPECT_EQ(qg::description(CF::NoiseSyncAcrossLasers),
-            "When enabled, all lasers show identical noise. When disabled, each laser gets a unique pattern.");
+  EXPECT_EQ(
+      qg::description(CF::NoiseSyncAcrossLasers),
+      "When enabled, all lasers show identical noise. When disabled, each laser gets a unique pattern.");
   EXPECT_EQ(qg::description(CF::SequencerBipolar),
             "When enabled, keyframes range from -1 to 1. When disabled, they range from 0 to 1.");
 }
@@ -305,8 +308,9 @@ TEST(ConfigFields, SetWritesTheParameter) {
 
   // Keyframes go through their reader.
   qg::NodeKind envelope = catalog::envelope();
-  ASSERT_TRUE(config::set(envelope, CF::CurveKeyframes,
-                          json(R"([{"phase":0,"value":1,"curve":"Hold"},{"phase":1,"value":0,"curve":"Linear"}])")));
+  ASSERT_TRUE(
+      config::set(envelope, CF::CurveKeyframes,
+                  json(R"([{"phase":0,"value":1,"curve":"Hold"},{"phase":1,"value":0,"curve":"Linear"}])")));
   const auto& keys = envelope.get_if<kinds::Envelope>()->params.keyframes;
   ASSERT_EQ(keys.size(), 2u);
   EXPECT_EQ(keys[0].curve, quorvexia::engine::CurveType::Hold);
@@ -345,7 +349,8 @@ TEST(ConfigFields, SetRefusesAndLeavesTheKindUnchanged) {
       {catalog::note(), "width", "720.5", Code::InvalidValue,
        "NoteWidth: invalid value: floating point `720.5`, expected a number from 120.0 to 720.0"},
       {catalog::note(), "width", "1e300", Code::InvalidValue,
-       "NoteWidth: invalid value: floating point `1" + std::string(300, '0') + ".0`, expected a number from 120.0 to 720.0"},
+       "NoteWidth: invalid value: floating point `1" + std::string(300, '0') +
+           ".0`, expected a number from 120.0 to 720.0"},
       {catalog::note(), "width", R"("wide")", Code::InvalidValue,
        "NoteWidth: invalid type: string \"wide\", expected a number from 120.0 to 720.0"},
       {catalog::noise(), "sync_across_lasers", "1", Code::InvalidValue,
@@ -356,16 +361,20 @@ TEST(ConfigFields, SetRefusesAndLeavesTheKindUnchanged) {
        "DefaultColor: invalid value: integer `2`, expected [r, g, b] with each number from 0 to 1"},
       {catalog::colorize(), "default_color", "[1, 0]", Code::InvalidValue,
        "DefaultColor: invalid length 2, expected [r, g, b] with each number from 0 to 1"},
-      {catalog::remap(), "curve", R"({"keyframes":[{"phase":1,"value":0,"curve":"Linear"},{"phase":0,"value":1,"curve":"Linear"}]})",
+      {catalog::remap(), "curve",
+       R"({"keyframes":[{"phase":1,"value":0,"curve":"Linear"},{"phase":0,"value":1,"curve":"Linear"}]})",
        Code::InvalidValue,
-       "RemapCurve: a curve needs at least one keyframe, phases and values from 0 to 1 and phases in ascending "
+       "RemapCurve: a curve needs at least one keyframe, phases and values from 0 to 1 and phases in "
+       "ascending "
        "order"},
-      {catalog::remap(), "curve", R"({"keyframes":[{"phase":0,"value":1e300,"curve":"Linear"}]})", Code::InvalidValue,
-       "RemapCurve: a number does not fit a 32-bit float"},
+      {catalog::remap(), "curve", R"({"keyframes":[{"phase":0,"value":1e300,"curve":"Linear"}]})",
+       Code::InvalidValue, "RemapCurve: a number does not fit a 32-bit float"},
       {catalog::envelope(), "params.keyframes", R"([{"phase":0,"value":1}])", Code::InvalidValue,
        "CurveKeyframes: missing field `curve` at Envelope.params.keyframes[0]"},
-      {catalog::circle(), "limit", R"("Off")", Code::NotAField, "Circle has no configuration field at 'limit'"},
-      {catalog::add(), "resolution", R"("high")", Code::NotAField, "Add has no configuration field at 'resolution'"},
+      {catalog::circle(), "limit", R"("Off")", Code::NotAField,
+       "Circle has no configuration field at 'limit'"},
+      {catalog::add(), "resolution", R"("high")", Code::NotAField,
+       "Add has no configuration field at 'resolution'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.kind.name()) + " " + std::string(c.path) + " = " + std::string(c.value));
@@ -401,9 +410,10 @@ TEST(InputHelp, LookupByKey) {
   EXPECT_EQ(qg::input_help(cut, "nope"), std::nullopt);
   EXPECT_EQ(qg::input_help(catalog::phasor(), "spread"),
             "Offsets the phase per laser, creating chase patterns across multiple outputs");
-  EXPECT_EQ(qg::input_help(catalog::duplicator(), "rotation"),
-            "Total rotation spread across all copies (scaled to ±720°): copy k turns k × Rotation × 720° ÷ Amount, "
-            "so 0.5 spaces the copies evenly around a full turn.");
+  EXPECT_EQ(
+      qg::input_help(catalog::duplicator(), "rotation"),
+      "Total rotation spread across all copies (scaled to ±720°): copy k turns k × Rotation × 720° ÷ Amount, "
+      "so 0.5 spaces the copies evenly around a full turn.");
 }
 
 // Which inputs carry help: exactly these, across every kind in the catalogue.

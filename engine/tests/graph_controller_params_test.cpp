@@ -32,12 +32,9 @@ TEST(GraphControllerParams, DmxSanitizedClampsAndLiftsChannelZero) {
     std::uint16_t universe, channel, want_universe, want_channel;
   };
   const Case cases[] = {
-      {40000, 0, 32767, 1},    // both out of range; 0 becomes 1, never the default replaced otherwise
+      {40000, 0, 32767, 1},      // both out of range; 0 becomes 1, never the default replaced otherwise
       {32767, 512, 32767, 512},  // limits kept
-      {0, 513, 0, 512},
-      {5, 600, 5, 512},
-      {65535, 65535, 32767, 512},
-      {1, 1, 1, 1},
+      {0, 513, 0, 512},         {5, 600, 5, 512}, {65535, 65535, 32767, 512}, {1, 1, 1, 1},
       {32768, 2, 32767, 2},
   };
   for (const Case& c : cases) {
@@ -81,13 +78,13 @@ TEST(GraphControllerParams, NormalizedAddressTrimsUnicodeSpaceAndNeedsLeadingSla
       {"", std::nullopt},
       {"    ", std::nullopt},
       {"/", "/"},
-      {"\n\r\v\f/a b\x0B", "/a b"},              // inner space kept
-      {"\xC2\xA0/x\xC2\x85", "/x"},               // no-break space, next line
-      {"\xE3\x80\x80/y\xE2\x80\x83", "/y"},       // ideographic space, em space
-      {"\xE2\x80\xA8/z\xE2\x80\xA9", "/z"},       // line and paragraph separators
-      {"\xE2\x80\x8B/z", std::nullopt},           // zero-width space is not white space
-      {"/\xC3\xA9", "/\xC3\xA9"},                 // a trailing non-space character stays whole
-      {" \xFF/", std::nullopt},                   // a stray byte is not white space
+      {"\n\r\v\f/a b\x0B", "/a b"},          // inner space kept
+      {"\xC2\xA0/x\xC2\x85", "/x"},          // no-break space, next line
+      {"\xE3\x80\x80/y\xE2\x80\x83", "/y"},  // ideographic space, em space
+      {"\xE2\x80\xA8/z\xE2\x80\xA9", "/z"},  // line and paragraph separators
+      {"\xE2\x80\x8B/z", std::nullopt},      // zero-width space is not white space
+      {"/\xC3\xA9", "/\xC3\xA9"},            // a trailing non-space character stays whole
+      {" \xFF/", std::nullopt},              // a stray byte is not white space
   };
   for (const Case& c : cases) {
     const qg::OscInputParams p{c.address, 0};

@@ -42,9 +42,14 @@ TEST(GraphEvalChannels, PolarConversionsOfUniformInputs) {
   };
   const std::vector<Case> cases = {
       {"from polar defaults lie on +x", kinds::FromPolar{}, {}, {1.0f, 0.0f, 0.0f}},
-      {"from polar elevation 0 is +z", kinds::FromPolar{}, {{"r", 0.5f}, {"phase", 0.3f}, {"elevation", 0.0f}},
+      {"from polar elevation 0 is +z",
+       kinds::FromPolar{},
+       {{"r", 0.5f}, {"phase", 0.3f}, {"elevation", 0.0f}},
        {0.0f, 0.0f, 0.5f}},
-      {"from polar half turn is -z", kinds::FromPolar{}, {{"r", 2.0f}, {"elevation", 0.5f}}, {0.0f, 0.0f, -2.0f}},
+      {"from polar half turn is -z",
+       kinds::FromPolar{},
+       {{"r", 2.0f}, {"elevation", 0.5f}},
+       {0.0f, 0.0f, -2.0f}},
       {"from polar quarter phase is +y", kinds::FromPolar{}, {{"phase", 0.25f}}, {0.0f, 1.0f, 0.0f}},
       {"from polar negative radius mirrors", kinds::FromPolar{}, {{"r", -1.0f}}, {-1.0f, 0.0f, 0.0f}},
       {"to polar of -y", kinds::ToPolar{}, {{"y", -1.0f}}, {1.0f, 0.75f, 0.25f}},
@@ -90,7 +95,8 @@ TEST(GraphEvalChannels, OneRequestCachesAllThreeOutputsAndOtherPortsReadTheThird
   const EvalSources src;
   const std::size_t n = 5;
   const Scalar x = ev.eval_scalar(cg, src, b.pos(polar), 0, n);
-  for (std::size_t p = 0; p < 3; ++p) ASSERT_NE(ev.cached_scalar(b.pos(polar), p, n), nullptr) << "port " << p;
+  for (std::size_t p = 0; p < 3; ++p)
+    ASSERT_NE(ev.cached_scalar(b.pos(polar), p, n), nullptr) << "port " << p;
   EXPECT_EQ(ev.cached_scalar(b.pos(polar), 0, 1), nullptr);
 
   const Scalar phase = ev.eval_scalar(cg, src, b.pos(osc), 2, n);

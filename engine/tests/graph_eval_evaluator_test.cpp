@@ -56,8 +56,8 @@ TEST(GraphEvalEvaluator, OutputIsComputedOncePerPointCount) {
   ASSERT_NE(ev.cached_scalar(0, 0, 1), nullptr);
   // Asked again for 100 points: the cached vector is shared, not recomputed.
   const Scalar again = ev.eval_scalar(cg, EvalSources{}, 0, 0, 100);
-  EXPECT_TRUE(std::get<Scalar::Varying>(again.value).values.same_allocation(
-      std::get<Scalar::Varying>(at100.value).values));
+  EXPECT_TRUE(std::get<Scalar::Varying>(again.value)
+                  .values.same_allocation(std::get<Scalar::Varying>(at100.value).values));
   (void)osc;
 }
 
@@ -127,7 +127,8 @@ TEST(GraphEvalEvaluator, PerPointBuffersAreRecycledUnlessStillHeld) {
   const CompiledGraph cg = b.compile(out);
   Evaluator ev;
   ev.evaluate_with_sources(cg, EvalSources{}).value();
-  const float* first = std::get<Scalar::Varying>(ev.eval_scalar(cg, EvalSources{}, 0, 0, 64).value).values.data();
+  const float* first =
+      std::get<Scalar::Varying>(ev.eval_scalar(cg, EvalSources{}, 0, 0, 64).value).values.data();
   // Next tick: the unshared vectors go back to the pool and are reused.
   ev.evaluate_with_sources(cg, EvalSources{}).value();
   EXPECT_GE(ev.buffer_pool_size(), 1u);
@@ -138,8 +139,8 @@ TEST(GraphEvalEvaluator, PerPointBuffersAreRecycledUnlessStillHeld) {
   const std::vector<float> held_values = std::get<Scalar::Varying>(second.value).values.vector();
   ev.evaluate_with_sources(cg, EvalSources{}).value();
   const Scalar third = ev.eval_scalar(cg, EvalSources{}, 0, 0, 64);
-  EXPECT_FALSE(std::get<Scalar::Varying>(third.value).values.same_allocation(
-      std::get<Scalar::Varying>(second.value).values));
+  EXPECT_FALSE(std::get<Scalar::Varying>(third.value)
+                   .values.same_allocation(std::get<Scalar::Varying>(second.value).values));
   EXPECT_EQ(std::get<Scalar::Varying>(second.value).values.vector(), held_values);
   (void)osc;
 }

@@ -19,7 +19,8 @@ TEST(GraphEvalFrameHelpers, BrightnessRoundsAndClamps) {
   EXPECT_EQ(apply_brightness({stroke({})}, 0.5f), (FrameGraph{stroke({})}));
   FrameSegment::Authored run{{AuthoredPoint{1, 2, 100, 50, 10, true}}};
   const FrameGraph dimmed = apply_brightness({FrameSegment{run}}, 0.5f);
-  EXPECT_EQ(std::get<FrameSegment::Authored>(dimmed[0].value).points[0], (AuthoredPoint{1, 2, 50, 25, 5, true}));
+  EXPECT_EQ(std::get<FrameSegment::Authored>(dimmed[0].value).points[0],
+            (AuthoredPoint{1, 2, 50, 25, 5, true}));
 }
 
 TEST(GraphEvalFrameHelpers, OutputTransformRotatesScalesShiftsAndDropsEmptyStrokes) {

@@ -111,7 +111,9 @@ TEST(GraphEvalFrame, BrightnessAndTrimPassThroughWhenTheyChangeNothing) {
     const auto input = b.add(kinds::FxInput{});
     const auto bright = b.add(kinds::Brightness{});
     const auto out = b.add(kinds::Output{});
-    b.wire(bright, "frame", input, "frame").set(bright, "brightness", level).wire(out, "frame", bright, "frame");
+    b.wire(bright, "frame", input, "frame")
+        .set(bright, "brightness", level)
+        .wire(out, "frame", bright, "frame");
     EvalSources src;
     src.source_frames[0] = frame_of({0.2f});
     Evaluator ev;
@@ -124,7 +126,10 @@ TEST(GraphEvalFrame, BrightnessAndTrimPassThroughWhenTheyChangeNothing) {
   const auto trim = b.add(kinds::TrimPath{});
   const auto out = b.add(kinds::Output{});
   b.wire(bright, "frame", input, "frame").set(bright, "brightness", 0.0f);
-  b.wire(trim, "frame", bright, "frame").set(trim, "start", -0.2f).set(trim, "end", 1.0f).set(trim, "tail_fade", 0);
+  b.wire(trim, "frame", bright, "frame")
+      .set(trim, "start", -0.2f)
+      .set(trim, "end", 1.0f)
+      .set(trim, "tail_fade", 0);
   b.wire(out, "frame", trim, "frame");
   EvalSources src;
   src.source_frames[0] = frame_of({0.2f});
@@ -158,7 +163,8 @@ TEST(GraphEvalFrame, SpectrumBarCountAndDotterColourCount) {
     ev.evaluate_with_sources(b.compile(out), EvalSources{}).value();
     EXPECT_NE(ev.cached_scalar(0, 2, expected), nullptr) << bars;
   }
-  for (auto [count, expected] : std::vector<std::pair<float, std::size_t>>{{0.0f, 1}, {500.0f, 200}, {7.5f, 8}}) {
+  for (auto [count, expected] :
+       std::vector<std::pair<float, std::size_t>>{{0.0f, 1}, {500.0f, 200}, {7.5f, 8}}) {
     GraphBuilder b;
     const auto input = b.add(kinds::FxInput{});
     const auto col = b.add(kinds::Color{});

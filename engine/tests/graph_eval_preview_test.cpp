@@ -48,8 +48,8 @@ TEST(GraphEvalPreview, PreviewsReadTheCachesWithoutReEvaluating) {
   const NodeGraph graph = b.graph(out);
   const CompiledGraph cg = b.compile(out);
   EvalSources src;
-  src.source_frames[0] = std::make_shared<const FrameGraph>(
-      FrameGraph{FrameSegment{FrameSegment::Point{0, 0, 200, 200, 200}}});
+  src.source_frames[0] =
+      std::make_shared<const FrameGraph>(FrameGraph{FrameSegment{FrameSegment::Point{0, 0, 200, 200, 200}}});
   Evaluator ev;
   ev.evaluate_with_sources(cg, src).value();
   src.time_seconds = 0.5;

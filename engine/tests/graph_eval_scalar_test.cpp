@@ -66,7 +66,8 @@ TEST(GraphEvalScalar, ArithmeticTable) {
     const auto id = b.add(c.kind);
     const auto out = b.add(kinds::Output{});
     const NodeSchema schema = schema_for(c.kind);
-    for (std::size_t i = 0; i < c.inputs.size(); ++i) b.set(id, std::string(schema.inputs[i].key), c.inputs[i]);
+    for (std::size_t i = 0; i < c.inputs.size(); ++i)
+      b.set(id, std::string(schema.inputs[i].key), c.inputs[i]);
     Evaluator ev;
     const auto r = ev.evaluate_scalar_unchecked(b.compile(out), EvalSources{}, 0, 0, 1);
     ASSERT_TRUE(r);
@@ -229,9 +230,11 @@ TEST(GraphEvalScalar, AudioInputModes) {
   const auto out = b.add(kinds::Output{});
   b.set(audio, "gain", 2.0f);
   EvalSources wave;
-  wave.audio_inputs[0] = ModulatorAudioData{std::make_shared<const std::vector<float>>(std::vector{1.f, 2.f, 3.f}), 0};
+  wave.audio_inputs[0] =
+      ModulatorAudioData{std::make_shared<const std::vector<float>>(std::vector{1.f, 2.f, 3.f}), 0};
   Evaluator ev;
-  EXPECT_EQ(ev.evaluate_scalar_unchecked(b.compile(out), wave, 0, 0, 3).value(), (std::vector{2.f, 4.f, 6.f}));
+  EXPECT_EQ(ev.evaluate_scalar_unchecked(b.compile(out), wave, 0, 0, 3).value(),
+            (std::vector{2.f, 4.f, 6.f}));
 }
 
 }  // namespace

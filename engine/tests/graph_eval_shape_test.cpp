@@ -213,7 +213,10 @@ TEST(GraphEvalShape, ParametricCurvePointsAndColours) {
     EXPECT_FALSE(st.preordered);
   }
   // A quarter turn takes (1, 0) to (0, 1); scale applies to x and y only.
-  r.b.set(r.shape, "x", 1.0f).set(r.shape, "rotation", 0.25f).set(r.shape, "scale", 2.0f).set(r.shape, "z", 0.3f);
+  r.b.set(r.shape, "x", 1.0f)
+      .set(r.shape, "rotation", 0.25f)
+      .set(r.shape, "scale", 2.0f)
+      .set(r.shape, "z", 0.3f);
   {
     const FrameGraph f = r.run();
     const Stroke& st = only_stroke(f);

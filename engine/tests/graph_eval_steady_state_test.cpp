@@ -62,9 +62,13 @@ MixedGraph mixed_graph() {
   b.wire(morph, "a", shapes, "frame").wire(morph, "b", wave, "frame").set(morph, "selector", 0.4f);
   b.wire(trim, "frame", morph, "frame").set(trim, "end", 0.9f);
   b.wire(colorize, "frame", trim, "frame").wire(colorize, "color", color, "color");
-  b.wire(camera, "frame", colorize, "frame").wire(camera, "pan", osc, "out").wire(camera, "tilt", random, "out");
+  b.wire(camera, "frame", colorize, "frame")
+      .wire(camera, "pan", osc, "out")
+      .wire(camera, "tilt", random, "out");
   b.wire(dup, "frame", camera, "frame").set(dup, "amount", 3.0f);
-  b.wire(dotter, "frame", spiral, "frame").wire(dotter, "phase", phasor, "out").wire(dotter, "color", color, "color");
+  b.wire(dotter, "frame", spiral, "frame")
+      .wire(dotter, "phase", phasor, "out")
+      .wire(dotter, "color", color, "color");
   b.wire(m1, "a", dup, "frame").wire(m1, "b", dotter, "frame");
   b.wire(m2, "a", m1, "frame").wire(m2, "b", bars, "frame");
   b.wire(m3, "a", m2, "frame").wire(m3, "b", curve, "frame");
@@ -120,7 +124,7 @@ TEST(GraphEvalSteadyState, ATickAllocatesNothingOnceTheFramesHaveSettled) {
 TEST(GraphEvalSteadyState, ReusedStorageGivesTheSameFramesAndLeavesHeldFramesAlone) {
   const MixedGraph g = mixed_graph();
   Evaluator reusing, fresh;
-  std::vector<Frame> kept_by_fresh;  // holding every frame keeps its storage from being reused
+  std::vector<Frame> kept_by_fresh;                // holding every frame keeps its storage from being reused
   std::vector<std::pair<Frame, FrameGraph>> held;  // frames of the reusing evaluator, with copies
   for (int tick = 0; tick < 90; ++tick) {
     auto a = reusing.evaluate_frame_with_sources(g.compiled, sources_at(tick));

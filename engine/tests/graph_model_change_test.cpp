@@ -48,7 +48,10 @@ TEST(GraphModelChange, EditsAreClassifiedAndLabelled) {
          ASSERT_TRUE(g.add_node(kinds::Circle{}, {}));
        },
        "Edit Node Graph"},
-      {"connect", [](NodeGraph& g) { ASSERT_TRUE(g.set_connection_keyed(1, "scale_x", Connection{0, "out"})); },
+      {"connect",
+       [](NodeGraph& g) {
+         ASSERT_TRUE(g.set_connection_keyed(1, "scale_x", Connection{0, "out"}));
+       },
        "Connect Oscillator \u2192 Circle Scale X"},
       {"disconnect", [](NodeGraph& g) { ASSERT_TRUE(g.set_connection_keyed(2, "frame", std::nullopt)); },
        "Disconnect Output Frame"},

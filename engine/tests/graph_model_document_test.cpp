@@ -127,8 +127,8 @@ TEST(GraphModelDocument, InputAtFollowsTheSchemaNotTheMap) {
   EXPECT_EQ(osc.input_at(0)->default_value, 1.0f);  // cycles
   osc.inputs.erase("level");
   osc.inputs["spin"] = InputBinding{std::nullopt, 2.0f};
-  EXPECT_EQ(osc.input_at(3), nullptr);               // "level" is missing from the map
-  EXPECT_EQ(osc.schema_input_count(), 6u);           // the schema's count, not the map's
+  EXPECT_EQ(osc.input_at(3), nullptr);      // "level" is missing from the map
+  EXPECT_EQ(osc.schema_input_count(), 6u);  // the schema's count, not the map's
 }
 
 TEST(GraphModelDocument, PlainAndContentEquality) {
@@ -173,7 +173,7 @@ TEST(GraphModelDocument, AddNodeTakesLargestIdPlusOne) {
   EXPECT_EQ(g.nodes().back().stable_id, 3u);
   ASSERT_TRUE(g.remove_node(3));
   EXPECT_EQ(g.next_stable_id(), 3u);  // the largest id is free again
-  ASSERT_TRUE(g.remove_node(0));       // ids below the largest are not reused
+  ASSERT_TRUE(g.remove_node(0));      // ids below the largest are not reused
   EXPECT_EQ(g.next_stable_id(), 3u);
 
   NodeList nodes;

@@ -13,7 +13,8 @@ namespace clip = quorvexia::engine::clip;
 
 namespace {
 
-const std::vector<std::string> kOscInputs{"cycles", "phase", "phase_offset", "level", "exponent", "pulse_width"};
+const std::vector<std::string> kOscInputs{"cycles", "phase",    "phase_offset",
+                                          "level",  "exponent", "pulse_width"};
 
 // Colorize (id 3) between the default graph's curve and output.
 NodeGraph with_colorize() {
@@ -52,8 +53,8 @@ TEST(GraphModelEdits, RefusedEditsChangeNothing) {
   };
   const float inf = std::numeric_limits<float>::infinity();
   const float nan = std::numeric_limits<float>::quiet_NaN();
-  const std::vector<std::string> colorize_inputs{"frame", "color", "preserve_brightness", "preserve_saturation",
-                                                 "fade_ends", "mix"};
+  const std::vector<std::string> colorize_inputs{
+      "frame", "color", "preserve_brightness", "preserve_saturation", "fade_ends", "mix"};
   const std::vector<Case> cases = {
       {"default on a missing node", [](NodeGraph& g) { return g.set_input_default_keyed(9, "x", 1); },
        GraphError::MissingStableId{9}},
@@ -63,23 +64,39 @@ TEST(GraphModelEdits, RefusedEditsChangeNothing) {
        GraphError::NonFiniteDefault{0, "phase"}},
       {"NaN default", [&](NodeGraph& g) { return g.set_input_default_keyed(0, "phase", nan); },
        GraphError::NonFiniteDefault{0, "phase"}},
-      {"colour on a non-Colorize node", [](NodeGraph& g) { return g.set_color_input_default_keyed(1, "color", {}); },
+      {"colour on a non-Colorize node",
+       [](NodeGraph& g) { return g.set_color_input_default_keyed(1, "color", {}); },
        GraphError::UnknownInputKey{1, "color", {"x", "y", "z", "scale", "rotation", "color"}}},
-      {"colour on the frame input", [&](NodeGraph& g) { return g.set_color_input_default_keyed(3, "frame", {}); },
+      {"colour on the frame input",
+       [&](NodeGraph& g) { return g.set_color_input_default_keyed(3, "frame", {}); },
        GraphError::UnknownInputKey{3, "frame", colorize_inputs}},
-      {"colour on a missing node", [](NodeGraph& g) { return g.set_color_input_default_keyed(8, "color", {}); },
+      {"colour on a missing node",
+       [](NodeGraph& g) { return g.set_color_input_default_keyed(8, "color", {}); },
        GraphError::MissingStableId{8}},
-      {"non-finite colour", [&](NodeGraph& g) { return g.set_color_input_default_keyed(3, "color", {0, nan, 0}); },
+      {"non-finite colour",
+       [&](NodeGraph& g) {
+         return g.set_color_input_default_keyed(3, "color", {0, nan, 0});
+       },
        GraphError::NonFiniteDefault{3, "color"}},
       {"wire from a missing source",
-       [](NodeGraph& g) { return g.set_connection_keyed(77, "spin", Connection{9, "out"}); },
+       [](NodeGraph& g) {
+         return g.set_connection_keyed(77, "spin", Connection{9, "out"});
+       },
        GraphError::MissingStableId{9}},
       {"wire from a missing output, checked before the target",
-       [](NodeGraph& g) { return g.set_connection_keyed(77, "spin", Connection{0, "frame"}); },
+       [](NodeGraph& g) {
+         return g.set_connection_keyed(77, "spin", Connection{0, "frame"});
+       },
        GraphError::UnknownOutputKey{0, "frame", {"out", "quadrature", "phase"}}},
-      {"wire into a missing target", [](NodeGraph& g) { return g.set_connection_keyed(77, "x", Connection{0, "out"}); },
+      {"wire into a missing target",
+       [](NodeGraph& g) {
+         return g.set_connection_keyed(77, "x", Connection{0, "out"});
+       },
        GraphError::MissingStableId{77}},
-      {"wire into an unknown key", [](NodeGraph& g) { return g.set_connection_keyed(0, "spin", Connection{0, "out"}); },
+      {"wire into an unknown key",
+       [](NodeGraph& g) {
+         return g.set_connection_keyed(0, "spin", Connection{0, "out"});
+       },
        GraphError::UnknownInputKey{0, "spin", kOscInputs}},
       {"clear an unknown key", [](NodeGraph& g) { return g.set_connection_keyed(0, "spin", std::nullopt); },
        GraphError::UnknownInputKey{0, "spin", kOscInputs}},
@@ -202,7 +219,7 @@ TEST(GraphModelEdits, PositionalImport) {
                       {true, 9, 0, 0.5f}};  // z from a node past the list
   editor[2].kind = kinds::Output{};
   editor[2].stable_id = 12;
-  editor[2].inputs = {{true, 1, 0, 0.0f}, {false, 0, 0, 1.0f}, {false, 0, 0, 1.0f}, {false, 0, 0, 0.0f},
+  editor[2].inputs = {{true, 1, 0, 0.0f},  {false, 0, 0, 1.0f}, {false, 0, 0, 1.0f}, {false, 0, 0, 0.0f},
                       {false, 0, 0, 0.0f}, {false, 0, 0, 0.0f}, {false, 0, 0, 9.0f}};  // one entry too many
 
   const NodeGraph g = NodeGraph::from_positional_nodes(editor, 2);

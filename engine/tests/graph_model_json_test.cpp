@@ -43,20 +43,23 @@ NodeGraph small_graph() {
 
 TEST(GraphModelJson, DirectAndValueWritingOrderMembersDifferently) {
   const NodeGraph g = small_graph();
-  EXPECT_EQ(graph_to_json_text(g),
-            R"({"nodes":[{"kind":"Output","inputs":{"frame":{"connection":{"from_node":1,"from_port":"frame"},)"
-            R"("default":0.0},"scale_x":{"default":0.1}},"stable_id":2,"position":[-200.0,0.1]}],)"
-            R"("output_node_stable_id":2})");
-  EXPECT_EQ(json::to_text(graph_to_json_value(g)),
-            R"({"nodes":[{"inputs":{"frame":{"connection":{"from_node":1,"from_port":"frame"},"default":0.0},)"
-            R"("scale_x":{"default":0.10000000149011612}},"kind":"Output","position":[-200.0,0.10000000149011612],)"
-            R"("stable_id":2}],"output_node_stable_id":2})");
+  EXPECT_EQ(
+      graph_to_json_text(g),
+      R"({"nodes":[{"kind":"Output","inputs":{"frame":{"connection":{"from_node":1,"from_port":"frame"},)"
+      R"("default":0.0},"scale_x":{"default":0.1}},"stable_id":2,"position":[-200.0,0.1]}],)"
+      R"("output_node_stable_id":2})");
+  EXPECT_EQ(
+      json::to_text(graph_to_json_value(g)),
+      R"({"nodes":[{"inputs":{"frame":{"connection":{"from_node":1,"from_port":"frame"},"default":0.0},)"
+      R"("scale_x":{"default":0.10000000149011612}},"kind":"Output","position":[-200.0,0.10000000149011612],)"
+      R"("stable_id":2}],"output_node_stable_id":2})");
 }
 
 TEST(GraphModelJson, BothWritingsReadBackToEqualGraphs) {
   NodeGraph g = NodeGraph::default_graph();
   ASSERT_TRUE(g.set_input_default_keyed(0, "phase", 0.3f));
-  ASSERT_TRUE(g.add_node(kinds::Phasor{true, quorvexia::engine::clip::SyncRate::Bpm2x, false}, {1e-7f, 3.4e38f}));
+  ASSERT_TRUE(
+      g.add_node(kinds::Phasor{true, quorvexia::engine::clip::SyncRate::Bpm2x, false}, {1e-7f, 3.4e38f}));
   g.nodes_mut().back().stable_id = std::numeric_limits<std::uint64_t>::max();
 
   const auto direct = graph_from_json_text(graph_to_json_text(g));
@@ -86,35 +89,44 @@ TEST(GraphModelJson, ReadingFailuresCarryTheirMessages) {
       {"graph not an object", "5", "invalid type: integer `5`, expected struct NodeGraph"},
       {"nodes missing", R"({"output_node_stable_id":0})", "missing field `nodes`"},
       {"output id missing", R"({"nodes":[]})", "missing field `output_node_stable_id`"},
-      {"nodes not an array", R"({"nodes":{},"output_node_stable_id":0})", "invalid type: map, expected a sequence"},
+      {"nodes not an array", R"({"nodes":{},"output_node_stable_id":0})",
+       "invalid type: map, expected a sequence"},
       {"node kind and inputs missing", R"({"nodes":[{}],"output_node_stable_id":0})", "missing field `kind`"},
       {"node inputs missing", R"({"nodes":[{"kind":"Output"}],"output_node_stable_id":0})",
        "missing field `inputs`"},
       {"inputs not a map", R"({"nodes":[{"kind":"Output","inputs":[]}],"output_node_stable_id":0})",
        "invalid type: sequence, expected a map"},
-      {"negative stable id", R"({"nodes":[{"kind":"Output","inputs":{},"stable_id":-1}],"output_node_stable_id":0})",
+      {"negative stable id",
+       R"({"nodes":[{"kind":"Output","inputs":{},"stable_id":-1}],"output_node_stable_id":0})",
        "invalid value: integer `-1`, expected u64"},
       {"fractional stable id",
        R"({"nodes":[{"kind":"Output","inputs":{},"stable_id":3.0}],"output_node_stable_id":0})",
        "invalid type: floating point `3.0`, expected u64"},
-      {"negative output id", R"({"nodes":[],"output_node_stable_id":-4})", "invalid value: integer `-4`, expected u64"},
+      {"negative output id", R"({"nodes":[],"output_node_stable_id":-4})",
+       "invalid value: integer `-4`, expected u64"},
       {"binding without default",
        R"({"nodes":[{"kind":"Output","inputs":{"frame":{"connection":null}}}],"output_node_stable_id":0})",
        "missing field `default`"},
-      {"boolean default", R"({"nodes":[{"kind":"Output","inputs":{"frame":{"default":true}}}],"output_node_stable_id":0})",
+      {"boolean default",
+       R"({"nodes":[{"kind":"Output","inputs":{"frame":{"default":true}}}],"output_node_stable_id":0})",
        "invalid type: boolean `true`, expected f32"},
-      {"null default", R"({"nodes":[{"kind":"Output","inputs":{"frame":{"default":null}}}],"output_node_stable_id":0})",
+      {"null default",
+       R"({"nodes":[{"kind":"Output","inputs":{"frame":{"default":null}}}],"output_node_stable_id":0})",
        "invalid type: unit value, expected f32"},
-      {"default beyond f32", R"({"nodes":[{"kind":"Output","inputs":{"x":{"default":1e300}}}],"output_node_stable_id":0})",
+      {"default beyond f32",
+       R"({"nodes":[{"kind":"Output","inputs":{"x":{"default":1e300}}}],"output_node_stable_id":0})",
        "invalid value: floating point `1e300`, expected a finite f32"},
       {"negative default beyond f32",
        R"({"nodes":[{"kind":"Output","inputs":{"x":{"default":-1e39}}}],"output_node_stable_id":0})",
        "invalid value: floating point `-1e39`, expected a finite f32"},
-      {"short position", R"({"nodes":[{"kind":"Output","inputs":{},"position":[1]}],"output_node_stable_id":0})",
+      {"short position",
+       R"({"nodes":[{"kind":"Output","inputs":{},"position":[1]}],"output_node_stable_id":0})",
        "invalid length 1, expected an array of length 2"},
-      {"long position", R"({"nodes":[{"kind":"Output","inputs":{},"position":[1,2,3]}],"output_node_stable_id":0})",
+      {"long position",
+       R"({"nodes":[{"kind":"Output","inputs":{},"position":[1,2,3]}],"output_node_stable_id":0})",
        "invalid length 3, expected fewer elements in array"},
-      {"position not an array", R"({"nodes":[{"kind":"Output","inputs":{},"position":"a"}],"output_node_stable_id":0})",
+      {"position not an array",
+       R"({"nodes":[{"kind":"Output","inputs":{},"position":"a"}],"output_node_stable_id":0})",
        "invalid type: string \"a\", expected an array of length 2"},
       {"coordinate beyond f32",
        R"({"nodes":[{"kind":"Output","inputs":{},"position":[0,1e40]}],"output_node_stable_id":0})",
@@ -176,7 +188,8 @@ TEST(GraphModelJson, UnknownMembersAreSkippedAtEveryLevelAndDropped) {
       "output_node_stable_id":5})");
   ASSERT_TRUE(g) << g.error().message;
   const std::string text = graph_to_json_text(*g);
-  for (const char* dropped : {"extra", "note", "why", "\"w\""}) EXPECT_EQ(text.find(dropped), std::string::npos) << dropped;
+  for (const char* dropped : {"extra", "note", "why", "\"w\""})
+    EXPECT_EQ(text.find(dropped), std::string::npos) << dropped;
   EXPECT_EQ(g->nodes()[0].inputs.at("frame").connection, (Connection{1, "frame"}));
 }
 
@@ -195,7 +208,8 @@ TEST(GraphModelJson, ArrayFormsRead) {
 }
 
 TEST(GraphModelJson, TextReaderRefusesRepeatedKeysWhileTreesKeepTheLast) {
-  const std::string text = R"({"nodes":[{"kind":"Output","inputs":{},"stable_id":1,"stable_id":2}],"output_node_stable_id":0})";
+  const std::string text =
+      R"({"nodes":[{"kind":"Output","inputs":{},"stable_id":1,"stable_id":2}],"output_node_stable_id":0})";
   const auto direct = graph_from_json_text(text);
   ASSERT_FALSE(direct);
   EXPECT_EQ(direct.error().message, "duplicate field `stable_id`");
@@ -211,9 +225,11 @@ TEST(GraphModelJson, TextReaderRefusesRepeatedKeysWhileTreesKeepTheLast) {
 }
 
 TEST(GraphModelJson, ContentEqualityIgnoresMemberOrderButNotNodeOrder) {
-  const auto a = read_tree(R"({"nodes":[{"kind":"Brightness","inputs":{"brightness":{"default":0.5}},"stable_id":1},
+  const auto a =
+      read_tree(R"({"nodes":[{"kind":"Brightness","inputs":{"brightness":{"default":0.5}},"stable_id":1},
                                         {"stable_id":2,"inputs":{},"kind":"Output"}],"output_node_stable_id":2})");
-  const auto b = read_tree(R"({"output_node_stable_id":2,"nodes":[{"stable_id":1,"inputs":{"brightness":{"default":0.5}},"kind":"Brightness"},
+  const auto b = read_tree(
+      R"({"output_node_stable_id":2,"nodes":[{"stable_id":1,"inputs":{"brightness":{"default":0.5}},"kind":"Brightness"},
                                         {"kind":"Output","inputs":{},"stable_id":2}]})");
   const auto c = read_tree(R"({"nodes":[{"stable_id":2,"inputs":{},"kind":"Output"},
                                         {"kind":"Brightness","inputs":{"brightness":{"default":0.5}},"stable_id":1}],"output_node_stable_id":2})");

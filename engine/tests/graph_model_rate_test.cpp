@@ -87,28 +87,31 @@ TEST(GraphModelRates, PerPointValuesIntoPerFrameInputsAreReported) {
                   .empty());
 
   // Straight into a per-frame input: one warning without origin.
-  const auto direct =
-      feed(node(kinds::Oscillator{}, 3), wired(node(kinds::Polygon{}, 5), "sides", 3, "out")).frame_rate_wirings();
+  const auto direct = feed(node(kinds::Oscillator{}, 3), wired(node(kinds::Polygon{}, 5), "sides", 3, "out"))
+                          .frame_rate_wirings();
   ASSERT_EQ(direct.size(), 1u);
   EXPECT_EQ(direct[0], (FrameRateWiring{5, "Polygon", "sides", 3, "Oscillator", "out", std::nullopt}));
-  EXPECT_EQ(direct[0].message(),
-            "node 5 (Polygon) input sides is read once per frame, but node 3 (Oscillator) output out varies per "
-            "point, so only its value at the frame's first point is used; to change it over time wire a Phasor or "
-            "BPM's beat phase instead");
+  EXPECT_EQ(
+      direct[0].message(),
+      "node 5 (Polygon) input sides is read once per frame, but node 3 (Oscillator) output out varies per "
+      "point, so only its value at the frame's first point is used; to change it over time wire a Phasor or "
+      "BPM's beat phase instead");
 
   // Through an Add: the source is the Add, the origin the oscillator.
-  const auto through = feed(wired(node(kinds::Add{}, 3), "b", 1, "quadrature"),
-                            wired(node(kinds::Duplicator{}, 5), "amount", 3, "out"), {node(kinds::Oscillator{}, 1)})
-                           .frame_rate_wirings();
+  const auto through =
+      feed(wired(node(kinds::Add{}, 3), "b", 1, "quadrature"),
+           wired(node(kinds::Duplicator{}, 5), "amount", 3, "out"), {node(kinds::Oscillator{}, 1)})
+          .frame_rate_wirings();
   ASSERT_EQ(through.size(), 1u);
   EXPECT_EQ(through[0].source_title, "Add");
   EXPECT_EQ(through[0].origin, (RateOrigin{1, "Oscillator"}));
   std::ostringstream shown;
   shown << through[0];
-  EXPECT_EQ(shown.str(),
-            "node 5 (Duplicator) input amount is read once per frame, but node 3 (Add) output out varies per point "
-            "(from node 1 (Oscillator)), so only its value at the frame's first point is used; to change it over "
-            "time wire a Phasor or BPM's beat phase instead");
+  EXPECT_EQ(
+      shown.str(),
+      "node 5 (Duplicator) input amount is read once per frame, but node 3 (Add) output out varies per point "
+      "(from node 1 (Oscillator)), so only its value at the frame's first point is used; to change it over "
+      "time wire a Phasor or BPM's beat phase instead");
 }
 
 TEST(GraphModelRates, ValuesThatFollowTheirInputsAreReportedOnlyWhenThoseVary) {
@@ -134,15 +137,17 @@ TEST(GraphModelRates, ValuesThatFollowTheirInputsAreReportedOnlyWhenThoseVary) {
   EXPECT_TRUE(feed(node(kinds::Bpm{}, 3), wired(node(kinds::Polygon{}, 5), "sides", 3, "beat_phase"))
                   .frame_rate_wirings()
                   .empty());
-  EXPECT_TRUE(feed(wired(node(kinds::Add{}, 3), "a", 2, "out"), wired(node(kinds::Polygon{}, 5), "sides", 3, "out"),
+  EXPECT_TRUE(feed(wired(node(kinds::Add{}, 3), "a", 2, "out"),
+                   wired(node(kinds::Polygon{}, 5), "sides", 3, "out"),
                    {wired(node(kinds::Add{}, 2), "a", 3, "out")})
                   .frame_rate_wirings()
                   .empty());
 }
 
 TEST(GraphModelRates, PerPointOriginHonoursTheVisitedSet) {
-  const NodeGraph g = feed(wired(node(kinds::Add{}, 3), "b", 1, "out"),
-                           wired(node(kinds::Polygon{}, 5), "sides", 3, "out"), {node(kinds::Oscillator{}, 1)});
+  const NodeGraph g =
+      feed(wired(node(kinds::Add{}, 3), "b", 1, "out"), wired(node(kinds::Polygon{}, 5), "sides", 3, "out"),
+           {node(kinds::Oscillator{}, 1)});
   std::unordered_set<std::uint64_t> visited;
   EXPECT_EQ(g.per_point_origin(3, "out", visited), (RateOrigin{1, "Oscillator"}));
   EXPECT_EQ(visited, (std::unordered_set<std::uint64_t>{1, 3}));

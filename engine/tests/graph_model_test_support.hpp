@@ -11,7 +11,9 @@
 namespace quorvexia::engine::graph::test {
 
 // A node of the kind with every schema input at its default, at (0, 0).
-inline NodeSpec node(NodeKind kind, std::uint64_t id) { return NodeSpec::defaults_for(std::move(kind), id, {0.0f, 0.0f}); }
+inline NodeSpec node(NodeKind kind, std::uint64_t id) {
+  return NodeSpec::defaults_for(std::move(kind), id, {0.0f, 0.0f});
+}
 
 // Wires input `key` of `n` from (from, port), creating the binding if needed.
 inline NodeSpec& wire(NodeSpec& n, const std::string& key, std::uint64_t from, const std::string& port) {

@@ -13,7 +13,9 @@ using namespace quorvexia::engine::graph::test;
 
 namespace {
 
-NodeGraph graph_of(std::vector<NodeSpec> nodes, std::uint64_t output) { return NodeGraph(std::move(nodes), output); }
+NodeGraph graph_of(std::vector<NodeSpec> nodes, std::uint64_t output) {
+  return NodeGraph(std::move(nodes), output);
+}
 
 TEST(GraphModelValidation, EachFailureHasItsVariantAndMessage) {
   struct Case {
@@ -33,7 +35,10 @@ TEST(GraphModelValidation, EachFailureHasItsVariantAndMessage) {
        GraphError::DuplicateStableId{255, 1, 4}, "duplicate stable_id 0xff at nodes[1] and nodes[4]"},
       {"output id names nobody", [] { return graph_of({node(kinds::Output{}, 1)}, 9); },
        GraphError::OutputNotFoundStable{9}, "output node stable_id 9 not found"},
-      {"output is a circle", [] { return graph_of({node(kinds::Output{}, 1), node(kinds::Circle{}, 7)}, 7); },
+      {"output is a circle",
+       [] {
+         return graph_of({node(kinds::Output{}, 1), node(kinds::Circle{}, 7)}, 7);
+       },
        GraphError::OutputNotFrame{7}, "node with stable_id 7 is not an Output node"},
       {"unknown input key",
        [] {
@@ -41,12 +46,16 @@ TEST(GraphModelValidation, EachFailureHasItsVariantAndMessage) {
          osc.inputs["spin"] = InputBinding{};
          return graph_of({node(kinds::Output{}, 0), osc}, 0);
        },
-       GraphError::UnknownInputKey{3, "spin", {"cycles", "phase", "phase_offset", "level", "exponent", "pulse_width"}},
+       GraphError::UnknownInputKey{
+           3, "spin", {"cycles", "phase", "phase_offset", "level", "exponent", "pulse_width"}},
        R"(unknown input key 'spin' on node stable_id 3; available: ["cycles", "phase", "phase_offset", "level", "exponent", "pulse_width"])"},
-      {"wire from a missing node", [] { return graph_of({wired(node(kinds::Output{}, 0), "frame", 12, "frame")}, 0); },
+      {"wire from a missing node",
+       [] { return graph_of({wired(node(kinds::Output{}, 0), "frame", 12, "frame")}, 0); },
        GraphError::MissingStableId{12}, "referenced node with stable_id 12 does not exist"},
       {"wire from a missing output",
-       [] { return graph_of({node(kinds::Circle{}, 4), wired(node(kinds::Output{}, 0), "frame", 4, "out")}, 0); },
+       [] {
+         return graph_of({node(kinds::Circle{}, 4), wired(node(kinds::Output{}, 0), "frame", 4, "out")}, 0);
+       },
        GraphError::UnknownOutputKey{4, "out", {"frame"}},
        R"(unknown output key 'out' on node stable_id 4; available: ["frame"])"},
       {"scalar into a frame input",
@@ -75,7 +84,9 @@ TEST(GraphModelValidation, EachFailureHasItsVariantAndMessage) {
        },
        GraphError::CycleDetected{1}, "cycle detected at node 1"},
       {"self loop",
-       [] { return graph_of({node(kinds::Output{}, 0), wired(node(kinds::Sin{}, 5), "value", 5, "out")}, 0); },
+       [] {
+         return graph_of({node(kinds::Output{}, 0), wired(node(kinds::Sin{}, 5), "value", 5, "out")}, 0);
+       },
        GraphError::CycleDetected{1}, "cycle detected at node 1"},
   };
   for (const Case& c : cases) {
@@ -93,8 +104,12 @@ TEST(GraphModelValidation, ChecksRunInOrderAndStopAtTheFirst) {
   // before unknown keys.
   NodeSpec bad = node(kinds::Circle{}, 1);
   bad.inputs["spin"] = InputBinding{};
-  EXPECT_TRUE(graph_of({bad, node(kinds::Circle{}, 1)}, 99).validate().error().is<GraphError::DuplicateStableId>());
-  EXPECT_TRUE(graph_of({bad, node(kinds::Circle{}, 2)}, 99).validate().error().is<GraphError::OutputNotFoundStable>());
+  EXPECT_TRUE(
+      graph_of({bad, node(kinds::Circle{}, 1)}, 99).validate().error().is<GraphError::DuplicateStableId>());
+  EXPECT_TRUE(graph_of({bad, node(kinds::Circle{}, 2)}, 99)
+                  .validate()
+                  .error()
+                  .is<GraphError::OutputNotFoundStable>());
   // Within a node, bindings go in key order: "frame" (missing source)
   // before "scale_x" (unknown output key).
   NodeSpec out = node(kinds::Output{}, 0);
@@ -128,8 +143,10 @@ TEST(GraphModelValidation, ValidationMarkIsSetBySuccessAndClearedByStructuralEdi
 TEST(GraphModelValidation, DebugFormNamesVariantAndFields) {
   EXPECT_EQ(GraphError(GraphError::DuplicateStableId{255, 1, 4}).debug_string(),
             "DuplicateStableId { stable_id: 255, first_idx: 1, second_idx: 4 }");
-  EXPECT_EQ(GraphError(GraphError::TypeMismatch{2, 0, 5, 0, PortType::Scalar, PortType::Frame}).debug_string(),
-            "TypeMismatch { from_node: 2, from_port: 0, to_node: 5, to_port: 0, from_type: Scalar, to_type: Frame }");
+  EXPECT_EQ(
+      GraphError(GraphError::TypeMismatch{2, 0, 5, 0, PortType::Scalar, PortType::Frame}).debug_string(),
+      "TypeMismatch { from_node: 2, from_port: 0, to_node: 5, to_port: 0, from_type: Scalar, to_type: Frame "
+      "}");
   EXPECT_EQ(GraphError(GraphError::UnknownInputKey{3, "spin", {"a"}}).debug_string(),
             R"(UnknownInputKey { node_stable_id: 3, key: "spin", available: ["a"] })");
   EXPECT_EQ(GraphError(GraphError::MissingPort{1, 2}).message(), "node 1 has no port 2");
@@ -180,7 +197,8 @@ TEST(GraphModelValidation, VeryLongScalarChainsAreSearchedForRatesWithoutRecursi
   // whose origin is the oscillator at the far end.
   NodeList nodes;
   nodes.push_back(node(kinds::Oscillator{}, 0));
-  for (std::size_t i = 1; i <= kLongChain; ++i) nodes.push_back(wired(node(kinds::Add{}, i), "a", i - 1, "out"));
+  for (std::size_t i = 1; i <= kLongChain; ++i)
+    nodes.push_back(wired(node(kinds::Add{}, i), "a", i - 1, "out"));
   nodes.push_back(wired(node(kinds::Polygon{}, kLongChain + 1), "sides", kLongChain, "out"));
   nodes.push_back(wired(node(kinds::Output{}, kLongChain + 2), "frame", kLongChain + 1, "frame"));
   const NodeGraph g(std::move(nodes), kLongChain + 2);
@@ -234,9 +252,10 @@ TEST(GraphModelValidation, FxInputWiredToOutput) {
   EXPECT_TRUE(through.is_fx_input_wired_to_output());
 
   // FxInput feeds only a node that does not reach the output.
-  NodeGraph side = graph_of({node(kinds::FxInput{}, 4), wired(node(kinds::Brightness{}, 5), "frame", 4, "frame"),
-                             node(kinds::Circle{}, 7), wired(node(kinds::Output{}, 6), "frame", 7, "frame")},
-                            6);
+  NodeGraph side =
+      graph_of({node(kinds::FxInput{}, 4), wired(node(kinds::Brightness{}, 5), "frame", 4, "frame"),
+                node(kinds::Circle{}, 7), wired(node(kinds::Output{}, 6), "frame", 7, "frame")},
+               6);
   EXPECT_FALSE(side.is_fx_input_wired_to_output());
 
   // The output id names the FxInput itself.
@@ -246,9 +265,10 @@ TEST(GraphModelValidation, FxInputWiredToOutput) {
   EXPECT_FALSE(NodeGraph().is_fx_input_wired_to_output());
   EXPECT_FALSE(graph_of({node(kinds::FxInput{}, 4)}, 9).is_fx_input_wired_to_output());
   // Wires from missing nodes are ignored, cycles do not loop.
-  NodeGraph loop = graph_of({node(kinds::FxInput{}, 4), wired(wired(node(kinds::Merge{}, 5), "a", 5, "frame"), "b", 77, "frame"),
-                             wired(node(kinds::Output{}, 6), "frame", 5, "frame")},
-                            6);
+  NodeGraph loop = graph_of(
+      {node(kinds::FxInput{}, 4), wired(wired(node(kinds::Merge{}, 5), "a", 5, "frame"), "b", 77, "frame"),
+       wired(node(kinds::Output{}, 6), "frame", 5, "frame")},
+      6);
   EXPECT_FALSE(loop.is_fx_input_wired_to_output());
 }
 

@@ -11,18 +11,20 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/frame/frame.hpp"
 #include "engine/graph/ops/camera.hpp"
 #include "engine/graph/ops/colorize.hpp"
 #include "engine/graph/ops/frame_helpers.hpp"
 #include "engine/tests/alloc_counter.hpp"
-#include "engine/frame/frame.hpp"
 
 namespace quorvexia::engine::graph {
 namespace {
 
 using quorvexia::engine::testing::allocation_count;
 
-bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool same_bits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 // Equality down to the bits of every coordinate (so -0 and 0 differ and NaN
 // equals itself).
@@ -30,7 +32,8 @@ bool same_bits(const FrameSegment& a, const FrameSegment& b) {
   if (a.value.index() != b.value.index()) return false;
   if (const auto* s = std::get_if<Stroke>(&a.value)) {
     const Stroke& t = std::get<Stroke>(b.value);
-    if (s->trimmed != t.trimmed || s->preordered != t.preordered || s->points.size() != t.points.size()) return false;
+    if (s->trimmed != t.trimmed || s->preordered != t.preordered || s->points.size() != t.points.size())
+      return false;
     for (std::size_t i = 0; i < s->points.size(); ++i) {
       const PathPoint& p = s->points[i];
       const PathPoint& q = t.points[i];
@@ -75,7 +78,9 @@ FrameSegment stroke(std::vector<PathPoint> pts, bool trimmed = false, bool preor
   return FrameSegment{Stroke{std::move(pts), trimmed, preordered}};
 }
 
-FrameSegment run(std::vector<AuthoredPoint> pts) { return FrameSegment{FrameSegment::Authored{std::move(pts)}}; }
+FrameSegment run(std::vector<AuthoredPoint> pts) {
+  return FrameSegment{FrameSegment::Authored{std::move(pts)}};
+}
 
 FrameSegment point(float x, float y, std::uint8_t r = 90, std::uint8_t g = 180, std::uint8_t b = 255) {
   return FrameSegment{FrameSegment::Point{x, y, r, g, b}};
@@ -88,7 +93,8 @@ FrameGraph dirty_frame() {
   std::vector<PathPoint> many;
   for (int i = 0; i < 40; ++i) many.push_back(pt(static_cast<float>(i) * 0.01f, -0.3f, 0.2f, 1, 2, 3));
   std::vector<AuthoredPoint> authored;
-  for (int i = 0; i < 30; ++i) authored.push_back(AuthoredPoint{0.1f, static_cast<float>(i) * 0.02f, 9, 9, 9, i % 3 == 0});
+  for (int i = 0; i < 30; ++i)
+    authored.push_back(AuthoredPoint{0.1f, static_cast<float>(i) * 0.02f, 9, 9, 9, i % 3 == 0});
   return {point(0.9f, 0.9f),
           run(authored),
           stroke(many, true, true),
@@ -108,27 +114,30 @@ struct FrameCase {
 };
 
 std::vector<FrameCase> frame_cases() {
-  const FrameSegment open = stroke({pt(-0.5f, -0.25f, 0.0f), pt(0.0f, 0.5f, 0.3f, 255, 255, 255), pt(0.5f, -0.25f, -0.2f),
-                                    pt(0.75f, 0.1f, 0.0f, 0, 0, 0)},
+  const FrameSegment open = stroke({pt(-0.5f, -0.25f, 0.0f), pt(0.0f, 0.5f, 0.3f, 255, 255, 255),
+                                    pt(0.5f, -0.25f, -0.2f), pt(0.75f, 0.1f, 0.0f, 0, 0, 0)},
                                    true, true);
   const FrameSegment closed = stroke({pt(-0.4f, -0.4f, 0.0f), pt(0.4f, -0.4f, 0.0f, 30, 60, 90),
                                       pt(0.4f, 0.4f, 0.0f), pt(-0.4f, -0.4f, 0.0f)},
                                      false, true);
-  const FrameSegment authored = run({AuthoredPoint{0.2f, 0.3f, 255, 0, 0, false}, AuthoredPoint{-0.6f, 0.1f, 0, 0, 0, true},
-                                     AuthoredPoint{0.7f, -0.8f, 12, 34, 56, false}});
+  const FrameSegment authored =
+      run({AuthoredPoint{0.2f, 0.3f, 255, 0, 0, false}, AuthoredPoint{-0.6f, 0.1f, 0, 0, 0, true},
+           AuthoredPoint{0.7f, -0.8f, 12, 34, 56, false}});
   return {
       {"empty frame", {}},
       {"one open stroke", {open}},
       {"closed stroke and point", {closed, point(0.25f, -0.5f)}},
       {"authored run between strokes", {open, authored, closed}},
-      {"empty stroke, empty run, single points", {stroke({}), point(-1.0f, 1.0f), run({}), point(0.5f, 0.5f, 0, 0, 0)}},
+      {"empty stroke, empty run, single points",
+       {stroke({}), point(-1.0f, 1.0f), run({}), point(0.5f, 0.5f, 0, 0, 0)}},
       {"one-point stroke", {stroke({pt(0.1f, 0.2f, 0.0f)}), authored}},
   };
 }
 
 // Runs `op` once over a dirty list, expecting `expected`, then again over the
 // same list, expecting the same and no allocation.
-void expect_into(const std::string& label, const FrameGraph& expected, const std::function<void(FrameGraph&)>& op) {
+void expect_into(const std::string& label, const FrameGraph& expected,
+                 const std::function<void(FrameGraph&)>& op) {
   SCOPED_TRACE(label);
   FrameGraph out = dirty_frame();
   op(out);
@@ -182,9 +191,11 @@ TEST(GraphOpsIntoTransform, CameraMatchesThePlainForm) {
 
   // A stroke running through the camera, split into two pieces.
   std::vector<FrameCase> cases = frame_cases();
-  cases.push_back({"stroke crossing behind the camera",
-                   {stroke({pt(0.5f, 0.0f, 0.0f), pt(0.5f, 0.0f, -4.0f), pt(0.5f, 0.1f, 0.0f), pt(0.1f, 0.1f, 0.0f)}, true),
-                    point(0.3f, 0.3f)}});
+  cases.push_back(
+      {"stroke crossing behind the camera",
+       {stroke({pt(0.5f, 0.0f, 0.0f), pt(0.5f, 0.0f, -4.0f), pt(0.5f, 0.1f, 0.0f), pt(0.1f, 0.1f, 0.0f)},
+               true),
+        point(0.3f, 0.3f)}});
   for (const FrameCase& c : cases) {
     for (const auto& [name, p] : params) {
       expect_into(c.name + " / " + name, apply_camera_to_frame_per_point(c.frame, p),
@@ -194,7 +205,8 @@ TEST(GraphOpsIntoTransform, CameraMatchesThePlainForm) {
 }
 
 TEST(GraphOpsIntoTransform, ColorizeInPlaceOverAReusedListAllocatesNothing) {
-  static constexpr std::array<RgbF, 3> kList{RgbF{1.0f, 0.0f, 0.0f}, RgbF{0.2f, 0.9f, 0.4f}, RgbF{0.0f, 0.0f, 1.0f}};
+  static constexpr std::array<RgbF, 3> kList{RgbF{1.0f, 0.0f, 0.0f}, RgbF{0.2f, 0.9f, 0.4f},
+                                             RgbF{0.0f, 0.0f, 1.0f}};
   struct Args {
     std::string name;
     ColorArg color;
@@ -205,7 +217,8 @@ TEST(GraphOpsIntoTransform, ColorizeInPlaceOverAReusedListAllocatesNothing) {
   };
   const std::vector<Args> args{
       {"plain recolour", ColorArg{ColorArg::Uniform{RgbF{0.0f, 1.0f, 0.5f}, 100}}, false, false, 0.0f, 1.0f},
-      {"faded ends, half mix", ColorArg{ColorArg::Uniform{RgbF{1.0f, 0.5f, 0.0f}, 3}}, true, false, 0.6f, 0.5f},
+      {"faded ends, half mix", ColorArg{ColorArg::Uniform{RgbF{1.0f, 0.5f, 0.0f}, 3}}, true, false, 0.6f,
+       0.5f},
       {"per-point list, full fade", ColorArg{std::span<const RgbF>(kList)}, true, true, 1.0f, 1.0f},
   };
   for (const FrameCase& c : frame_cases()) {
@@ -214,7 +227,8 @@ TEST(GraphOpsIntoTransform, ColorizeInPlaceOverAReusedListAllocatesNothing) {
           apply_colorize(c.frame, a.color, a.keep_brightness, a.keep_saturation, a.fade_ends, a.mix);
       expect_into(c.name + " / " + a.name, expected, [&](FrameGraph& out) {
         out = c.frame;
-        out = apply_colorize(std::move(out), a.color, a.keep_brightness, a.keep_saturation, a.fade_ends, a.mix);
+        out =
+            apply_colorize(std::move(out), a.color, a.keep_brightness, a.keep_saturation, a.fade_ends, a.mix);
       });
     }
   }

@@ -39,9 +39,9 @@ TEST(GraphOpsScalarCurve, InterpolatesPeriodically) {
     const KeyframeList* keys;
     float x, expected;
   } cases[] = {
-      {&kRamp, 0.5f, 0.5f},   {&kRamp, 0.0f, 0.0f},   {&kRamp, 0.25f, 0.25f},
-      {&inner, 0.5f, 2.0f},   {&inner, 0.9f, 2.5f},   // across the wrap: span 0.4, u 0.25
-      {&inner, 0.1f, 1.5f},   // before the first keyframe: from the last one of the previous period
+      {&kRamp, 0.5f, 0.5f},   {&kRamp, 0.0f, 0.0f},  {&kRamp, 0.25f, 0.25f},
+      {&inner, 0.5f, 2.0f},   {&inner, 0.9f, 2.5f},  // across the wrap: span 0.4, u 0.25
+      {&inner, 0.1f, 1.5f},    // before the first keyframe: from the last one of the previous period
       {&stacked, 1.0f, 7.0f},  // a zero-width span through the wrap keeps the earlier value
       {&held, 0.9f, 0.0f},    {&held, 0.999f, 1.0f},
   };
@@ -71,7 +71,7 @@ struct EnvelopeRig {
 
 TEST(GraphOpsScalarEnvelope, PlaysOncePerHitAndHolds) {
   EnvelopeRig env;
-  EXPECT_EQ(env.at(9.0, 0.0f), 0.0f);  // idle
+  EXPECT_EQ(env.at(9.0, 0.0f), 0.0f);   // idle
   EXPECT_EQ(env.at(10.0, 1.0f), 0.0f);  // hit at 10 s
   EXPECT_FLOAT_EQ(env.at(10.5, 1.0f), 0.5f);
   EXPECT_EQ(env.at(11.0, 1.0f), 1.0f);  // finished: holds the last value
@@ -80,7 +80,7 @@ TEST(GraphOpsScalarEnvelope, PlaysOncePerHitAndHolds) {
   EXPECT_EQ(env.at(12.5, 0.0f), 1.0f);
   EXPECT_EQ(env.at(13.0, 1.0f), 0.0f);  // a new rising hit restarts from the start
   EXPECT_FLOAT_EQ(env.at(13.25, 0.0f), 0.25f);
-  EXPECT_EQ(env.at(13.5, 1.0f), 0.0f);  // and restarts a run that is still going
+  EXPECT_EQ(env.at(13.5, 1.0f), 0.0f);         // and restarts a run that is still going
   EXPECT_FLOAT_EQ(env.at(13.25, 1.0f), 0.0f);  // a clock before the start reads the start
 
   // Time scale 2 plays twice as fast.
@@ -147,7 +147,8 @@ TEST(GraphOpsScalarEnvelope, PerPointHitsCarryTheState) {
   const std::vector<float> hits = {0.0f, 0.0f, 1.0f, 1.0f};
   const float duration = 1.0f;
   std::vector<float> out(4, -1.0f);
-  eval_envelope(keys, EnvelopeInputs{PointValues{hits}, {{&duration, 1}}}, 0.5f, 2.0, 1.0f, std::nullopt, st, out);
+  eval_envelope(keys, EnvelopeInputs{PointValues{hits}, {{&duration, 1}}}, 0.5f, 2.0, 1.0f, std::nullopt, st,
+                out);
   EXPECT_EQ(out, (std::vector<float>{0.0f, 0.0f, 0.0f, 0.0f}));
   EXPECT_EQ(st.stage, EnvelopeStage::Running);
   EXPECT_TRUE(st.gate_high);
@@ -169,7 +170,8 @@ TEST(GraphOpsScalarEnvelope, KeepsResolutionAfterDaysOfRunning) {
 
 // ---- Sequencer ----
 
-clip::SequencerParams seq(KeyframeList keys, clip::SyncRate rate = clip::SyncRate::Bpm, std::uint8_t beats = 4) {
+clip::SequencerParams seq(KeyframeList keys, clip::SyncRate rate = clip::SyncRate::Bpm,
+                          std::uint8_t beats = 4) {
   clip::SequencerParams p;
   p.keyframes = std::move(keys);
   p.rate_sync_rate = rate;
@@ -185,9 +187,11 @@ TEST(GraphOpsScalarSequencer, FollowsTheBeat) {
     double beat;
     float expected;
   } cases[] = {
-      {clip::SyncRate::Bpm, 4, 2.0, 0.5f},   {clip::SyncRate::Bpm, 4, 4.0, 0.0f},  // second pass starts
-      {clip::SyncRate::Bpm, 4, 5.0, 0.25f},  {clip::SyncRate::Bpm2x, 4, 1.0, 0.5f},
-      {clip::SyncRate::Bpm, 0, 0.5, 0.5f},   // 0 beats count as 1
+      {clip::SyncRate::Bpm, 4, 2.0, 0.5f},
+      {clip::SyncRate::Bpm, 4, 4.0, 0.0f},  // second pass starts
+      {clip::SyncRate::Bpm, 4, 5.0, 0.25f},
+      {clip::SyncRate::Bpm2x, 4, 1.0, 0.5f},
+      {clip::SyncRate::Bpm, 0, 0.5, 0.5f},  // 0 beats count as 1
       {clip::SyncRate::BpmDiv2, 1, 1.0, 0.5f},
       {clip::SyncRate::Bpm, 4, -1.0, 0.75f},  // before the start: 3/4 through the pass before
   };
@@ -247,10 +251,10 @@ TEST(GraphOpsScalarMapRange, PoliciesOutsideTheRange) {
     MapRangeLimit limit;
     double v, expected;
   } cases[] = {
-      {MapRangeLimit::Off, 5, 0.5},      {MapRangeLimit::Clamp, 5, 0.5},   {MapRangeLimit::Loop, 5, 0.5},
-      {MapRangeLimit::Zigzag, 5, 0.5},   {MapRangeLimit::Off, 15, 1.5},    {MapRangeLimit::Clamp, 15, 1.0},
-      {MapRangeLimit::Loop, 15, 0.5},    {MapRangeLimit::Zigzag, 15, 0.5}, {MapRangeLimit::Zigzag, -2.5, 0.25},
-      {MapRangeLimit::Clamp, -3, 0.0},   {MapRangeLimit::Loop, -2.5, 0.75}, {MapRangeLimit::Zigzag, 27.5, 0.75},
+      {MapRangeLimit::Off, 5, 0.5},    {MapRangeLimit::Clamp, 5, 0.5},    {MapRangeLimit::Loop, 5, 0.5},
+      {MapRangeLimit::Zigzag, 5, 0.5}, {MapRangeLimit::Off, 15, 1.5},     {MapRangeLimit::Clamp, 15, 1.0},
+      {MapRangeLimit::Loop, 15, 0.5},  {MapRangeLimit::Zigzag, 15, 0.5},  {MapRangeLimit::Zigzag, -2.5, 0.25},
+      {MapRangeLimit::Clamp, -3, 0.0}, {MapRangeLimit::Loop, -2.5, 0.75}, {MapRangeLimit::Zigzag, 27.5, 0.75},
   };
   for (const auto& c : cases) {
     EXPECT_DOUBLE_EQ(map_range(c.limit, c.v, 0, 10, 0, 1), c.expected) << name(c.limit) << " " << c.v;
@@ -276,10 +280,16 @@ TEST(GraphOpsScalarRemap, ReshapesThroughTheCurve) {
     bool bipolar;
     float x, expected;
   } cases[] = {
-      {false, 0.0f, 0.8f}, {false, 0.2f, 0.8f}, {false, 0.4f, 0.4f},   {false, 0.7f, 0.2f},
+      {false, 0.0f, 0.8f},
+      {false, 0.2f, 0.8f},
+      {false, 0.4f, 0.4f},
+      {false, 0.7f, 0.2f},
       {false, 0.9f, 0.4f},  // held at the ends, no wrap
-      {false, 5.0f, 0.4f},  {false, kNaN, 0.8f},
-      {true, -1.0f, 0.8f * 2.0f - 1.0f},  {true, -0.2f, 0.4f * 2.0f - 1.0f}, {true, 1.0f, -0.2f},
+      {false, 5.0f, 0.4f},
+      {false, kNaN, 0.8f},
+      {true, -1.0f, 0.8f * 2.0f - 1.0f},
+      {true, -0.2f, 0.4f * 2.0f - 1.0f},
+      {true, 1.0f, -0.2f},
   };
   for (const auto& c : cases) {
     EXPECT_FLOAT_EQ(remap(curve, c.bipolar, c.x), c.expected) << c.bipolar << " " << c.x;

@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <numeric>
 #include <numbers>
+#include <numeric>
 #include <optional>
-#include <array>
 #include <vector>
 
 #include "engine/graph/ops/noise.hpp"
@@ -42,7 +42,8 @@ Samples run(WaveformType wf, const OscillatorInputs& in, std::size_t n, bool qua
 TEST(GraphOpsScalarOscillator, SineIsExactAtQuarterTurns) {
   const struct {
     float a, expected;
-  } cases[] = {{0.0f, 0.0f}, {0.25f, 1.0f}, {0.5f, 0.0f}, {0.75f, -1.0f}, {1.0f, 0.0f}, {-0.25f, -1.0f}, {3.25f, 1.0f}};
+  } cases[] = {{0.0f, 0.0f}, {0.25f, 1.0f},   {0.5f, 0.0f}, {0.75f, -1.0f},
+               {1.0f, 0.0f}, {-0.25f, -1.0f}, {3.25f, 1.0f}};
   for (const auto& c : cases) {
     EXPECT_EQ(oscillator_wave(WaveformType::Sine, c.a, 0.5f), c.expected) << "a = " << c.a;
   }
@@ -127,7 +128,8 @@ TEST(GraphOpsScalarOscillator, QuadraturePortAskedWithoutWireIsComputed) {
     bool wired;
     std::size_t port;
     bool computes;
-  } cases[] = {{false, 0, false}, {false, 1, true}, {false, 2, false}, {false, 7, false}, {true, 0, true}, {true, 2, true}};
+  } cases[] = {{false, 0, false}, {false, 1, true}, {false, 2, false},
+               {false, 7, false}, {true, 0, true},  {true, 2, true}};
   for (const auto& c : cases) {
     EXPECT_EQ(oscillator_computes_quadrature(c.wired, c.port), c.computes) << c.wired << " " << c.port;
   }
@@ -207,11 +209,11 @@ TEST(GraphOpsScalarPhasor, BeatSyncFollowsTheBeatPosition) {
     double beat;
     float expected;
   } cases[] = {
-      {6, 3.75, 0.75f},    // bpm2x: one cycle per beat
-      {5, 3.0, 0.5f},      // bpm: half a cycle per beat
-      {4, 3.0, 0.75f},     // bpm_div2: one cycle per four beats
-      {10, 0.1, 0.4f},     // bpm8x: four cycles per beat
-      {6, -0.25, 0.75f},   // before the start
+      {6, 3.75, 0.75f},   // bpm2x: one cycle per beat
+      {5, 3.0, 0.5f},     // bpm: half a cycle per beat
+      {4, 3.0, 0.75f},    // bpm_div2: one cycle per four beats
+      {10, 0.1, 0.4f},    // bpm8x: four cycles per beat
+      {6, -0.25, 0.75f},  // before the start
   };
   for (const auto& c : cases) {
     PhasorState st = PhasorState::fresh(0.0);
@@ -266,7 +268,8 @@ TEST(GraphOpsScalarPhasor, UnboundedAccumulatesAndSharesTheWrappedPhase) {
 // ---- Noise ----
 
 TEST(GraphOpsScalarNoise, TablesAreTheReferenceOnes) {
-  EXPECT_EQ((std::vector<int>(PERM.begin(), PERM.begin() + 8)), (std::vector<int>{151, 160, 137, 91, 90, 15, 131, 13}));
+  EXPECT_EQ((std::vector<int>(PERM.begin(), PERM.begin() + 8)),
+            (std::vector<int>{151, 160, 137, 91, 90, 15, 131, 13}));
   std::vector<int> sorted(PERM.begin(), PERM.begin() + 256);
   std::sort(sorted.begin(), sorted.end());
   std::vector<int> expected(256);
@@ -309,8 +312,11 @@ TEST(GraphOpsScalarNoise, SeedsAndOffsets) {
     std::uint32_t laser;
     bool sync;
     std::uint32_t expected;
-  } cases[] = {{3.0f, 2, false, 5},  {3.0f, 2, true, 3},  {3.9f, 0, false, 3},
-               {-4.0f, 1, false, 1}, {std::numeric_limits<float>::quiet_NaN(), 0, true, 0},
+  } cases[] = {{3.0f, 2, false, 5},
+               {3.0f, 2, true, 3},
+               {3.9f, 0, false, 3},
+               {-4.0f, 1, false, 1},
+               {std::numeric_limits<float>::quiet_NaN(), 0, true, 0},
                {5e9f, 1, false, 0}};  // saturates at the top, then wraps by the laser
   for (const auto& c : cases) {
     EXPECT_EQ(noise_seed(c.seed, c.laser, c.sync), c.expected) << c.seed;

@@ -74,8 +74,8 @@ TEST(GraphOpsScalarRandom, SeedInput) {
     bool sync;
     std::uint32_t expected;
   } cases[] = {{100001.4f, 0, true, 1}, {-1.0f, 0, true, 99999}, {2.5f, 0, true, 3},
-               {kNaN, 5, true, 0},       {kInf, 0, true, 75807},  // saturates at 2^63 - 1
-               {10.0f, 3, false, 13},    {10.0f, 3, true, 10}};
+               {kNaN, 5, true, 0},      {kInf, 0, true, 75807},  // saturates at 2^63 - 1
+               {10.0f, 3, false, 13},   {10.0f, 3, true, 10}};
   for (const auto& c : cases) {
     EXPECT_EQ(random_seed(c.seed, c.laser, c.sync), c.expected) << c.seed;
   }
@@ -228,8 +228,8 @@ TEST(GraphOpsScalarChase, LightsTheLaserUnderTheHead) {
       {ChaseDirection::Forward, 0.0f, 1.0f, 0.0f, {1, 0, 0, 0}},  // on the edge: the laser above the head
       {ChaseDirection::Forward, 0.125f, 3.0f, 0.0f, {1, 1, 0, 1}},
       {ChaseDirection::Forward, 0.125f, 1.0f, 2.0f, {1, 0.5f, 0, 0.5f}},
-      {ChaseDirection::Bounce, 0.25f, 1.0f, 0.0f, {0, 0, 1, 0}},   // there: head at 0.5
-      {ChaseDirection::Bounce, 0.9375f, 1.0f, 0.0f, {1, 0, 0, 0}}, // and back: head at 0.125
+      {ChaseDirection::Bounce, 0.25f, 1.0f, 0.0f, {0, 0, 1, 0}},    // there: head at 0.5
+      {ChaseDirection::Bounce, 0.9375f, 1.0f, 0.0f, {1, 0, 0, 0}},  // and back: head at 0.125
   };
   for (const auto& c : cases) {
     std::vector<float> got;

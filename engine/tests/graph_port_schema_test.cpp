@@ -78,7 +78,8 @@ std::vector<Variant> all_variants() {
   for (std::uint8_t o = 0; o < kNodeKindCount; ++o) v.push_back({o, ColorSpace::Hsl, BlendMode::Cut});
   v.push_back({kColor, ColorSpace::Hsv, BlendMode::Cut});
   v.push_back({kColor, ColorSpace::Rgb, BlendMode::Cut});
-  for (auto m : {BlendMode::Fade, BlendMode::Wipe, BlendMode::Morph}) v.push_back({kFrameSwitch, ColorSpace::Hsl, m});
+  for (auto m : {BlendMode::Fade, BlendMode::Wipe, BlendMode::Morph})
+    v.push_back({kFrameSwitch, ColorSpace::Hsl, m});
   return v;
 }
 
@@ -165,8 +166,8 @@ TEST(PortSchema, EveryTableKeepsItsInvariants) {
 }
 
 TEST(PortSchema, KindsWithoutInputsOutputsOrRows) {
-  const std::set<std::uint8_t> no_inputs = {kSequencer, kDmxInput,  kOscInput,   kMidiInput, kNdi, kFile,
-                                            kFxInput,   kBpm,       kLaserIndex, kTimecode,  kNote};
+  const std::set<std::uint8_t> no_inputs = {kSequencer, kDmxInput, kOscInput,   kMidiInput, kNdi, kFile,
+                                            kFxInput,   kBpm,      kLaserIndex, kTimecode,  kNote};
   const std::set<std::uint8_t> no_outputs = {kOutput, kNote};
   for (std::uint8_t o = 0; o < kNodeKindCount; ++o) {
     const NodeSchema s = schema_for_ordinal(o);
@@ -240,9 +241,11 @@ TEST(PortSchema, PortQueriesPastTheEndAnswerNeutrally) {
 }
 
 TEST(PortSchema, KeysAndLookupByKey) {
-  EXPECT_EQ(input_keys(schema_for_ordinal(kOscillator)),
-            (std::vector<std::string>{"cycles", "phase", "phase_offset", "level", "exponent", "pulse_width"}));
-  EXPECT_EQ(output_keys(schema_for_ordinal(kOscillator)), (std::vector<std::string>{"out", "quadrature", "phase"}));
+  EXPECT_EQ(
+      input_keys(schema_for_ordinal(kOscillator)),
+      (std::vector<std::string>{"cycles", "phase", "phase_offset", "level", "exponent", "pulse_width"}));
+  EXPECT_EQ(output_keys(schema_for_ordinal(kOscillator)),
+            (std::vector<std::string>{"out", "quadrature", "phase"}));
   EXPECT_EQ(output_keys(schema_for_ordinal(kBpm)),
             (std::vector<std::string>{"bpm", "beat_phase", "bar_phase", "beat_position"}));
 
@@ -303,11 +306,13 @@ TEST(PortSchema, RangesDefaultsAndDisplayHints) {
   }
 
   // Colour defaults and a colour input without one.
-  EXPECT_EQ(input(schema_for_ordinal(kColorize), "color").default_value, (InputDefault{ColorDefault{1, 1, 1}}));
+  EXPECT_EQ(input(schema_for_ordinal(kColorize), "color").default_value,
+            (InputDefault{ColorDefault{1, 1, 1}}));
   const InputSpec& rgb_in = input(schema_for_ordinal(kToChannelsRgb), "color");
   EXPECT_EQ(rgb_in.port_type, PortType::Color);
   EXPECT_EQ(rgb_in.default_value, InputDefault{ScalarDefault{0.0f}});
-  EXPECT_EQ(input(schema_for_ordinal(kSpectrumBars), "mirror").default_value, InputDefault{BoolDefault{false}});
+  EXPECT_EQ(input(schema_for_ordinal(kSpectrumBars), "mirror").default_value,
+            InputDefault{BoolDefault{false}});
 }
 
 TEST(PortSchema, HelpTexts) {

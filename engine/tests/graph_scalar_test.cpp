@@ -8,7 +8,6 @@
 #include "engine/graph/scalar/scalar.hpp"
 #include "engine/tests/alloc_counter.hpp"
 
-
 namespace qg = quorvexia::engine::graph;
 using qg::RcVec;
 using qg::Scalar;

@@ -71,9 +71,9 @@ TEST(CatalogSearch, Ranks) {
       {"hz", catalog::phasor(), 6},  // the word after the underscore of speed_hz
       {"bpm s", catalog::phasor(), 6},
       {"unbounded", catalog::phasor(), 6},
-      {"light", catalog::color(), 6},   // a label of the kind in its own space
+      {"light", catalog::color(), 6},  // a label of the kind in its own space
       {"sat", catalog::color(), 6},
-      {"space", catalog::color(), 6},   // the field's label and path
+      {"space", catalog::color(), 6},           // the field's label and path
       {"rgb", catalog::color(), std::nullopt},  // a choice of the field, not a name
       {"g", catalog::color(), 6},               // a label of the Rgb port variant
       {"mix", catalog::frame_switch(), 6},      // the selector's label in the other blend modes
@@ -148,24 +148,30 @@ TEST(CatalogSearch, WordStarts) {
       {"x2y", "2y", false},  // digits belong to words too
   };
   for (const Case& c : cases)
-    EXPECT_EQ(search::has_word_starting(c.text, c.prefix), c.expected) << "'" << c.text << "' / '" << c.prefix << "'";
+    EXPECT_EQ(search::has_word_starting(c.text, c.prefix), c.expected)
+        << "'" << c.text << "' / '" << c.prefix << "'";
 }
 
 TEST(CatalogSearch, SettingNames) {
   using Names = std::vector<std::string_view>;
   EXPECT_EQ(search::setting_names(catalog::phasor()),
-            (Names{"offset", "Offset", "speed_hz", "Speed", "spread", "Spread", "Wrap", "unbounded", "BPM Sync",
-                   "bpm_sync", "Rate", "bpm_sync_rate"}));
+            (Names{"offset", "Offset", "speed_hz", "Speed", "spread", "Spread", "Wrap", "unbounded",
+                   "BPM Sync", "bpm_sync", "Rate", "bpm_sync_rate"}));
   // The kind, then each port variant.
   EXPECT_EQ(search::setting_names(qg::NodeKind(kinds::Color{qg::ColorSpace::Hsv})),
             (Names{"channel_0", "Hue", "channel_1", "Sat", "channel_2", "Value", "Space", "space",  //
                    "channel_0", "Hue", "channel_1", "Sat", "channel_2", "Light", "Space", "space",  //
                    "channel_0", "R",   "channel_1", "G",   "channel_2", "B",     "Space", "space"}));
   EXPECT_EQ(search::setting_names(catalog::audio_input()),
-            (Names{"gain", "Gain", "freq_low", "Freq Low", "freq_high", "Freq High", "Mode", "params", "mode",
-                   "Channel", "params", "channel", "Fall", "params", "fall", "Gain", "params", "gain", "Freq Low",
-                   "params", "freq_low", "Freq High", "params", "freq_high", "Window", "params",
-                   "waveform_window_ms"}));
+            (Names{"gain",      "Gain",      "freq_low",
+                   "Freq Low",  "freq_high", "Freq High",
+                   "Mode",      "params",    "mode",
+                   "Channel",   "params",    "channel",
+                   "Fall",      "params",    "fall",
+                   "Gain",      "params",    "gain",
+                   "Freq Low",  "params",    "freq_low",
+                   "Freq High", "params",    "freq_high",
+                   "Window",    "params",    "waveform_window_ms"}));
   EXPECT_TRUE(search::setting_names(catalog::bpm()).empty());
 }
 

@@ -45,7 +45,9 @@ FrameGraph dirty_frame() {
         f.push_back(FrameSegment{std::move(a)});
         break;
       }
-      default: f.push_back(FrameSegment{FrameSegment::Point{v, 0.25f, 4, 5, 6}}); break;
+      default:
+        f.push_back(FrameSegment{FrameSegment::Point{v, 0.25f, 4, 5, 6}});
+        break;
     }
   }
   return f;
@@ -87,22 +89,65 @@ ShapeSettings varied(ShapeKind kind) {
   ShapeSettings s;
   s.kind = kind;
   switch (kind) {
-    case ShapeKind::Circle: s.scale_x = 0.8f; s.scale_y = 0.2f; break;
-    case ShapeKind::Square: s.square_corner_radius = 0.25f; s.scale_x = 0.7f; break;
-    case ShapeKind::Polygon: s.polygon_sides = 7; break;
-    case ShapeKind::Star: s.star_points = 12; s.star_depth = 0.9f; break;
-    case ShapeKind::Wave: s.wave_cycles = 0.5f; s.wave_shape = 1.0f; s.phase_offset = 0.3f; break;
-    case ShapeKind::Rose: s.rose_n = 4; s.rose_d = 3; break;
-    case ShapeKind::Spiral: s.spiral_turns = 0.0f; s.spiral_exponent = 2.0f; break;
-    case ShapeKind::Spirograph: s.rose_n = 7; s.rose_d = 3; s.star_depth = 0.8f; break;
-    case ShapeKind::Rosette: s.rose_n = 3; s.rose_d = 2; break;
-    case ShapeKind::WaveformTunnel: s.spiral_turns = 10.0f; s.spiral_exponent = 0.25f; break;
-    case ShapeKind::Line: s.line_pivot = clip::LinePivot::Tip; s.angle = 30.0f; s.size = 2.0f; break;
+    case ShapeKind::Circle:
+      s.scale_x = 0.8f;
+      s.scale_y = 0.2f;
+      break;
+    case ShapeKind::Square:
+      s.square_corner_radius = 0.25f;
+      s.scale_x = 0.7f;
+      break;
+    case ShapeKind::Polygon:
+      s.polygon_sides = 7;
+      break;
+    case ShapeKind::Star:
+      s.star_points = 12;
+      s.star_depth = 0.9f;
+      break;
+    case ShapeKind::Wave:
+      s.wave_cycles = 0.5f;
+      s.wave_shape = 1.0f;
+      s.phase_offset = 0.3f;
+      break;
+    case ShapeKind::Rose:
+      s.rose_n = 4;
+      s.rose_d = 3;
+      break;
+    case ShapeKind::Spiral:
+      s.spiral_turns = 0.0f;
+      s.spiral_exponent = 2.0f;
+      break;
+    case ShapeKind::Spirograph:
+      s.rose_n = 7;
+      s.rose_d = 3;
+      s.star_depth = 0.8f;
+      break;
+    case ShapeKind::Rosette:
+      s.rose_n = 3;
+      s.rose_d = 2;
+      break;
+    case ShapeKind::WaveformTunnel:
+      s.spiral_turns = 10.0f;
+      s.spiral_exponent = 0.25f;
+      break;
+    case ShapeKind::Line:
+      s.line_pivot = clip::LinePivot::Tip;
+      s.angle = 30.0f;
+      s.size = 2.0f;
+      break;
     case ShapeKind::Cube:
     case ShapeKind::Pyramid:
-    case ShapeKind::Octahedron: s.size = 0.9f; s.depth = 0.1f; break;
-    case ShapeKind::Sphere: s.segments = 24; break;
-    case ShapeKind::Cylinder: s.segments = 4; s.depth = 0.0f; break;
+    case ShapeKind::Octahedron:
+      s.size = 0.9f;
+      s.depth = 0.1f;
+      break;
+    case ShapeKind::Sphere:
+      s.segments = 24;
+      break;
+    case ShapeKind::Cylinder:
+      s.segments = 4;
+      s.depth = 0.0f;
+      break;
     case ShapeKind::SpectrumBars:
       s.bar_level = 0.7f;
       s.bar_count = 5;
@@ -155,12 +200,9 @@ TEST(GraphShapeInto, SpectrumBarsMatchThePlainFormWithoutAllocatingAgain) {
     float scale;
   };
   const Case cases[] = {
-      {"rising", &rising, 0.3f, 0.5f},
-      {"odd levels, wide notches", &odd, 0.9f, 0.5f},
-      {"narrow notches", &rising, 0.05f, 0.8f},
-      {"all zero", &zeros, 0.3f, 0.5f},
-      {"no levels", &empty, 0.3f, 0.5f},
-      {"too small to draw", &rising, 0.3f, 0.0f},
+      {"rising", &rising, 0.3f, 0.5f},          {"odd levels, wide notches", &odd, 0.9f, 0.5f},
+      {"narrow notches", &rising, 0.05f, 0.8f}, {"all zero", &zeros, 0.3f, 0.5f},
+      {"no levels", &empty, 0.3f, 0.5f},        {"too small to draw", &rising, 0.3f, 0.0f},
   };
   for (const Case& c : cases) {
     for (const bool mirror : {false, true}) {

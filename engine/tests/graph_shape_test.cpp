@@ -16,10 +16,10 @@
 namespace qg = quorvexia::engine::graph;
 namespace qc = quorvexia::engine::clip;
 namespace qj = quorvexia::engine::json;
-using quorvexia::engine::PathPoint;
-using quorvexia::engine::Stroke;
 using qc::ShapeKind;
 using qc::ShapeSettings;
+using quorvexia::engine::PathPoint;
+using quorvexia::engine::Stroke;
 
 namespace {
 
@@ -60,14 +60,14 @@ TEST(ShapeSettingsEstimates, DefaultsOfEveryKind) {
     std::size_t count;
   };
   const Case cases[] = {
-      {ShapeKind::Circle, 3.1415927f, 64},     {ShapeKind::Square, 4.0f, 4},
-      {ShapeKind::Polygon, 3.0f, 6},           {ShapeKind::Star, 3.3203f, 10},
-      {ShapeKind::Wave, 1.8621f, 64},          {ShapeKind::Rose, 2.0f, 64},
-      {ShapeKind::Spiral, 4.7124f, 96},        {ShapeKind::Spirograph, 9.4248f, 144},
-      {ShapeKind::Rosette, 7.0686f, 144},      {ShapeKind::WaveformTunnel, 5.8905f, 120},
-      {ShapeKind::Line, 1.0f, 2},              {ShapeKind::Cube, 6.0f, 24},
-      {ShapeKind::Pyramid, 6.0f, 16},          {ShapeKind::Octahedron, 5.6569f, 24},
-      {ShapeKind::Sphere, 18.8496f, 24},       {ShapeKind::Cylinder, 14.2832f, 32},
+      {ShapeKind::Circle, 3.1415927f, 64}, {ShapeKind::Square, 4.0f, 4},
+      {ShapeKind::Polygon, 3.0f, 6},       {ShapeKind::Star, 3.3203f, 10},
+      {ShapeKind::Wave, 1.8621f, 64},      {ShapeKind::Rose, 2.0f, 64},
+      {ShapeKind::Spiral, 4.7124f, 96},    {ShapeKind::Spirograph, 9.4248f, 144},
+      {ShapeKind::Rosette, 7.0686f, 144},  {ShapeKind::WaveformTunnel, 5.8905f, 120},
+      {ShapeKind::Line, 1.0f, 2},          {ShapeKind::Cube, 6.0f, 24},
+      {ShapeKind::Pyramid, 6.0f, 16},      {ShapeKind::Octahedron, 5.6569f, 24},
+      {ShapeKind::Sphere, 18.8496f, 24},   {ShapeKind::Cylinder, 14.2832f, 32},
       {ShapeKind::SpectrumBars, 2.0f, 48},
   };
   for (const Case& c : cases) {
@@ -166,8 +166,12 @@ TEST(ShapeSettingsJson, ReadsObjectAndArrayForms) {
   EXPECT_EQ(*arr, want);
 
   const char* failing[] = {
-      R"({"kind": "circle"})", R"({"size": 1, "size": 2})", R"({"polygon_sides": 300})",
-      R"({"size": null})",     R"("Circle")",               R"({"line_pivot": "Middle"})",
+      R"({"kind": "circle"})",
+      R"({"size": 1, "size": 2})",
+      R"({"polygon_sides": 300})",
+      R"({"size": null})",
+      R"("Circle")",
+      R"({"line_pivot": "Middle"})",
   };
   for (const char* text : failing) EXPECT_FALSE(qj::from_text<ShapeSettings>(text).has_value()) << text;
   std::string long_array = "[\"Circle\"";
@@ -185,8 +189,9 @@ TEST(ShapeSettingsJson, WritesAllKeysAndRoundTrips) {
   s.phase_bpm_sync_rate = qc::SyncRate::Bpm8x;
   s.rose_d = 7;
   const std::string text = qj::to_json_text(s);
-  for (const char* key : {"\"kind\":\"SpectrumBars\"", "\"line_pivot\":\"Tip\"", "\"resolution\":\"very_high\"",
-                          "\"phase_bpm_sync_rate\":\"bpm8x\"", "\"bar_mirror\":true", "\"rose_d\":7"})
+  for (const char* key :
+       {"\"kind\":\"SpectrumBars\"", "\"line_pivot\":\"Tip\"", "\"resolution\":\"very_high\"",
+        "\"phase_bpm_sync_rate\":\"bpm8x\"", "\"bar_mirror\":true", "\"rose_d\":7"})
     EXPECT_NE(text.find(key), std::string::npos) << key << " in " << text;
   EXPECT_EQ(std::count(text.begin(), text.end(), ':'), 33);
   EXPECT_EQ(qj::from_text<ShapeSettings>(text).value(), s);
@@ -212,16 +217,19 @@ TEST(ShapeGenerators, CountZeroGivesEachKindsMinimum) {
     bool closed;
   };
   const Case cases[] = {
-      {ShapeKind::Circle, 4, true},        {ShapeKind::Square, 5, true},       {ShapeKind::Polygon, 7, true},
-      {ShapeKind::Star, 11, true},         {ShapeKind::Wave, 2, false},        {ShapeKind::Rose, 4, true},
-      {ShapeKind::Spiral, 60, false},      {ShapeKind::Spirograph, 97, true},  {ShapeKind::Rosette, 145, true},
-      {ShapeKind::WaveformTunnel, 120, false}, {ShapeKind::Line, 2, false},
+      {ShapeKind::Circle, 4, true},    {ShapeKind::Square, 5, true},
+      {ShapeKind::Polygon, 7, true},   {ShapeKind::Star, 11, true},
+      {ShapeKind::Wave, 2, false},     {ShapeKind::Rose, 4, true},
+      {ShapeKind::Spiral, 60, false},  {ShapeKind::Spirograph, 97, true},
+      {ShapeKind::Rosette, 145, true}, {ShapeKind::WaveformTunnel, 120, false},
+      {ShapeKind::Line, 2, false},
   };
   for (const Case& c : cases) {
     const Stroke s = one_stroke(of_kind(c.kind), 0);
     EXPECT_EQ(s.points.size(), c.points) << qc::name(c.kind);
     EXPECT_TRUE(all_white(s));
-    EXPECT_TRUE(std::all_of(s.points.begin(), s.points.end(), [](const PathPoint& p) { return p.z == 0.0f; }));
+    EXPECT_TRUE(
+        std::all_of(s.points.begin(), s.points.end(), [](const PathPoint& p) { return p.z == 0.0f; }));
     EXPECT_FALSE(s.preordered);
     EXPECT_EQ(s.trimmed, c.kind == ShapeKind::Line) << qc::name(c.kind);
     if (c.closed) expect_closed(s);
@@ -267,21 +275,28 @@ void expect_points(const Stroke& s, const std::vector<std::pair<float, float>>& 
 
 TEST(ShapeGenerators, SharpSquareSharesPointsByEdgeLength) {
   const float third = 1.0f / 6.0f;
-  expect_points(one_stroke(of_kind(ShapeKind::Square), 10),
-                {{-0.5f, -0.5f}, {-third, -0.5f}, {third, -0.5f},  // top: 3
-                 {0.5f, -0.5f}, {0.5f, -third}, {0.5f, third},     // right: 3
-                 {0.5f, 0.5f}, {0.0f, 0.5f},                       // bottom: 2
-                 {-0.5f, 0.5f}, {-0.5f, 0.0f},                     // left: 2
-                 {-0.5f, -0.5f}});
+  expect_points(one_stroke(of_kind(ShapeKind::Square), 10), {{-0.5f, -0.5f},
+                                                             {-third, -0.5f},
+                                                             {third, -0.5f},  // top: 3
+                                                             {0.5f, -0.5f},
+                                                             {0.5f, -third},
+                                                             {0.5f, third},  // right: 3
+                                                             {0.5f, 0.5f},
+                                                             {0.0f, 0.5f},  // bottom: 2
+                                                             {-0.5f, 0.5f},
+                                                             {-0.5f, 0.0f},  // left: 2
+                                                             {-0.5f, -0.5f}});
 
   ShapeSettings thin = of_kind(ShapeKind::Square);
   thin.scale_x = 0.001f;
   thin.scale_y = 1.0f;
   // At least one point per edge, none taken away: 1, 2, 1, 2.
   expect_points(one_stroke(thin, 5), {{-0.001f, -1.0f},
-                                      {0.001f, -1.0f}, {0.001f, 0.0f},
+                                      {0.001f, -1.0f},
+                                      {0.001f, 0.0f},
                                       {0.001f, 1.0f},
-                                      {-0.001f, 1.0f}, {-0.001f, 0.0f},
+                                      {-0.001f, 1.0f},
+                                      {-0.001f, 0.0f},
                                       {-0.001f, -1.0f}});
 
   // Per-point scales act as each point's half-size.
@@ -510,7 +525,8 @@ TEST(ShapeSolids, FlatSolidsCylinderAndLimits) {
     ShapeKind kind;
     std::size_t strokes;
   };
-  for (const Case c : {Case{ShapeKind::Cube, 12}, Case{ShapeKind::Pyramid, 8}, Case{ShapeKind::Octahedron, 12}}) {
+  for (const Case c :
+       {Case{ShapeKind::Cube, 12}, Case{ShapeKind::Pyramid, 8}, Case{ShapeKind::Octahedron, 12}}) {
     ShapeSettings s = of_kind(c.kind);
     s.size = 2.0f;    // drawn as 1
     s.depth = -1.0f;  // drawn as 0
@@ -660,7 +676,7 @@ TEST(SpectrumBars, NotchesBetweenBars) {
   const auto v = sky.boundary(0.8f, 0.8f, 0.5f, -1.0f);
   ASSERT_EQ(v.size(), 6u);
   EXPECT_EQ(v[2].u, v[3].u);
-  EXPECT_NEAR(v[2].v, -0.77f, 1e-6f);  // the full notch depth below
+  EXPECT_NEAR(v[2].v, -0.77f, 1e-6f);          // the full notch depth below
   EXPECT_NEAR(v[5].u - v[0].u, 0.03f, 1e-6f);  // as wide as deep, in frame units
   EXPECT_FLOAT_EQ(v[0].v, -0.8f);
 
@@ -668,7 +684,8 @@ TEST(SpectrumBars, NotchesBetweenBars) {
   const std::vector<float> levels = {0.2f, 0.9f, 0.9f, 0.4f, 0.0f, 0.6f};
   for (bool mirror : {false, true})
     for (bool circular : {false, true})
-      for (const Stroke& st : qg::generate_spectrum_bars(levels, bars(mirror, circular), qc::ResolutionSetting::Low))
+      for (const Stroke& st :
+           qg::generate_spectrum_bars(levels, bars(mirror, circular), qc::ResolutionSetting::Low))
         for (const PathPoint& p : st.points) {
           EXPECT_LE(std::fabs(p.x), 0.5f + 1e-6f);
           EXPECT_LE(std::fabs(p.y), 0.5f + 1e-6f);

@@ -49,14 +49,15 @@ void write_json(Writer& w, Mode m) { write_enum(w, kModeSpec, m); }
 Status read_json(Reader& r, const Value& v, Pair& out) { return read_enum(r, v, kPairSpec, out); }
 void write_json(Writer& w, Pair m) { write_enum(w, kPairSpec, m); }
 
-const auto kInner = record<Inner>("Inner", field("gain", &Inner::gain), field("steps", &Inner::steps).required());
+const auto kInner =
+    record<Inner>("Inner", field("gain", &Inner::gain), field("steps", &Inner::steps).required());
 Status read_json(Reader& r, const Value& v, Inner& out) { return read_record(r, v, out, kInner); }
 void write_json(Writer& w, const Inner& x) { write_record(w, x, kInner); }
 
-const auto kOuter = record<Outer>("Outer", field("mode", &Outer::mode).required(),
-                                  field("min_run", &Outer::min_run),
-                                  field("label", &Outer::label).skip_if(is_none<std::string>),
-                                  field("items", &Outer::items), field("inner", &Outer::inner));
+const auto kOuter =
+    record<Outer>("Outer", field("mode", &Outer::mode).required(), field("min_run", &Outer::min_run),
+                  field("label", &Outer::label).skip_if(is_none<std::string>), field("items", &Outer::items),
+                  field("inner", &Outer::inner));
 Status read_json(Reader& r, const Value& v, Outer& out) { return read_record(r, v, out, kOuter); }
 void write_json(Writer& w, const Outer& x) { write_record(w, x, kOuter); }
 }  // namespace quorvexia::engine::json
@@ -146,8 +147,9 @@ TEST(JsonWrite, TextAndTreeWriters) {
   o.items = {{0.1f, 3}};
   EXPECT_EQ(qj::to_json_text(o),
             R"({"mode":"Auto","min_run":8,"items":[{"gain":0.1,"steps":3}],"inner":{"gain":2.0,"steps":9}})");
-  EXPECT_EQ(qj::to_text(qj::to_json_tree(o)),
-            R"({"inner":{"gain":2.0,"steps":9},"items":[{"gain":0.10000000149011612,"steps":3}],"min_run":8,"mode":"Auto"})");
+  EXPECT_EQ(
+      qj::to_text(qj::to_json_tree(o)),
+      R"({"inner":{"gain":2.0,"steps":9},"items":[{"gain":0.10000000149011612,"steps":3}],"min_run":8,"mode":"Auto"})");
   o.label = "a\"b";
   EXPECT_EQ(qj::to_json_text(o.label), R"("a\"b")");
   EXPECT_EQ(qj::to_json_text(Inner{0.5f, 1}, qj::Style::Pretty), "{\n  \"gain\": 0.5,\n  \"steps\": 1\n}");
@@ -200,7 +202,8 @@ TEST(JsonRead, PrimitiveErrorsAreExact) {
   EXPECT_EQ(tree_error<std::string>("1.5"), "invalid type: floating point `1.5`, expected a string");
   EXPECT_EQ(tree_error<std::vector<int>>("{}"), "invalid type: map, expected a sequence");
   EXPECT_EQ((tree_error<std::array<float, 2>>("[0.5]")), "invalid length 1, expected an array of length 2");
-  EXPECT_EQ((tree_error<std::array<float, 2>>("[1,2,3]")), "invalid length 3, expected fewer elements in array");
+  EXPECT_EQ((tree_error<std::array<float, 2>>("[1,2,3]")),
+            "invalid length 3, expected fewer elements in array");
   EXPECT_EQ(*qj::from_text_tree<float>("300"), 300.0f);
   using Map = std::map<std::string, int>;
   EXPECT_EQ(tree_error<Map>("[]"), "invalid type: sequence, expected a map");
@@ -263,7 +266,8 @@ TEST(JsonRead, UnitEnumerations) {
   EXPECT_EQ(buffered_error<Mode>(R"({"Auto":{}})"), "ok");
   EXPECT_EQ(tree_error<Mode>(R"({"Auto":1})"), "invalid type: integer `1`, expected unit");
   EXPECT_EQ(tree_error<Mode>("{}"), "invalid value: map, expected map with a single key");
-  EXPECT_EQ(tree_error<Mode>(R"({"On":null,"Off":null})"), "invalid value: map, expected map with a single key");
+  EXPECT_EQ(tree_error<Mode>(R"({"On":null,"Off":null})"),
+            "invalid value: map, expected map with a single key");
   EXPECT_EQ(tree_error<Mode>("5"), "invalid type: integer `5`, expected string or map");
   EXPECT_EQ(tree_error<Mode>("null"), "invalid type: unit value, expected string or map");
 }
@@ -281,7 +285,8 @@ TEST(JsonRead, PathsOfErrorsAndUnknownKeys) {
   auto collect = [&](std::string_view parent, std::string_view key) {
     unknown.push_back(std::string(parent) + "|" + std::string(key));
   };
-  auto parsed = qj::parse(R"({"zz":1,"mode":"On","items":[{"steps":1},{"steps":2,"q":[1]}],"inner":{"steps":1,"x":0}})");
+  auto parsed = qj::parse(
+      R"({"zz":1,"mode":"On","items":[{"steps":1},{"steps":2,"q":[1]}],"inner":{"steps":1,"x":0}})");
   ASSERT_TRUE(parsed);
   auto ok = qj::from_tree<Outer>(qj::to_tree(*parsed), collect);
   ASSERT_TRUE(ok);
@@ -325,7 +330,8 @@ TEST(JsonRead, TaggedVariants) {
   EXPECT_EQ(read(R"("Rec")", tree), "invalid type: unit variant, expected struct variant");
   EXPECT_EQ(read(R"({"Rec":null})", tree), "invalid type: unit value, expected struct variant");
   EXPECT_EQ(read(R"({"Rec":[]})", tree), "invalid type: sequence, expected struct variant");
-  EXPECT_EQ(read(R"({"Rec":[]})", buf), "invalid length 1, expected struct variant Kind::Rec with 2 elements");
+  EXPECT_EQ(read(R"({"Rec":[]})", buf),
+            "invalid length 1, expected struct variant Kind::Rec with 2 elements");
   EXPECT_EQ(read(R"({"Rec":[1.0, 3]})", buf), "rec 3");
   EXPECT_EQ(read(R"({"Rec":{"steps":5}})", tree), "rec 5");
   EXPECT_EQ(read(R"({"Unit":{}})", buf), "unit");

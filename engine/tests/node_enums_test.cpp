@@ -68,7 +68,8 @@ TEST(NodeEnums, UnknownNamesListEveryAcceptedName) {
     std::string_view message;
   };
   const Case cases[] = {
-      {read_error<BlendMode>, R"("cut")", "unknown variant `cut`, expected one of `Cut`, `Fade`, `Wipe`, `Morph`"},
+      {read_error<BlendMode>, R"("cut")",
+       "unknown variant `cut`, expected one of `Cut`, `Fade`, `Wipe`, `Morph`"},
       {read_error<CountOn>, R"("Bar")", "unknown variant `Bar`, expected `Beat` or `Trigger`"},
       {read_error<MapRangeLimit>, R"("Wrap")",
        "unknown variant `Wrap`, expected one of `Off`, `Clamp`, `Loop`, `Zigzag`"},
@@ -76,13 +77,17 @@ TEST(NodeEnums, UnknownNamesListEveryAcceptedName) {
        "unknown variant `Backward`, expected one of `Forward`, `Reverse`, `Bounce`, `Random`"},
       {read_error<WaveformType>, R"("sine")",
        "unknown variant `sine`, expected one of `Sine`, `Triangle`, `Square`, `Line`, `Saw`"},
-      {read_error<MirrorMode>, R"("Both")", "unknown variant `Both`, expected one of `Off`, `Horizontal`, `Vertical`"},
-      {read_error<LinePivot>, R"("center")", "unknown variant `center`, expected one of `Base`, `Center`, `Tip`"},
+      {read_error<MirrorMode>, R"("Both")",
+       "unknown variant `Both`, expected one of `Off`, `Horizontal`, `Vertical`"},
+      {read_error<LinePivot>, R"("center")",
+       "unknown variant `center`, expected one of `Base`, `Center`, `Tip`"},
       {read_error<SyncRate>, R"("Bpm2x")",
-       "unknown variant `Bpm2x`, expected one of `bpm_div32`, `bpm_div16`, `bpm_div8`, `bpm_div4`, `bpm_div2`, "
+       "unknown variant `Bpm2x`, expected one of `bpm_div32`, `bpm_div16`, `bpm_div8`, `bpm_div4`, "
+       "`bpm_div2`, "
        "`bpm`, `bpm2x`, `bpm3x`, `bpm4x`, `bpm6x`, `bpm8x`"},
       {read_error<SyncRate>, R"("2×bpm")",
-       "unknown variant `2×bpm`, expected one of `bpm_div32`, `bpm_div16`, `bpm_div8`, `bpm_div4`, `bpm_div2`, "
+       "unknown variant `2×bpm`, expected one of `bpm_div32`, `bpm_div16`, `bpm_div8`, `bpm_div4`, "
+       "`bpm_div2`, "
        "`bpm`, `bpm2x`, `bpm3x`, `bpm4x`, `bpm6x`, `bpm8x`"},
       {read_error<ResolutionSetting>, R"("High")",
        "unknown variant `High`, expected one of `auto`, `manual`, `low`, `medium`, `high`, `very_high`"},
@@ -132,9 +137,11 @@ TEST(NodeEnums, ResolutionReadsOlderForms) {
     ResolutionSetting level;
   };
   const Case cases[] = {
-      {0, ResolutionSetting::Low},       {26, ResolutionSetting::Low},       {27, ResolutionSetting::Medium},
-      {43, ResolutionSetting::Medium},   {44, ResolutionSetting::High},      {66, ResolutionSetting::High},
-      {67, ResolutionSetting::VeryHigh}, {100, ResolutionSetting::VeryHigh}, {255, ResolutionSetting::VeryHigh},
+      {0, ResolutionSetting::Low},        {26, ResolutionSetting::Low},
+      {27, ResolutionSetting::Medium},    {43, ResolutionSetting::Medium},
+      {44, ResolutionSetting::High},      {66, ResolutionSetting::High},
+      {67, ResolutionSetting::VeryHigh},  {100, ResolutionSetting::VeryHigh},
+      {255, ResolutionSetting::VeryHigh},
   };
   for (const Case& c : cases) {
     const std::string text = R"({"manual": )" + std::to_string(c.n) + "}";

@@ -37,9 +37,20 @@ TEST(TypesAudioTrack, FrequencyToBin) {
     std::uint32_t bin;
   };
   const Case cases[] = {
-      {0, 0},     {20, 0},     {20.5f, 1},   {21, 2},       {100, 59},
-      {200, 85},  {440, 114},  {1000, 144},  {2000, 170},   {10000, 229},
-      {20000, 255}, {30000, 255}, {-5, 0},   {std::numeric_limits<float>::infinity(), 255},
+      {0, 0},
+      {20, 0},
+      {20.5f, 1},
+      {21, 2},
+      {100, 59},
+      {200, 85},
+      {440, 114},
+      {1000, 144},
+      {2000, 170},
+      {10000, 229},
+      {20000, 255},
+      {30000, 255},
+      {-5, 0},
+      {std::numeric_limits<float>::infinity(), 255},
       {std::nanf(""), 0},
   };
   for (const Case& c : cases) EXPECT_EQ(frequency_to_bin(c.hz), c.bin) << c.hz;
@@ -54,7 +65,8 @@ TEST(TypesAudioTrack, DefaultsAndOmittedKeys) {
   const AudioTrackState t = read_ok(track_with_clip(std::string(kClip) + "}"));
   ASSERT_EQ(t.clips.size(), 1u);
   EXPECT_EQ(t.clips[0], (AudioClip{1, "a.wav", 2, 3, 4, 5, 44100, 2, 1.0f, std::nullopt}));
-  EXPECT_EQ(qj::to_json_text(t), R"({"clips":[)" + std::string(kClip) + R"(,"volume":1.0}],"muted":false,"volume":1.0})");
+  EXPECT_EQ(qj::to_json_text(t),
+            R"({"clips":[)" + std::string(kClip) + R"(,"volume":1.0}],"muted":false,"volume":1.0})");
   EXPECT_EQ(read_ok(track_with_clip(std::string(kClip) + R"(,"beat_grid":null})")), t);
 }
 
@@ -71,7 +83,8 @@ TEST(TypesAudioTrack, GridsRoundTripAndOmitAnEmptyChangeList) {
   auto back = qj::from_text<AudioTrackState>(with_changes);
   ASSERT_TRUE(back.has_value());
   EXPECT_EQ(*back, track);
-  EXPECT_EQ(to_string(track.clips[0].beat_grid->tempo_changes[0]), "TempoChange { seconds: 4.5, beats: 8, bar_beat: 0 }");
+  EXPECT_EQ(to_string(track.clips[0].beat_grid->tempo_changes[0]),
+            "TempoChange { seconds: 4.5, beats: 8, bar_beat: 0 }");
   EXPECT_EQ(to_string(BeatGrid{120.0, 0.5, {TempoChange{1.0, 2, 3}}}),
             "BeatGrid { bpm: 120.0, first_downbeat_seconds: 0.5, tempo_changes: [TempoChange { seconds: 1.0, "
             "beats: 2, bar_beat: 3 }] }");
@@ -93,34 +106,50 @@ TEST(TypesAudioTrack, ReadingErrors) {
       {R"({"clips":[],"volume":"loud"})", "invalid type: string \"loud\", expected f32"},
       {R"({"muted":true})", "missing field `clips`"},
       {track_with_clip("7"), "invalid type: integer `7`, expected struct AudioClip"},
-      {track_with_clip(R"([1,"a",2,3,4,5,6])"), "invalid length 7, expected struct AudioClip with 10 elements"},
+      {track_with_clip(R"([1,"a",2,3,4,5,6])"),
+       "invalid length 7, expected struct AudioClip with 10 elements"},
       {track_with_clip(R"([1,"a",2,3,4,5,6,7])"), "ok"},
-      {track_with_clip(R"([1,"a",2,3,4,5,6,7,1.0,null,0])"), "invalid length 11, expected fewer elements in array"},
-      {track_with_clip(R"({"start_frame":2,"duration_frames":3,"source_offset_frames":4,"source_total_frames":5,"sample_rate":1,"channels":2})"),
+      {track_with_clip(R"([1,"a",2,3,4,5,6,7,1.0,null,0])"),
+       "invalid length 11, expected fewer elements in array"},
+      {track_with_clip(
+           R"({"start_frame":2,"duration_frames":3,"source_offset_frames":4,"source_total_frames":5,"sample_rate":1,"channels":2})"),
        "missing field `id`"},
-      {track_with_clip(R"({"id":1,"file_path":"a","start_frame":2,"duration_frames":3,"source_offset_frames":4,"source_total_frames":5,"sample_rate":1})"),
+      {track_with_clip(
+           R"({"id":1,"file_path":"a","start_frame":2,"duration_frames":3,"source_offset_frames":4,"source_total_frames":5,"sample_rate":1})"),
        "missing field `channels`"},
-      {track_with_clip(R"({"id":1,"file_path":"a","start_frame":2,"duration_frames":3,"source_offset_frames":4,"source_total_frames":5,"sample_rate":1,"channels":65536})"),
+      {track_with_clip(
+           R"({"id":1,"file_path":"a","start_frame":2,"duration_frames":3,"source_offset_frames":4,"source_total_frames":5,"sample_rate":1,"channels":65536})"),
        "invalid value: integer `65536`, expected u16"},
-      {track_with_clip(R"({"id":1,"file_path":"a","start_frame":2,"duration_frames":3,"source_offset_frames":4,"source_total_frames":5,"sample_rate":-1,"channels":1})"),
+      {track_with_clip(
+           R"({"id":1,"file_path":"a","start_frame":2,"duration_frames":3,"source_offset_frames":4,"source_total_frames":5,"sample_rate":-1,"channels":1})"),
        "invalid value: integer `-1`, expected u32"},
-      {track_with_clip(R"({"id":1,"file_path":5,"start_frame":2,"duration_frames":3,"source_offset_frames":4,"source_total_frames":5,"sample_rate":1,"channels":2})"),
+      {track_with_clip(
+           R"({"id":1,"file_path":5,"start_frame":2,"duration_frames":3,"source_offset_frames":4,"source_total_frames":5,"sample_rate":1,"channels":2})"),
        "invalid type: integer `5`, expected a string"},
       {track_with_clip(clip + R"(,"color":"red"})"), "ok"},
-      {track_with_clip(clip + R"(,"beat_grid":"x"})"), "invalid type: string \"x\", expected struct BeatGrid"},
-      {track_with_clip(clip + R"(,"beat_grid":[120]})"), "invalid length 1, expected struct BeatGrid with 3 elements"},
+      {track_with_clip(clip + R"(,"beat_grid":"x"})"),
+       "invalid type: string \"x\", expected struct BeatGrid"},
+      {track_with_clip(clip + R"(,"beat_grid":[120]})"),
+       "invalid length 1, expected struct BeatGrid with 3 elements"},
       {track_with_clip(clip + R"(,"beat_grid":[120,0.5]})"), "ok"},
       {track_with_clip(clip + R"(,"beat_grid":{"bpm":120,"first_downbeat_seconds":0,"tempo_changes":5}})"),
        "invalid type: integer `5`, expected a sequence"},
       {track_with_clip(clip + R"(,"beat_grid":{"bpm":120,"first_downbeat_seconds":0,"tempo_changes":[1]}})"),
        "invalid type: integer `1`, expected struct TempoChange"},
-      {track_with_clip(clip + R"(,"beat_grid":{"bpm":120,"first_downbeat_seconds":0,"tempo_changes":[[1,2]]}})"),
+      {track_with_clip(clip +
+                       R"(,"beat_grid":{"bpm":120,"first_downbeat_seconds":0,"tempo_changes":[[1,2]]}})"),
        "invalid length 2, expected struct TempoChange with 3 elements"},
-      {track_with_clip(clip + R"(,"beat_grid":{"bpm":120,"first_downbeat_seconds":0,"tempo_changes":[{"seconds":1,"beats":2,"bar_beat":300}]}})"),
+      {track_with_clip(
+           clip +
+           R"(,"beat_grid":{"bpm":120,"first_downbeat_seconds":0,"tempo_changes":[{"seconds":1,"beats":2,"bar_beat":300}]}})"),
        "invalid value: integer `300`, expected u8"},
-      {track_with_clip(clip + R"(,"beat_grid":{"bpm":120,"first_downbeat_seconds":0,"tempo_changes":[{"seconds":1,"beats":2,"bar_beat":1.5}]}})"),
+      {track_with_clip(
+           clip +
+           R"(,"beat_grid":{"bpm":120,"first_downbeat_seconds":0,"tempo_changes":[{"seconds":1,"beats":2,"bar_beat":1.5}]}})"),
        "invalid type: floating point `1.5`, expected u8"},
-      {track_with_clip(clip + R"(,"beat_grid":{"bpm":120,"first_downbeat_seconds":0,"tempo_changes":[{"seconds":1,"beats":2,"bar_beat":7}]}})"),
+      {track_with_clip(
+           clip +
+           R"(,"beat_grid":{"bpm":120,"first_downbeat_seconds":0,"tempo_changes":[{"seconds":1,"beats":2,"bar_beat":7}]}})"),
        "ok"},
       {track_with_clip(clip + R"(,"beat_grid":{"bpm":null,"first_downbeat_seconds":0}})"),
        "invalid type: unit value, expected f64"},

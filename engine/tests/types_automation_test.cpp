@@ -21,7 +21,8 @@ using clip::ParameterType;
 
 namespace {
 
-AutomationKeyframe key(std::uint64_t id, std::uint64_t frame, float value, CurveType curve = CurveType::Linear,
+AutomationKeyframe key(std::uint64_t id, std::uint64_t frame, float value,
+                       CurveType curve = CurveType::Linear,
                        std::optional<AutomationColor> color = std::nullopt) {
   return AutomationKeyframe{id, frame, value, curve, color};
 }
@@ -104,7 +105,8 @@ TEST(TypesAutomationSampling, ColourTravelsTheShortWayRoundTheHueCircle) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const auto lane = lane_of({key(1, 0, 0, CurveType::Linear, c.from), key(2, 100, 0, CurveType::Linear, c.to)});
+    const auto lane =
+        lane_of({key(1, 0, 0, CurveType::Linear, c.from), key(2, 100, 0, CurveType::Linear, c.to)});
     expect_color_near(interpolate_color(lane, 50), c.half_way);
     expect_color_near(interpolate_color(lane, 0), c.from);
     expect_color_near(interpolate_color(lane, 500), c.to);
@@ -124,7 +126,8 @@ TEST(TypesAutomationSampling, ColourIgnoresScalarKeyframes) {
   EXPECT_FALSE(is_color_lane(lane_of({key(1, 0, 0.5f)})));
   EXPECT_FALSE(interpolate_color(lane_of({key(1, 0, 0.5f)}), 0).has_value());
   // One colour keyframe gives its colour everywhere.
-  const auto one = lane_of({key(1, 30, 0, CurveType::Linear, AutomationColor{0.1f, 0.2f, 0.3f}), key(2, 90, 1)});
+  const auto one =
+      lane_of({key(1, 30, 0, CurveType::Linear, AutomationColor{0.1f, 0.2f, 0.3f}), key(2, 90, 1)});
   expect_color_near(interpolate_color(one, 0), {0.1f, 0.2f, 0.3f});
   expect_color_near(interpolate_color(one, 60), {0.1f, 0.2f, 0.3f});
 }
@@ -159,7 +162,8 @@ TEST(TypesAutomationTarget, OutputGroupAccessorAndReassignment) {
 
   AutomationTarget param;
   param.target = AutomationTarget::OutputGroupClipParam{
-      1, ModulationTarget{ParameterOwner::modulator(clip::ModulatorType::Oscillator, 3), ParameterType::OscLevel}};
+      1, ModulationTarget{ParameterOwner::modulator(clip::ModulatorType::Oscillator, 3),
+                          ParameterType::OscLevel}};
   EXPECT_EQ(with_output_group(param, 4).output_group_id(), 4u);
   EXPECT_NE(with_output_group(param, 4), param);
   EXPECT_EQ(with_output_group(param, 1), param);
@@ -193,7 +197,8 @@ TEST(TypesAutomationTarget, JsonFormsOfTheFourVariants) {
       {R"({"OutputGroupOpacity":null})", "invalid type: unit value, expected struct variant"},
       {R"({"OutputGroupOpacity":{"output_group_id":4294967296}})",
        "invalid value: integer `4294967296`, expected u32"},
-      {R"({"OutputGroupClipParam":{"output_group_id":1,"target":{"owner":"Color"}}})", "missing field `param`"},
+      {R"({"OutputGroupClipParam":{"output_group_id":1,"target":{"owner":"Color"}}})",
+       "missing field `param`"},
   };
   for (const Case& c : cases) EXPECT_EQ(read_error<AutomationTarget>(c.text), c.error) << c.text;
 }
@@ -201,14 +206,14 @@ TEST(TypesAutomationTarget, JsonFormsOfTheFourVariants) {
 // ---- lanes -------------------------------------------------------------------------------
 
 TEST(TypesAutomationLane, WritesKeysInOrderAndReadsBackEqual) {
-  AutomationLane lane = lane_of({key(1, 10, 0.25f, CurveType::SineIn), key(2, 20, 0.5f, CurveType::Hold, AutomationColor{1, 0.5f, 0})});
+  AutomationLane lane = lane_of(
+      {key(1, 10, 0.25f, CurveType::SineIn), key(2, 20, 0.5f, CurveType::Hold, AutomationColor{1, 0.5f, 0})});
   lane.enabled = false;
   const std::string text = qj::to_json_text(lane);
-  EXPECT_EQ(text,
-            R"({"id":1,"target":{"OutputGroupOpacity":{"output_group_id":2}},"keyframes":[)"
-            R"({"id":1,"frame":10,"value":0.25,"curve":"SineIn"},)"
-            R"({"id":2,"frame":20,"value":0.5,"curve":"Hold","color":[1.0,0.5,0.0]}],)"
-            R"("enabled":false,"next_keyframe_id":3})");
+  EXPECT_EQ(text, R"({"id":1,"target":{"OutputGroupOpacity":{"output_group_id":2}},"keyframes":[)"
+                  R"({"id":1,"frame":10,"value":0.25,"curve":"SineIn"},)"
+                  R"({"id":2,"frame":20,"value":0.5,"curve":"Hold","color":[1.0,0.5,0.0]}],)"
+                  R"("enabled":false,"next_keyframe_id":3})");
   EXPECT_EQ(qj::to_json_text(lane), text);
   auto back = qj::from_text_tree<AutomationLane>(text);
   ASSERT_TRUE(back.has_value());
@@ -218,9 +223,10 @@ TEST(TypesAutomationLane, WritesKeysInOrderAndReadsBackEqual) {
   EXPECT_EQ(*pretty, lane);
   // The tree writer lists keys by name and widens floats.
   const std::string tree = qj::to_text(qj::to_json_tree(lane_of({key(7, 1, 0.1f)})));
-  EXPECT_EQ(tree,
-            R"({"enabled":true,"id":1,"keyframes":[{"curve":"Linear","frame":1,"id":7,"value":0.10000000149011612}],)"
-            R"("next_keyframe_id":2,"target":{"OutputGroupOpacity":{"output_group_id":2}}})");
+  EXPECT_EQ(
+      tree,
+      R"({"enabled":true,"id":1,"keyframes":[{"curve":"Linear","frame":1,"id":7,"value":0.10000000149011612}],)"
+      R"("next_keyframe_id":2,"target":{"OutputGroupOpacity":{"output_group_id":2}}})");
 }
 
 TEST(TypesAutomationLane, ReadingRules) {
@@ -232,19 +238,23 @@ TEST(TypesAutomationLane, ReadingRules) {
   const Case cases[] = {
       {R"({"id":1,"keyframes":[],"enabled":true,"next_keyframe_id":1})", "missing field `target`"},
       {"{\"id\":1," + target + R"(,"keyframes":[],"enabled":true})", "missing field `next_keyframe_id`"},
-      {"{\"id\":1," + target + R"(,"keyframes":[{"id":1,"frame":2,"value":0.5}],"enabled":true,"next_keyframe_id":1})",
+      {"{\"id\":1," + target +
+           R"(,"keyframes":[{"id":1,"frame":2,"value":0.5}],"enabled":true,"next_keyframe_id":1})",
        "missing field `curve`"},
-      {"{\"id\":1," + target + R"(,"keyframes":[{"id":1,"frame":2,"value":0.5,"curve":"Smooth"}],"enabled":true,"next_keyframe_id":1})",
+      {"{\"id\":1," + target +
+           R"(,"keyframes":[{"id":1,"frame":2,"value":0.5,"curve":"Smooth"}],"enabled":true,"next_keyframe_id":1})",
        "unknown variant `Smooth`, expected one of `Linear`, `SineIn`, `SineOut`, `SineInOut`, `Hold`, "
        "`ExponentialIn`, `ExponentialOut`, `BounceIn`, `BounceOut`"},
-      {"{\"id\":1," + target + R"(,"keyframes":[[1,2,0.5,"Linear",[1,0,0]]],"enabled":true,"next_keyframe_id":1,"note":"x"})",
+      {"{\"id\":1," + target +
+           R"(,"keyframes":[[1,2,0.5,"Linear",[1,0,0]]],"enabled":true,"next_keyframe_id":1,"note":"x"})",
        "ok"},
       {"{\"id\":1," + target + R"(,"keyframes":[[1,2,0.5]],"enabled":true,"next_keyframe_id":1})",
        "invalid length 3, expected struct AutomationKeyframe with 5 elements"},
       {"[1,{\"OutputGroupOpacity\":{\"output_group_id\":2}},[],true]",
        "invalid length 4, expected struct AutomationLane with 5 elements"},
       {"[1,{\"OutputGroupOpacity\":{\"output_group_id\":2}},[],true,1]", "ok"},
-      {"{\"id\":1," + target + R"(,"keyframes":[{"id":1,"frame":2,"value":0.5,"curve":"Linear","color":null}],"enabled":true,"next_keyframe_id":1})",
+      {"{\"id\":1," + target +
+           R"(,"keyframes":[{"id":1,"frame":2,"value":0.5,"curve":"Linear","color":null}],"enabled":true,"next_keyframe_id":1})",
        "ok"},
   };
   for (const Case& c : cases) EXPECT_EQ(read_error<AutomationLane>(c.text), c.error) << c.text;
@@ -332,7 +342,9 @@ TEST(TypesAutomationLane, EqualityComparesEveryFieldWithIeeeFloats) {
 
 // ---- active overrides ---------------------------------------------------------------------
 
-MacroTarget hue() { return MacroTarget::param(MacroOwner::of(MacroOwnerKind::Color), ParameterType::ColorHue); }
+MacroTarget hue() {
+  return MacroTarget::param(MacroOwner::of(MacroOwnerKind::Color), ParameterType::ColorHue);
+}
 
 TEST(TypesActiveAutomation, ResetAndEmptiness) {
   ActiveAutomation a;
@@ -377,7 +389,8 @@ TEST(TypesActiveAutomation, LayerSpecificOverridesWin) {
   EXPECT_FALSE(only_specific.param_override(MacroTarget::node_input(4, "gain"), 7).has_value());
 
   // Modulator ids and node inputs must match exactly.
-  a.record_override(MacroTarget::param(MacroOwner::modulator(1), ParameterType::NoiseLevel), LayerScope::all(), 30, 1);
+  a.record_override(MacroTarget::param(MacroOwner::modulator(1), ParameterType::NoiseLevel),
+                    LayerScope::all(), 30, 1);
   EXPECT_FALSE(a.param_override(MacroTarget::param(MacroOwner::modulator(2), ParameterType::NoiseLevel), 7));
   a.record_override(MacroTarget::node_input(4, "gain"), LayerScope::all(), 40, 1);
   EXPECT_FALSE(a.param_override(MacroTarget::node_input(5, "gain"), 7));

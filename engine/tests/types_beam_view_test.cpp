@@ -51,7 +51,8 @@ TEST(BeamViewConfig, DefaultsAndTheDefaultTest) {
 }
 
 TEST(BeamViewConfig, ReadsObjectsAndArrays) {
-  auto r = qj::from_text_tree<BeamViewConfig>(R"({"azimuth":1,"haze_density":0.5,"show_human":true,"other":[1]})");
+  auto r =
+      qj::from_text_tree<BeamViewConfig>(R"({"azimuth":1,"haze_density":0.5,"show_human":true,"other":[1]})");
   ASSERT_TRUE(r) << r.error().message;
   EXPECT_EQ(r->azimuth, 1.0f);
   EXPECT_EQ(r->haze_density, 0.5f);

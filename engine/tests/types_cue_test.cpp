@@ -61,13 +61,19 @@ TEST(CueListName, StripsUnicodeWhiteSpaceAtTheEndsOnly) {
       {" two  words\t", "two  words"},
       {"", "List 4"},
       {"   ", "List 4"},
-      {"\xC2\xA0", "List 4"},                           // no-break space
-      {"\xE3\x80\x80", "List 4"},                       // ideographic space
+      {"\xC2\xA0", "List 4"},                                  // no-break space
+      {"\xE3\x80\x80", "List 4"},                              // ideographic space
       {"\xC2\x85\xE2\x80\xA8\xE2\x80\xA9\v\f\r\n", "List 4"},  // next line, line/paragraph separators
-      {"\xE2\x80\x83Intro\xE2\x81\x9F", "Intro"},       // em space, medium mathematical space
-      {"\xE1\x9A\x80x\xE2\x80\xAF", "x"},               // ogham space mark, narrow no-break space
-      {"a\xC2\xA0" "b", "a\xC2\xA0" "b"},                // inner white space stays
-      {"\xE2\x80\x8B" "x", "\xE2\x80\x8B" "x"},          // zero-width space is not white space
+      {"\xE2\x80\x83Intro\xE2\x81\x9F", "Intro"},              // em space, medium mathematical space
+      {"\xE1\x9A\x80x\xE2\x80\xAF", "x"},                      // ogham space mark, narrow no-break space
+      {"a\xC2\xA0"
+       "b",
+       "a\xC2\xA0"
+       "b"},  // inner white space stays
+      {"\xE2\x80\x8B"
+       "x",
+       "\xE2\x80\x8B"
+       "x"},  // zero-width space is not white space
       {"Caf\xC3\xA9 \xE2\x9C\x93", "Caf\xC3\xA9 \xE2\x9C\x93"},
   };
   for (const Case& c : cases) EXPECT_EQ(sanitize_list_name(c.in, 4), c.out) << c.in;
@@ -274,7 +280,8 @@ TEST(CueList, AddRemoveAndReorderKeepOrderInStep) {
     m.reorder_cue(c.from, c.to);
     EXPECT_EQ(ids(m), c.want) << c.from << "->" << c.to;
     const bool moved = c.want != ids(l);
-    EXPECT_EQ(orders(m), moved ? (std::vector<std::uint32_t>{0, 1, 2}) : (std::vector<std::uint32_t>{0, 1, 9}))
+    EXPECT_EQ(orders(m),
+              moved ? (std::vector<std::uint32_t>{0, 1, 2}) : (std::vector<std::uint32_t>{0, 1, 9}))
         << c.from << "->" << c.to;
   }
 
@@ -399,20 +406,21 @@ CueState sample_state() {
 TEST(CueJson, WritesTheKeysInOrderWithTheirSkipRules) {
   const CueState s = sample_state();
   const std::string text = qj::to_json_text(s);
-  EXPECT_EQ(text,
-            R"({"lists":[)"
-            R"({"id":1,"name":"Main","items":[{"id":1,"group_assignments":[{"output_group_id":3,"clip_id":9,"clear":false}],)"
-            R"("duration":null,"hold":false,"fade_in":null,"fade_out":null,"order":0,)"
-            R"("overrides":[{"target":{"OutputGroupOpacity":{"output_group_id":3}},"value":0.5}]}],)"
-            R"("default_duration":8.0,"default_fade_in":null,"default_fade_out":null,"duration_mode":"Seconds",)"
-            R"("loop_enabled":false,"next_cue_id":2},)"
-            R"({"id":2,"name":"Second","items":[{"id":1,"group_assignments":[{"output_group_id":2,"clip_id":null,"clear":true}],)"
-            R"("duration":4.0,"hold":true,"fade_in":null,"fade_out":0.25,"order":0,)"
-            R"("overrides":[{"target":{"OutputGroupFxControl":{"output_group_id":2,"effect_id":"strobe","control_key":"color"}},)"
-            R"("value":0.0,"color":[1.0,0.0,0.5]}],"transition":"Fade"}],)"
-            R"("default_duration":null,"default_fade_in":1.5,"default_fade_out":null,"duration_mode":"Beats",)"
-            R"("loop_enabled":true,"next_cue_id":2,"default_transition":{"Blend":"Wipe"}}],)"
-            R"("active":1,"next_list_id":3})");
+  EXPECT_EQ(
+      text,
+      R"({"lists":[)"
+      R"({"id":1,"name":"Main","items":[{"id":1,"group_assignments":[{"output_group_id":3,"clip_id":9,"clear":false}],)"
+      R"("duration":null,"hold":false,"fade_in":null,"fade_out":null,"order":0,)"
+      R"("overrides":[{"target":{"OutputGroupOpacity":{"output_group_id":3}},"value":0.5}]}],)"
+      R"("default_duration":8.0,"default_fade_in":null,"default_fade_out":null,"duration_mode":"Seconds",)"
+      R"("loop_enabled":false,"next_cue_id":2},)"
+      R"({"id":2,"name":"Second","items":[{"id":1,"group_assignments":[{"output_group_id":2,"clip_id":null,"clear":true}],)"
+      R"("duration":4.0,"hold":true,"fade_in":null,"fade_out":0.25,"order":0,)"
+      R"("overrides":[{"target":{"OutputGroupFxControl":{"output_group_id":2,"effect_id":"strobe","control_key":"color"}},)"
+      R"("value":0.0,"color":[1.0,0.0,0.5]}],"transition":"Fade"}],)"
+      R"("default_duration":null,"default_fade_in":1.5,"default_fade_out":null,"duration_mode":"Beats",)"
+      R"("loop_enabled":true,"next_cue_id":2,"default_transition":{"Blend":"Wipe"}}],)"
+      R"("active":1,"next_list_id":3})");
   // deterministic, compact and indented alike
   EXPECT_EQ(qj::to_json_text(sample_state()), text);
   EXPECT_EQ(qj::to_json_text(s, qj::Style::Pretty), qj::to_json_text(sample_state(), qj::Style::Pretty));
@@ -454,7 +462,7 @@ TEST(CueJson, MissingKeysTakeTheReadingDefaults) {
   EXPECT_FALSE(s->active);
   EXPECT_EQ(s->next_list_id, 0u);
   const CueList& l = s->lists.at(0);
-  EXPECT_EQ(l.name, "  padded ");  // read names are kept as written
+  EXPECT_EQ(l.name, "  padded ");    // read names are kept as written
   EXPECT_FALSE(l.default_duration);  // unlike a new list
   EXPECT_EQ(l.next_cue_id, 0u);
   EXPECT_EQ(l.duration_mode, CueDurationMode::Seconds);
@@ -465,7 +473,8 @@ TEST(CueJson, MissingKeysTakeTheReadingDefaults) {
   EXPECT_TRUE(c.overrides.empty());
   EXPECT_FALSE(c.transition);
 
-  auto nulls = qj::from_text_tree<CueItem>(R"({"group_assignments":[],"order":1,"transition":null,"duration":null})");
+  auto nulls =
+      qj::from_text_tree<CueItem>(R"({"group_assignments":[],"order":1,"transition":null,"duration":null})");
   ASSERT_TRUE(nulls) << nulls.error().message;
   EXPECT_FALSE(nulls->transition);
   EXPECT_FALSE(nulls->duration);
@@ -524,7 +533,8 @@ TEST(CueJson, RefusesBadInputWithItsMessage) {
       {R"({"group_assignments":[],"order":0,"overrides":[{"value":1}]})", "missing field `target`"},
       {R"({"group_assignments":[],"order":0,"transition":"Blend"})",
        "invalid type: unit variant, expected newtype variant"},
-      {R"({"group_assignments":[],"order":0,"overrides":null})", "invalid type: unit value, expected a sequence"},
+      {R"({"group_assignments":[],"order":0,"overrides":null})",
+       "invalid type: unit value, expected a sequence"},
       {"7", "invalid type: integer `7`, expected struct CueItem"},
   };
   for (const Single& c : items) {

@@ -65,7 +65,8 @@ TEST(BpmSource, RefusesOtherNamesAndKinds) {
   for (const Case& c : cases) EXPECT_EQ(read_error<BpmSource>(c.text), c.message) << c.text;
   EXPECT_EQ(read_error<GlobalOutputParam>(R"("blackout")"),
             "unknown variant `blackout`, expected `Blackout` or `Speed`");
-  EXPECT_EQ(read_error<GlobalOutputParam>(R"("speed")"), "unknown variant `speed`, expected `Blackout` or `Speed`");
+  EXPECT_EQ(read_error<GlobalOutputParam>(R"("speed")"),
+            "unknown variant `speed`, expected `Blackout` or `Speed`");
 }
 
 TEST(BpmSource, InADocumentItDefaultsToInternal) {

@@ -65,14 +65,16 @@ TimelineState full_timeline() {
   t.source = TimecodeSource::Mtc;
   t.default_fade_in_frames = 5;
   t.default_fade_out_frames = 6;
-  t.audio_track = AudioTrackState{{AudioClip{7, "song.wav", 0, 100, 0, 100, 48000, 2, 0.5f, std::nullopt}}, true, 0.8f};
+  t.audio_track =
+      AudioTrackState{{AudioClip{7, "song.wav", 0, 100, 0, 100, 48000, 2, 0.5f, std::nullopt}}, true, 0.8f};
   AutomationLane lane;
   lane.id = 3;
   lane.target.target = AutomationTarget::OutputGroupMacro{1, 2};
   lane.keyframes = {AutomationKeyframe{1, 5, 0.25f, CurveType::SineOut, std::nullopt}};
   lane.next_keyframe_id = 2;
   t.automation_lanes.push_back(lane);
-  t.markers = {TimelineMarker{1, 60, "Drop", MarkerColor::Red}, TimelineMarker{2, 90, "", MarkerColor::Yellow}};
+  t.markers = {TimelineMarker{1, 60, "Drop", MarkerColor::Red},
+               TimelineMarker{2, 90, "", MarkerColor::Yellow}};
   t.tempo_points = {TempoPoint{1, 600, 128.5}};
   t.start_bpm = 100.0;
   return t;
@@ -89,13 +91,17 @@ TEST(TypesTimeline, EveryFieldRoundTripsThroughBothWriters) {
   ASSERT_TRUE(from_tree.has_value());
   EXPECT_EQ(*from_tree, t);
   // Order of the optional keys, and omissions.
-  EXPECT_NE(compact.find(R"("default_duration_frames":90,"end_frame":18000,"loop_enabled":true)"), std::string::npos);
-  EXPECT_NE(compact.find(R"("default_fade_out_frames":6,"audio_track":{"clips":[)"), std::string::npos);
-  EXPECT_NE(compact.find(R"("markers":[{"id":1,"frame":60,"name":"Drop","color":"red"},{"id":2,"frame":90,"color":"yellow"}],)"
-                         R"("tempo_points":[{"id":1,"frame":600,"bpm":128.5}],"start_bpm":100.0})"),
+  EXPECT_NE(compact.find(R"("default_duration_frames":90,"end_frame":18000,"loop_enabled":true)"),
             std::string::npos);
-  EXPECT_NE(compact.find(R"({"id":1,"clip_id":10,"output_group_id":4294967295,"start_frame":0,"duration_frames":300,)"
-                         R"("fade_in_frames":15,"fade_out_frames":0,"transition_in":{"Blend":"Wipe"}})"),
+  EXPECT_NE(compact.find(R"("default_fade_out_frames":6,"audio_track":{"clips":[)"), std::string::npos);
+  EXPECT_NE(
+      compact.find(
+          R"("markers":[{"id":1,"frame":60,"name":"Drop","color":"red"},{"id":2,"frame":90,"color":"yellow"}],)"
+          R"("tempo_points":[{"id":1,"frame":600,"bpm":128.5}],"start_bpm":100.0})"),
+      std::string::npos);
+  EXPECT_NE(compact.find(
+                R"({"id":1,"clip_id":10,"output_group_id":4294967295,"start_frame":0,"duration_frames":300,)"
+                R"("fade_in_frames":15,"fade_out_frames":0,"transition_in":{"Blend":"Wipe"}})"),
             std::string::npos);
   EXPECT_NE(compact.find(R"("fade_out_frames":30})"), std::string::npos);
 }
@@ -142,7 +148,8 @@ TEST(TypesTimeline, ReadingRules) {
       {with_clip(clip + "}"), "ok"},
       {with_clip(R"({"id":1,"clip_id":2,"output_group_id":4294967296,"start_frame":4,"duration_frames":5})"),
        "invalid value: integer `4294967296`, expected u32"},
-      {with_clip(R"({"id":1,"clip_id":2,"output_group_id":4294967295,"start_frame":4,"duration_frames":5})"), "ok"},
+      {with_clip(R"({"id":1,"clip_id":2,"output_group_id":4294967295,"start_frame":4,"duration_frames":5})"),
+       "ok"},
       {with_clip(R"({"id":1,"clip_id":2,"start_frame":4})"), "missing field `output_group_id`"},
       {with_clip(clip + R"(,"transition_in":null})"), "invalid type: unit value, expected string or map"},
       {with_clip(clip + R"(,"transition_in":"Fade"})"), "ok"},
@@ -155,17 +162,20 @@ TEST(TypesTimeline, ReadingRules) {
        "unknown variant `Yellow`, expected one of `yellow`, `orange`, `red`, `pink`, `blue`, `green`"},
       {R"({"clips":[],"markers":[{"id":1,"frame":2,"color":{"red":null,"blue":null}}]})",
        "invalid value: map, expected map with a single key"},
-      {R"({"clips":[],"markers":[{"id":1,"frame":2,"color":3}]})", "invalid type: integer `3`, expected string or map"},
+      {R"({"clips":[],"markers":[{"id":1,"frame":2,"color":3}]})",
+       "invalid type: integer `3`, expected string or map"},
       {R"({"clips":[],"tempo_points":[{"id":1,"frame":2}]})", "missing field `bpm`"},
-      {R"({"clips":[],"tempo_points":[[1,2]]})", "invalid length 2, expected struct TempoPoint with 3 elements"},
+      {R"({"clips":[],"tempo_points":[[1,2]]})",
+       "invalid length 2, expected struct TempoPoint with 3 elements"},
   };
   for (const Case& c : cases) EXPECT_EQ(read_error(c.text), c.error) << c.text;
 
   EXPECT_EQ(read_ok(R"({"clips":[],"frames_per_pixel":2})").frames_per_pixel, 2.0f);
   const auto marker = read_ok(R"({"clips":[],"markers":[{"id":1,"frame":2}]})").markers.at(0);
   EXPECT_EQ(marker, (TimelineMarker{1, 2, "", MarkerColor::Yellow}));
-  EXPECT_EQ(read_ok(R"({"clips":[],"markers":[{"id":1,"frame":2,"color":{"red":null}}]})").markers.at(0).color,
-            MarkerColor::Red);
+  EXPECT_EQ(
+      read_ok(R"({"clips":[],"markers":[{"id":1,"frame":2,"color":{"red":null}}]})").markers.at(0).color,
+      MarkerColor::Red);
   const auto placed = read_ok(with_clip(clip + "}")).clips.at(0);
   EXPECT_EQ(placed, (TimelineClip{1, 2, 3, 4, 5, 0, 0, std::nullopt}));
 }

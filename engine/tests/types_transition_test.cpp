@@ -7,8 +7,8 @@
 #include "engine/show/transition.hpp"
 
 namespace qj = quorvexia::engine::json;
-using quorvexia::engine::ClipTransition;
 using quorvexia::engine::BlendMode;
+using quorvexia::engine::ClipTransition;
 
 namespace {
 

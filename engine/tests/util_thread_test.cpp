@@ -9,65 +9,65 @@ namespace quorvexia::engine {
 namespace {
 
 TEST(UtilThread, OsNameShortening) {
-    const struct {
-        std::string input, expected;
-    } cases[] = {
-        {"", ""},
-        {"show", "show"},
-        {"exactly15bytes!", "exactly15bytes!"},
-        {"sixteen-bytes-ab", "sixteen-bytes-a"},
-        {"quorvexia-dac-discovery", "quorvexia-dac-d"},
-        // "é" is two bytes (C3 A9); here it would straddle the 15-byte cut.
-        {"abcdefghijklmn\xC3\xA9xyz", "abcdefghijklmn"},
-        // ...and here it ends exactly at byte 15, so it is kept.
-        {"abcdefghijklm\xC3\xA9xyz", "abcdefghijklm\xC3\xA9"},
-        // "€" is three bytes (E2 82 AC), starting at byte 14 or 15.
-        {"abcdefghijklm\xE2\x82\xAC", "abcdefghijklm"},
-        {"abcdefghijkl\xE2\x82\xAC\xE2\x82\xAC", "abcdefghijkl\xE2\x82\xAC"},
-        // A four-byte character cut after its first byte.
-        {"abcdefghijklmn\xF0\x9F\x8E\xB5", "abcdefghijklmn"},
-        // Fifteen bytes of accented letters fit as seven whole ones.
-        {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
-         "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
-        // Not UTF-8 (continuation bytes only): plain byte cut.
-        {std::string(20, '\x80'), std::string(15, '\x80')},
-        // The name ends at a NUL byte.
-        {std::string("midi\0input", 10), "midi"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "input \"" << c.input << '"');
-        const std::string os_name = thread_os_name(c.input);
-        EXPECT_EQ(os_name, c.expected);
-        EXPECT_LE(os_name.size(), 15u);
-    }
+  const struct {
+    std::string input, expected;
+  } cases[] = {
+      {"", ""},
+      {"show", "show"},
+      {"exactly15bytes!", "exactly15bytes!"},
+      {"sixteen-bytes-ab", "sixteen-bytes-a"},
+      {"quorvexia-dac-discovery", "quorvexia-dac-d"},
+      // "é" is two bytes (C3 A9); here it would straddle the 15-byte cut.
+      {"abcdefghijklmn\xC3\xA9xyz", "abcdefghijklmn"},
+      // ...and here it ends exactly at byte 15, so it is kept.
+      {"abcdefghijklm\xC3\xA9xyz", "abcdefghijklm\xC3\xA9"},
+      // "€" is three bytes (E2 82 AC), starting at byte 14 or 15.
+      {"abcdefghijklm\xE2\x82\xAC", "abcdefghijklm"},
+      {"abcdefghijkl\xE2\x82\xAC\xE2\x82\xAC", "abcdefghijkl\xE2\x82\xAC"},
+      // A four-byte character cut after its first byte.
+      {"abcdefghijklmn\xF0\x9F\x8E\xB5", "abcdefghijklmn"},
+      // Fifteen bytes of accented letters fit as seven whole ones.
+      {"\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9",
+       "\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9\xC3\xA9"},
+      // Not UTF-8 (continuation bytes only): plain byte cut.
+      {std::string(20, '\x80'), std::string(15, '\x80')},
+      // The name ends at a NUL byte.
+      {std::string("midi\0input", 10), "midi"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "input \"" << c.input << '"');
+    const std::string os_name = thread_os_name(c.input);
+    EXPECT_EQ(os_name, c.expected);
+    EXPECT_LE(os_name.size(), 15u);
+  }
 }
 
 TEST(UtilThread, SpawnNamedSetsOsNameAndPassesStopToken) {
-    std::string seen;
-    spawn_named("quorvexia-audio-input", [&] { seen = current_thread_name(); }).join();
-    EXPECT_EQ(seen, "quorvexia-audio");
+  std::string seen;
+  spawn_named("quorvexia-audio-input", [&] { seen = current_thread_name(); }).join();
+  EXPECT_EQ(seen, "quorvexia-audio");
 
-    std::atomic<bool> stopped = false;
-    {
-        auto worker = spawn_named("show\xC3\xA9", [&](std::stop_token stop) {
-            seen = current_thread_name();
-            while (!stop.stop_requested()) {
-                std::this_thread::yield();
-            }
-            stopped = true;
-        });
-    }  // the jthread requests stop and joins here
-    EXPECT_TRUE(stopped.load());
-    EXPECT_EQ(seen, "show\xC3\xA9");
+  std::atomic<bool> stopped = false;
+  {
+    auto worker = spawn_named("show\xC3\xA9", [&](std::stop_token stop) {
+      seen = current_thread_name();
+      while (!stop.stop_requested()) {
+        std::this_thread::yield();
+      }
+      stopped = true;
+    });
+  }  // the jthread requests stop and joins here
+  EXPECT_TRUE(stopped.load());
+  EXPECT_EQ(seen, "show\xC3\xA9");
 }
 
 TEST(UtilThread, SetCurrentThreadName) {
-    std::string seen;
-    std::jthread([&] {
-        set_current_thread_name("a-rather-long-worker-name");
-        seen = current_thread_name();
-    }).join();
-    EXPECT_EQ(seen, "a-rather-long-w");
+  std::string seen;
+  std::jthread([&] {
+    set_current_thread_name("a-rather-long-worker-name");
+    seen = current_thread_name();
+  }).join();
+  EXPECT_EQ(seen, "a-rather-long-w");
 }
 
 }  // namespace

@@ -21,44 +21,44 @@
 namespace quorvexia::engine {
 
 enum class SendErrorKind {
-    Full,          // bounded channel at capacity (try_send only)
-    Disconnected,  // every Receiver is gone
+  Full,          // bounded channel at capacity (try_send only)
+  Disconnected,  // every Receiver is gone
 };
 
 // A failed send hands the value back.
 template <class T>
 struct SendError {
-    SendErrorKind kind;
-    T value;
+  SendErrorKind kind;
+  T value;
 };
 
 enum class RecvError {
-    Empty,         // nothing buffered right now (try_receive only)
-    Timeout,       // the deadline passed (receive_until / receive_for only)
-    Disconnected,  // nothing buffered and every Sender is gone
+  Empty,         // nothing buffered right now (try_receive only)
+  Timeout,       // the deadline passed (receive_until / receive_for only)
+  Disconnected,  // nothing buffered and every Sender is gone
 };
 
 namespace channel_detail {
 
 template <class T>
 struct State {
-    explicit State(std::size_t cap) : capacity(cap) {}
+  explicit State(std::size_t cap) : capacity(cap) {}
 
-    std::mutex mutex;
-    std::condition_variable not_empty;
-    std::condition_variable not_full;
-    std::deque<T> queue;
-    const std::size_t capacity;
-    std::size_t senders = 1;
-    std::size_t receivers = 1;
+  std::mutex mutex;
+  std::condition_variable not_empty;
+  std::condition_variable not_full;
+  std::deque<T> queue;
+  const std::size_t capacity;
+  std::size_t senders = 1;
+  std::size_t receivers = 1;
 
-    // Call with the lock held.
-    bool full() const { return queue.size() >= capacity; }
-    T pop() {
-        T value = std::move(queue.front());
-        queue.pop_front();
-        return value;
-    }
+  // Call with the lock held.
+  bool full() const { return queue.size() >= capacity; }
+  T pop() {
+    T value = std::move(queue.front());
+    queue.pop_front();
+    return value;
+  }
 };
 
 }  // namespace channel_detail
@@ -68,236 +68,236 @@ class Receiver;
 
 template <class T>
 class Sender {
-public:
-    Sender(const Sender& other) : state_(other.state_) { attach(); }
-    Sender(Sender&&) noexcept = default;
-    Sender& operator=(const Sender& other) {
-        if (this != &other) {
-            detach();
-            state_ = other.state_;
-            attach();
-        }
-        return *this;
+ public:
+  Sender(const Sender& other) : state_(other.state_) { attach(); }
+  Sender(Sender&&) noexcept = default;
+  Sender& operator=(const Sender& other) {
+    if (this != &other) {
+      detach();
+      state_ = other.state_;
+      attach();
     }
-    Sender& operator=(Sender&& other) noexcept {
-        if (this != &other) {
-            detach();
-            state_ = std::move(other.state_);
-        }
-        return *this;
+    return *this;
+  }
+  Sender& operator=(Sender&& other) noexcept {
+    if (this != &other) {
+      detach();
+      state_ = std::move(other.state_);
     }
-    ~Sender() { detach(); }
+    return *this;
+  }
+  ~Sender() { detach(); }
 
-    // Queues `value`, waiting for room on a full bounded channel. Fails only
-    // when every Receiver is gone (also while waiting).
-    std::expected<void, SendError<T>> send(T value) {
-        if (!state_) {
-            return disconnected(std::move(value));
-        }
-        {
-            std::unique_lock lock(state_->mutex);
-            state_->not_full.wait(lock, [&] { return state_->receivers == 0 || !state_->full(); });
-            if (state_->receivers == 0) {
-                return disconnected(std::move(value));
-            }
-            state_->queue.push_back(std::move(value));
-        }
-        state_->not_empty.notify_one();
-        return {};
+  // Queues `value`, waiting for room on a full bounded channel. Fails only
+  // when every Receiver is gone (also while waiting).
+  std::expected<void, SendError<T>> send(T value) {
+    if (!state_) {
+      return disconnected(std::move(value));
     }
-
-    // Queues `value` if there is room right now.
-    std::expected<void, SendError<T>> try_send(T value) {
-        if (!state_) {
-            return disconnected(std::move(value));
-        }
-        {
-            std::lock_guard lock(state_->mutex);
-            if (state_->receivers == 0) {
-                return disconnected(std::move(value));
-            }
-            if (state_->full()) {
-                return std::unexpected(SendError<T>{SendErrorKind::Full, std::move(value)});
-            }
-            state_->queue.push_back(std::move(value));
-        }
-        state_->not_empty.notify_one();
-        return {};
+    {
+      std::unique_lock lock(state_->mutex);
+      state_->not_full.wait(lock, [&] { return state_->receivers == 0 || !state_->full(); });
+      if (state_->receivers == 0) {
+        return disconnected(std::move(value));
+      }
+      state_->queue.push_back(std::move(value));
     }
+    state_->not_empty.notify_one();
+    return {};
+  }
 
-    bool is_disconnected() const {
-        if (!state_) {
-            return true;
-        }
-        std::lock_guard lock(state_->mutex);
-        return state_->receivers == 0;
+  // Queues `value` if there is room right now.
+  std::expected<void, SendError<T>> try_send(T value) {
+    if (!state_) {
+      return disconnected(std::move(value));
     }
-
-private:
-    template <class U>
-    friend std::pair<Sender<U>, Receiver<U>> make_channel(std::size_t);
-
-    explicit Sender(std::shared_ptr<channel_detail::State<T>> state) : state_(std::move(state)) {}
-
-    static std::expected<void, SendError<T>> disconnected(T&& value) {
-        return std::unexpected(SendError<T>{SendErrorKind::Disconnected, std::move(value)});
+    {
+      std::lock_guard lock(state_->mutex);
+      if (state_->receivers == 0) {
+        return disconnected(std::move(value));
+      }
+      if (state_->full()) {
+        return std::unexpected(SendError<T>{SendErrorKind::Full, std::move(value)});
+      }
+      state_->queue.push_back(std::move(value));
     }
+    state_->not_empty.notify_one();
+    return {};
+  }
 
-    void attach() {
-        if (state_) {
-            std::lock_guard lock(state_->mutex);
-            ++state_->senders;
-        }
+  bool is_disconnected() const {
+    if (!state_) {
+      return true;
     }
-    void detach() {
-        if (!state_) {
-            return;
-        }
-        bool last = false;
-        {
-            std::lock_guard lock(state_->mutex);
-            last = --state_->senders == 0;
-        }
-        if (last) {
-            state_->not_empty.notify_all();
-        }
-        state_.reset();
-    }
+    std::lock_guard lock(state_->mutex);
+    return state_->receivers == 0;
+  }
 
-    std::shared_ptr<channel_detail::State<T>> state_;
+ private:
+  template <class U>
+  friend std::pair<Sender<U>, Receiver<U>> make_channel(std::size_t);
+
+  explicit Sender(std::shared_ptr<channel_detail::State<T>> state) : state_(std::move(state)) {}
+
+  static std::expected<void, SendError<T>> disconnected(T&& value) {
+    return std::unexpected(SendError<T>{SendErrorKind::Disconnected, std::move(value)});
+  }
+
+  void attach() {
+    if (state_) {
+      std::lock_guard lock(state_->mutex);
+      ++state_->senders;
+    }
+  }
+  void detach() {
+    if (!state_) {
+      return;
+    }
+    bool last = false;
+    {
+      std::lock_guard lock(state_->mutex);
+      last = --state_->senders == 0;
+    }
+    if (last) {
+      state_->not_empty.notify_all();
+    }
+    state_.reset();
+  }
+
+  std::shared_ptr<channel_detail::State<T>> state_;
 };
 
 template <class T>
 class Receiver {
-public:
-    Receiver(const Receiver& other) : state_(other.state_) { attach(); }
-    Receiver(Receiver&&) noexcept = default;
-    Receiver& operator=(const Receiver& other) {
-        if (this != &other) {
-            detach();
-            state_ = other.state_;
-            attach();
-        }
-        return *this;
+ public:
+  Receiver(const Receiver& other) : state_(other.state_) { attach(); }
+  Receiver(Receiver&&) noexcept = default;
+  Receiver& operator=(const Receiver& other) {
+    if (this != &other) {
+      detach();
+      state_ = other.state_;
+      attach();
     }
-    Receiver& operator=(Receiver&& other) noexcept {
-        if (this != &other) {
-            detach();
-            state_ = std::move(other.state_);
-        }
-        return *this;
+    return *this;
+  }
+  Receiver& operator=(Receiver&& other) noexcept {
+    if (this != &other) {
+      detach();
+      state_ = std::move(other.state_);
     }
-    ~Receiver() { detach(); }
+    return *this;
+  }
+  ~Receiver() { detach(); }
 
-    // Takes the oldest value if one is buffered.
-    std::expected<T, RecvError> try_receive() {
-        if (!state_) {
-            return std::unexpected(RecvError::Disconnected);
-        }
-        std::unique_lock lock(state_->mutex);
-        if (state_->queue.empty()) {
-            return std::unexpected(state_->senders == 0 ? RecvError::Disconnected : RecvError::Empty);
-        }
-        return take(lock);
+  // Takes the oldest value if one is buffered.
+  std::expected<T, RecvError> try_receive() {
+    if (!state_) {
+      return std::unexpected(RecvError::Disconnected);
     }
-
-    // Waits for a value; fails once nothing is buffered and every Sender is
-    // gone.
-    std::expected<T, RecvError> receive() {
-        if (!state_) {
-            return std::unexpected(RecvError::Disconnected);
-        }
-        std::unique_lock lock(state_->mutex);
-        state_->not_empty.wait(lock, [&] { return !state_->queue.empty() || state_->senders == 0; });
-        if (state_->queue.empty()) {
-            return std::unexpected(RecvError::Disconnected);
-        }
-        return take(lock);
+    std::unique_lock lock(state_->mutex);
+    if (state_->queue.empty()) {
+      return std::unexpected(state_->senders == 0 ? RecvError::Disconnected : RecvError::Empty);
     }
+    return take(lock);
+  }
 
-    template <class Clock, class Duration>
-    std::expected<T, RecvError> receive_until(const std::chrono::time_point<Clock, Duration>& deadline) {
-        if (!state_) {
-            return std::unexpected(RecvError::Disconnected);
-        }
-        std::unique_lock lock(state_->mutex);
-        const bool ready = state_->not_empty.wait_until(
-            lock, deadline, [&] { return !state_->queue.empty() || state_->senders == 0; });
-        if (!state_->queue.empty()) {
-            return take(lock);
-        }
-        return std::unexpected(ready ? RecvError::Disconnected : RecvError::Timeout);
+  // Waits for a value; fails once nothing is buffered and every Sender is
+  // gone.
+  std::expected<T, RecvError> receive() {
+    if (!state_) {
+      return std::unexpected(RecvError::Disconnected);
     }
-
-    template <class Rep, class Period>
-    std::expected<T, RecvError> receive_for(const std::chrono::duration<Rep, Period>& timeout) {
-        return receive_until(std::chrono::steady_clock::now() + timeout);
+    std::unique_lock lock(state_->mutex);
+    state_->not_empty.wait(lock, [&] { return !state_->queue.empty() || state_->senders == 0; });
+    if (state_->queue.empty()) {
+      return std::unexpected(RecvError::Disconnected);
     }
+    return take(lock);
+  }
 
-    // Number of buffered values (a snapshot).
-    std::size_t size() const {
-        if (!state_) {
-            return 0;
-        }
-        std::lock_guard lock(state_->mutex);
-        return state_->queue.size();
+  template <class Clock, class Duration>
+  std::expected<T, RecvError> receive_until(const std::chrono::time_point<Clock, Duration>& deadline) {
+    if (!state_) {
+      return std::unexpected(RecvError::Disconnected);
     }
-
-private:
-    template <class U>
-    friend std::pair<Sender<U>, Receiver<U>> make_channel(std::size_t);
-
-    explicit Receiver(std::shared_ptr<channel_detail::State<T>> state) : state_(std::move(state)) {}
-
-    // Pops under the lock, then wakes one waiting sender outside it.
-    T take(std::unique_lock<std::mutex>& lock) {
-        T value = state_->pop();
-        lock.unlock();
-        state_->not_full.notify_one();
-        return value;
+    std::unique_lock lock(state_->mutex);
+    const bool ready = state_->not_empty.wait_until(
+        lock, deadline, [&] { return !state_->queue.empty() || state_->senders == 0; });
+    if (!state_->queue.empty()) {
+      return take(lock);
     }
+    return std::unexpected(ready ? RecvError::Disconnected : RecvError::Timeout);
+  }
 
-    void attach() {
-        if (state_) {
-            std::lock_guard lock(state_->mutex);
-            ++state_->receivers;
-        }
-    }
-    void detach() {
-        if (!state_) {
-            return;
-        }
-        std::deque<T> dropped;
-        bool last = false;
-        {
-            std::lock_guard lock(state_->mutex);
-            last = --state_->receivers == 0;
-            if (last) {
-                // Nobody can take these any more; free them now rather than
-                // when the last Sender goes.
-                dropped.swap(state_->queue);
-            }
-        }
-        if (last) {
-            state_->not_full.notify_all();
-        }
-        state_.reset();
-    }
+  template <class Rep, class Period>
+  std::expected<T, RecvError> receive_for(const std::chrono::duration<Rep, Period>& timeout) {
+    return receive_until(std::chrono::steady_clock::now() + timeout);
+  }
 
-    std::shared_ptr<channel_detail::State<T>> state_;
+  // Number of buffered values (a snapshot).
+  std::size_t size() const {
+    if (!state_) {
+      return 0;
+    }
+    std::lock_guard lock(state_->mutex);
+    return state_->queue.size();
+  }
+
+ private:
+  template <class U>
+  friend std::pair<Sender<U>, Receiver<U>> make_channel(std::size_t);
+
+  explicit Receiver(std::shared_ptr<channel_detail::State<T>> state) : state_(std::move(state)) {}
+
+  // Pops under the lock, then wakes one waiting sender outside it.
+  T take(std::unique_lock<std::mutex>& lock) {
+    T value = state_->pop();
+    lock.unlock();
+    state_->not_full.notify_one();
+    return value;
+  }
+
+  void attach() {
+    if (state_) {
+      std::lock_guard lock(state_->mutex);
+      ++state_->receivers;
+    }
+  }
+  void detach() {
+    if (!state_) {
+      return;
+    }
+    std::deque<T> dropped;
+    bool last = false;
+    {
+      std::lock_guard lock(state_->mutex);
+      last = --state_->receivers == 0;
+      if (last) {
+        // Nobody can take these any more; free them now rather than
+        // when the last Sender goes.
+        dropped.swap(state_->queue);
+      }
+    }
+    if (last) {
+      state_->not_full.notify_all();
+    }
+    state_.reset();
+  }
+
+  std::shared_ptr<channel_detail::State<T>> state_;
 };
 
 // A bounded channel holding at most `capacity` values (a capacity of 0 is
 // taken as 1). Without a capacity the channel is unbounded.
 template <class T>
 std::pair<Sender<T>, Receiver<T>> make_channel(std::size_t capacity) {
-    auto state = std::make_shared<channel_detail::State<T>>(capacity == 0 ? 1 : capacity);
-    return {Sender<T>(state), Receiver<T>(state)};
+  auto state = std::make_shared<channel_detail::State<T>>(capacity == 0 ? 1 : capacity);
+  return {Sender<T>(state), Receiver<T>(state)};
 }
 
 template <class T>
 std::pair<Sender<T>, Receiver<T>> make_channel() {
-    return make_channel<T>(std::numeric_limits<std::size_t>::max());
+  return make_channel<T>(std::numeric_limits<std::size_t>::max());
 }
 
 }  // namespace quorvexia::engine

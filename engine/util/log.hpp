@@ -43,15 +43,15 @@ std::string_view level_name(Level level);
 // logger of that name and every logger below it ("quorvexia_engine" covers
 // "quorvexia_engine::json"); the longest covering target wins.
 struct LevelFilter {
-    Level default_level = Level::Info;
-    std::vector<std::pair<std::string, Level>> targets;
+  Level default_level = Level::Info;
+  std::vector<std::pair<std::string, Level>> targets;
 
-    Level level_for(std::string_view logger_name) const;
+  Level level_for(std::string_view logger_name) const;
 };
 
 struct ParsedFilter {
-    LevelFilter filter;
-    std::vector<std::string> ignored;  // directives that could not be read
+  LevelFilter filter;
+  std::vector<std::string> ignored;  // directives that could not be read
 };
 
 // Reads a filter: comma-separated directives, each one of
@@ -65,9 +65,9 @@ ParsedFilter parse_filter(std::string_view spec);
 namespace detail {
 
 struct LoggerState {
-    std::string name;
-    std::atomic<Level> level;
-    std::shared_ptr<spdlog::logger> backend;
+  std::string name;
+  std::atomic<Level> level;
+  std::shared_ptr<spdlog::logger> backend;
 };
 
 }  // namespace detail
@@ -75,50 +75,50 @@ struct LoggerState {
 // A handle to a named logger: cheap to copy, all copies share the logger's
 // level. Handles obtained from get() stay valid for the life of the process.
 class Logger {
-public:
-    const std::string& name() const noexcept { return state_->name; }
-    Level level() const noexcept { return state_->level.load(std::memory_order_relaxed); }
-    void set_level(Level level) const noexcept { state_->level.store(level, std::memory_order_relaxed); }
-    bool enabled(Level level) const noexcept { return level != Level::Off && level >= this->level(); }
+ public:
+  const std::string& name() const noexcept { return state_->name; }
+  Level level() const noexcept { return state_->level.load(std::memory_order_relaxed); }
+  void set_level(Level level) const noexcept { state_->level.store(level, std::memory_order_relaxed); }
+  bool enabled(Level level) const noexcept { return level != Level::Off && level >= this->level(); }
 
-    template <class... Args>
-    void log(Level level, fmt::format_string<Args...> format, Args&&... args) const {
-        if (enabled(level)) {
-            vlog(level, format, fmt::make_format_args(args...));
-        }
+  template <class... Args>
+  void log(Level level, fmt::format_string<Args...> format, Args&&... args) const {
+    if (enabled(level)) {
+      vlog(level, format, fmt::make_format_args(args...));
     }
+  }
 
-    template <class... Args>
-    void trace(fmt::format_string<Args...> format, Args&&... args) const {
-        log(Level::Trace, format, std::forward<Args>(args)...);
-    }
-    template <class... Args>
-    void debug(fmt::format_string<Args...> format, Args&&... args) const {
-        log(Level::Debug, format, std::forward<Args>(args)...);
-    }
-    template <class... Args>
-    void info(fmt::format_string<Args...> format, Args&&... args) const {
-        log(Level::Info, format, std::forward<Args>(args)...);
-    }
-    template <class... Args>
-    void warn(fmt::format_string<Args...> format, Args&&... args) const {
-        log(Level::Warn, format, std::forward<Args>(args)...);
-    }
-    template <class... Args>
-    void error(fmt::format_string<Args...> format, Args&&... args) const {
-        log(Level::Error, format, std::forward<Args>(args)...);
-    }
+  template <class... Args>
+  void trace(fmt::format_string<Args...> format, Args&&... args) const {
+    log(Level::Trace, format, std::forward<Args>(args)...);
+  }
+  template <class... Args>
+  void debug(fmt::format_string<Args...> format, Args&&... args) const {
+    log(Level::Debug, format, std::forward<Args>(args)...);
+  }
+  template <class... Args>
+  void info(fmt::format_string<Args...> format, Args&&... args) const {
+    log(Level::Info, format, std::forward<Args>(args)...);
+  }
+  template <class... Args>
+  void warn(fmt::format_string<Args...> format, Args&&... args) const {
+    log(Level::Warn, format, std::forward<Args>(args)...);
+  }
+  template <class... Args>
+  void error(fmt::format_string<Args...> format, Args&&... args) const {
+    log(Level::Error, format, std::forward<Args>(args)...);
+  }
 
-    // Formats and writes a record; does not check the level.
-    void vlog(Level level, fmt::string_view format, fmt::format_args args) const;
-    // Writes an already formatted record; does not check the level.
-    void write(Level level, std::string_view message) const;
+  // Formats and writes a record; does not check the level.
+  void vlog(Level level, fmt::string_view format, fmt::format_args args) const;
+  // Writes an already formatted record; does not check the level.
+  void write(Level level, std::string_view message) const;
 
-private:
-    friend struct LoggerAccess;
-    explicit Logger(detail::LoggerState* state) noexcept : state_(state) {}
+ private:
+  friend struct LoggerAccess;
+  explicit Logger(detail::LoggerState* state) noexcept : state_(state) {}
 
-    detail::LoggerState* state_;
+  detail::LoggerState* state_;
 };
 
 // Sets logging up from the environment. Idempotent and thread-safe; get()

@@ -15,24 +15,23 @@ namespace quorvexia::engine {
 // values below the range (and -inf) give the minimum, values above the range
 // (and +inf) give the maximum.
 template <std::integral I, std::floating_point F>
-    requires(!std::same_as<I, bool>)
-constexpr I saturating_cast(F v) noexcept {
-    using limits = std::numeric_limits<I>;
-    // 2^digits is one past the maximum and exactly representable in F; the
-    // minimum (0 or -2^digits) is exactly representable as well.
-    constexpr F upper = F(2) * static_cast<F>(limits::max() / 2 + 1);
-    constexpr F lower = static_cast<F>(limits::min());
-    if (v != v) {
-        return I{0};
-    }
-    if (v >= upper) {
-        return limits::max();
-    }
-    // Everything in (lower - 1, lower] truncates to the minimum anyway.
-    if (v <= lower) {
-        return limits::min();
-    }
-    return static_cast<I>(v);
+requires(!std::same_as<I, bool>) constexpr I saturating_cast(F v) noexcept {
+  using limits = std::numeric_limits<I>;
+  // 2^digits is one past the maximum and exactly representable in F; the
+  // minimum (0 or -2^digits) is exactly representable as well.
+  constexpr F upper = F(2) * static_cast<F>(limits::max() / 2 + 1);
+  constexpr F lower = static_cast<F>(limits::min());
+  if (v != v) {
+    return I{0};
+  }
+  if (v >= upper) {
+    return limits::max();
+  }
+  // Everything in (lower - 1, lower] truncates to the minimum anyway.
+  if (v <= lower) {
+    return limits::min();
+  }
+  return static_cast<I>(v);
 }
 
 // Rounds to the nearest integer, halves away from zero (2.5 -> 3,
@@ -43,17 +42,17 @@ inline double round_half_away(double v) noexcept { return std::round(v); }
 // An 8-bit colour channel from a value already on the 0..255 scale: rounded
 // half away from zero and clamped to 0..255; NaN gives 0.
 inline std::uint8_t color_channel_u8(float v) noexcept {
-    // Everything below 0.5 rounds to 0 or below (NaN fails the comparison).
-    if (!(v >= 0.5f)) {
-        return 0;
-    }
-    if (v >= 254.5f) {
-        return 255;
-    }
-    // For v in [0.5, 254.5) the sum v + 0.5f either is exact or rounds into
-    // the next binade without passing the next integer, so truncating it
-    // yields round-half-away-from-zero.
-    return static_cast<std::uint8_t>(static_cast<int>(v + 0.5f));
+  // Everything below 0.5 rounds to 0 or below (NaN fails the comparison).
+  if (!(v >= 0.5f)) {
+    return 0;
+  }
+  if (v >= 254.5f) {
+    return 255;
+  }
+  // For v in [0.5, 254.5) the sum v + 0.5f either is exact or rounds into
+  // the next binade without passing the next integer, so truncating it
+  // yields round-half-away-from-zero.
+  return static_cast<std::uint8_t>(static_cast<int>(v + 0.5f));
 }
 
 }  // namespace quorvexia::engine

@@ -33,15 +33,14 @@ std::string current_thread_name();
 // std::stop_token as its only argument, or nothing.
 template <class F>
 std::jthread spawn_named(std::string name, F&& f) {
-    return std::jthread(
-        [name = std::move(name), f = std::forward<F>(f)](std::stop_token stop) mutable {
-            set_current_thread_name(name);
-            if constexpr (std::is_invocable_v<F&, std::stop_token>) {
-                std::invoke(f, std::move(stop));
-            } else {
-                std::invoke(f);
-            }
-        });
+  return std::jthread([name = std::move(name), f = std::forward<F>(f)](std::stop_token stop) mutable {
+    set_current_thread_name(name);
+    if constexpr (std::is_invocable_v<F&, std::stop_token>) {
+      std::invoke(f, std::move(stop));
+    } else {
+      std::invoke(f);
+    }
+  });
 }
 
 }  // namespace quorvexia::engine

@@ -11,13 +11,14 @@ const std::array<std::string_view, kMacroOwnerKindCount> kMacroOwnerKindNames = 
 
 namespace {
 
-constexpr json::Alias kMacroOwnerAliases[] = {{"Output", static_cast<std::uint32_t>(MacroOwnerKind::Transform)}};
+constexpr json::Alias kMacroOwnerAliases[] = {
+    {"Output", static_cast<std::uint32_t>(MacroOwnerKind::Transform)}};
 const json::EnumSpec kMacroOwnerSpec{kMacroOwnerKindNames, kMacroOwnerAliases};
 
-const auto kParamRecord = json::record<MacroTarget::Param>(
-                              "Param", json::field("owner", &MacroTarget::Param::owner).required(),
-                              json::field("param", &MacroTarget::Param::param).required())
-                              .objects_only();
+const auto kParamRecord =
+    json::record<MacroTarget::Param>("Param", json::field("owner", &MacroTarget::Param::owner).required(),
+                                     json::field("param", &MacroTarget::Param::param).required())
+        .objects_only();
 
 const auto kNodeInputRecord =
     json::record<MacroTarget::NodeInput>(

@@ -45,7 +45,9 @@ struct MacroOwner {
   std::uint64_t modulator_id = 0;  // meaningful for Modulator only
 
   static constexpr MacroOwner of(MacroOwnerKind k) { return MacroOwner{k, 0}; }
-  static constexpr MacroOwner modulator(std::uint64_t id) { return MacroOwner{MacroOwnerKind::Modulator, id}; }
+  static constexpr MacroOwner modulator(std::uint64_t id) {
+    return MacroOwner{MacroOwnerKind::Modulator, id};
+  }
   constexpr bool is_modulator() const { return kind == MacroOwnerKind::Modulator; }
 
   friend constexpr bool operator==(const MacroOwner& a, const MacroOwner& b) {

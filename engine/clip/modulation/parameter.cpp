@@ -97,8 +97,8 @@ const std::array<std::string_view, kParameterTypeCount> kParameterTypeNames = {
 };
 
 const std::array<std::string_view, kOwnerKindCount> kOwnerKindNames = {
-    "XOscillator", "YOscillator", "ZOscillator", "XPhasor", "YPhasor", "ZPhasor", "DotterPhasor",
-    "ShapePhasor", "Modulator",   "Color",       "Transform", "Duplicator", "Camera", "Dotter",
+    "XOscillator", "YOscillator", "ZOscillator", "XPhasor",   "YPhasor",    "ZPhasor", "DotterPhasor",
+    "ShapePhasor", "Modulator",   "Color",       "Transform", "Duplicator", "Camera",  "Dotter",
     "DotColor",    "File",        "Shape",       "Text",      "Mask",       "Draw",
 };
 
@@ -110,7 +110,8 @@ constexpr json::Alias kParameterTypeAliases[] = {
     {"ShapeFrequency", static_cast<std::uint32_t>(ParameterType::ShapeCycles)},
 };
 constexpr json::Alias kOwnerAliases[] = {{"Output", static_cast<std::uint32_t>(OwnerKind::Transform)}};
-constexpr json::Alias kModulatorTypeAliases[] = {{"Lfo", static_cast<std::uint32_t>(ModulatorType::Oscillator)}};
+constexpr json::Alias kModulatorTypeAliases[] = {
+    {"Lfo", static_cast<std::uint32_t>(ModulatorType::Oscillator)}};
 
 const std::vector<std::string_view> kParameterTypeAcceptedNames =
     json::grouped_names(kParameterTypeNames, kParameterTypeAliases);
@@ -120,13 +121,15 @@ const std::vector<std::string_view> kModulatorTypeAcceptedNames =
 
 namespace {
 
-const json::EnumSpec kParameterTypeSpec{kParameterTypeNames, kParameterTypeAliases, kParameterTypeAcceptedNames};
+const json::EnumSpec kParameterTypeSpec{kParameterTypeNames, kParameterTypeAliases,
+                                        kParameterTypeAcceptedNames};
 const json::EnumSpec kOwnerSpec{kOwnerKindNames, kOwnerAliases, kOwnerAcceptedNames};
-const json::EnumSpec kModulatorTypeSpec{kModulatorTypeNames, kModulatorTypeAliases, kModulatorTypeAcceptedNames};
+const json::EnumSpec kModulatorTypeSpec{kModulatorTypeNames, kModulatorTypeAliases,
+                                        kModulatorTypeAcceptedNames};
 
-const auto kModulationTargetRecord =
-    json::record<ModulationTarget>("ModulationTarget", json::field("owner", &ModulationTarget::owner).required(),
-                                   json::field("param", &ModulationTarget::param).required());
+const auto kModulationTargetRecord = json::record<ModulationTarget>(
+    "ModulationTarget", json::field("owner", &ModulationTarget::owner).required(),
+    json::field("param", &ModulationTarget::param).required());
 
 constexpr std::size_t mix(std::size_t seed, std::size_t v) {
   return seed ^ (v + 0x9e3779b97f4a7c15ull + (seed << 6) + (seed >> 2));
@@ -141,8 +144,9 @@ std::optional<ParameterType> parameter_type_at(std::uint64_t index) {
 
 std::expected<ParameterType, std::string> parameter_type_from_variant_index(std::uint64_t index) {
   if (auto t = parameter_type_at(index)) return *t;
-  return std::unexpected(json::invalid_value("integer `" + std::to_string(index) + "`",
-                                             "variant index 0 <= i < " + std::to_string(kParameterTypeCount)));
+  return std::unexpected(
+      json::invalid_value("integer `" + std::to_string(index) + "`",
+                          "variant index 0 <= i < " + std::to_string(kParameterTypeCount)));
 }
 
 std::string_view name(ParameterType t) { return kParameterTypeNames[index_of(t)]; }
@@ -171,7 +175,8 @@ std::string to_string(ModulatorType t) { return std::string(name(t)); }
 
 std::string to_string(const ParameterOwner& o) {
   if (!o.is_modulator()) return std::string(name(o.kind));
-  return "Modulator(" + std::string(name(o.modulator_type)) + ", " + std::to_string(o.modulator_position) + ")";
+  return "Modulator(" + std::string(name(o.modulator_type)) + ", " + std::to_string(o.modulator_position) +
+         ")";
 }
 
 std::string to_string(const ModulationTarget& t) {
@@ -214,7 +219,8 @@ json::Status read_json(json::Reader& r, const json::Value& v, ParameterOwner& ou
   const json::Array* items = payload.array();
   if (!items) return r.fail(payload, json::invalid_type(json::describe(payload), "tuple variant"));
   if (items->size() < 2)
-    return r.fail(payload, json::invalid_length(items->size(), "tuple variant ParameterOwner::Modulator with 2 elements"));
+    return r.fail(payload, json::invalid_length(items->size(),
+                                                "tuple variant ParameterOwner::Modulator with 2 elements"));
   ModulatorType type{};
   std::uint64_t position = 0;
   {
@@ -251,6 +257,8 @@ void write_json(json::Writer& w, const ParameterOwner& o) {
   w.end_object();
 }
 
-void write_json(json::Writer& w, const ModulationTarget& t) { json::write_record(w, t, kModulationTargetRecord); }
+void write_json(json::Writer& w, const ModulationTarget& t) {
+  json::write_record(w, t, kModulationTargetRecord);
+}
 
 }  // namespace quorvexia::engine::clip

@@ -23,40 +23,109 @@ namespace quorvexia::engine::clip {
 // index of each type (0 to 88).
 enum class ParameterType : std::uint8_t {
   // waveform of an axis oscillator
-  OscCycles, OscLevel, OscPhase, OscExponent, OscPulseWidth,
+  OscCycles,
+  OscLevel,
+  OscPhase,
+  OscExponent,
+  OscPulseWidth,
   // a phasor
-  PhasorOffset, PhasorSpeedHz, PhasorSpread, PhasorBpmSync,
+  PhasorOffset,
+  PhasorSpeedHz,
+  PhasorSpread,
+  PhasorBpmSync,
   // layer colour
-  ColorHue, ColorSaturation, ColorLightness, ColorLevel, ColorOverride,
+  ColorHue,
+  ColorSaturation,
+  ColorLightness,
+  ColorLevel,
+  ColorOverride,
   // output transform
-  ScaleX, ScaleY, ShiftX, ShiftY, Rotation,
+  ScaleX,
+  ScaleY,
+  ShiftX,
+  ShiftY,
+  Rotation,
   // envelope modulator
-  EnvelopeHit, EnvelopeDuration,
+  EnvelopeHit,
+  EnvelopeDuration,
   // dotter
-  DotterCount, DotterPhase, DotterPathMix, DotterRepeat, DotterCornerThreshold, DotterOffsetSpeed,
-  DotterEnabled, DotterCornerMode, DotterDotColorInherit,
+  DotterCount,
+  DotterPhase,
+  DotterPathMix,
+  DotterRepeat,
+  DotterCornerThreshold,
+  DotterOffsetSpeed,
+  DotterEnabled,
+  DotterCornerMode,
+  DotterDotColorInherit,
   // duplicator
-  DuplicatorAmount, DuplicatorRotation, DuplicatorScale, DuplicatorShiftX, DuplicatorShiftY,
+  DuplicatorAmount,
+  DuplicatorRotation,
+  DuplicatorScale,
+  DuplicatorShiftX,
+  DuplicatorShiftY,
   // camera
-  CameraTranslateX, CameraTranslateY, CameraTranslateZ, CameraPan, CameraTilt, CameraRoll,
+  CameraTranslateX,
+  CameraTranslateY,
+  CameraTranslateZ,
+  CameraPan,
+  CameraTilt,
+  CameraRoll,
   // file source
   IldaSpeed,
   // shape source
-  ShapeSize, ShapeScaleX, ShapeScaleY, ShapeCycles, ShapeWaveShape, ShapePhase, ShapeSpeed, ShapeSides,
-  ShapePoints, ShapeDepth, Shape3DDepth, ShapeSegments, ShapeRoseN, ShapeRoseD, ShapeSpiralTurns,
-  ShapeSpiralExponent, ShapeSquareCornerRadius, ShapeAngle, ShapeBarLevel, ShapeBarCount, ShapeNotchDepth,
-  ShapeInnerRadius, ShapeMirror, ShapeCircular,
+  ShapeSize,
+  ShapeScaleX,
+  ShapeScaleY,
+  ShapeCycles,
+  ShapeWaveShape,
+  ShapePhase,
+  ShapeSpeed,
+  ShapeSides,
+  ShapePoints,
+  ShapeDepth,
+  Shape3DDepth,
+  ShapeSegments,
+  ShapeRoseN,
+  ShapeRoseD,
+  ShapeSpiralTurns,
+  ShapeSpiralExponent,
+  ShapeSquareCornerRadius,
+  ShapeAngle,
+  ShapeBarLevel,
+  ShapeBarCount,
+  ShapeNotchDepth,
+  ShapeInnerRadius,
+  ShapeMirror,
+  ShapeCircular,
   // text source
-  TextScaleX, TextScaleY, TextLetterSpacing, TextTrim,
+  TextScaleX,
+  TextScaleY,
+  TextLetterSpacing,
+  TextTrim,
   // noise modulator
-  NoiseDetail, NoiseSpeed, NoiseLevel, NoiseSyncAcrossLasers,
+  NoiseDetail,
+  NoiseSpeed,
+  NoiseLevel,
+  NoiseSyncAcrossLasers,
   // sequencer modulator
   SequencerBipolar,
   // mask shape
-  MaskCenterX, MaskCenterY, MaskRadius, MaskRadiusX, MaskRadiusY, MaskHalfWidth, MaskHalfHeight,
-  MaskRotation, MaskCornerRadius, MaskFeather,
+  MaskCenterX,
+  MaskCenterY,
+  MaskRadius,
+  MaskRadiusX,
+  MaskRadiusY,
+  MaskHalfWidth,
+  MaskHalfHeight,
+  MaskRotation,
+  MaskCornerRadius,
+  MaskFeather,
   // freehand drawing
-  DrawProgress, DrawTrail, DrawTailFade, DrawExplode,
+  DrawProgress,
+  DrawTrail,
+  DrawTailFade,
+  DrawExplode,
 };
 
 inline constexpr std::size_t kParameterTypeCount = 89;
@@ -79,7 +148,7 @@ std::optional<ParameterType> parameter_type_from_name(std::string_view name);
 
 enum class ModulatorType : std::uint8_t { Oscillator = 0, Audio = 1, Envelope = 2, Sequencer = 3, Noise = 4 };
 inline constexpr std::array<std::string_view, 5> kModulatorTypeNames = {"Oscillator", "Audio", "Envelope",
-                                                                       "Sequencer", "Noise"};
+                                                                        "Sequencer", "Noise"};
 
 std::string_view name(ModulatorType t);
 // Also resolves the older name "Lfo".

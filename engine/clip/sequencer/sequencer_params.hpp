@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "engine/frame/easing.hpp"
 #include "engine/clip/shape_settings.hpp"
+#include "engine/frame/easing.hpp"
 #include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine::clip {

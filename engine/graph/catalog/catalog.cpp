@@ -27,9 +27,7 @@ NodeKind phasor() {
   return k;
 }
 
-NodeKind bpm() {
-  return kinds::Bpm{};
-}
+NodeKind bpm() { return kinds::Bpm{}; }
 
 NodeKind noise() {
   kinds::Noise k;
@@ -101,13 +99,9 @@ NodeKind midi_input() {
   return k;
 }
 
-NodeKind laser_index() {
-  return kinds::LaserIndex{};
-}
+NodeKind laser_index() { return kinds::LaserIndex{}; }
 
-NodeKind timecode() {
-  return kinds::Timecode{};
-}
+NodeKind timecode() { return kinds::Timecode{}; }
 
 NodeKind circle() {
   kinds::Circle k;
@@ -223,13 +217,9 @@ NodeKind parametric_curve() {
   return k;
 }
 
-NodeKind file() {
-  return kinds::File{};
-}
+NodeKind file() { return kinds::File{}; }
 
-NodeKind ndi() {
-  return kinds::Ndi{};
-}
+NodeKind ndi() { return kinds::Ndi{}; }
 
 NodeKind text() {
   kinds::Text k;
@@ -251,13 +241,9 @@ NodeKind draw() {
   return k;
 }
 
-NodeKind trim_path() {
-  return kinds::TrimPath{};
-}
+NodeKind trim_path() { return kinds::TrimPath{}; }
 
-NodeKind camera_projection() {
-  return kinds::CameraProjection{};
-}
+NodeKind camera_projection() { return kinds::CameraProjection{}; }
 
 NodeKind duplicator() {
   kinds::Duplicator k;
@@ -278,9 +264,7 @@ NodeKind colorize() {
   return k;
 }
 
-NodeKind brightness() {
-  return kinds::Brightness{};
-}
+NodeKind brightness() { return kinds::Brightness{}; }
 
 NodeKind laser_chase() {
   kinds::LaserChase k;
@@ -290,9 +274,7 @@ NodeKind laser_chase() {
   return k;
 }
 
-NodeKind merge() {
-  return kinds::Merge{};
-}
+NodeKind merge() { return kinds::Merge{}; }
 
 NodeKind frame_switch() {
   kinds::FrameSwitch k;
@@ -300,57 +282,31 @@ NodeKind frame_switch() {
   return k;
 }
 
-NodeKind add() {
-  return kinds::Add{};
-}
+NodeKind add() { return kinds::Add{}; }
 
-NodeKind subtract() {
-  return kinds::Subtract{};
-}
+NodeKind subtract() { return kinds::Subtract{}; }
 
-NodeKind multiply() {
-  return kinds::Multiply{};
-}
+NodeKind multiply() { return kinds::Multiply{}; }
 
-NodeKind divide() {
-  return kinds::Divide{};
-}
+NodeKind divide() { return kinds::Divide{}; }
 
-NodeKind sin() {
-  return kinds::Sin{};
-}
+NodeKind sin() { return kinds::Sin{}; }
 
-NodeKind cos() {
-  return kinds::Cos{};
-}
+NodeKind cos() { return kinds::Cos{}; }
 
-NodeKind abs() {
-  return kinds::Abs{};
-}
+NodeKind abs() { return kinds::Abs{}; }
 
-NodeKind power() {
-  return kinds::Power{};
-}
+NodeKind power() { return kinds::Power{}; }
 
-NodeKind min() {
-  return kinds::Min{};
-}
+NodeKind min() { return kinds::Min{}; }
 
-NodeKind max() {
-  return kinds::Max{};
-}
+NodeKind max() { return kinds::Max{}; }
 
-NodeKind modulo() {
-  return kinds::Mod{};
-}
+NodeKind modulo() { return kinds::Mod{}; }
 
-NodeKind clamp() {
-  return kinds::Clamp{};
-}
+NodeKind clamp() { return kinds::Clamp{}; }
 
-NodeKind mix() {
-  return kinds::Mix{};
-}
+NodeKind mix() { return kinds::Mix{}; }
 
 NodeKind map_range() {
   kinds::MapRange k;
@@ -366,21 +322,13 @@ NodeKind remap() {
   return k;
 }
 
-NodeKind scalar_switch() {
-  return kinds::ScalarSwitch{};
-}
+NodeKind scalar_switch() { return kinds::ScalarSwitch{}; }
 
-NodeKind multiply_add() {
-  return kinds::MultiplyAdd{};
-}
+NodeKind multiply_add() { return kinds::MultiplyAdd{}; }
 
-NodeKind from_polar() {
-  return kinds::FromPolar{};
-}
+NodeKind from_polar() { return kinds::FromPolar{}; }
 
-NodeKind to_polar() {
-  return kinds::ToPolar{};
-}
+NodeKind to_polar() { return kinds::ToPolar{}; }
 
 NodeKind color() {
   kinds::Color k;
@@ -388,13 +336,9 @@ NodeKind color() {
   return k;
 }
 
-NodeKind to_channels_rgb() {
-  return kinds::ToChannelsRgb{};
-}
+NodeKind to_channels_rgb() { return kinds::ToChannelsRgb{}; }
 
-NodeKind output() {
-  return kinds::Output{};
-}
+NodeKind output() { return kinds::Output{}; }
 
 NodeKind note() {
   kinds::Note k;
@@ -482,7 +426,8 @@ const std::array<std::uint8_t, NodeKind::kCount>& entry_by_ordinal() {
   static const std::array<std::uint8_t, NodeKind::kCount> table = [] {
     std::array<std::uint8_t, NodeKind::kCount> t{};
     t.fill(kNoEntry);
-    for (std::size_t i = 0; i < kEntries.size(); ++i) t[kEntries[i].constructor().ordinal()] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < kEntries.size(); ++i)
+      t[kEntries[i].constructor().ordinal()] = static_cast<std::uint8_t>(i);
     return t;
   }();
   return table;

@@ -149,11 +149,13 @@ std::vector<std::string_view> split_white_space(std::string_view s) {
 
 // ---- aliases ------------------------------------------------------------------
 
-constexpr std::array<std::string_view, 5> kCounterAliases = {"count", "increment", "accumulate", "step", "beat"};
-constexpr std::array<std::string_view, 6> kDrawAliases = {"drawing", "sketch", "pencil", "pen", "path", "ink"};
+constexpr std::array<std::string_view, 5> kCounterAliases = {"count", "increment", "accumulate", "step",
+                                                             "beat"};
+constexpr std::array<std::string_view, 6> kDrawAliases = {"drawing", "sketch", "pencil",
+                                                          "pen",     "path",   "ink"};
 constexpr std::array<std::string_view, 4> kTrimPathAliases = {"progress", "reveal", "draw on", "write on"};
 constexpr std::array<std::string_view, 5> kCameraAliases = {"move", "position", "rotate", "transform",
-                                                             "perspective"};
+                                                            "perspective"};
 constexpr std::array<std::string_view, 5> kDuplicatorAliases = {"copy", "repeat", "array", "rotate", "clone"};
 constexpr std::array<std::string_view, 4> kColorizeAliases = {"tint", "gradient", "rainbow", "hue"};
 constexpr std::array<std::string_view, 6> kRemapAliases = {"curve",    "shaper", "transfer",

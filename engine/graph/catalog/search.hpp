@@ -19,13 +19,15 @@ namespace quorvexia::engine::graph::catalog::search {
 // of the whole query when it matches as one phrase; otherwise, word by word,
 // 7 × (1 + min(unmatched words, 30)) + the best rank of a matching word.
 // None when no word matches (a query of white space only has no words).
-std::optional<std::uint8_t> search_rank(const NodeKind& kind, std::string_view description, std::string_view query);
+std::optional<std::uint8_t> search_rank(const NodeKind& kind, std::string_view description,
+                                        std::string_view query);
 
 // Rank 0 to 6 of one phrase: the title equals it (0), starts with it (1),
 // contains it (2); an alias starts with it (3); the description or one of
 // its words starts with it (4); the description contains it (5); a setting
 // name or one of its words starts with it (6). None otherwise.
-std::optional<std::uint8_t> phrase_rank(const NodeKind& kind, std::string_view description, std::string_view phrase);
+std::optional<std::uint8_t> phrase_rank(const NodeKind& kind, std::string_view description,
+                                        std::string_view phrase);
 
 // Whether a word of the text (the text cut at every character that is not a
 // Unicode letter or digit) is at least as long as the prefix and begins

@@ -77,8 +77,8 @@ std::expected<CompiledGraph, GraphError> CompiledGraph::resolve(const NodeGraph&
   return out;
 }
 
-std::optional<std::pair<std::size_t, std::size_t>> CompiledGraph::input_slot_index(std::uint64_t stable_id,
-                                                                                   std::string_view key) const {
+std::optional<std::pair<std::size_t, std::size_t>> CompiledGraph::input_slot_index(
+    std::uint64_t stable_id, std::string_view key) const {
   const auto it = index_by_stable_id.find(stable_id);
   if (it == index_by_stable_id.end()) return std::nullopt;
   const auto input = schema_for(nodes[it->second].kind).input_index(key);
@@ -97,8 +97,8 @@ bool CompiledGraph::refresh_defaults_from(const NodeGraph& graph) {
     if (node.inputs.size() != schema.inputs.size()) return false;
     for (std::size_t i = 0; i < schema.inputs.size(); ++i) {
       const auto it = spec.inputs.find(schema.inputs[i].key);
-      node.inputs[i].default_value = it == spec.inputs.end() ? spec.kind.default_input_value(i)
-                                                             : it->second.default_value;
+      node.inputs[i].default_value =
+          it == spec.inputs.end() ? spec.kind.default_input_value(i) : it->second.default_value;
     }
   }
   return true;

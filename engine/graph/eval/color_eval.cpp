@@ -2,25 +2,29 @@
 // into one colour, or one colour per point when a channel varies per point.
 #include <cstdint>
 
+#include "engine/frame/color.hpp"
 #include "engine/graph/eval/eval_internal.hpp"
 #include "engine/graph/eval/evaluator.hpp"
-#include "engine/frame/color.hpp"
 
 namespace quorvexia::engine::graph {
 namespace {
 
 RgbF unit_rgb(Rgb8 c) {
-  return RgbF{static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f, static_cast<float>(c.b) / 255.0f};
+  return RgbF{static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f,
+              static_cast<float>(c.b) / 255.0f};
 }
 
 // The hue input is in turns, the colour library's in degrees; HSV and HSL
 // colours land on the 8-bit grid.
 RgbF convert(ColorSpace space, float c0, float c1, float c2) {
   switch (space) {
-    case ColorSpace::Rgb: return RgbF{c0, c1, c2};
-    case ColorSpace::Hsv: return unit_rgb(hsv_to_rgb(c0 * 360.0f, c1, c2));
+    case ColorSpace::Rgb:
+      return RgbF{c0, c1, c2};
+    case ColorSpace::Hsv:
+      return unit_rgb(hsv_to_rgb(c0 * 360.0f, c1, c2));
     case ColorSpace::Hsl:
-    default: return unit_rgb(hsl_to_rgb(c0 * 360.0f, c1, c2));
+    default:
+      return unit_rgb(hsl_to_rgb(c0 * 360.0f, c1, c2));
   }
 }
 
@@ -40,7 +44,8 @@ Color Evaluator::eval_color(const CompiledGraph& g, const EvalSources& s, std::s
   return result;
 }
 
-Color Evaluator::eval_color_inner(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n) {
+Color Evaluator::eval_color_inner(const CompiledGraph& g, const EvalSources& s, std::size_t node,
+                                  std::size_t n) {
   const CompiledNode& cn = g.nodes[node];
   const kinds::Color* params = cn.kind.get_if<kinds::Color>();
   if (params == nullptr) return Color::black(n);

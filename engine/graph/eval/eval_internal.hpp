@@ -6,8 +6,8 @@
 #include <type_traits>
 #include <variant>
 
-#include "engine/graph/node_kind.hpp"
 #include "engine/frame/frame.hpp"
+#include "engine/graph/node_kind.hpp"
 
 namespace quorvexia::engine::graph {
 class Evaluator;
@@ -36,7 +36,7 @@ inline constexpr std::uint64_t kMaxOutlinePoints = 4096;
 // empty for any other kind. Never fails.
 // The same frame written over `out`, reusing its segments and their point
 // storage.
-void eval_shape_frame_into(Evaluator& ev, const CompiledGraph& g, const EvalSources& s, const CompiledNode& cn,
-                           FrameGraph& out);
+void eval_shape_frame_into(Evaluator& ev, const CompiledGraph& g, const EvalSources& s,
+                           const CompiledNode& cn, FrameGraph& out);
 
 }  // namespace quorvexia::engine::graph::eval_detail

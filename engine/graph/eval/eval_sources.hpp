@@ -13,10 +13,10 @@
 #include <variant>
 #include <vector>
 
+#include "engine/frame/frame.hpp"
 #include "engine/graph/compiled/compiled_graph.hpp"
 #include "engine/graph/controller_params.hpp"
 #include "engine/graph/model/graph_error.hpp"
-#include "engine/frame/frame.hpp"
 
 namespace quorvexia::engine::graph {
 

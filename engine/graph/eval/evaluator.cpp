@@ -9,7 +9,8 @@ namespace quorvexia::engine::graph {
 
 std::ostream& operator<<(std::ostream& os, const EvalError& e) {
   if (const auto* g = e.get_if<EvalError::Graph>()) return os << "Graph(" << g->error << ")";
-  if (const auto* u = e.get_if<EvalError::UnsupportedNode>()) return os << "UnsupportedNode(" << u->node << ")";
+  if (const auto* u = e.get_if<EvalError::UnsupportedNode>())
+    return os << "UnsupportedNode(" << u->node << ")";
   return os << "TooDeep(" << std::get<EvalError::TooDeep>(e.error).node << ")";
 }
 
@@ -102,10 +103,10 @@ std::expected<FrameGraph, EvalError> Evaluator::evaluate_with_sources(const Comp
 }
 
 std::expected<std::vector<float>, EvalError> Evaluator::evaluate_scalar_unchecked(const CompiledGraph& graph,
-                                                                                 const EvalSources& sources,
-                                                                                 std::size_t node,
-                                                                                 std::size_t port,
-                                                                                 std::size_t count) {
+                                                                                  const EvalSources& sources,
+                                                                                  std::size_t node,
+                                                                                  std::size_t port,
+                                                                                  std::size_t count) {
   begin_evaluation(graph);
   if (node >= graph.nodes.size()) {
     return std::unexpected(EvalError{EvalError::Graph{GraphError::MissingNode{node}}});

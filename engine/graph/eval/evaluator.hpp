@@ -83,7 +83,8 @@ struct LaserStateKeyHash {
     return FastIdHash{}(k.stable_id ^ (std::uint64_t{k.laser_index} << 1) ^ (k.flag ? 1u : 0u));
   }
   std::size_t operator()(const CounterStateKey& k) const noexcept {
-    return FastIdHash{}(k.stable_id ^ (std::uint64_t{k.laser_index} << 8) ^ static_cast<std::uint64_t>(k.count_on));
+    return FastIdHash{}(k.stable_id ^ (std::uint64_t{k.laser_index} << 8) ^
+                        static_cast<std::uint64_t>(k.count_on));
   }
 };
 
@@ -96,7 +97,8 @@ class Evaluator {
   // One tick: counts it, empties the caches, prunes the state of nodes that
   // are gone, finds the wired quadrature outputs and evaluates the frame of
   // the output node.
-  std::expected<FrameGraph, EvalError> evaluate_with_sources(const CompiledGraph& graph, const EvalSources& sources);
+  std::expected<FrameGraph, EvalError> evaluate_with_sources(const CompiledGraph& graph,
+                                                             const EvalSources& sources);
   // The same tick, handing out the shared frame instead of a list of its
   // own. A caller that drops it before the next tick lets the evaluator
   // write the next frame into the same storage, so a steady-state tick
@@ -108,8 +110,9 @@ class Evaluator {
   // value repeated). Empties the caches like an evaluation but does not
   // count a tick. The port is not checked to be a scalar port.
   std::expected<std::vector<float>, EvalError> evaluate_scalar_unchecked(const CompiledGraph& graph,
-                                                                        const EvalSources& sources, std::size_t node,
-                                                                        std::size_t port, std::size_t count);
+                                                                         const EvalSources& sources,
+                                                                         std::size_t node, std::size_t port,
+                                                                         std::size_t count);
 
   // Records a pending trigger for that Envelope node (replacing one that
   // was pending).
@@ -198,7 +201,9 @@ class Evaluator {
   const std::unordered_map<std::uint64_t, double, FastIdHash>& envelope_triggers() const {
     return envelope_triggers_;
   }
-  const std::unordered_map<std::uint64_t, PhasorState, FastIdHash>& phasor_states() const { return phasor_states_; }
+  const std::unordered_map<std::uint64_t, PhasorState, FastIdHash>& phasor_states() const {
+    return phasor_states_;
+  }
 
   // Clears the in-progress marks (previews evaluate outside a tick).
   void clear_in_progress();
@@ -225,7 +230,8 @@ class Evaluator {
   void leave() { --depth_; }
   std::optional<EvalError> take_depth_error();
 
-  std::expected<Frame, EvalError> eval_frame_inner(const CompiledGraph& g, const EvalSources& s, std::size_t node);
+  std::expected<Frame, EvalError> eval_frame_inner(const CompiledGraph& g, const EvalSources& s,
+                                                   std::size_t node);
   std::expected<Frame, EvalError> eval_frame_input_at(const CompiledGraph& g, const EvalSources& s,
                                                       const CompiledNode& node, std::size_t input);
   Scalar eval_scalar_inner(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t port,
@@ -244,12 +250,12 @@ class Evaluator {
   Scalar eval_envelope_node(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n);
 
   std::vector<std::vector<float>> buffer_pool_;
-  std::vector<std::vector<ScalarEntry>> scalar_cache_;  // by node position
-  std::vector<std::vector<ColorEntry>> color_cache_;    // by node position
-  std::vector<Frame> frame_cache_;                      // by node position; null when absent
+  std::vector<std::vector<ScalarEntry>> scalar_cache_;    // by node position
+  std::vector<std::vector<ColorEntry>> color_cache_;      // by node position
+  std::vector<Frame> frame_cache_;                        // by node position; null when absent
   std::vector<std::shared_ptr<FrameGraph>> frame_lists_;  // by node position; see frame_target
   std::vector<std::vector<std::shared_ptr<std::vector<RgbF>>>> color_lists_;  // by node position
-  std::vector<std::uint8_t> in_progress_;               // kFrameBusy | kScalarBusy | kColorBusy
+  std::vector<std::uint8_t> in_progress_;  // kFrameBusy | kScalarBusy | kColorBusy
   std::vector<std::uint8_t> quadrature_needed_;
 
   std::unordered_map<std::uint64_t, EnvelopeState, FastIdHash> envelope_states_;

@@ -10,9 +10,9 @@
 #include "engine/graph/ops/camera.hpp"
 #include "engine/graph/ops/colorize.hpp"
 #include "engine/graph/ops/dotter.hpp"
-#include "engine/graph/ops/shape/spectrum_bars.hpp"
 #include "engine/graph/ops/duplicator.hpp"
 #include "engine/graph/ops/frame_helpers.hpp"
+#include "engine/graph/ops/shape/spectrum_bars.hpp"
 #include "engine/graph/ops/trim.hpp"
 #include "engine/util/numeric.hpp"
 
@@ -105,9 +105,9 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       const bool start_off = start == 0.0f || (start < 0.0f && std::isfinite(start));
       const bool end_off = std::isfinite(end) && end >= 1.0f;
       const bool fade_off = fade == 0.0f || (fade < 0.0f && std::isfinite(fade));
-      result = (start_off && end_off && fade_off)
-                   ? *f
-                   : write([&](FrameGraph& out) { apply_animated_trim_path_into(**f, start, end, fade, out); });
+      result = (start_off && end_off && fade_off) ? *f : write([&](FrameGraph& out) {
+        apply_animated_trim_path_into(**f, start, end, fade, out);
+      });
       break;
     }
     case ord<kinds::CameraProjection>(): {
@@ -118,7 +118,8 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       // Translation in units of 2.5, angles in half turns.
       constexpr std::array<float, 6> kUnits{2.5f, 2.5f, 2.5f, 180.0f, 180.0f, 180.0f};
       std::array<Scalar, 6> in;
-      for (std::size_t i = 0; i < in.size(); ++i) in[i] = scaled(eval_scalar_input(g, s, cn, i + 1, n), kUnits[i]);
+      for (std::size_t i = 0; i < in.size(); ++i)
+        in[i] = scaled(eval_scalar_input(g, s, cn, i + 1, n), kUnits[i]);
       const CameraParams params{point_param(in[0]), point_param(in[1]), point_param(in[2]),
                                 point_param(in[3]), point_param(in[4]), point_param(in[5])};
       result = write([&](FrameGraph& out) { apply_camera_to_frame_per_point_into(**f, params, out); });
@@ -152,7 +153,8 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       const float fade_ends = once(4), amount = once(5);
       result = write([&](FrameGraph& out) {
         out = **f;  // reuses the list's storage
-        out = apply_colorize(std::move(out), color.arg(), keep_brightness, keep_saturation, fade_ends, amount);
+        out =
+            apply_colorize(std::move(out), color.arg(), keep_brightness, keep_saturation, fade_ends, amount);
       });
       break;
     }
@@ -162,8 +164,9 @@ std::expected<Frame, EvalError> Evaluator::eval_frame_inner(const CompiledGraph&
       if (!f) return f;
       const float raw = cn.kind.is<kinds::Brightness>() ? once(1) : eval_scalar(g, s, node, 1, 1).first();
       const float b = clamp01(raw);
-      result = std::fabs(b - 1.0f) > kEpsilon ? write([&](FrameGraph& out) { apply_brightness_into(**f, b, out); })
-                                              : *f;
+      result = std::fabs(b - 1.0f) > kEpsilon
+                   ? write([&](FrameGraph& out) { apply_brightness_into(**f, b, out); })
+                   : *f;
       break;
     }
     case ord<kinds::Merge>(): {

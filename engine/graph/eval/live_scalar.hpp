@@ -40,7 +40,9 @@ struct OutputRef {
   friend bool operator==(const OutputRef&, const OutputRef&) = default;
 };
 struct OutputRefHash {
-  std::size_t operator()(const OutputRef& r) const noexcept { return FastIdHash{}(r.stable_id * 31 + r.port); }
+  std::size_t operator()(const OutputRef& r) const noexcept {
+    return FastIdHash{}(r.stable_id * 31 + r.port);
+  }
 };
 
 using ScalarSnapshot = std::unordered_map<OutputRef, LiveScalar, OutputRefHash>;

@@ -67,7 +67,8 @@ GraphPreview Evaluator::capture_preview(const CompiledGraph& g, const EvalSource
   evaluate_unreached_scalars(g, s);
   GraphPreview preview;
   for_each_cached_scalar([&](const ScalarKey& k, const Scalar& v) {
-    if (k.node < g.nodes.size()) preview.scalars.insert_or_assign(OutputRef{g.nodes[k.node].stable_id, k.port}, LiveScalar::of(v));
+    if (k.node < g.nodes.size())
+      preview.scalars.insert_or_assign(OutputRef{g.nodes[k.node].stable_id, k.port}, LiveScalar::of(v));
   });
   for_each_cached_frame([&](std::size_t node, const Frame& f) {
     if (node < g.nodes.size()) preview.frames.insert_or_assign(g.nodes[node].stable_id, f);
@@ -77,8 +78,8 @@ GraphPreview Evaluator::capture_preview(const CompiledGraph& g, const EvalSource
     if (env == nullptr || !(env->params.duration > 0.0f)) continue;
     const auto st = envelope_states_.find(n.stable_id);
     if (st == envelope_states_.end() || st->second.stage != EnvelopeStage::Running) continue;
-    const float progress =
-        (static_cast<float>(s.time_seconds) - static_cast<float>(st->second.start_time)) / env->params.duration;
+    const float progress = (static_cast<float>(s.time_seconds) - static_cast<float>(st->second.start_time)) /
+                           env->params.duration;
     preview.envelope_progress.insert_or_assign(n.stable_id, std::clamp(progress, 0.0f, 1.0f));
   }
   return preview;
@@ -95,7 +96,8 @@ FrameSnapshot Evaluator::frame_value_snapshot(const NodeList& nodes) const {
 ScalarSnapshot Evaluator::scalar_value_snapshot(const NodeList& nodes) const {
   ScalarSnapshot out;
   for_each_cached_scalar([&](const ScalarKey& k, const Scalar& v) {
-    if (k.node < nodes.size()) out.insert_or_assign(OutputRef{nodes[k.node].stable_id, k.port}, LiveScalar::of(v));
+    if (k.node < nodes.size())
+      out.insert_or_assign(OutputRef{nodes[k.node].stable_id, k.port}, LiveScalar::of(v));
   });
   return out;
 }

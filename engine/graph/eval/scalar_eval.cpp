@@ -7,17 +7,17 @@
 #include <span>
 #include <string>
 
-#include "engine/graph/eval/evaluator.hpp"
 #include "engine/graph/eval/eval_internal.hpp"
+#include "engine/graph/eval/evaluator.hpp"
 #include "engine/graph/ops/channels.hpp"
 #include "engine/graph/ops/map_range.hpp"
 #include "engine/graph/ops/oscillator.hpp"
+#include "engine/graph/ops/point_values.hpp"
 #include "engine/graph/ops/remap.hpp"
 #include "engine/graph/ops/sequencer.hpp"
 #include "engine/show/audio_track.hpp"
 #include "engine/util/log.hpp"
 #include "engine/util/numeric.hpp"
-#include "engine/graph/ops/point_values.hpp"
 
 namespace quorvexia::engine::graph {
 namespace {
@@ -50,7 +50,8 @@ Lane lane(const Scalar& s, std::size_t n, std::vector<float>& scratch) {
 
 // A view of a scalar for the node operations: one value or one per point.
 PointValues point_values(const Scalar& s) {
-  if (const auto* u = std::get_if<Scalar::Uniform>(&s.value)) return PointValues(std::span<const float>(&u->value, 1));
+  if (const auto* u = std::get_if<Scalar::Uniform>(&s.value))
+    return PointValues(std::span<const float>(&u->value, 1));
   if (const auto* u = std::get_if<Scalar::UniformPrecise>(&s.value))
     return PointValues(std::span<const float>(&u->value, 1));
   return PointValues(std::get<Scalar::Varying>(s.value).values.span());
@@ -144,7 +145,8 @@ std::array<Scalar, 3> channel_scalars(Evaluator& ev, const CompiledGraph& g, con
   using eval_detail::ord;
   if (cn.kind.ordinal() == ord<kinds::ToChannelsRgb>()) {
     Color c = Color::black(n);
-    if (!cn.inputs.empty() && cn.inputs[0].connected) c = ev.eval_color(g, s, cn.inputs[0].source, cn.inputs[0].port, n);
+    if (!cn.inputs.empty() && cn.inputs[0].connected)
+      c = ev.eval_color(g, s, cn.inputs[0].source, cn.inputs[0].port, n);
     if (!c.is_varying()) {
       const RgbF rgb = c.at(0);
       return {Scalar::uniform(rgb.r, n), Scalar::uniform(rgb.g, n), Scalar::uniform(rgb.b, n)};
@@ -155,7 +157,9 @@ std::array<Scalar, 3> channel_scalars(Evaluator& ev, const CompiledGraph& g, con
     return {Scalar::varying(std::move(r)), Scalar::varying(std::move(gr)), Scalar::varying(std::move(b))};
   }
   const bool from = cn.kind.ordinal() == ord<kinds::FromPolar>();
-  const auto op = [from](float a, float b, float c) { return from ? from_polar(a, b, c) : to_polar(a, b, c); };
+  const auto op = [from](float a, float b, float c) {
+    return from ? from_polar(a, b, c) : to_polar(a, b, c);
+  };
   const Scalar a = ev.eval_scalar_input(g, s, cn, 0, n), b = ev.eval_scalar_input(g, s, cn, 1, n),
                c = ev.eval_scalar_input(g, s, cn, 2, n);
   if (!a.is_varying() && !b.is_varying() && !c.is_varying()) {
@@ -169,15 +173,16 @@ std::array<Scalar, 3> channel_scalars(Evaluator& ev, const CompiledGraph& g, con
     const std::array<float, 3> v = op(la[i], lb[i], lc[i]);
     for (std::size_t k = 0; k < 3; ++k) out[k][i] = v[k];
   }
-  return {Scalar::varying(std::move(out[0])), Scalar::varying(std::move(out[1])), Scalar::varying(std::move(out[2]))};
+  return {Scalar::varying(std::move(out[0])), Scalar::varying(std::move(out[1])),
+          Scalar::varying(std::move(out[2]))};
 }
 
 }  // namespace
 
 // ---- dispatch ----
 
-Scalar Evaluator::eval_scalar(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t port,
-                              std::size_t count) {
+Scalar Evaluator::eval_scalar(const CompiledGraph& g, const EvalSources& s, std::size_t node,
+                              std::size_t port, std::size_t count) {
   if (in_progress_.size() != g.nodes.size()) size_for(g);
   if (const Scalar* hit = cached_scalar(node, port, count)) return *hit;
   if (in_progress_[node] & kScalarBusy) return Scalar::uniform(0.0f, count);
@@ -201,18 +206,18 @@ Scalar Evaluator::eval_scalar_inner(const CompiledGraph& g, const EvalSources& s
     // ---- arithmetic ----
     case ord<kinds::Add>(): {
       const Scalar a = in(0), b = in(1);
-      return arith2(*this, a, b, n, [](float x, float y) { return x + y; },
-                    [](double x, double y) { return x + y; });
+      return arith2(
+          *this, a, b, n, [](float x, float y) { return x + y; }, [](double x, double y) { return x + y; });
     }
     case ord<kinds::Subtract>(): {
       const Scalar a = in(0), b = in(1);
-      return arith2(*this, a, b, n, [](float x, float y) { return x - y; },
-                    [](double x, double y) { return x - y; });
+      return arith2(
+          *this, a, b, n, [](float x, float y) { return x - y; }, [](double x, double y) { return x - y; });
     }
     case ord<kinds::Multiply>(): {
       const Scalar a = in(0), b = in(1);
-      return arith2(*this, a, b, n, [](float x, float y) { return x * y; },
-                    [](double x, double y) { return x * y; });
+      return arith2(
+          *this, a, b, n, [](float x, float y) { return x * y; }, [](double x, double y) { return x * y; });
     }
     case ord<kinds::Divide>(): {
       const Scalar a = in(0), b = in(1);
@@ -309,7 +314,8 @@ Scalar Evaluator::eval_scalar_inner(const CompiledGraph& g, const EvalSources& s
     case ord<kinds::DmxInput>(): {
       const DmxInputParams p = kind.get_if<kinds::DmxInput>()->params.sanitized();
       const auto it = s.dmx_values->find(dmx_address(p.universe, p.channel));
-      return Scalar::uniform(it == s.dmx_values->end() ? 0.0f : static_cast<float>(it->second.value) / 255.0f, n);
+      return Scalar::uniform(it == s.dmx_values->end() ? 0.0f : static_cast<float>(it->second.value) / 255.0f,
+                             n);
     }
     case ord<kinds::OscInput>():
       return Scalar::uniform(osc_input_value(*s.osc_values, kind.get_if<kinds::OscInput>()->params), n);
@@ -334,7 +340,8 @@ Scalar Evaluator::eval_scalar_inner(const CompiledGraph& g, const EvalSources& s
 
     case ord<kinds::Sequencer>(): {
       const clip::SequencerParams& p = kind.get_if<kinds::Sequencer>()->params;
-      return Scalar::uniform(sequencer_output(sample_sequencer(p, cn.stable_id, s.beat_position), p.bipolar), n);
+      return Scalar::uniform(sequencer_output(sample_sequencer(p, cn.stable_id, s.beat_position), p.bipolar),
+                             n);
     }
     case ord<kinds::MapRange>(): {
       const MapRangeLimit limit = kind.get_if<kinds::MapRange>()->limit;
@@ -405,16 +412,18 @@ float Evaluator::midi_input_value(const EvalSources& s, std::size_t node, const 
   static const auto& logger = log::get("quorvexia_engine::engine::graph::eval::scalar_eval");
   const MidiInputParams p = params.sanitized();
   const MidiKey key{p.source, p.channel, p.number};
-  const std::uint64_t log_key = (static_cast<std::uint64_t>(node) << 24) | (std::uint64_t{static_cast<std::uint8_t>(p.source)} << 16) |
+  const std::uint64_t log_key = (static_cast<std::uint64_t>(node) << 24) |
+                                (std::uint64_t{static_cast<std::uint8_t>(p.source)} << 16) |
                                 (std::uint64_t{p.channel} << 8) | p.number;
   const MidiValues& values = *s.midi_values;
   const auto it = values.find(key);
   if (it != values.end()) {
     const auto logged = midi_hits_logged_.find(log_key);
     if (logged == midi_hits_logged_.end() || logged->second != it->second.seq) {
-      logger.info("[MIDI INPUT NODE] node={} hit ch={} source={} number={} value={:.3f} seq={} snapshot_entries={}",
-                  node, p.channel + 1, to_string(p.source), p.number, it->second.value, it->second.seq,
-                  values.size());
+      logger.info(
+          "[MIDI INPUT NODE] node={} hit ch={} source={} number={} value={:.3f} seq={} snapshot_entries={}",
+          node, p.channel + 1, to_string(p.source), p.number, it->second.value, it->second.seq,
+          values.size());
       midi_hits_logged_.insert_or_assign(log_key, it->second.seq);
     }
     return it->second.value;
@@ -427,13 +436,14 @@ float Evaluator::midi_input_value(const EvalSources& s, std::size_t node, const 
       if (listed++ > 0) available += ", ";
       available += fmt::format("ch{}:{}:{}", k.channel + 1, to_string(k.source), k.number);
     }
-    logger.info("[MIDI INPUT NODE] node={} miss ch={} source={} number={} snapshot_entries={} available=[{}]", node,
-                p.channel + 1, to_string(p.source), p.number, values.size(), available);
+    logger.info("[MIDI INPUT NODE] node={} miss ch={} source={} number={} snapshot_entries={} available=[{}]",
+                node, p.channel + 1, to_string(p.source), p.number, values.size(), available);
   }
   return 0.0f;
 }
 
-Scalar Evaluator::eval_audio_input(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n) {
+Scalar Evaluator::eval_audio_input(const CompiledGraph& g, const EvalSources& s, std::size_t node,
+                                   std::size_t n) {
   const CompiledNode& cn = g.nodes[node];
   const clip::AudioParams& params = cn.kind.get_if<kinds::AudioInput>()->params;
   const Scalar gain = eval_scalar_input(g, s, cn, 0, n);
@@ -487,14 +497,14 @@ Scalar Evaluator::eval_audio_input(const CompiledGraph& g, const EvalSources& s,
 
 // ---- generators and stateful kinds ----
 
-Scalar Evaluator::eval_oscillator(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t port,
-                                  std::size_t n) {
+Scalar Evaluator::eval_oscillator(const CompiledGraph& g, const EvalSources& s, std::size_t node,
+                                  std::size_t port, std::size_t n) {
   const CompiledNode& cn = g.nodes[node];
   const Scalar cycles = eval_scalar_input(g, s, cn, 0, n), phase = eval_scalar_input(g, s, cn, 1, n),
                offset = eval_scalar_input(g, s, cn, 2, n), level = eval_scalar_input(g, s, cn, 3, n),
                exponent = eval_scalar_input(g, s, cn, 4, n), pulse = eval_scalar_input(g, s, cn, 5, n);
-  const OscillatorInputs inputs{point_values(cycles),   point_values(phase),    point_values(offset),
-                                point_values(level),    point_values(exponent), point_values(pulse)};
+  const OscillatorInputs inputs{point_values(cycles), point_values(phase),    point_values(offset),
+                                point_values(level),  point_values(exponent), point_values(pulse)};
   const bool with_quadrature = oscillator_computes_quadrature(quadrature_needed(node), port);
   std::vector<float> out = pooled_buf(n);
   std::vector<float> quad = with_quadrature ? pooled_buf(n) : std::vector<float>{};
@@ -519,7 +529,8 @@ Scalar Evaluator::eval_phasor(const CompiledGraph& g, const EvalSources& s, std:
   const Scalar offset = eval_scalar_input(g, s, cn, 0, n);
   const float speed = read_once(g, s, cn, 1);
   const float spread = read_once(g, s, cn, 2);
-  PhasorState& state = phasor_states_.try_emplace(cn.stable_id, PhasorState::fresh(s.time_seconds)).first->second;
+  PhasorState& state =
+      phasor_states_.try_emplace(cn.stable_id, PhasorState::fresh(s.time_seconds)).first->second;
   const PhasorClock clock{s.time_seconds, s.beat_position, s.time_scale};
   const std::size_t rate = static_cast<std::size_t>(params.bpm_sync_rate);
   const float d = phasor_spread_offset(s.laser_index, s.laser_count, spread);
@@ -527,19 +538,23 @@ Scalar Evaluator::eval_phasor(const CompiledGraph& g, const EvalSources& s, std:
     const float ph = advance_phasor(params.bpm_sync, rate, clock, state, speed);
     return map1(*this, offset, n, [&](float o) { return phasor_bounded_value(ph, o, d); });
   }
-  const double acc = advance_unbounded_phasor(params.bpm_sync, rate, clock, state, speed) + static_cast<double>(d);
-  if (!offset.is_varying()) return Scalar::uniform_precise(phasor_unbounded_value(acc, *offset.as_double()), n);
+  const double acc =
+      advance_unbounded_phasor(params.bpm_sync, rate, clock, state, speed) + static_cast<double>(d);
+  if (!offset.is_varying())
+    return Scalar::uniform_precise(phasor_unbounded_value(acc, *offset.as_double()), n);
   return map1(*this, offset, n, [&](float o) { return phasor_unbounded_point(acc, o); });
 }
 
-Scalar Evaluator::eval_noise_node(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n) {
+Scalar Evaluator::eval_noise_node(const CompiledGraph& g, const EvalSources& s, std::size_t node,
+                                  std::size_t n) {
   const CompiledNode& cn = g.nodes[node];
   const bool sync = cn.kind.get_if<kinds::Noise>()->sync_across_lasers;
   const Scalar detail = eval_scalar_input(g, s, cn, 0, n);
   const float speed = read_once(g, s, cn, 1);
   const Scalar level = eval_scalar_input(g, s, cn, 2, n);
   const float seed = read_once(g, s, cn, 3);
-  NoiseState& state = noise_states_.try_emplace(cn.stable_id, NoiseState::fresh(s.time_seconds)).first->second;
+  NoiseState& state =
+      noise_states_.try_emplace(cn.stable_id, NoiseState::fresh(s.time_seconds)).first->second;
   const NoiseInputs inputs{point_values(detail), point_values(level), speed, seed};
   const NoiseContext ctx{s.time_seconds, s.time_scale, s.laser_index, s.point_position};
   std::vector<float> out = pooled_buf(n);
@@ -551,7 +566,8 @@ Scalar Evaluator::eval_noise_node(const CompiledGraph& g, const EvalSources& s, 
   return Scalar::varying(std::move(out));
 }
 
-Scalar Evaluator::eval_random_node(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n) {
+Scalar Evaluator::eval_random_node(const CompiledGraph& g, const EvalSources& s, std::size_t node,
+                                   std::size_t n) {
   const CompiledNode& cn = g.nodes[node];
   const RandomParams& params = cn.kind.get_if<kinds::Random>()->params;
   const Scalar position = eval_scalar_input(g, s, cn, 0, n);
@@ -561,7 +577,8 @@ Scalar Evaluator::eval_random_node(const CompiledGraph& g, const EvalSources& s,
   const float seed = read_once(g, s, cn, 4);
   const float trigger = read_once(g, s, cn, 5);
   const RandomStateKey key{cn.stable_id, !params.sync_across_lasers, s.laser_index};
-  RandomTriggerState& state = random_states_.try_emplace(key, RandomTriggerState::fresh(trigger)).first->second;
+  RandomTriggerState& state =
+      random_states_.try_emplace(key, RandomTriggerState::fresh(trigger)).first->second;
   RandomInputs inputs;
   inputs.position = point_values(position);
   inputs.position_precise = position.as_double().value_or(static_cast<double>(position.first()));
@@ -579,7 +596,8 @@ Scalar Evaluator::eval_random_node(const CompiledGraph& g, const EvalSources& s,
   return Scalar::varying(std::move(out));
 }
 
-Scalar Evaluator::eval_counter(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n) {
+Scalar Evaluator::eval_counter(const CompiledGraph& g, const EvalSources& s, std::size_t node,
+                               std::size_t n) {
   const CompiledNode& cn = g.nodes[node];
   const kinds::Counter& params = *cn.kind.get_if<kinds::Counter>();
   CounterInputs inputs;
@@ -619,8 +637,7 @@ Scalar Evaluator::eval_envelope_node(const CompiledGraph& g, const EvalSources& 
     if (!pending) envelope_triggers_.erase(it);
   }
   const auto polarity = s.wired_envelope_polarity.find(node);
-  const float threshold =
-      envelope_threshold(polarity != s.wired_envelope_polarity.end() && polarity->second);
+  const float threshold = envelope_threshold(polarity != s.wired_envelope_polarity.end() && polarity->second);
   EnvelopeState& state = envelope_states_[cn.stable_id];
   std::vector<float> out = pooled_buf(n);
   eval_envelope(params.params.keyframes, EnvelopeInputs{point_values(hit), point_values(duration)}, threshold,

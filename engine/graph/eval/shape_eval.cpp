@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "engine/clip/shape_settings.hpp"
+#include "engine/frame/color.hpp"
 #include "engine/graph/eval/eval_internal.hpp"
 #include "engine/graph/eval/evaluator.hpp"
 #include "engine/graph/ops/frame_helpers.hpp"
 #include "engine/graph/ops/shape/shape.hpp"
-#include "engine/frame/color.hpp"
 #include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::graph::eval_detail {
@@ -27,10 +27,14 @@ using clip::ShapeSettings;
 // Outline points per unit of outline length, by resolution.
 float points_per_unit(ResolutionSetting r) {
   switch (r) {
-    case ResolutionSetting::Low: return 12.0f;
-    case ResolutionSetting::Medium: return 20.0f;
-    case ResolutionSetting::High: return 32.0f;
-    case ResolutionSetting::VeryHigh: return 80.0f;
+    case ResolutionSetting::Low:
+      return 12.0f;
+    case ResolutionSetting::Medium:
+      return 20.0f;
+    case ResolutionSetting::High:
+      return 32.0f;
+    case ResolutionSetting::VeryHigh:
+      return 80.0f;
   }
   return 32.0f;
 }
@@ -79,8 +83,9 @@ std::uint8_t to_count(float v) { return saturating_cast<std::uint8_t>(std::round
 
 // Hands the lists of a modulation record back to the evaluator's pool.
 void return_lists(Evaluator& ev, ShapePerPointModulation& mod) {
-  for (std::optional<RcVec>* list : {&mod.scale_x, &mod.scale_y, &mod.size, &mod.phase_offset, &mod.wave_shape,
-                                     &mod.wave_cycles, &mod.star_depth, &mod.spiral_turns, &mod.spiral_exponent}) {
+  for (std::optional<RcVec>* list :
+       {&mod.scale_x, &mod.scale_y, &mod.size, &mod.phase_offset, &mod.wave_shape, &mod.wave_cycles,
+        &mod.star_depth, &mod.spiral_turns, &mod.spiral_exponent}) {
     if (!*list) continue;
     ev.recycle(**list);
     list->reset();
@@ -135,17 +140,26 @@ void eval_outline(ShapeReader& in, ShapeKind kind, ResolutionSetting resolution,
   // The inputs that shape the outline come first.
   ShapeSettings counts = shape_template(kind);
   switch (kind) {
-    case ShapeKind::Square: rec.square_corner_radius = counts.square_corner_radius = in.once(2); break;
-    case ShapeKind::Polygon: rec.polygon_sides = counts.polygon_sides = in.count(1); break;
-    case ShapeKind::Star: rec.star_points = counts.star_points = in.count(1); break;
+    case ShapeKind::Square:
+      rec.square_corner_radius = counts.square_corner_radius = in.once(2);
+      break;
+    case ShapeKind::Polygon:
+      rec.polygon_sides = counts.polygon_sides = in.count(1);
+      break;
+    case ShapeKind::Star:
+      rec.star_points = counts.star_points = in.count(1);
+      break;
     case ShapeKind::Rose:
     case ShapeKind::Spirograph:
     case ShapeKind::Rosette:
       rec.rose_n = counts.rose_n = in.count(1);
       rec.rose_d = counts.rose_d = in.count(2);
       break;
-    case ShapeKind::Line: counts.size = 1.0f; break;
-    default: break;
+    case ShapeKind::Line:
+      counts.size = 1.0f;
+      break;
+    default:
+      break;
   }
   const std::uint64_t n64 = outline_point_count(counts, resolution);
   const auto n = static_cast<std::size_t>(n64);
@@ -156,7 +170,9 @@ void eval_outline(ShapeReader& in, ShapeKind kind, ResolutionSetting resolution,
       rec.scale_x = in.per_point(0, n, mod.scale_x);
       rec.scale_y = in.per_point(1, n, mod.scale_y);
       break;
-    case ShapeKind::Polygon: rec.size = in.per_point(0, n, mod.size); break;
+    case ShapeKind::Polygon:
+      rec.size = in.per_point(0, n, mod.size);
+      break;
     case ShapeKind::Star:
       rec.size = in.per_point(0, n, mod.size);
       rec.star_depth = in.per_point(2, n, mod.star_depth);
@@ -175,14 +191,17 @@ void eval_outline(ShapeReader& in, ShapeKind kind, ResolutionSetting resolution,
       break;
     case ShapeKind::Rose:
     case ShapeKind::Spirograph:
-    case ShapeKind::Rosette: rec.size = in.per_point(0, n, mod.size); break;
+    case ShapeKind::Rosette:
+      rec.size = in.per_point(0, n, mod.size);
+      break;
     case ShapeKind::Spiral:
     case ShapeKind::WaveformTunnel:
       rec.size = in.per_point(0, n, mod.size);
       rec.spiral_turns = in.per_point(1, n, mod.spiral_turns);
       rec.spiral_exponent = in.per_point(2, n, mod.spiral_exponent);
       break;
-    default: break;
+    default:
+      break;
   }
   generate_shape_into(rec, n64, mod, out);
   return_lists(in.ev, mod);
@@ -201,10 +220,14 @@ void eval_solid(ShapeReader& in, ShapeKind kind, ResolutionSetting resolution, F
 
 std::size_t curve_point_count(ResolutionSetting r) {
   switch (r) {
-    case ResolutionSetting::Low: return 128;
-    case ResolutionSetting::Medium: return 256;
-    case ResolutionSetting::High: return 512;
-    case ResolutionSetting::VeryHigh: return 2048;
+    case ResolutionSetting::Low:
+      return 128;
+    case ResolutionSetting::Medium:
+      return 256;
+    case ResolutionSetting::High:
+      return 512;
+    case ResolutionSetting::VeryHigh:
+      return 2048;
   }
   return 512;
 }
@@ -256,32 +279,50 @@ ResolutionSetting resolution_of(const K& k) {
 
 }  // namespace
 
-void eval_shape_frame_into(Evaluator& ev, const CompiledGraph& g, const EvalSources& s, const CompiledNode& cn,
-                           FrameGraph& out) {
+void eval_shape_frame_into(Evaluator& ev, const CompiledGraph& g, const EvalSources& s,
+                           const CompiledNode& cn, FrameGraph& out) {
   ShapeReader in{ev, g, s, cn};
-  const ResolutionSetting resolution = std::visit([](const auto& k) { return resolution_of(k); }, cn.kind.variant());
+  const ResolutionSetting resolution =
+      std::visit([](const auto& k) { return resolution_of(k); }, cn.kind.variant());
 
-  if (const auto* curve = cn.kind.get_if<kinds::ParametricCurve>()) return eval_parametric_curve(in, *curve, out);
+  if (const auto* curve = cn.kind.get_if<kinds::ParametricCurve>())
+    return eval_parametric_curve(in, *curve, out);
 
   switch (cn.kind.ordinal()) {
-    case ord<kinds::Circle>(): return eval_outline(in, ShapeKind::Circle, resolution, {}, out);
-    case ord<kinds::Square>(): return eval_outline(in, ShapeKind::Square, resolution, {}, out);
-    case ord<kinds::Polygon>(): return eval_outline(in, ShapeKind::Polygon, resolution, {}, out);
-    case ord<kinds::Star>(): return eval_outline(in, ShapeKind::Star, resolution, {}, out);
-    case ord<kinds::Wave>(): return eval_outline(in, ShapeKind::Wave, resolution, {}, out);
-    case ord<kinds::Rose>(): return eval_outline(in, ShapeKind::Rose, resolution, {}, out);
-    case ord<kinds::Spiral>(): return eval_outline(in, ShapeKind::Spiral, resolution, {}, out);
-    case ord<kinds::Spirograph>(): return eval_outline(in, ShapeKind::Spirograph, resolution, {}, out);
-    case ord<kinds::Rosette>(): return eval_outline(in, ShapeKind::Rosette, resolution, {}, out);
-    case ord<kinds::WaveformTunnel>(): return eval_outline(in, ShapeKind::WaveformTunnel, resolution, {}, out);
+    case ord<kinds::Circle>():
+      return eval_outline(in, ShapeKind::Circle, resolution, {}, out);
+    case ord<kinds::Square>():
+      return eval_outline(in, ShapeKind::Square, resolution, {}, out);
+    case ord<kinds::Polygon>():
+      return eval_outline(in, ShapeKind::Polygon, resolution, {}, out);
+    case ord<kinds::Star>():
+      return eval_outline(in, ShapeKind::Star, resolution, {}, out);
+    case ord<kinds::Wave>():
+      return eval_outline(in, ShapeKind::Wave, resolution, {}, out);
+    case ord<kinds::Rose>():
+      return eval_outline(in, ShapeKind::Rose, resolution, {}, out);
+    case ord<kinds::Spiral>():
+      return eval_outline(in, ShapeKind::Spiral, resolution, {}, out);
+    case ord<kinds::Spirograph>():
+      return eval_outline(in, ShapeKind::Spirograph, resolution, {}, out);
+    case ord<kinds::Rosette>():
+      return eval_outline(in, ShapeKind::Rosette, resolution, {}, out);
+    case ord<kinds::WaveformTunnel>():
+      return eval_outline(in, ShapeKind::WaveformTunnel, resolution, {}, out);
     case ord<kinds::Line>():
       return eval_outline(in, ShapeKind::Line, resolution, cn.kind.get_if<kinds::Line>()->pivot, out);
-    case ord<kinds::Cube>(): return eval_solid(in, ShapeKind::Cube, resolution, out);
-    case ord<kinds::Pyramid>(): return eval_solid(in, ShapeKind::Pyramid, resolution, out);
-    case ord<kinds::Octahedron>(): return eval_solid(in, ShapeKind::Octahedron, resolution, out);
-    case ord<kinds::Sphere>(): return eval_solid(in, ShapeKind::Sphere, resolution, out);
-    case ord<kinds::Cylinder>(): return eval_solid(in, ShapeKind::Cylinder, resolution, out);
-    default: return truncate_frame(out, 0);
+    case ord<kinds::Cube>():
+      return eval_solid(in, ShapeKind::Cube, resolution, out);
+    case ord<kinds::Pyramid>():
+      return eval_solid(in, ShapeKind::Pyramid, resolution, out);
+    case ord<kinds::Octahedron>():
+      return eval_solid(in, ShapeKind::Octahedron, resolution, out);
+    case ord<kinds::Sphere>():
+      return eval_solid(in, ShapeKind::Sphere, resolution, out);
+    case ord<kinds::Cylinder>():
+      return eval_solid(in, ShapeKind::Cylinder, resolution, out);
+    default:
+      return truncate_frame(out, 0);
   }
 }
 

@@ -10,7 +10,8 @@ namespace quorvexia::engine::graph {
 
 namespace {
 
-std::string count_label(std::string_view verb, const std::optional<std::string_view>& title, std::size_t count) {
+std::string count_label(std::string_view verb, const std::optional<std::string_view>& title,
+                        std::size_t count) {
   std::string out(verb);
   if (count == 1) {
     out += ' ';
@@ -42,7 +43,9 @@ bool same_connection(const std::optional<Connection>& a, const std::optional<Con
   return a->from_node == b->from_node && a->from_port == b->from_port;
 }
 
-bool same_bits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool same_bits(float a, float b) {
+  return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 }  // namespace
 
@@ -127,7 +130,8 @@ std::optional<GraphChange> NodeGraph::describe_change(const NodeGraph& before, c
   if (wire_changes == 1) {
     const auto& [key, binding] = *changed_binding;
     std::string label = change::input_label(changed_node->kind, key);
-    if (!binding.connection) return GraphChange{GraphChange::Disconnect{std::move(label), changed_node->kind.title()}};
+    if (!binding.connection)
+      return GraphChange{GraphChange::Disconnect{std::move(label), changed_node->kind.title()}};
     std::string_view source_title = "Node";
     for (const NodeSpec& n : new_nodes)
       if (n.stable_id == binding.connection->from_node) {
@@ -138,14 +142,16 @@ std::optional<GraphChange> NodeGraph::describe_change(const NodeGraph& before, c
   }
 
   for (const auto& [old_node, new_node] : pairs)
-    if (!(old_node->kind == new_node->kind)) return GraphChange{GraphChange::EditConfig{new_node->kind.title()}};
+    if (!(old_node->kind == new_node->kind))
+      return GraphChange{GraphChange::EditConfig{new_node->kind.title()}};
 
   for (const auto& [old_node, new_node] : pairs) {
     for (const auto& [key, binding] : new_node->inputs) {
       const auto old = old_node->inputs.find(key);
       if (old == old_node->inputs.end()) continue;
       if (!same_bits(old->second.default_value, binding.default_value))
-        return GraphChange{GraphChange::EditInput{change::input_label(new_node->kind, key), new_node->kind.title()}};
+        return GraphChange{
+            GraphChange::EditInput{change::input_label(new_node->kind, key), new_node->kind.title()}};
     }
   }
 

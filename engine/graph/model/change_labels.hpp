@@ -57,8 +57,8 @@ struct GraphChange {
     friend bool operator==(const EditGraph&, const EditGraph&) = default;
   };
 
-  using Variant =
-      std::variant<AddNodes, DeleteNodes, Connect, Disconnect, EditWires, EditConfig, EditInput, MoveNodes, EditGraph>;
+  using Variant = std::variant<AddNodes, DeleteNodes, Connect, Disconnect, EditWires, EditConfig, EditInput,
+                               MoveNodes, EditGraph>;
   Variant change;
 
   template <class C>

@@ -56,14 +56,15 @@ std::optional<clip::SyncRate> NodeGraph::phasor_sync_rate_by_stable_id(std::uint
 
 // ---- edits ------------------------------------------------------------------------
 
-std::expected<void, GraphError> NodeGraph::set_input_default_keyed(std::uint64_t stable_id, std::string_view key,
-                                                                   float value) {
+std::expected<void, GraphError> NodeGraph::set_input_default_keyed(std::uint64_t stable_id,
+                                                                   std::string_view key, float value) {
   const auto idx = index_for_stable_id(stable_id);
   if (!idx) return std::unexpected(GraphError::MissingStableId{stable_id});
   const NodeSchema schema = schema_for(nodes_[*idx].kind);
   if (!schema.input_index(key))
     return std::unexpected(GraphError::UnknownInputKey{stable_id, std::string(key), input_keys(schema)});
-  if (!std::isfinite(value)) return std::unexpected(GraphError::NonFiniteDefault{stable_id, std::string(key)});
+  if (!std::isfinite(value))
+    return std::unexpected(GraphError::NonFiniteDefault{stable_id, std::string(key)});
 
   // A default is not structure: the validation mark stays.
   NodeSpec& node = nodes_.make_mut()[*idx];
@@ -75,7 +76,8 @@ std::expected<void, GraphError> NodeGraph::set_input_default_keyed(std::uint64_t
 }
 
 std::expected<void, GraphError> NodeGraph::set_color_input_default_keyed(std::uint64_t stable_id,
-                                                                         std::string_view key, ColorTriple color) {
+                                                                         std::string_view key,
+                                                                         ColorTriple color) {
   const auto idx = index_for_stable_id(stable_id);
   if (!idx) return std::unexpected(GraphError::MissingStableId{stable_id});
   const NodeSpec& found = nodes_[*idx];
@@ -112,7 +114,8 @@ std::expected<void, GraphError> NodeGraph::set_connection_keyed(std::uint64_t ta
   auto it = node.inputs.find(target_key);
   if (it == node.inputs.end())
     it = node.inputs
-             .emplace(std::string(target_key), InputBinding{std::nullopt, node.kind.default_input_value(*input)})
+             .emplace(std::string(target_key),
+                      InputBinding{std::nullopt, node.kind.default_input_value(*input)})
              .first;
   it->second.connection = std::move(source);
   return {};
@@ -168,7 +171,8 @@ std::expected<std::uint64_t, GraphError> NodeGraph::add_node(NodeKind kind, Node
   return *id;
 }
 
-NodeGraph NodeGraph::from_positional_nodes(std::vector<PositionalNodeSpec> nodes, std::size_t output_position) {
+NodeGraph NodeGraph::from_positional_nodes(std::vector<PositionalNodeSpec> nodes,
+                                           std::size_t output_position) {
   // Bindings first, while every source kind can still be read.
   std::vector<InputMap> bindings(nodes.size());
   for (std::size_t n = 0; n < nodes.size(); ++n) {
@@ -183,8 +187,8 @@ NodeGraph NodeGraph::from_positional_nodes(std::vector<PositionalNodeSpec> nodes
         if (entry.connected && entry.from_node < nodes.size()) {
           const NodeSchema src_schema = schema_for(nodes[entry.from_node].kind);
           if (entry.from_port < src_schema.outputs.size())
-            binding.connection =
-                Connection{nodes[entry.from_node].stable_id, std::string(src_schema.outputs[entry.from_port].key)};
+            binding.connection = Connection{nodes[entry.from_node].stable_id,
+                                            std::string(src_schema.outputs[entry.from_port].key)};
         }
       }
       bindings[n].insert_or_assign(std::string(schema.inputs[i].key), std::move(binding));
@@ -195,7 +199,8 @@ NodeGraph NodeGraph::from_positional_nodes(std::vector<PositionalNodeSpec> nodes
   NodeList list;
   list.reserve(nodes.size());
   for (std::size_t n = 0; n < nodes.size(); ++n)
-    list.push_back(NodeSpec{std::move(nodes[n].kind), std::move(bindings[n]), nodes[n].stable_id, nodes[n].position});
+    list.push_back(
+        NodeSpec{std::move(nodes[n].kind), std::move(bindings[n]), nodes[n].stable_id, nodes[n].position});
   return NodeGraph(std::move(list), output_id);
 }
 

@@ -33,12 +33,23 @@ std::string quote(std::string_view s) {
   std::string out = "\"";
   for (char c : s) {
     switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      case '\r': out += "\\r"; break;
-      default: out += c;
+      case '"':
+        out += "\\\"";
+        break;
+      case '\\':
+        out += "\\\\";
+        break;
+      case '\n':
+        out += "\\n";
+        break;
+      case '\t':
+        out += "\\t";
+        break;
+      case '\r':
+        out += "\\r";
+        break;
+      default:
+        out += c;
     }
   }
   out += '"';
@@ -69,7 +80,9 @@ struct MessageOf {
   std::string operator()(const GraphError::MissingStableId& e) const {
     return "referenced node with stable_id " + dec(e.stable_id) + " does not exist";
   }
-  std::string operator()(const GraphError::StableIdExhausted&) const { return "graph stable id space is exhausted"; }
+  std::string operator()(const GraphError::StableIdExhausted&) const {
+    return "graph stable id space is exhausted";
+  }
   std::string operator()(const GraphError::MissingPort& e) const {
     return "node " + dec(e.node) + " has no port " + dec(e.port);
   }
@@ -92,7 +105,9 @@ struct MessageOf {
     return "type mismatch: " + dec(e.from_node) + ":" + dec(e.from_port) + " -> " + dec(e.to_node) + ":" +
            dec(e.to_port);
   }
-  std::string operator()(const GraphError::CannotRemoveOutput&) const { return "cannot remove the output node"; }
+  std::string operator()(const GraphError::CannotRemoveOutput&) const {
+    return "cannot remove the output node";
+  }
   std::string operator()(const GraphError::NonFiniteDefault& e) const {
     return "non-finite value for input '" + e.key + "' on node stable_id " + dec(e.node_stable_id) +
            "; defaults must be finite numbers";
@@ -107,7 +122,9 @@ struct DebugOf {
   std::string operator()(const GraphError::OutputNotFrame& e) const {
     return "OutputNotFrame(" + dec(e.stable_id) + ")";
   }
-  std::string operator()(const GraphError::MissingNode& e) const { return "MissingNode(" + dec(e.index) + ")"; }
+  std::string operator()(const GraphError::MissingNode& e) const {
+    return "MissingNode(" + dec(e.index) + ")";
+  }
   std::string operator()(const GraphError::MissingStableId& e) const {
     return "MissingStableId(" + dec(e.stable_id) + ")";
   }
@@ -123,15 +140,18 @@ struct DebugOf {
     return "UnknownOutputKey { node_stable_id: " + dec(e.node_stable_id) + ", key: " + quote(e.key) +
            ", available: " + quoted_list(e.available) + " }";
   }
-  std::string operator()(const GraphError::CycleDetected& e) const { return "CycleDetected(" + dec(e.index) + ")"; }
+  std::string operator()(const GraphError::CycleDetected& e) const {
+    return "CycleDetected(" + dec(e.index) + ")";
+  }
   std::string operator()(const GraphError::DuplicateStableId& e) const {
     return "DuplicateStableId { stable_id: " + dec(e.stable_id) + ", first_idx: " + dec(e.first_idx) +
            ", second_idx: " + dec(e.second_idx) + " }";
   }
   std::string operator()(const GraphError::TypeMismatch& e) const {
     return "TypeMismatch { from_node: " + dec(e.from_node) + ", from_port: " + dec(e.from_port) +
-           ", to_node: " + dec(e.to_node) + ", to_port: " + dec(e.to_port) + ", from_type: " +
-           std::string(name(e.from_type)) + ", to_type: " + std::string(name(e.to_type)) + " }";
+           ", to_node: " + dec(e.to_node) + ", to_port: " + dec(e.to_port) +
+           ", from_type: " + std::string(name(e.from_type)) + ", to_type: " + std::string(name(e.to_type)) +
+           " }";
   }
   std::string operator()(const GraphError::CannotRemoveOutput&) const { return "CannotRemoveOutput"; }
   std::string operator()(const GraphError::NonFiniteDefault& e) const {

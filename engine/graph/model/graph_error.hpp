@@ -100,15 +100,15 @@ struct GraphError {
     friend bool operator==(const NonFiniteDefault&, const NonFiniteDefault&) = default;
   };
 
-  using Variant = std::variant<OutputMissing, OutputNotFoundStable, OutputNotFrame, MissingNode, MissingStableId,
-                               StableIdExhausted, MissingPort, UnknownInputKey, UnknownOutputKey, CycleDetected,
-                               DuplicateStableId, TypeMismatch, CannotRemoveOutput, NonFiniteDefault>;
+  using Variant =
+      std::variant<OutputMissing, OutputNotFoundStable, OutputNotFrame, MissingNode, MissingStableId,
+                   StableIdExhausted, MissingPort, UnknownInputKey, UnknownOutputKey, CycleDetected,
+                   DuplicateStableId, TypeMismatch, CannotRemoveOutput, NonFiniteDefault>;
   Variant error;
 
   GraphError() = default;
   template <class E>
-    requires std::is_constructible_v<Variant, E&&>
-  GraphError(E&& e) : error(std::forward<E>(e)) {}
+  requires std::is_constructible_v<Variant, E&&> GraphError(E&& e) : error(std::forward<E>(e)) {}
 
   template <class E>
   bool is() const {

@@ -87,8 +87,7 @@ const auto kInputBinding = json::record<InputBinding>(
     field("default", &InputBinding::default_value).required().read_with(read_finite_f32));
 
 const auto kNodeSpec = json::record<NodeSpec>(
-    "NodeSpec", field("kind", &NodeSpec::kind).required(),
-    field("inputs", &NodeSpec::inputs).required(),
+    "NodeSpec", field("kind", &NodeSpec::kind).required(), field("inputs", &NodeSpec::inputs).required(),
     field("stable_id", &NodeSpec::stable_id),
     field("position", &NodeSpec::position).read_with(read_position).write_with(write_position));
 
@@ -131,7 +130,9 @@ void write_json(json::Writer& w, const NodeGraph& g) {
   w.end_object();
 }
 
-std::string graph_to_json_text(const NodeGraph& graph, json::Style style) { return json::to_json_text(graph, style); }
+std::string graph_to_json_text(const NodeGraph& graph, json::Style style) {
+  return json::to_json_text(graph, style);
+}
 
 std::string graph_to_file_text(const NodeGraph& graph) { return json::to_file_text(graph); }
 

@@ -108,7 +108,8 @@ NodeGraph NodeGraph::default_graph() {
   nodes.push_back(NodeSpec::defaults_for(kinds::Oscillator{clip::WaveformType::Sine}, 0, {-200.0f, 0.0f}));
 
   NodeSpec curve = NodeSpec::defaults_for(
-      kinds::ParametricCurve{clip::ResolutionSetting::High, ColorTriple{1.0f, 1.0f, 1.0f}}, 1, {200.0f, 0.0f});
+      kinds::ParametricCurve{clip::ResolutionSetting::High, ColorTriple{1.0f, 1.0f, 1.0f}}, 1,
+      {200.0f, 0.0f});
   curve.inputs.at("x").connection = Connection{0, "out"};
   curve.inputs.at("y").connection = Connection{0, "quadrature"};
   nodes.push_back(std::move(curve));

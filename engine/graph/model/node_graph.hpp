@@ -144,7 +144,8 @@ class NodeGraph {
   NodeGraph(NodeList nodes, std::uint64_t output_node_stable_id);
 
   // A copy shares the node list and starts unvalidated.
-  NodeGraph(const NodeGraph& other) : nodes_(other.nodes_), output_node_stable_id_(other.output_node_stable_id_) {}
+  NodeGraph(const NodeGraph& other)
+      : nodes_(other.nodes_), output_node_stable_id_(other.output_node_stable_id_) {}
   NodeGraph& operator=(const NodeGraph& other);
   // A move keeps the validation mark; the source is left empty.
   NodeGraph(NodeGraph&& other) noexcept;
@@ -200,7 +201,8 @@ class NodeGraph {
   // Sets (source given) or clears the wire into an input. Errors, in order:
   // MissingStableId (source), UnknownOutputKey, MissingStableId (target),
   // UnknownInputKey.
-  std::expected<void, GraphError> set_connection_keyed(std::uint64_t target_stable_id, std::string_view target_key,
+  std::expected<void, GraphError> set_connection_keyed(std::uint64_t target_stable_id,
+                                                       std::string_view target_key,
                                                        std::optional<Connection> source);
   // Removes the node at a list position and every wire from it. Errors:
   // MissingNode, CannotRemoveOutput.

@@ -36,9 +36,9 @@ template <class K>
 constexpr InRule in_rule() {
   using namespace kinds;
   if constexpr (is_one_of_v<K, Oscillator, Envelope, AudioInput, Add, Subtract, Multiply, Divide, MultiplyAdd,
-                            ParametricCurve, Circle, Wave, Spiral, WaveformTunnel, CameraProjection, kinds::Color,
-                            ToChannelsRgb, Sin, Cos, Abs, Power, Min, Max, Mod, Clamp, Mix, MapRange, Remap,
-                            FromPolar, ToPolar, ScalarSwitch>)
+                            ParametricCurve, Circle, Wave, Spiral, WaveformTunnel, CameraProjection,
+                            kinds::Color, ToChannelsRgb, Sin, Cos, Abs, Power, Min, Max, Mod, Clamp, Mix,
+                            MapRange, Remap, FromPolar, ToPolar, ScalarSwitch>)
     return {InMode::AllPoint};
   else if constexpr (std::is_same_v<K, Random>)
     return {InMode::Listed, kRandomPoint};
@@ -72,12 +72,12 @@ constexpr std::optional<OutputRate> out_rule(const K& k) {
     return OutputRate::Point;
   else if constexpr (std::is_same_v<K, AudioInput>)
     return k.params.mode == clip::AudioOutputMode::Loudness ? OutputRate::Inputs : OutputRate::Point;
-  else if constexpr (is_one_of_v<K, Envelope, Random, Add, Subtract, Multiply, Divide, MultiplyAdd, kinds::Color,
-                                 ToChannelsRgb, Phasor, Sin, Cos, Abs, Power, Min, Max, Mod, Clamp, Mix, MapRange,
-                                 Remap, FromPolar, ToPolar, ScalarSwitch>)
+  else if constexpr (is_one_of_v<K, Envelope, Random, Add, Subtract, Multiply, Divide, MultiplyAdd,
+                                 kinds::Color, ToChannelsRgb, Phasor, Sin, Cos, Abs, Power, Min, Max, Mod,
+                                 Clamp, Mix, MapRange, Remap, FromPolar, ToPolar, ScalarSwitch>)
     return OutputRate::Inputs;
-  else if constexpr (is_one_of_v<K, Sequencer, Counter, DmxInput, OscInput, MidiInput, Bpm, LaserIndex, Timecode,
-                                 LaserChase>)
+  else if constexpr (is_one_of_v<K, Sequencer, Counter, DmxInput, OscInput, MidiInput, Bpm, LaserIndex,
+                                 Timecode, LaserChase>)
     return OutputRate::Frame;
   else
     return std::nullopt;
@@ -99,7 +99,8 @@ struct NodeFinder {
 // point. Depth first, inputs in key order, the first answer wins; the
 // visited set stops revisits (and so cycles). Runs on an explicit stack.
 std::optional<RateOrigin> find_origin(const NodeFinder& finder, std::uint64_t start_id,
-                                      std::string_view start_key, std::unordered_set<std::uint64_t>& visited) {
+                                      std::string_view start_key,
+                                      std::unordered_set<std::uint64_t>& visited) {
   struct Frame {
     const NodeSpec* node;
     InputMap::const_iterator next;
@@ -146,11 +147,13 @@ std::optional<InputRate> input_rate(const NodeKind& kind, std::string_view key) 
   const NodeSchema schema = schema_for(kind);
   const auto index = schema.input_index(key);
   if (!index || schema.inputs[*index].port_type == PortType::Frame) return std::nullopt;
-  const InRule rule = std::visit([](const auto& k) { return in_rule<std::remove_cvref_t<decltype(k)>>(); },
-                                 kind.variant());
+  const InRule rule =
+      std::visit([](const auto& k) { return in_rule<std::remove_cvref_t<decltype(k)>>(); }, kind.variant());
   switch (rule.mode) {
-    case InMode::AllPoint: return InputRate::Point;
-    case InMode::AllFrame: return InputRate::Frame;
+    case InMode::AllPoint:
+      return InputRate::Point;
+    case InMode::AllFrame:
+      return InputRate::Frame;
     case InMode::Listed:
       for (std::string_view k : rule.point_keys)
         if (k == key) return InputRate::Point;
@@ -204,11 +207,13 @@ std::vector<FrameRateWiring> NodeGraph::frame_rate_wirings() const {
 
 std::string FrameRateWiring::message() const {
   std::string out = "node " + std::to_string(node_stable_id) + " (" + std::string(node_title) + ") input " +
-                    input_key + " is read once per frame, but node " + std::to_string(source_stable_id) + " (" +
-                    std::string(source_title) + ") output " + source_output_key + " varies per point";
-  if (origin) out += " (from node " + std::to_string(origin->stable_id) + " (" + std::string(origin->title) + "))";
+                    input_key + " is read once per frame, but node " + std::to_string(source_stable_id) +
+                    " (" + std::string(source_title) + ") output " + source_output_key + " varies per point";
+  if (origin)
+    out += " (from node " + std::to_string(origin->stable_id) + " (" + std::string(origin->title) + "))";
   out +=
-      ", so only its value at the frame's first point is used; to change it over time wire a Phasor or BPM's beat "
+      ", so only its value at the frame's first point is used; to change it over time wire a Phasor or BPM's "
+      "beat "
       "phase instead";
   return out;
 }

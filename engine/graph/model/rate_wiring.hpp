@@ -35,9 +35,12 @@ enum class OutputRate : std::uint8_t {
 constexpr std::string_view rate_word(InputRate r) { return r == InputRate::Point ? "point" : "frame"; }
 constexpr std::string_view rate_word(OutputRate r) {
   switch (r) {
-    case OutputRate::Point: return "point";
-    case OutputRate::Frame: return "frame";
-    case OutputRate::Inputs: return "inputs";
+    case OutputRate::Point:
+      return "point";
+    case OutputRate::Frame:
+      return "frame";
+    case OutputRate::Inputs:
+      return "inputs";
   }
   return "frame";
 }

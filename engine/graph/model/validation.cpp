@@ -81,7 +81,8 @@ std::expected<void, GraphError> NodeGraph::validate() const {
     const NodeSchema schema = schema_for(node.kind);
     for (const auto& [key, binding] : node.inputs) {
       const auto input = schema.input_index(key);
-      if (!input) return std::unexpected(GraphError::UnknownInputKey{node.stable_id, key, input_keys(schema)});
+      if (!input)
+        return std::unexpected(GraphError::UnknownInputKey{node.stable_id, key, input_keys(schema)});
       if (!binding.connection) continue;
       const Connection& wire = *binding.connection;
       const auto src = by_id.find(wire.from_node);
@@ -89,7 +90,8 @@ std::expected<void, GraphError> NodeGraph::validate() const {
       const NodeSchema src_schema = schema_for(nodes[src->second].kind);
       const auto output = src_schema.output_index(wire.from_port);
       if (!output)
-        return std::unexpected(GraphError::UnknownOutputKey{wire.from_node, wire.from_port, output_keys(src_schema)});
+        return std::unexpected(
+            GraphError::UnknownOutputKey{wire.from_node, wire.from_port, output_keys(src_schema)});
       const PortType from_type = src_schema.outputs[*output].port_type;
       const PortType to_type = schema.inputs[*input].port_type;
       if (from_type != to_type)
@@ -109,7 +111,8 @@ bool NodeGraph::is_laser_dependent() const {
     if (node.kind.is<kinds::LaserIndex>() || node.kind.is<kinds::LaserChase>()) return true;
     if (const auto* random = node.kind.get_if<kinds::Random>(); random && !random->params.sync_across_lasers)
       return true;
-    if (const auto* noise = node.kind.get_if<kinds::Noise>(); noise && !noise->sync_across_lasers) return true;
+    if (const auto* noise = node.kind.get_if<kinds::Noise>(); noise && !noise->sync_across_lasers)
+      return true;
     if (node.kind.is<kinds::Phasor>()) {
       const auto spread = node.inputs.find("spread");
       if (spread != node.inputs.end() && (spread->second.connection || spread->second.default_value != 0.0f))

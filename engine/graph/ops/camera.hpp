@@ -14,23 +14,23 @@ namespace quorvexia::engine::graph {
 // all points, or (when `per_point` is not empty) one value per counted point.
 // A point past the end of the list reads the last entry.
 struct PointParam {
-    float uniform = 0.0f;
-    std::span<const float> per_point;
+  float uniform = 0.0f;
+  std::span<const float> per_point;
 
-    float at(std::size_t index) const {
-        if (per_point.empty()) return uniform;
-        return index < per_point.size() ? per_point[index] : per_point.back();
-    }
+  float at(std::size_t index) const {
+    if (per_point.empty()) return uniform;
+    return index < per_point.size() ? per_point[index] : per_point.back();
+  }
 };
 
 // Translations in scene units, angles in degrees.
 struct CameraParams {
-    PointParam translate_x;
-    PointParam translate_y;
-    PointParam translate_z;
-    PointParam pan;
-    PointParam tilt;
-    PointParam roll;
+  PointParam translate_x;
+  PointParam translate_y;
+  PointParam translate_z;
+  PointParam pan;
+  PointParam tilt;
+  PointParam roll;
 };
 
 // Points are counted over the frame in segment order: every stroke point,
@@ -42,6 +42,7 @@ struct CameraParams {
 FrameGraph apply_camera_to_frame_per_point(const FrameGraph& frame, const CameraParams& params);
 // The same written over `out` (never `frame` itself), reusing its segments
 // and their point storage.
-void apply_camera_to_frame_per_point_into(const FrameGraph& frame, const CameraParams& params, FrameGraph& out);
+void apply_camera_to_frame_per_point_into(const FrameGraph& frame, const CameraParams& params,
+                                          FrameGraph& out);
 
 }  // namespace quorvexia::engine::graph

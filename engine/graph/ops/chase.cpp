@@ -48,7 +48,8 @@ void ChaseRandomState::shuffle(std::span<std::uint32_t> list) {
   }
 }
 
-float apply_chase_direction(ChaseDirection direction, std::uint32_t count, ChaseRandomState& state, float phase) {
+float apply_chase_direction(ChaseDirection direction, std::uint32_t count, ChaseRandomState& state,
+                            float phase) {
   switch (direction) {
     case ChaseDirection::Forward:
       return phase;

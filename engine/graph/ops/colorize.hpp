@@ -15,21 +15,21 @@ namespace quorvexia::engine::graph {
 
 // A colour with channels nominally 0..1.
 struct RgbF {
-    float r = 0.0f;
-    float g = 0.0f;
-    float b = 0.0f;
+  float r = 0.0f;
+  float g = 0.0f;
+  float b = 0.0f;
 
-    bool operator==(const RgbF&) const = default;
+  bool operator==(const RgbF&) const = default;
 };
 
 // A colour input as read for a frame: one colour standing for `count`
 // points, or one colour per point.
 struct ColorArg {
-    struct Uniform {
-        RgbF rgb;
-        std::size_t count = 0;
-    };
-    std::variant<Uniform, std::span<const RgbF>> value;
+  struct Uniform {
+    RgbF rgb;
+    std::size_t count = 0;
+  };
+  std::variant<Uniform, std::span<const RgbF>> value;
 };
 
 // Recolours the frame in place and returns it. Points are counted over the

@@ -9,18 +9,18 @@
 #include <optional>
 #include <vector>
 
-#include "engine/graph/ops/colorize.hpp"
 #include "engine/frame/frame.hpp"
+#include "engine/graph/ops/colorize.hpp"
 
 namespace quorvexia::engine::graph {
 
 struct DotterParams {
-    std::optional<ColorArg> color;  // absent: each dot keeps its path's colour
-    float count = 0.0f;              // total dots, rounded and limited to 1..200
-    float phase = 0.0f;              // shift along the paths, in dot spacings
-    float path_mix = 0.0f;           // 0 dots only, 0.5 dots and full path, 1 path only
-    float corner_threshold = 0.0f;   // degrees; limited to 5..170
-    bool corner_mode = false;        // put a dot on every corner
+  std::optional<ColorArg> color;  // absent: each dot keeps its path's colour
+  float count = 0.0f;             // total dots, rounded and limited to 1..200
+  float phase = 0.0f;             // shift along the paths, in dot spacings
+  float path_mix = 0.0f;          // 0 dots only, 0.5 dots and full path, 1 path only
+  float corner_threshold = 0.0f;  // degrees; limited to 5..170
+  bool corner_mode = false;       // put a dot on every corner
 };
 
 // The output holds the input's single points, then the dots (single points,

@@ -65,7 +65,8 @@ std::optional<double> take_due_trigger(std::optional<double>& pending, double ti
 }
 
 void eval_envelope(std::span<const SequencerKeyframe> keyframes, const EnvelopeInputs& in, float threshold,
-                   double now, float rate, std::optional<double> trigger, EnvelopeState& st, std::span<float> out) {
+                   double now, float rate, std::optional<double> trigger, EnvelopeState& st,
+                   std::span<float> out) {
   const float last_value = keyframes.empty() ? 0.0f : keyframes.back().value;
   const float last_phase = keyframes.empty() ? 0.0f : keyframes.back().phase;
   for (std::size_t i = 0; i < out.size(); ++i) {

@@ -60,8 +60,8 @@ struct EnvelopeInputs {
 
 // Evaluates an Envelope node for out.size() points, carrying the state from
 // point to point. `trigger` is a pending trigger taken for this evaluation.
-void eval_envelope(std::span<const clip::SequencerKeyframe> keyframes, const EnvelopeInputs& in, float threshold,
-                   double time_seconds, float time_scale, std::optional<double> trigger, EnvelopeState& state,
-                   std::span<float> out);
+void eval_envelope(std::span<const clip::SequencerKeyframe> keyframes, const EnvelopeInputs& in,
+                   float threshold, double time_seconds, float time_scale, std::optional<double> trigger,
+                   EnvelopeState& state, std::span<float> out);
 
 }  // namespace quorvexia::engine::graph

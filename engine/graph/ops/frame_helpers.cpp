@@ -6,7 +6,9 @@
 namespace quorvexia::engine::graph {
 namespace {
 
-std::uint8_t dim(std::uint8_t c, float brightness) { return color_channel_u8(static_cast<float>(c) * brightness); }
+std::uint8_t dim(std::uint8_t c, float brightness) {
+  return color_channel_u8(static_cast<float>(c) * brightness);
+}
 
 struct Placement {
   float c, s;
@@ -165,10 +167,12 @@ void compute_arc_lengths_into(std::span<const PathPoint> points, std::vector<flo
   }
   out.resize(points.size());
   out[0] = 0.0f;
-  for (std::size_t i = 1; i < points.size(); ++i) out[i] = out[i - 1] + point_distance(points[i - 1], points[i]);
+  for (std::size_t i = 1; i < points.size(); ++i)
+    out[i] = out[i - 1] + point_distance(points[i - 1], points[i]);
 }
 
-std::vector<Corner> detect_corners_with_angles(std::span<const PathPoint> points, bool closed, float threshold) {
+std::vector<Corner> detect_corners_with_angles(std::span<const PathPoint> points, bool closed,
+                                               float threshold) {
   std::vector<Corner> out;
   detect_corners_with_angles_into(points, closed, threshold, out);
   return out;

@@ -31,7 +31,7 @@ inline std::uint8_t lerp_channel(std::uint8_t a, std::uint8_t b, float u) {
 
 // The point a fraction u of the way from p to q, position and colour.
 inline PathPoint lerp_point(const PathPoint& p, const PathPoint& q, float u) {
-  return PathPoint{p.x + (q.x - p.x) * u,       p.y + (q.y - p.y) * u,       p.z + (q.z - p.z) * u,
+  return PathPoint{p.x + (q.x - p.x) * u,     p.y + (q.y - p.y) * u,     p.z + (q.z - p.z) * u,
                    lerp_channel(p.r, q.r, u), lerp_channel(p.g, q.g, u), lerp_channel(p.b, q.b, u)};
 }
 
@@ -97,7 +97,8 @@ struct Corner {
 // Interior points whose x-y turn angle is below the threshold (degrees), in
 // index order; for a closed stroke the first point is tested last, between
 // the second-to-last and the second point.
-std::vector<Corner> detect_corners_with_angles(std::span<const PathPoint> points, bool closed, float threshold);
+std::vector<Corner> detect_corners_with_angles(std::span<const PathPoint> points, bool closed,
+                                               float threshold);
 // The same written over `out` (its capacity kept).
 void detect_corners_with_angles_into(std::span<const PathPoint> points, bool closed, float threshold,
                                      std::vector<Corner>& out);

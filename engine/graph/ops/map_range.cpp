@@ -5,7 +5,8 @@
 
 namespace quorvexia::engine::graph {
 
-double map_range(MapRangeLimit limit, double v, double from_low, double from_high, double to_low, double to_high) {
+double map_range(MapRangeLimit limit, double v, double from_low, double from_high, double to_low,
+                 double to_high) {
   const double d = from_high - from_low;
   double t = std::fabs(d) < 1e-10 ? 0.0 : (v - from_low) / d;
   switch (limit) {

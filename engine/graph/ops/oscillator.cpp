@@ -56,9 +56,9 @@ float fast_log2(float u) {
 
 float fast_exp2(float y) {
   const float z = y - std::floor(y);
-  const float v = (y + 121.27405548095703f + 27.728023529052734f / (4.842525482177734f - z) -
-                   1.4901291131973267f * z) *
-                  8388608.0f;
+  const float v =
+      (y + 121.27405548095703f + 27.728023529052734f / (4.842525482177734f - z) - 1.4901291131973267f * z) *
+      8388608.0f;
   return std::bit_cast<float>(saturating_cast<std::uint32_t>(v));
 }
 

@@ -14,7 +14,7 @@
 namespace quorvexia::engine::graph {
 
 // Beat multiplier of a SyncRate by index (bpm_div32 .. bpm8x).
-inline constexpr std::array<double, 11> kSyncRateMultipliers = {0.125, 0.25, 0.5, 1.0,  2.0, 4.0,
+inline constexpr std::array<double, 11> kSyncRateMultipliers = {0.125, 0.25, 0.5,  1.0,  2.0, 4.0,
                                                                 8.0,   12.0, 16.0, 24.0, 32.0};
 
 // The multiplier of a rate index; an index past the table reads as `bpm`.
@@ -40,7 +40,9 @@ struct PhasorState {
   bool reset_pending = false;         // the next advance starts from phase 0
 
   // A state whose first advance sees no elapsed time.
-  static PhasorState fresh(double time_seconds) { return PhasorState{std::nullopt, time_seconds, 0.0f, false}; }
+  static PhasorState fresh(double time_seconds) {
+    return PhasorState{std::nullopt, time_seconds, 0.0f, false};
+  }
 };
 
 // Advances a bounded phasor and returns its phase in [0, 1). A clock that

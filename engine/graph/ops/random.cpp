@@ -8,7 +8,8 @@
 
 namespace quorvexia::engine::graph {
 
-float random_unit(const RandomParams& params, std::uint64_t stable_id, std::uint32_t seed, double x, float smooth) {
+float random_unit(const RandomParams& params, std::uint64_t stable_id, std::uint32_t seed, double x,
+                  float smooth) {
   const std::uint32_t e = params.effective_steps();
   const double period = static_cast<double>(e);
   double w = std::fmod(x, period);

@@ -34,7 +34,8 @@ constexpr float hash_unit(std::uint32_t h) { return static_cast<float>(h) * 2.32
 // A value of the node's sequence at position x (in [0, 1)): held through each
 // whole step with smooth 0, gliding to the next step's value during the
 // first `smooth` of the step otherwise. Repeats every effective_steps.
-float random_unit(const RandomParams& params, std::uint64_t stable_id, std::uint32_t seed, double x, float smooth);
+float random_unit(const RandomParams& params, std::uint64_t stable_id, std::uint32_t seed, double x,
+                  float smooth);
 
 // The seed input rounded to an integer and reduced to 0..99999 (NaN is 0),
 // plus the laser index unless the lasers share one sequence.

@@ -21,7 +21,8 @@ inline std::int64_t shift_cycle(std::int64_t cycle, int delta) {
 
 }  // namespace
 
-float keyframe_value(const clip::SequencerParams& params, std::size_t j, std::uint64_t stable_id, std::int64_t cycle) {
+float keyframe_value(const clip::SequencerParams& params, std::size_t j, std::uint64_t stable_id,
+                     std::int64_t cycle) {
   const clip::SequencerKeyframe& k = params.keyframes[j];
   if (!k.random) return k.value;
   std::uint32_t index = static_cast<std::uint32_t>(j);

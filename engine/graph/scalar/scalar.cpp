@@ -102,16 +102,21 @@ std::optional<std::vector<float>> RcVec::take_if_unique() {
 
 std::size_t Scalar::count() const {
   switch (value.index()) {
-    case 0: return std::get<Uniform>(value).count;
-    case 1: return std::get<UniformPrecise>(value).count;
-    default: return std::get<Varying>(value).values.size();
+    case 0:
+      return std::get<Uniform>(value).count;
+    case 1:
+      return std::get<UniformPrecise>(value).count;
+    default:
+      return std::get<Varying>(value).values.size();
   }
 }
 
 float Scalar::at(std::size_t i) const {
   switch (value.index()) {
-    case 0: return std::get<Uniform>(value).value;
-    case 1: return std::get<UniformPrecise>(value).value;
+    case 0:
+      return std::get<Uniform>(value).value;
+    case 1:
+      return std::get<UniformPrecise>(value).value;
     default: {
       const RcVec& v = std::get<Varying>(value).values;
       if (v.empty()) return 0.0f;
@@ -148,15 +153,19 @@ RcVec Scalar::to_rc_vec() const {
       const auto& u = std::get<UniformPrecise>(value);
       return filled(u.value, u.count);
     }
-    default: return std::get<Varying>(value).values;
+    default:
+      return std::get<Varying>(value).values;
   }
 }
 
 std::optional<double> Scalar::as_double() const {
   switch (value.index()) {
-    case 0: return static_cast<double>(std::get<Uniform>(value).value);
-    case 1: return std::get<UniformPrecise>(value).precise;
-    default: return std::nullopt;
+    case 0:
+      return static_cast<double>(std::get<Uniform>(value).value);
+    case 1:
+      return std::get<UniformPrecise>(value).precise;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -171,7 +180,8 @@ Scalar operator*(const Scalar& s, float k) {
       const auto& u = std::get<Scalar::UniformPrecise>(s.value);
       return Scalar{Scalar::UniformPrecise{u.value * k, u.precise * static_cast<double>(k), u.count}};
     }
-    default: return Scalar::varying(scaled(std::get<Scalar::Varying>(s.value).values.span(), k));
+    default:
+      return Scalar::varying(scaled(std::get<Scalar::Varying>(s.value).values.span(), k));
   }
 }
 

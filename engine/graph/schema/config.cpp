@@ -45,69 +45,128 @@ constexpr std::size_t kResolutionCount = 4;
 FieldValues values(ConfigField f) {
   using CF = ConfigField;
   switch (f) {
-    case CF::OscillatorWaveform: return choices<clip::WaveformType>(4);
-    case CF::ShapeResolution: return choices<clip::ResolutionSetting>(kResolutionCount);
-    case CF::AudioMode: return choices<clip::AudioOutputMode>(3);
-    case CF::AudioChannel: return integer(0, std::nullopt);
-    case CF::AudioFall: return number(0.01f, 5.0f);
-    case CF::DotterCornerMode: return flag();
-    case CF::DuplicatorMirrorMode: return choices<clip::MirrorMode>(3);
-    case CF::NoiseSyncAcrossLasers: return flag();
-    case CF::SequencerBipolar: return flag();
-    case CF::SequencerBeats: return integer(1, 16);
-    case CF::SequencerRate: return choices<clip::SyncRate>(kSyncRateCount);
-    case CF::RandomSteps: return integer(1, 64);
-    case CF::RandomSyncAcrossLasers: return flag();
-    case CF::CounterCountOn: return choices<CountOn>(2);
-    case CF::CounterLimit: return choices<MapRangeLimit>(kLimitCount);
-    case CF::PhasorWrap: return flag(/*inverted=*/true);
-    case CF::MapRangeLimit: return choices<MapRangeLimit>(kLimitCount);
-    case CF::RemapBipolar: return flag();
-    case CF::BlendMode: return choices<BlendMode>(4);
-    case CF::LinePivot: return choices<clip::LinePivot>(3);
-    case CF::PhasorBpmSync: return flag();
-    case CF::PhasorSyncRate: return choices<clip::SyncRate>(kSyncRateCount);
-    case CF::ChaseDirection: return choices<graph::ChaseDirection>(4);
-    case CF::ChaseBpmSync: return flag();
-    case CF::ChaseSyncRate: return choices<clip::SyncRate>(kSyncRateCount);
-    case CF::RoseN: return integer(1, 12);
-    case CF::RoseD: return integer(1, 8);
-    case CF::ColorSpace: return choices<graph::ColorSpace>(3);
-    case CF::EnvelopeDuration: return number(0.01f, 10.0f);
-    case CF::CurveKeyframes: return structured();
-    case CF::RemapCurve: return structured();
-    case CF::SequencerSnap: return choices<clip::SequencerSnap>(6);
-    case CF::SequencerSeed: return integer(0, std::numeric_limits<std::uint32_t>::max());
-    case CF::AudioGain: return number(0.0f, 16.0f);
-    case CF::AudioFreqLow: return number(20.0f, 20000.0f);
-    case CF::AudioFreqHigh: return number(20.0f, 20000.0f);
-    case CF::AudioWaveformWindow: return number(5.0f, 3000.0f);
-    case CF::DmxUniverse: return integer(0, 32767);
-    case CF::DmxChannel: return integer(1, 512);
-    case CF::OscAddress: return text();
-    case CF::OscArgIndex: return integer(0, 255);
-    case CF::MidiChannel: return integer(0, 15);
-    case CF::MidiSource: return choices<MidiInputSource>(2);
-    case CF::MidiNumber: return integer(0, 127);
-    case CF::DefaultColor: return FieldValues{FieldValues::Color{}};
-    case CF::TextString: return text();
-    case CF::TextAnchor: return choices<clip::AnchorX>(3);
-    case CF::TextResolution: return choices<clip::ResolutionSetting>(kResolutionCount);
-    case CF::TextScaleX: return number(-2.0f, 2.0f);
-    case CF::TextScaleY: return number(-2.0f, 2.0f);
-    case CF::TextLetterSpacing: return number(-0.5f, 2.0f);
-    case CF::TextTrim: return number(-1.0f, 1.0f);
-    case CF::DrawDocument: return structured();
-    case CF::NoteText: return text();
-    case CF::NoteWidth: return number(120.0f, 720.0f);
-    case CF::CurveWidth: return number(240.0f, 1600.0f);
-    case CF::DrawWidth: return number(200.0f, 1200.0f);
+    case CF::OscillatorWaveform:
+      return choices<clip::WaveformType>(4);
+    case CF::ShapeResolution:
+      return choices<clip::ResolutionSetting>(kResolutionCount);
+    case CF::AudioMode:
+      return choices<clip::AudioOutputMode>(3);
+    case CF::AudioChannel:
+      return integer(0, std::nullopt);
+    case CF::AudioFall:
+      return number(0.01f, 5.0f);
+    case CF::DotterCornerMode:
+      return flag();
+    case CF::DuplicatorMirrorMode:
+      return choices<clip::MirrorMode>(3);
+    case CF::NoiseSyncAcrossLasers:
+      return flag();
+    case CF::SequencerBipolar:
+      return flag();
+    case CF::SequencerBeats:
+      return integer(1, 16);
+    case CF::SequencerRate:
+      return choices<clip::SyncRate>(kSyncRateCount);
+    case CF::RandomSteps:
+      return integer(1, 64);
+    case CF::RandomSyncAcrossLasers:
+      return flag();
+    case CF::CounterCountOn:
+      return choices<CountOn>(2);
+    case CF::CounterLimit:
+      return choices<MapRangeLimit>(kLimitCount);
+    case CF::PhasorWrap:
+      return flag(/*inverted=*/true);
+    case CF::MapRangeLimit:
+      return choices<MapRangeLimit>(kLimitCount);
+    case CF::RemapBipolar:
+      return flag();
+    case CF::BlendMode:
+      return choices<BlendMode>(4);
+    case CF::LinePivot:
+      return choices<clip::LinePivot>(3);
+    case CF::PhasorBpmSync:
+      return flag();
+    case CF::PhasorSyncRate:
+      return choices<clip::SyncRate>(kSyncRateCount);
+    case CF::ChaseDirection:
+      return choices<graph::ChaseDirection>(4);
+    case CF::ChaseBpmSync:
+      return flag();
+    case CF::ChaseSyncRate:
+      return choices<clip::SyncRate>(kSyncRateCount);
+    case CF::RoseN:
+      return integer(1, 12);
+    case CF::RoseD:
+      return integer(1, 8);
+    case CF::ColorSpace:
+      return choices<graph::ColorSpace>(3);
+    case CF::EnvelopeDuration:
+      return number(0.01f, 10.0f);
+    case CF::CurveKeyframes:
+      return structured();
+    case CF::RemapCurve:
+      return structured();
+    case CF::SequencerSnap:
+      return choices<clip::SequencerSnap>(6);
+    case CF::SequencerSeed:
+      return integer(0, std::numeric_limits<std::uint32_t>::max());
+    case CF::AudioGain:
+      return number(0.0f, 16.0f);
+    case CF::AudioFreqLow:
+      return number(20.0f, 20000.0f);
+    case CF::AudioFreqHigh:
+      return number(20.0f, 20000.0f);
+    case CF::AudioWaveformWindow:
+      return number(5.0f, 3000.0f);
+    case CF::DmxUniverse:
+      return integer(0, 32767);
+    case CF::DmxChannel:
+      return integer(1, 512);
+    case CF::OscAddress:
+      return text();
+    case CF::OscArgIndex:
+      return integer(0, 255);
+    case CF::MidiChannel:
+      return integer(0, 15);
+    case CF::MidiSource:
+      return choices<MidiInputSource>(2);
+    case CF::MidiNumber:
+      return integer(0, 127);
+    case CF::DefaultColor:
+      return FieldValues{FieldValues::Color{}};
+    case CF::TextString:
+      return text();
+    case CF::TextAnchor:
+      return choices<clip::AnchorX>(3);
+    case CF::TextResolution:
+      return choices<clip::ResolutionSetting>(kResolutionCount);
+    case CF::TextScaleX:
+      return number(-2.0f, 2.0f);
+    case CF::TextScaleY:
+      return number(-2.0f, 2.0f);
+    case CF::TextLetterSpacing:
+      return number(-0.5f, 2.0f);
+    case CF::TextTrim:
+      return number(-1.0f, 1.0f);
+    case CF::DrawDocument:
+      return structured();
+    case CF::NoteText:
+      return text();
+    case CF::NoteWidth:
+      return number(120.0f, 720.0f);
+    case CF::CurveWidth:
+      return number(240.0f, 1600.0f);
+    case CF::DrawWidth:
+      return number(200.0f, 1200.0f);
   }
   return structured();
 }
 
 namespace settings {
-std::vector<ConfigField> kind_settings(const NodeKind& kind) { return kind_settings_for_ordinal(kind.ordinal()); }
+std::vector<ConfigField> kind_settings(const NodeKind& kind) {
+  return kind_settings_for_ordinal(kind.ordinal());
+}
 }  // namespace settings
 
 namespace config {
@@ -161,7 +220,9 @@ json::Value& member_or_insert(json::Value& object, std::string_view key) {
   return members.insert(at, json::Member{std::string(key), json::Value{}})->value;
 }
 
-std::string range_text(float min, float max) { return json::format_f32(min) + " to " + json::format_f32(max); }
+std::string range_text(float min, float max) {
+  return json::format_f32(min) + " to " + json::format_f32(max);
+}
 
 // Whether every number in the value is finite as a 32-bit float.
 bool fits_f32(const json::Value& v) {
@@ -182,7 +243,8 @@ std::optional<double> as_number(const json::Value& v) {
   return std::nullopt;
 }
 
-std::expected<void, ConfigError> check_value(ConfigField f, const FieldValues& allowed, const json::Value& v) {
+std::expected<void, ConfigError> check_value(ConfigField f, const FieldValues& allowed,
+                                             const json::Value& v) {
   return std::visit(
       [&](const auto& kind) -> std::expected<void, ConfigError> {
         using K = std::decay_t<decltype(kind)>;
@@ -195,7 +257,8 @@ std::expected<void, ConfigError> check_value(ConfigField f, const FieldValues& a
             if (const std::string* n = c.string()) names.push_back(*n);
           return invalid(f, json::unknown_variant(*s, names));
         } else if constexpr (std::is_same_v<K, FieldValues::Bool>) {
-          if (!std::holds_alternative<bool>(v.data)) return invalid(f, json::invalid_type(json::describe(v), "a boolean"));
+          if (!std::holds_alternative<bool>(v.data))
+            return invalid(f, json::invalid_type(json::describe(v), "a boolean"));
           return {};
         } else if constexpr (std::is_same_v<K, FieldValues::Integer>) {
           const std::string expected = "an integer from " + std::to_string(kind.min) +
@@ -226,12 +289,12 @@ std::expected<void, ConfigError> check_value(ConfigField f, const FieldValues& a
           for (const json::Value& c : *a) {
             const std::optional<double> d = as_number(c);
             if (!d) return invalid(f, json::invalid_type(json::describe(c), expected));
-            if (!(*d >= 0.0 && *d <= 1.0)) return invalid(f, json::invalid_value(json::describe(c), expected));
+            if (!(*d >= 0.0 && *d <= 1.0))
+              return invalid(f, json::invalid_value(json::describe(c), expected));
           }
           return {};
         } else {
-          if (!fits_f32(v))
-            return invalid(f, "a number does not fit a 32-bit float");
+          if (!fits_f32(v)) return invalid(f, "a number does not fit a 32-bit float");
           return {};
         }
       },
@@ -243,7 +306,8 @@ std::vector<std::string_view> split_dotted(std::string_view dotted) {
   std::size_t start = 0;
   while (true) {
     const std::size_t dot = dotted.find('.', start);
-    keys.push_back(dotted.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
+    keys.push_back(
+        dotted.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start));
     if (dot == std::string_view::npos) break;
     start = dot + 1;
   }
@@ -310,7 +374,8 @@ std::expected<void, ConfigError> set(NodeKind& kind, ConfigField field, const js
   return {};
 }
 
-std::expected<void, ConfigError> set_path(NodeKind& kind, std::string_view dotted_path, const json::Value& value) {
+std::expected<void, ConfigError> set_path(NodeKind& kind, std::string_view dotted_path,
+                                          const json::Value& value) {
   const std::optional<ConfigField> field = find_field(kind, dotted_path);
   if (!field)
     return fail(Code::NotAField, std::string(kind.name()) + " has no configuration field at '" +

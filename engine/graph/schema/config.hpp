@@ -15,8 +15,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/graph/schema/config_field.hpp"
 #include "engine/graph/node_kind.hpp"
+#include "engine/graph/schema/config_field.hpp"
 #include "engine/json/value.hpp"
 
 namespace quorvexia::engine::graph {
@@ -109,7 +109,8 @@ std::expected<json::Value, ConfigError> get(const NodeKind& kind, ConfigField fi
 std::expected<void, ConfigError> set(NodeKind& kind, ConfigField field, const json::Value& value);
 
 // Writes the field found at a dotted path; NotAField when there is none.
-std::expected<void, ConfigError> set_path(NodeKind& kind, std::string_view dotted_path, const json::Value& value);
+std::expected<void, ConfigError> set_path(NodeKind& kind, std::string_view dotted_path,
+                                          const json::Value& value);
 
 }  // namespace config
 

@@ -79,7 +79,9 @@ constexpr InputSpec with(InputSpec s, Hints h) {
   return s;
 }
 
-constexpr OutputSpec out(std::string_view key, std::string_view label) { return {key, label, PortType::Scalar}; }
+constexpr OutputSpec out(std::string_view key, std::string_view label) {
+  return {key, label, PortType::Scalar};
+}
 constexpr OutputSpec out_frame(std::string_view key, std::string_view label) {
   return {key, label, PortType::Frame};
 }
@@ -100,7 +102,8 @@ constexpr std::array<SchemaRow, N> input_rows(const std::array<InputSpec, N>& in
 }
 
 template <std::size_t N>
-constexpr std::array<SchemaRow, N + 1> config_then_inputs(ConfigField f, const std::array<InputSpec, N>& inputs) {
+constexpr std::array<SchemaRow, N + 1> config_then_inputs(ConfigField f,
+                                                          const std::array<InputSpec, N>& inputs) {
   std::array<SchemaRow, N + 1> rows{};
   rows[0] = cfg(f);
   for (std::size_t i = 0; i < N; ++i) rows[i + 1] = in_row(inputs[i].key);
@@ -127,10 +130,11 @@ constexpr std::array kOutValue{out("value", "Value")};
 constexpr std::array kOscillatorIn{
     num("cycles", "Cycles", 1.0f, 0.0f, 32.0f, 0.1f, "Number of full waveform cycles across the frame."),
     num("phase", "Phase", 0.0f, 0.0f, 1.0f, 0.005f, "Shifts the waveform's start position."),
-    with(num("phase_offset", "Phase Offset", 0.0f, 0.0f, 1.0f, 0.005f,
-             "Shifts only this oscillator, by a fraction of a cycle added to Phase. Stays editable when Phase "
-             "is wired, so oscillators sharing one Phasor keep their own offsets."),
-         kTurns),
+    with(
+        num("phase_offset", "Phase Offset", 0.0f, 0.0f, 1.0f, 0.005f,
+            "Shifts only this oscillator, by a fraction of a cycle added to Phase. Stays editable when Phase "
+            "is wired, so oscillators sharing one Phasor keep their own offsets."),
+        kTurns),
     num("level", "Level", 1.0f, 0.0f, 1.0f, 0.001f, "Output amplitude multiplier."),
     num("exponent", "Slope", 0.0f, -1.0f, 1.0f, 0.01f,
         "Reshapes the waveform curve: positive values sharpen peaks, negative values flatten them."),
@@ -142,15 +146,19 @@ constexpr auto kOscillatorRows = config_then_inputs(CF::OscillatorWaveform, kOsc
 
 // Envelope
 constexpr std::array kEnvelopeIn{
-    num("hit", "Hit", 0.0f, 0.0f, 1.0f, 0.001f, "Trigger input. A rising signal above the threshold starts playback."),
-    num("duration", "Duration", 1.0f, 0.01f, 10.0f, 0.01f, "Overrides the envelope's base duration, in seconds."),
+    num("hit", "Hit", 0.0f, 0.0f, 1.0f, 0.001f,
+        "Trigger input. A rising signal above the threshold starts playback."),
+    num("duration", "Duration", 1.0f, 0.01f, 10.0f, 0.01f,
+        "Overrides the envelope's base duration, in seconds."),
 };
 constexpr auto kEnvelopeRows = input_rows(kEnvelopeIn);
 constexpr std::array kEnvelopeExtra{CF::EnvelopeDuration, CF::CurveKeyframes, CF::CurveWidth};
 
 // Sequencer
-constexpr std::array kSequencerRows{cfg(CF::SequencerBipolar), cfg(CF::SequencerBeats), cfg(CF::SequencerRate)};
-constexpr std::array kSequencerExtra{CF::CurveKeyframes, CF::SequencerSnap, CF::SequencerSeed, CF::CurveWidth};
+constexpr std::array kSequencerRows{cfg(CF::SequencerBipolar), cfg(CF::SequencerBeats),
+                                    cfg(CF::SequencerRate)};
+constexpr std::array kSequencerExtra{CF::CurveKeyframes, CF::SequencerSnap, CF::SequencerSeed,
+                                     CF::CurveWidth};
 
 // Random
 constexpr std::array kRandomIn{
@@ -166,10 +174,11 @@ constexpr std::array kRandomIn{
         "values between finish the glide early and hold."),
     num("seed", "Seed", 0.0f, 0.0f, 99999.0f, 1.0f, "Different seeds produce different random sequences."),
     num("trigger", "Trigger", 0.0f, 0.0f, 1.0f, 0.001f,
-        "Each rise through 0.5 steps to the next value, on top of Position. Unconnected, Position alone picks "
+        "Each rise through 0.5 steps to the next value, on top of Position. Unconnected, Position alone "
+        "picks "
         "the value."),
 };
-constexpr std::array kRandomRows{in_row("position"), in_row("min"),  in_row("max"),
+constexpr std::array kRandomRows{in_row("position"), in_row("min"),        in_row("max"),
                                  in_row("smooth"),   cfg(CF::RandomSteps), cfg(CF::RandomSyncAcrossLasers),
                                  in_row("seed"),     in_row("trigger")};
 
@@ -178,24 +187,27 @@ constexpr std::array kCounterIn{
     num("trigger", "Trigger", 0.0f, 0.0f, 1.0f, 0.001f,
         "With Count On set to Trigger, each rise through 0.5 counts one Step."),
     num("reset", "Reset", 0.0f, 0.0f, 1.0f, 0.001f,
-        "While at or above 0.5, holds the count at Min, or at Max when Step is negative. Counting resumes once "
+        "While at or above 0.5, holds the count at Min, or at Max when Step is negative. Counting resumes "
+        "once "
         "it falls."),
     num("step", "Step", 1.0f, "Added on each count. Make it negative to count down."),
     num("min", "Min", 0.0f, "Lowest count. The count starts here, or at Max when Step is negative."),
     num("max", "Max", 7.0f, "Highest count."),
 };
 constexpr std::array kCounterOut{out("count", "Count")};
-constexpr std::array kCounterRows{cfg(CF::CounterCountOn), in_row("trigger"), in_row("reset"), in_row("step"),
-                                  in_row("min"),           in_row("max"),     cfg(CF::CounterLimit)};
+constexpr std::array kCounterRows{cfg(CF::CounterCountOn), in_row("trigger"), in_row("reset"),
+                                  in_row("step"),          in_row("min"),     in_row("max"),
+                                  cfg(CF::CounterLimit)};
 
 // AudioInput
 constexpr std::array kAudioIn{
     num("gain", "Gain", 1.0f, 0.0f, 16.0f, 0.01f, "Amplifies the audio signal before output."),
     num("freq_low", "Freq Low", 20.0f, 20.0f, 20000.0f, 10.0f, "Low frequency bound for Spectrum mode."),
-    num("freq_high", "Freq High", 20000.0f, 20.0f, 20000.0f, 10.0f, "High frequency bound for Spectrum mode."),
+    num("freq_high", "Freq High", 20000.0f, 20.0f, 20000.0f, 10.0f,
+        "High frequency bound for Spectrum mode."),
 };
-constexpr std::array kAudioRows{cfg(CF::AudioMode),   cfg(CF::AudioChannel), in_row("gain"),
-                                in_row("freq_low"),   in_row("freq_high"),   cfg(CF::AudioFall)};
+constexpr std::array kAudioRows{cfg(CF::AudioMode), cfg(CF::AudioChannel), in_row("gain"),
+                                in_row("freq_low"), in_row("freq_high"),   cfg(CF::AudioFall)};
 constexpr std::array kAudioExtra{CF::AudioGain, CF::AudioFreqLow, CF::AudioFreqHigh, CF::AudioWaveformWindow};
 
 // Controller inputs
@@ -218,7 +230,8 @@ constexpr auto kMultiplyAddRows = input_rows(kMultiplyAddIn);
 // ParametricCurve
 constexpr std::array kParametricCurveIn{
     num("x", "X", 0.0f, -1.0f, 1.0f, 0.001f, "Horizontal position per point, -1 (left) to 1 (right)."),
-    num("y", "Y", 0.0f, -1.0f, 1.0f, 0.001f, "Vertical position per point, -1 (top) to 1 (bottom) in the preview."),
+    num("y", "Y", 0.0f, -1.0f, 1.0f, 0.001f,
+        "Vertical position per point, -1 (top) to 1 (bottom) in the preview."),
     num("z", "Z", 0.0f, -1.0f, 1.0f, 0.001f, "Depth position per point (used with Camera Projection)."),
     num("scale", "Scale", 1.0f, 0.0f, 2.0f, 0.02f, "Uniform scale applied to the whole frame."),
     num("rotation", "Rotation", 0.0f, -1.0f, 1.0f, 0.001f,
@@ -305,7 +318,8 @@ constexpr std::array kResolutionExtra{CF::ShapeResolution};
 // Line
 constexpr std::array kLineIn{
     num("size", "Length", 0.5f, 0.0f, 1.0f, 0.001f),
-    with(num("angle", "Angle", 0.0f, 0.0f, 1.0f, 0.001f, "Rotation around the pivot, in turns (displayed in degrees)."),
+    with(num("angle", "Angle", 0.0f, 0.0f, 1.0f, 0.001f,
+             "Rotation around the pivot, in turns (displayed in degrees)."),
          Hints{.scale = 360.0f, .decimals = 0, .suffix = "°", .unit_factor = 360.0f}),
 };
 constexpr std::array kLineRows{cfg(CF::ShapeResolution), cfg(CF::LinePivot), in_row("size"), in_row("angle")};
@@ -360,10 +374,12 @@ constexpr std::array kTextExtra{CF::TextString, CF::TextAnchor,        CF::TextR
 // Draw
 constexpr std::array kDrawIn{
     with(num("progress", "Progress", 1.0f, 0.0f, 1.0f, 0.001f,
-             "How far along the drawing's path the reveal has reached. Animate from 0% to 100% to draw it on."),
+             "How far along the drawing's path the reveal has reached. Animate from 0% to 100% to draw it "
+             "on."),
          kPercent1),
     with(num("trail", "Trail", 1.0f, 0.0f, 1.0f, 0.001f,
-             "Length of the visible stretch behind Progress. At 100%, everything up to Progress stays visible."),
+             "Length of the visible stretch behind Progress. At 100%, everything up to Progress stays "
+             "visible."),
          kPercent1),
     with(num("tail_fade", "Tail Fade", 0.0f, 0.0f, 1.0f, 0.001f, "Fades the visible path tail."), kPercent1),
     with(num("explode", "Explode", 0.0f, 0.0f, 0.5f, 0.001f,
@@ -377,10 +393,12 @@ constexpr std::array kDrawExtra{CF::DrawDocument, CF::DrawWidth};
 constexpr std::array kTrimPathIn{
     frame_in("frame", "Frame"),
     num("end", "End", 1.0f, 0.0f, 1.0f, 0.001f,
-        "Where the visible stretch ends, as a fraction 0–1 of the frame's total path length. Animate it from 0 "
+        "Where the visible stretch ends, as a fraction 0–1 of the frame's total path length. Animate it from "
+        "0 "
         "to 1 to draw the frame on."),
     num("start", "Start", 0.0f, 0.0f, 1.0f, 0.001f,
-        "Where the visible stretch begins, 0–1 along the total path length. Nothing shows while Start is at or "
+        "Where the visible stretch begins, 0–1 along the total path length. Nothing shows while Start is at "
+        "or "
         "past End."),
     num("tail_fade", "Tail Fade", 0.0f, 0.0f, 1.0f, 0.001f,
         "Dims the visible stretch toward Start, ramping up to full brightness at End. 1 gives the strongest "
@@ -396,7 +414,8 @@ constexpr std::array kCameraIn{
     with(num("translate_y", "Translate Y", 0.0f, -1.0f, 1.0f, 0.001f,
              "Camera Y offset (scaled ×2.5). Positive moves the picture up in the preview."),
          kCameraUnits),
-    with(num("translate_z", "Translate Z", 0.0f, -1.0f, 1.0f, 0.001f, "Camera Z offset / depth (scaled ×2.5)."),
+    with(num("translate_z", "Translate Z", 0.0f, -1.0f, 1.0f, 0.001f,
+             "Camera Z offset / depth (scaled ×2.5)."),
          kCameraUnits),
     with(num("pan", "Pan", 0.0f, -1.0f, 1.0f, 0.005f, "Horizontal rotation (scaled to ±180°)."), kHalfTurns),
     with(num("tilt", "Tilt", 0.0f, -1.0f, 1.0f, 0.005f, "Vertical rotation (scaled to ±180°)."), kHalfTurns),
@@ -430,13 +449,16 @@ constexpr std::array kDotterIn{
     frame_in("frame", "Frame"),
     num("count", "Count", 20.0f, 1.0f, 200.0f, 1.0f, "Total number of dots."),
     num("phase", "Phase", 0.0f, 0.0f, 1.0f, 0.005f, "Shifts the dots along the path."),
-    num("path_mix", "Path Mix", 0.0f, 0.0f, 1.0f, 0.01f, "Blends the original path back in, dimmed, underneath the dots."),
+    num("path_mix", "Path Mix", 0.0f, 0.0f, 1.0f, 0.01f,
+        "Blends the original path back in, dimmed, underneath the dots."),
     num("corner_threshold", "Corner Threshold", 30.0f, 5.0f, 170.0f, 1.0f,
         "Minimum change in direction for a corner dot. Lower values detect gentler bends."),
-    colour("color", "Color", 1.0f, 1.0f, 1.0f, "Per-dot color. When connected, it overrides the source frame's color."),
+    colour("color", "Color", 1.0f, 1.0f, 1.0f,
+           "Per-dot color. When connected, it overrides the source frame's color."),
 };
-constexpr std::array kDotterRows{in_row("frame"),    in_row("count"),           in_row("phase"), in_row("path_mix"),
-                                 cfg(CF::DotterCornerMode), in_row("corner_threshold"), in_row("color")};
+constexpr std::array kDotterRows{in_row("frame"),    in_row("count"),           in_row("phase"),
+                                 in_row("path_mix"), cfg(CF::DotterCornerMode), in_row("corner_threshold"),
+                                 in_row("color")};
 
 // Duplicator
 constexpr std::array kDuplicatorIn{
@@ -446,7 +468,8 @@ constexpr std::array kDuplicatorIn{
              "Total rotation spread across all copies (scaled to ±720°): copy k turns k × Rotation × 720° ÷ "
              "Amount, so 0.5 spaces the copies evenly around a full turn."),
          Hints{.unit_factor = 720.0f}),
-    num("scale", "Scale", 1.0f, 0.0f, 2.0f, 0.001f, "Each copy is scaled by this amount relative to the previous one."),
+    num("scale", "Scale", 1.0f, 0.0f, 2.0f, 0.001f,
+        "Each copy is scaled by this amount relative to the previous one."),
     num("shift_x", "Shift X", 0.0f, -1.0f, 1.0f, 0.001f, "Horizontal offset added per copy."),
     num("shift_y", "Shift Y", 0.0f, -1.0f, 1.0f, 0.001f, "Vertical offset added per copy."),
 };
@@ -457,14 +480,17 @@ constexpr std::array kColorizeIn{
     frame_in("frame", "Frame"),
     colour("color", "Color", 1.0f, 1.0f, 1.0f,
            "The target color, evaluated per point. Unconnected, the node uses its own swatch color."),
-    toggle("preserve_brightness", "Preserve Brightness", true,
-           "Preserve source brightness — when on, each pixel keeps its original brightness and only its hue is "
-           "replaced (tint). When off, every pixel is painted at the colorize color's full brightness."),
+    toggle(
+        "preserve_brightness", "Preserve Brightness", true,
+        "Preserve source brightness — when on, each pixel keeps its original brightness and only its hue is "
+        "replaced (tint). When off, every pixel is painted at the colorize color's full brightness."),
     toggle("preserve_saturation", "Preserve Saturation", true,
            "Preserve source saturation — when on, whites, grays, and blacks pass through unchanged; only "
            "already-saturated pixels get tinted. When off, the colorize is applied to every pixel."),
-    num("fade_ends", "Fade Ends", 0.0f, 0.0f, 1.0f, 0.01f, "Fades brightness at path endpoints. Useful for open paths."),
-    num("mix", "Mix", 1.0f, 0.0f, 1.0f, 0.01f, "Blends between the source color (0) and the colorized result (1)."),
+    num("fade_ends", "Fade Ends", 0.0f, 0.0f, 1.0f, 0.01f,
+        "Fades brightness at path endpoints. Useful for open paths."),
+    num("mix", "Mix", 1.0f, 0.0f, 1.0f, 0.01f,
+        "Blends between the source color (0) and the colorized result (1)."),
 };
 constexpr auto kColorizeRows = input_rows(kColorizeIn);
 
@@ -479,7 +505,8 @@ constexpr std::array kPhasorIn{
         "Shifts the shared phase: everything wired to this Phasor moves together and keeps its relative "
         "offsets. Added to the ramp per point; with Wrap on the sum wraps back into 0–1."),
     with(num("speed_hz", "Speed", 0.0f, -20.0f, 20.0f, 0.01f,
-             "Ramp speed in cycles per second, read once per frame and scaled by the global speed. Ignored while "
+             "Ramp speed in cycles per second, read once per frame and scaled by the global speed. Ignored "
+             "while "
              "BPM Sync is on."),
          Hints{.suffix = "Hz"}),
     num("spread", "Spread", 0.0f, 0.0f, 1.0f, 0.005f,
@@ -489,9 +516,10 @@ constexpr std::array kPhasorRows{in_row("offset"), in_row("speed_hz"), in_row("s
 constexpr std::array kPhasorExtra{CF::PhasorBpmSync, CF::PhasorSyncRate};
 
 // Bpm, LaserIndex, Timecode
-constexpr std::array kBpmOut{out("bpm", "BPM"), out("beat_phase", "Beat Phase"), out("bar_phase", "Bar Phase"),
-                             out("beat_position", "Beat Position")};
-constexpr std::array kLaserIndexOut{out("normalized", "Normalized"), out("index", "Index"), out("count", "Count")};
+constexpr std::array kBpmOut{out("bpm", "BPM"), out("beat_phase", "Beat Phase"),
+                             out("bar_phase", "Bar Phase"), out("beat_position", "Beat Position")};
+constexpr std::array kLaserIndexOut{out("normalized", "Normalized"), out("index", "Index"),
+                                    out("count", "Count")};
 constexpr std::array kTimecodeOut{out("time", "Time"), out("progress", "Progress")};
 
 // LaserChase
@@ -513,8 +541,8 @@ constexpr std::array kNoiseIn{
     num("level", "Level", 1.0f, 0.0f, 1.0f, 0.001f, "Output amplitude multiplier."),
     num("seed", "Seed", 0.0f, 0.0f, 99999.0f, 1.0f, "Different seeds produce different noise patterns."),
 };
-constexpr std::array kNoiseRows{in_row("detail"), in_row("speed"), in_row("level"), cfg(CF::NoiseSyncAcrossLasers),
-                                in_row("seed")};
+constexpr std::array kNoiseRows{in_row("detail"), in_row("speed"), in_row("level"),
+                                cfg(CF::NoiseSyncAcrossLasers), in_row("seed")};
 
 // Sin, Cos, Abs
 constexpr std::array kUnaryIn{num("value", "Value", 0.0f)};
@@ -539,10 +567,13 @@ constexpr auto kMixRows = input_rows(kMixIn);
 // MapRange
 constexpr std::array kMapRangeIn{
     num("value", "Value", 0.0f, "The signal to remap from the From range to the To range."),
-    num("from_low", "From Low", 0.0f, "Input that maps to To Low. Set it above From High to invert the mapping."),
+    num("from_low", "From Low", 0.0f,
+        "Input that maps to To Low. Set it above From High to invert the mapping."),
     num("from_high", "From High", 1.0f, "Input that maps to To High."),
-    num("to_low", "To Low", 0.0f, "Output when Value equals From Low, and whenever From Low and From High are equal."),
-    num("to_high", "To High", 1.0f, "Output when Value equals From High. Set it below To Low to invert the output."),
+    num("to_low", "To Low", 0.0f,
+        "Output when Value equals From Low, and whenever From Low and From High are equal."),
+    num("to_high", "To High", 1.0f,
+        "Output when Value equals From High. Set it below To Low to invert the output."),
 };
 constexpr std::array kMapRangeRows{in_row("value"),  in_row("from_low"), in_row("from_high"),
                                    in_row("to_low"), in_row("to_high"),  cfg(CF::MapRangeLimit)};
@@ -550,7 +581,8 @@ constexpr std::array kMapRangeRows{in_row("value"),  in_row("from_low"), in_row(
 // Remap
 constexpr std::array kRemapIn{
     num("value", "Value", 0.0f,
-        "The signal to read through the curve: 0–1, or −1–1 when Bipolar is on. Values past either end hold the "
+        "The signal to read through the curve: 0–1, or −1–1 when Bipolar is on. Values past either end hold "
+        "the "
         "curve's end value."),
 };
 constexpr std::array kRemapRows{cfg(CF::RemapBipolar), in_row("value")};
@@ -561,7 +593,8 @@ constexpr std::array kFromPolarIn{
     num("r", "R", 1.0f, -1.0f, 1.0f, 0.001f, "Radius (distance from center)."),
     num("phase", "Phase (θ)", 0.0f, 0.0f, 1.0f, 0.001f, "Azimuthal angle as a 0–1 turn (horizontal sweep)."),
     num("elevation", "Elevation (φ)", 0.25f, 0.0f, 1.0f, 0.001f,
-        "Polar angle as a 0–1 turn (vertical tilt). 0 = north pole (+Z), 0.25 = equator (XY plane), 0.5 = south "
+        "Polar angle as a 0–1 turn (vertical tilt). 0 = north pole (+Z), 0.25 = equator (XY plane), 0.5 = "
+        "south "
         "pole (−Z)."),
 };
 constexpr auto kFromPolarRows = input_rows(kFromPolarIn);
@@ -591,11 +624,12 @@ constexpr auto kScalarSwitchRows = input_rows(kScalarSwitchIn);
 // FrameSwitch: with Cut the selector picks A or B; with the other blend
 // modes it is the transition's mix.
 constexpr InputSpec kFrameSwitchSeam =
-    num("seam", "Seam", 0.0f, 0.0f, 1.0f, 0.001f, "Moves where a closed shape starts, changing how it unrolls or twists.");
-constexpr InputSpec kFrameSwitchReverse =
-    toggle("reverse", "Reverse", false,
-           "Runs B's paths in the opposite direction. Closed paths are already turned the same way as A's, so this "
-           "flips them against A.");
+    num("seam", "Seam", 0.0f, 0.0f, 1.0f, 0.001f,
+        "Moves where a closed shape starts, changing how it unrolls or twists.");
+constexpr InputSpec kFrameSwitchReverse = toggle(
+    "reverse", "Reverse", false,
+    "Runs B's paths in the opposite direction. Closed paths are already turned the same way as A's, so this "
+    "flips them against A.");
 constexpr std::array kFrameSwitchCutIn{
     num("selector", "Selector", 0.0f, 0.0f, 1.0f, 0.001f, "Below 0.5 shows A, 0.5 and above shows B."),
     frame_in("a", "A"),
@@ -615,7 +649,8 @@ constexpr auto kFrameSwitchRows = config_then_inputs(CF::BlendMode, kFrameSwitch
 // Brightness
 constexpr std::array kBrightnessIn{
     frame_in("frame", "Frame"),
-    num("brightness", "Brightness", 1.0f, 0.0f, 1.0f, 0.001f, "Brightness multiplier. 1.0 is unchanged, 0 is fully dark."),
+    num("brightness", "Brightness", 1.0f, 0.0f, 1.0f, 0.001f,
+        "Brightness multiplier. 1.0 is unchanged, 0 is fully dark."),
 };
 constexpr auto kBrightnessRows = input_rows(kBrightnessIn);
 
@@ -631,7 +666,8 @@ constexpr std::array kOutputIn{
     num("shift_y", "Shift Y", 0.0f, -1.0f, 1.0f, 0.001f,
         "Vertical offset, applied last, after Rotation and Scale. Positive moves down in the preview."),
     with(num("rotation", "Rotation", 0.0f, -1.0f, 1.0f, 0.005f,
-             "Output rotation (scaled to ±180°) around the centre, applied first, before Scale and Shift. Positive "
+             "Output rotation (scaled to ±180°) around the centre, applied first, before Scale and Shift. "
+             "Positive "
              "turns counter-clockwise in the preview."),
          kHalfTurns),
 };
@@ -648,7 +684,8 @@ struct KindTables {
 };
 
 template <class In, class Out, class Rows>
-constexpr KindTables kind(const In& in, const Out& out, const Rows& rows, std::span<const ConfigField> extra = {}) {
+constexpr KindTables kind(const In& in, const Out& out, const Rows& rows,
+                          std::span<const ConfigField> extra = {}) {
   return {NodeSchema{std::span<const InputSpec>(in), std::span<const OutputSpec>(out),
                      std::span<const SchemaRow>(rows)},
           extra};
@@ -737,7 +774,8 @@ constexpr std::array<KindTables, kNodeKindCount> kKinds{
     /* 64 ScalarSwitch */ kind(kScalarSwitchIn, kOutScalar, kScalarSwitchRows),
     /* 65 FrameSwitch */ kind(kFrameSwitchCutIn, kOutFrame, kFrameSwitchRows),
     /* 66 Brightness */ kind(kBrightnessIn, kOutFrame, kBrightnessRows),
-    /* 67 Output */ {NodeSchema{std::span<const InputSpec>(kOutputIn), {}, std::span<const SchemaRow>(kOutputRows)}, {}},
+    /* 67 Output */
+    {NodeSchema{std::span<const InputSpec>(kOutputIn), {}, std::span<const SchemaRow>(kOutputRows)}, {}},
     /* 68 Note */ {NodeSchema{}, std::span<const ConfigField>(kNoteExtra)},
 };
 

@@ -16,9 +16,9 @@
 #include <variant>
 #include <vector>
 
-#include "engine/graph/schema/config_field.hpp"
 #include "engine/graph/node_enums.hpp"
 #include "engine/graph/port_type.hpp"
+#include "engine/graph/schema/config_field.hpp"
 
 namespace quorvexia::engine::graph {
 
@@ -50,19 +50,19 @@ inline constexpr float kOpenMin = std::numeric_limits<float>::lowest();
 inline constexpr float kOpenMax = std::numeric_limits<float>::max();
 
 struct InputSpec {
-  std::string_view key;    // stable identifier, lower snake case, unique within the kind
-  std::string_view label;  // display name
+  std::string_view key;                         // stable identifier, lower snake case, unique within the kind
+  std::string_view label;                       // display name
   std::optional<std::string_view> description;  // help text, absent for many inputs
   InputDefault default_value = ScalarDefault{0.0f};
   float min = kOpenMin;
   float max = kOpenMax;
   float step = 0.01f;
-  float scale = 1.0f;                       // shown value = stored value * scale
-  std::uint8_t decimals = 2;                // digits after the decimal point when shown
-  std::optional<std::string_view> suffix;   // unit text after the value ("%", "°", "Hz")
-  float unit_factor = 1.0f;                 // stored value -> natural unit (360: full turns, ...)
+  float scale = 1.0f;                      // shown value = stored value * scale
+  std::uint8_t decimals = 2;               // digits after the decimal point when shown
+  std::optional<std::string_view> suffix;  // unit text after the value ("%", "°", "Hz")
+  float unit_factor = 1.0f;                // stored value -> natural unit (360: full turns, ...)
   PortType port_type = PortType::Scalar;
-  bool is_switch = false;                   // on/off input: Bool default, value 0 or 1
+  bool is_switch = false;  // on/off input: Bool default, value 0 or 1
 
   constexpr float scalar_default() const { return scalar_reading(default_value); }
 };

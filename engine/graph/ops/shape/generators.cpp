@@ -150,14 +150,38 @@ void square_rounded(std::size_t n, float hw, float hh, float cr, std::vector<Pat
     const float phi = t * kHalfPi;
     float x = 0.0f, y = 0.0f;
     switch (piece) {
-      case 0: x = -cx + t * lh; y = -hh; break;
-      case 1: x = cx + rc * std::cos(phi - kHalfPi); y = -cy + rc * std::sin(phi - kHalfPi); break;
-      case 2: x = hw; y = -cy + t * lv; break;
-      case 3: x = cx + rc * std::cos(phi); y = cy + rc * std::sin(phi); break;
-      case 4: x = cx - t * lh; y = hh; break;
-      case 5: x = -cx + rc * std::cos(phi + kHalfPi); y = cy + rc * std::sin(phi + kHalfPi); break;
-      case 6: x = -hw; y = cy - t * lv; break;
-      default: x = -cx + rc * std::cos(phi + kPi); y = -cy + rc * std::sin(phi + kPi); break;
+      case 0:
+        x = -cx + t * lh;
+        y = -hh;
+        break;
+      case 1:
+        x = cx + rc * std::cos(phi - kHalfPi);
+        y = -cy + rc * std::sin(phi - kHalfPi);
+        break;
+      case 2:
+        x = hw;
+        y = -cy + t * lv;
+        break;
+      case 3:
+        x = cx + rc * std::cos(phi);
+        y = cy + rc * std::sin(phi);
+        break;
+      case 4:
+        x = cx - t * lh;
+        y = hh;
+        break;
+      case 5:
+        x = -cx + rc * std::cos(phi + kHalfPi);
+        y = cy + rc * std::sin(phi + kHalfPi);
+        break;
+      case 6:
+        x = -hw;
+        y = cy - t * lv;
+        break;
+      default:
+        x = -cx + rc * std::cos(phi + kPi);
+        y = -cy + rc * std::sin(phi + kPi);
+        break;
     }
     pts.push_back(white(x, y));
   }
@@ -352,7 +376,8 @@ void spiral(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModu
   const float r = clamp01(s.size);
   const float turns = limit(s.spiral_turns, 0.0f, 64.0f);
   const float e = limit(s.spiral_exponent, 0.25f, 2.0f);
-  const std::size_t n = std::max<std::uint64_t>(std::max<std::uint64_t>(count, count_from(20.0f * turns)), 10);
+  const std::size_t n =
+      std::max<std::uint64_t>(std::max<std::uint64_t>(count, count_from(20.0f * turns)), 10);
   begin(out, n);
   if (r < 1e-10f || kTwoPi * turns < 1e-10f) {
     out.points.assign(n, white(0.0f, 0.0f));
@@ -427,7 +452,8 @@ void rosette(const ShapeSettings& s, std::uint64_t count, const ShapePerPointMod
   close(out);
 }
 
-void waveform_tunnel(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m, Stroke& out) {
+void waveform_tunnel(const ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m,
+                     Stroke& out) {
   const float r = clamp01(s.size);
   const float turns = limit(s.spiral_turns, 1.0f, 64.0f);
   const float e = limit(s.spiral_exponent, 0.25f, 2.0f);

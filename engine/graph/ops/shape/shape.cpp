@@ -41,30 +41,43 @@ void spectrum_bars_of(const clip::ShapeSettings& s, FrameGraph& out) {
 
 }  // namespace
 
-void generate_shape_into(const clip::ShapeSettings& s, std::uint64_t requested, const ShapePerPointModulation& m,
-                         FrameGraph& out) {
+void generate_shape_into(const clip::ShapeSettings& s, std::uint64_t requested,
+                         const ShapePerPointModulation& m, FrameGraph& out) {
   namespace gen = shape_generators;
   // Node evaluation asks for at most 4096 points; a runaway count from any
   // other caller must not exhaust memory.
   const std::uint64_t count = std::min(requested, kMaxShapePoints);
   switch (s.kind) {
-    case ShapeKind::Circle: return one(gen::circle, s, count, m, out);
-    case ShapeKind::Square: return one(gen::square, s, count, m, out);
-    case ShapeKind::Polygon: return one(gen::polygon, s, count, m, out);
-    case ShapeKind::Star: return one(gen::star, s, count, m, out);
-    case ShapeKind::Wave: return one(gen::wave, s, count, m, out);
-    case ShapeKind::Rose: return one(gen::rose, s, count, m, out);
-    case ShapeKind::Spiral: return one(gen::spiral, s, count, m, out);
-    case ShapeKind::Spirograph: return one(gen::spirograph, s, count, m, out);
-    case ShapeKind::Rosette: return one(gen::rosette, s, count, m, out);
-    case ShapeKind::WaveformTunnel: return one(gen::waveform_tunnel, s, count, m, out);
-    case ShapeKind::Line: return one(gen::line, s, count, m, out);
+    case ShapeKind::Circle:
+      return one(gen::circle, s, count, m, out);
+    case ShapeKind::Square:
+      return one(gen::square, s, count, m, out);
+    case ShapeKind::Polygon:
+      return one(gen::polygon, s, count, m, out);
+    case ShapeKind::Star:
+      return one(gen::star, s, count, m, out);
+    case ShapeKind::Wave:
+      return one(gen::wave, s, count, m, out);
+    case ShapeKind::Rose:
+      return one(gen::rose, s, count, m, out);
+    case ShapeKind::Spiral:
+      return one(gen::spiral, s, count, m, out);
+    case ShapeKind::Spirograph:
+      return one(gen::spirograph, s, count, m, out);
+    case ShapeKind::Rosette:
+      return one(gen::rosette, s, count, m, out);
+    case ShapeKind::WaveformTunnel:
+      return one(gen::waveform_tunnel, s, count, m, out);
+    case ShapeKind::Line:
+      return one(gen::line, s, count, m, out);
     case ShapeKind::Cube:
     case ShapeKind::Pyramid:
     case ShapeKind::Octahedron:
     case ShapeKind::Sphere:
-    case ShapeKind::Cylinder: return generate_solid_into(s, count, out);
-    case ShapeKind::SpectrumBars: return spectrum_bars_of(s, out);
+    case ShapeKind::Cylinder:
+      return generate_solid_into(s, count, out);
+    case ShapeKind::SpectrumBars:
+      return spectrum_bars_of(s, out);
   }
   // A kind value outside the enumeration draws a circle, the default figure.
   one(gen::circle, s, count, m, out);

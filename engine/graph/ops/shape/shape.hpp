@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/clip/shape_settings.hpp"
-#include "engine/graph/scalar/scalar.hpp"
 #include "engine/frame/frame.hpp"
+#include "engine/graph/scalar/scalar.hpp"
 
 namespace quorvexia::engine::graph {
 

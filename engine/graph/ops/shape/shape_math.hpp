@@ -8,8 +8,8 @@
 #include <variant>
 #include <vector>
 
-#include "engine/graph/scalar/scalar.hpp"
 #include "engine/frame/frame.hpp"
+#include "engine/graph/scalar/scalar.hpp"
 #include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::graph::shape_math {

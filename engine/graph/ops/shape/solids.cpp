@@ -47,7 +47,8 @@ namespace {
 
 constexpr std::array<Edge, 12> kCubeEdges = {
     {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6}, {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}}};
-constexpr std::array<Edge, 8> kPyramidEdges = {{{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 4}, {2, 4}, {3, 4}}};
+constexpr std::array<Edge, 8> kPyramidEdges = {
+    {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {0, 4}, {1, 4}, {2, 4}, {3, 4}}};
 constexpr std::array<Edge, 12> kOctahedronEdges = {
     {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {5, 1}, {5, 2}, {5, 3}, {5, 4}, {1, 2}, {2, 3}, {3, 4}, {4, 1}}};
 
@@ -113,17 +114,25 @@ void generate_solid_into(const clip::ShapeSettings& settings, std::uint64_t coun
       return ShapeHandler::edge_strokes_into(v, kCubeEdges, out);
     }
     case ShapeKind::Pyramid: {
-      const std::array<Vertex3, 5> v = {{{-s, -s, -d}, {s, -s, -d}, {s, s, -d}, {-s, s, -d}, {0.0f, 0.0f, d}}};
+      const std::array<Vertex3, 5> v = {
+          {{-s, -s, -d}, {s, -s, -d}, {s, s, -d}, {-s, s, -d}, {0.0f, 0.0f, d}}};
       return ShapeHandler::edge_strokes_into(v, kPyramidEdges, out);
     }
     case ShapeKind::Octahedron: {
-      const std::array<Vertex3, 6> v = {
-          {{0.0f, 0.0f, d}, {s, 0.0f, 0.0f}, {0.0f, s, 0.0f}, {-s, 0.0f, 0.0f}, {0.0f, -s, 0.0f}, {0.0f, 0.0f, -d}}};
+      const std::array<Vertex3, 6> v = {{{0.0f, 0.0f, d},
+                                         {s, 0.0f, 0.0f},
+                                         {0.0f, s, 0.0f},
+                                         {-s, 0.0f, 0.0f},
+                                         {0.0f, -s, 0.0f},
+                                         {0.0f, 0.0f, -d}}};
       return ShapeHandler::edge_strokes_into(v, kOctahedronEdges, out);
     }
-    case ShapeKind::Sphere: return sphere(s, d, g, m, out);
-    case ShapeKind::Cylinder: return cylinder(s, d, g, m, out);
-    default: truncate_frame(out, 0);
+    case ShapeKind::Sphere:
+      return sphere(s, d, g, m, out);
+    case ShapeKind::Cylinder:
+      return cylinder(s, d, g, m, out);
+    default:
+      truncate_frame(out, 0);
   }
 }
 

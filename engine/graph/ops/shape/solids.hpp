@@ -29,7 +29,8 @@ struct ShapeHandler {
   // the order of the edge list, written over `out` as its only segments
   // (storage reused). Every edge must name existing vertices.
   static void edge_strokes_into(std::span<const Vertex3> vertices,
-                                std::span<const std::pair<std::uint8_t, std::uint8_t>> edges, FrameGraph& out);
+                                std::span<const std::pair<std::uint8_t, std::uint8_t>> edges,
+                                FrameGraph& out);
 };
 
 // The strokes of a solid kind (Cube, Pyramid, Octahedron, Sphere, Cylinder),

@@ -60,10 +60,14 @@ float distance(Point2 a, Point2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 float points_per_unit(clip::ResolutionSetting r) {
   switch (r) {
-    case clip::ResolutionSetting::Low: return 12.0f;
-    case clip::ResolutionSetting::Medium: return 20.0f;
-    case clip::ResolutionSetting::High: return 32.0f;
-    case clip::ResolutionSetting::VeryHigh: return 80.0f;
+    case clip::ResolutionSetting::Low:
+      return 12.0f;
+    case clip::ResolutionSetting::Medium:
+      return 20.0f;
+    case clip::ResolutionSetting::High:
+      return 32.0f;
+    case clip::ResolutionSetting::VeryHigh:
+      return 80.0f;
   }
   return 32.0f;
 }

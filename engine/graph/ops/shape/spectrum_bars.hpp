@@ -12,13 +12,13 @@
 namespace quorvexia::engine::graph {
 
 struct SpectrumBarsParams {
-  float scale_x = 0.5f;       // half-width of the row / horizontal radius factor of the ring, 0..1
-  float scale_y = 0.5f;       // half-height of the row / vertical radius factor of the ring, 0..1
-  float notch_depth = 0.03f;  // how far a notch reaches below the lower neighbour, in levels, 0..1
-  float notch_width = 0.3f;   // notch width as a share of one bar, 0..0.9
-  float inner_radius = 0.35f; // radius of the ring's base circle, 0.2..0.95
-  bool mirror = false;        // bars grow both ways
-  bool circular = false;      // the row is bent into a ring
+  float scale_x = 0.5f;        // half-width of the row / horizontal radius factor of the ring, 0..1
+  float scale_y = 0.5f;        // half-height of the row / vertical radius factor of the ring, 0..1
+  float notch_depth = 0.03f;   // how far a notch reaches below the lower neighbour, in levels, 0..1
+  float notch_width = 0.3f;    // notch width as a share of one bar, 0..0.9
+  float inner_radius = 0.35f;  // radius of the ring's base circle, 0.2..0.95
+  bool mirror = false;         // bars grow both ways
+  bool circular = false;       // the row is bent into a ring
 };
 
 // A point of an outline in row units: u runs 0..1 along the row (or once
@@ -33,9 +33,9 @@ struct RowPoint {
 struct Skyline {
   std::vector<float> levels;
   SpectrumBarsParams params;
-  float ring_span = 1.0f;      // K: level 1 in ring radius units
-  float height_scale = 0.0f;   // S: frame length of a full bar
-  float half_notch = 0.0f;     // half-width of a notch in row units
+  float ring_span = 1.0f;     // K: level 1 in ring radius units
+  float height_scale = 0.0f;  // S: frame length of a full bar
+  float half_notch = 0.0f;    // half-width of a notch in row units
 
   // The passage from a bar of level l to one of level r at position u: a
   // straight step (two points) or a notch (six points).
