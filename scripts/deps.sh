@@ -3,6 +3,7 @@ DEBIAN_PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   libsimdjson-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libpugixml-dev libfreetype-dev fonts-dejavu-core
 )
 
 install_deps() {
