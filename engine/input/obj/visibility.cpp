@@ -30,8 +30,11 @@ struct ProjectedTriangle {
 };
 
 // Front faces projected into a 64 × 64 screen grid (cells as one flat list
-// with offsets, rows outer).
+// with offsets, rows outer). One per thread, refilled on every call, so that
+// a tick reuses the storage of the last one.
 struct TriangleGrid {
+  std::vector<Vec3> placed;  // view positions of the vertices
+  std::vector<std::size_t> fill;
   std::vector<ProjectedTriangle> triangles;
   std::vector<std::size_t> offsets;  // kGrid * kGrid + 1
   std::vector<std::size_t> cells;
@@ -59,11 +62,14 @@ void add_triangle(std::vector<ProjectedTriangle>& out, std::size_t face, const V
 }
 
 bool build_grid(const ObjContent& mesh, const View& view, TriangleGrid& grid) {
+  // Every vertex is placed in view once, not once per face that uses it.
+  std::vector<Vec3>& placed = grid.placed;
+  placed.resize(mesh.vertices.size());
+  for (std::size_t i = 0; i < placed.size(); ++i) placed[i] = view.apply(mesh.vertices[i]);
+  grid.triangles.clear();
   for (std::size_t f = 0; f < mesh.faces.size(); ++f) {
     if (!(facing_value(mesh, f, view) > 0.0f)) continue;
-    const Vec3 v[3] = {view.apply(mesh.vertices[mesh.faces[f][0]]),
-                       view.apply(mesh.vertices[mesh.faces[f][1]]),
-                       view.apply(mesh.vertices[mesh.faces[f][2]])};
+    const Vec3 v[3] = {placed[mesh.faces[f][0]], placed[mesh.faces[f][1]], placed[mesh.faces[f][2]]};
     Vec3 kept[4];
     int n = 0;
     for (int i = 0; i < 3; ++i) {
@@ -110,7 +116,8 @@ bool build_grid(const ObjContent& mesh, const View& view, TriangleGrid& grid) {
   }
   std::partial_sum(grid.offsets.begin(), grid.offsets.end(), grid.offsets.begin());
   grid.cells.resize(grid.offsets.back());
-  std::vector<std::size_t> fill(grid.offsets.begin(), grid.offsets.end() - 1);
+  std::vector<std::size_t>& fill = grid.fill;
+  fill.assign(grid.offsets.begin(), grid.offsets.end() - 1);
   for (std::size_t i = 0; i < grid.triangles.size(); ++i) {
     std::size_t c0, c1, r0, r1;
     range(grid.triangles[i], c0, c1, r0, r1);
@@ -304,7 +311,7 @@ std::vector<Polyline3> visible_polylines(std::vector<VisibilityChain> chains, co
   }
 
   std::vector<Polyline3> polylines;
-  TriangleGrid grid;
+  static thread_local TriangleGrid grid;
   if (mesh.hidden_line && build_grid(mesh, view, grid)) {
     for (const VisibilityChain& c : chains) cut_into_runs(c, grid, mesh, view, polylines);
   } else {
