@@ -9,6 +9,7 @@
 
 #include "engine/graph/catalog/catalog.hpp"
 #include "engine/graph/schema/config.hpp"
+#include "engine/util/utf8.hpp"
 
 namespace quorvexia::engine::graph::catalog::search {
 
@@ -58,24 +59,6 @@ char32_t decode(std::string_view s, std::size_t& i) {
   return 0xFFFD;
 }
 
-void encode(char32_t cp, std::string& out) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 // The C library's Unicode character tables, independent of the process
 // locale. Null when the C library has no UTF-8 locale; then only ASCII and
 // Latin-1 are classified.
@@ -118,7 +101,7 @@ std::string lower(std::string_view s) {
       out.push_back(s[start]);  // keep a malformed byte as it is
       continue;
     }
-    encode(to_lower(cp), out);
+    append_utf8(out, to_lower(cp));
   }
   return out;
 }
