@@ -1,0 +1,39 @@
+#include "dac/session/control.hpp"
+
+#include <fmt/format.h>
+
+namespace quorvexia::dac {
+
+Result<> SessionControl::set_desired_armed(bool armed, ControlMsg message) {
+  std::uint64_t word = shared_->armed_word.load(std::memory_order_acquire);
+  while ((word & 1u) != static_cast<std::uint64_t>(armed)) {
+    const std::uint64_t next = (word & ~std::uint64_t{1}) + (armed ? 1u : 0u) + 2u;
+    if (shared_->armed_word.compare_exchange_weak(word, next, std::memory_order_acq_rel)) break;
+  }
+  if (!shared_->control_sender.send(message)) {
+    return fail(Error::disconnected("desired session state recorded, but scheduler notification failed"));
+  }
+  return {};
+}
+
+Result<> SessionControl::stop() {
+  shared_->stop_requested.exchange(true, std::memory_order_acq_rel);
+  if (!shared_->control_sender.send(ControlMsg::Stop)) {
+    return fail(Error::disconnected("session stop recorded, but scheduler notification failed"));
+  }
+  return {};
+}
+
+Result<> SessionControl::set_pps(std::uint32_t pps) {
+  auto state = shared_->pps_state.lock();
+  if (pps < state->pps_min || pps > state->pps_max) {
+    return fail(Error::invalid_config(
+        fmt::format("PPS {} outside active backend range [{}, {}]", pps, state->pps_min, state->pps_max)));
+  }
+  state->pps = pps;
+  return {};
+}
+
+void SessionControl::set_color_delay(Duration delay) { shared_->color_delay.set(delay); }
+
+}  // namespace quorvexia::dac
