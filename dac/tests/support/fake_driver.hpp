@@ -44,6 +44,8 @@ struct DriverLog {
   std::deque<Result<>> reset_results;
   // Caps the driver reports once connected, when set.
   std::optional<DacCapabilities> caps_after_connect;
+  // Every write answers WouldBlock while set.
+  bool block_writes = false;
   // Frame-swap readiness answers (empty: ready).
   std::deque<bool> ready_answers;
 
@@ -118,7 +120,9 @@ class FakeDriverBase : public Base {
   Result<WriteOutcome> record_write(std::uint32_t pps, std::span<const LaserPoint> points) {
     std::lock_guard lock(log_->mutex);
     Result<WriteOutcome> r = WriteOutcome::Written;
-    if (!log_->write_results.empty()) {
+    if (log_->block_writes) {
+      r = WriteOutcome::WouldBlock;
+    } else if (!log_->write_results.empty()) {
       r = log_->write_results.front();
       log_->write_results.pop_front();
     }
