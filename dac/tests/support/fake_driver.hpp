@@ -22,6 +22,7 @@ struct Write {
   std::uint32_t pps = 0;
   std::vector<LaserPoint> points;
   Instant at;
+  bool shutter_open = false;  // the shutter's state when the points arrived
 };
 
 struct DriverLog {
@@ -44,6 +45,8 @@ struct DriverLog {
   std::deque<Result<>> reset_results;
   // Caps the driver reports once connected, when set.
   std::optional<DacCapabilities> caps_after_connect;
+  // Caps the driver reports from now on, when set.
+  std::optional<DacCapabilities> caps_now;
   // Every write answers WouldBlock while set.
   bool block_writes = false;
   // Frame-swap readiness answers (empty: ready).
@@ -77,7 +80,11 @@ class FakeDriverBase : public Base {
       : log_(std::move(log)), type_(std::move(type)), caps_(caps), clock_(&clock) {}
 
   DacType dac_type() const override { return type_; }
-  const DacCapabilities& caps() const override { return caps_; }
+  const DacCapabilities& caps() const override {
+    std::lock_guard lock(log_->mutex);
+    if (log_->caps_now) caps_ = *log_->caps_now;
+    return caps_;
+  }
   Result<> connect() override {
     std::lock_guard lock(log_->mutex);
     ++log_->connects;
@@ -127,8 +134,8 @@ class FakeDriverBase : public Base {
       log_->write_results.pop_front();
     }
     if (r && *r == WriteOutcome::Written) {
-      log_->writes.push_back(
-          Write{pps, std::vector<LaserPoint>(points.begin(), points.end()), clock_->now()});
+      log_->writes.push_back(Write{pps, std::vector<LaserPoint>(points.begin(), points.end()), clock_->now(),
+                                   log_->shutter_open});
     }
     log_->changed.notify_all();
     return r;
@@ -136,7 +143,7 @@ class FakeDriverBase : public Base {
 
   std::shared_ptr<DriverLog> log_;
   DacType type_;
-  DacCapabilities caps_;
+  mutable DacCapabilities caps_;
   const Clock* clock_;
 };
 
