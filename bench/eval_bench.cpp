@@ -11,6 +11,7 @@
 #include "engine/graph/compiled/compiled_graph.hpp"
 #include "engine/graph/eval/evaluator.hpp"
 #include "engine/graph/model/node_graph.hpp"
+#include "engine/tests/evaluator_test_access.hpp"
 
 namespace {
 
@@ -155,7 +156,7 @@ void BM_EvaluateScalarSide(benchmark::State& state) {
     sources.time_seconds = t;
     auto v = ev.evaluate_scalar_unchecked(compiled, sources, 19, 0, 500);
     benchmark::DoNotOptimize(v);
-    auto c = ev.eval_color(compiled, sources, color_node, 0, 500);
+    auto c = EvaluatorTestAccess::eval_color(ev, compiled, sources, color_node, 0, 500);
     benchmark::DoNotOptimize(c);
   }
 }

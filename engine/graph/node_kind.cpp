@@ -2,6 +2,9 @@
 
 #include <array>
 #include <utility>
+#include <vector>
+
+#include "engine/graph/kinds/kind_info.hpp"
 
 namespace quorvexia::engine::graph {
 
@@ -18,163 +21,19 @@ bool operator==(const NodeKind& a, const NodeKind& b) { return a.kind_ == b.kind
 
 namespace {
 
-constexpr std::array<std::string_view, NodeKind::kCount> kNames = {
-    "Oscillator",
-    "Envelope",
-    "Sequencer",
-    "Random",
-    "Counter",
-    "AudioInput",
-    "DmxInput",
-    "OscInput",
-    "MidiInput",
-    "Add",
-    "Subtract",
-    "Multiply",
-    "Divide",
-    "MultiplyAdd",
-    "ParametricCurve",
-    "Circle",
-    "Square",
-    "Polygon",
-    "Star",
-    "Wave",
-    "Rose",
-    "Spiral",
-    "Spirograph",
-    "Rosette",
-    "WaveformTunnel",
-    "Line",
-    "SpectrumBars",
-    "Cube",
-    "Pyramid",
-    "Octahedron",
-    "Sphere",
-    "Cylinder",
-    "Ndi",
-    "File",
-    "FxInput",
-    "Text",
-    "Draw",
-    "TrimPath",
-    "CameraProjection",
-    "Color",
-    "Dotter",
-    "Duplicator",
-    "Colorize",
-    "ToChannelsRgb",
-    "Phasor",
-    "Bpm",
-    "LaserIndex",
-    "Timecode",
-    "LaserChase",
-    "Noise",
-    "Sin",
-    "Cos",
-    "Abs",
-    "Power",
-    "Min",
-    "Max",
-    "Mod",
-    "Clamp",
-    "Mix",
-    "MapRange",
-    "Remap",
-    "FromPolar",
-    "ToPolar",
-    "Merge",
-    "ScalarSwitch",
-    "FrameSwitch",
-    "Brightness",
-    "Output",
-    "Note",
-};
-
-constexpr std::array<std::string_view, NodeKind::kCount> kTitles = {
-    "Oscillator",
-    "Envelope",
-    "Sequencer",
-    "Random",
-    "Counter",
-    "Audio Input",
-    "DMX Input",
-    "OSC Input",
-    "MIDI Input",
-    "Add",
-    "Subtract",
-    "Multiply",
-    "Divide",
-    "Multiply Add",
-    "Parametric Curve",
-    "Circle",
-    "Square",
-    "Polygon",
-    "Star",
-    "Wave",
-    "Rose",
-    "Spiral",
-    "Spirograph",
-    "Rosette",
-    "Waveform Tunnel",
-    "Line",
-    "Spectrum Bars",
-    "Cube",
-    "Pyramid",
-    "Octahedron",
-    "Sphere",
-    "Cylinder",
-    "Video Input",
-    "File",
-    "Input",
-    "Text",
-    "Draw",
-    "Trim Path",
-    "Camera Projection",
-    "Color",
-    "Dotter",
-    "Duplicator",
-    "Colorize",
-    "To Channels (RGB)",
-    "Phasor",
-    "BPM",
-    "Laser Index",
-    "Timecode",
-    "Laser Chase",
-    "Noise",
-    "Sin",
-    "Cos",
-    "Abs",
-    "Power",
-    "Min",
-    "Max",
-    "Mod",
-    "Clamp",
-    "Mix",
-    "Map Range",
-    "Remap",
-    "From Polar",
-    "To Polar",
-    "Merge",
-    "Scalar Switch",
-    "Frame Switch",
-    "Brightness",
-    "Output",
-    "Note",
-};
-
-constexpr std::array<json::Alias, 4> kAliases = {{
-    {"Scale", 13},         // MultiplyAdd
-    {"FrameBuilder", 14},  // ParametricCurve
-    {"Chase", 48},         // LaserChase
-    {"Polar", 61},         // FromPolar
-}};
-
 template <std::size_t... I>
-constexpr bool names_match(std::index_sequence<I...>) {
-  return ((std::variant_alternative_t<I, NodeKind::Variant>::kName == kNames[I]) && ...);
+constexpr std::array<std::string_view, NodeKind::kCount> name_table(std::index_sequence<I...>) {
+  return {std::variant_alternative_t<I, NodeKind::Variant>::kName...};
 }
-static_assert(names_match(std::make_index_sequence<NodeKind::kCount>{}),
-              "the name table and the variant alternatives are out of step");
+constexpr auto kNames = name_table(std::make_index_sequence<NodeKind::kCount>{});
+
+// Every kind's declaration, by ordinal; constant, so readable from any
+// thread at any time.
+template <std::size_t... I>
+constexpr std::array<const KindInfo*, NodeKind::kCount> info_table(std::index_sequence<I...>) {
+  return {&std::variant_alternative_t<I, NodeKind::Variant>::kInfo...};
+}
+constinit const auto kInfos = info_table(std::make_index_sequence<NodeKind::kCount>{});
 
 template <std::size_t... I>
 constexpr std::array<bool, NodeKind::kCount> params_table(std::index_sequence<I...>) {
@@ -202,8 +61,11 @@ std::optional<NodeKind> NodeKind::from_ordinal(std::size_t ordinal) {
   return kFactories[ordinal]();
 }
 
+const KindInfo* kind_info(std::size_t ordinal) { return ordinal < kInfos.size() ? kInfos[ordinal] : nullptr; }
+const KindInfo& kind_info(const NodeKind& kind) { return *kInfos[kind.ordinal()]; }
+
 std::string_view NodeKind::name() const { return kNames[kind_.index()]; }
-std::string_view NodeKind::title() const { return kTitles[kind_.index()]; }
+std::string_view NodeKind::title() const { return kInfos[kind_.index()]->title; }
 bool NodeKind::has_params() const { return kHasParams[kind_.index()]; }
 
 NodeSchema schema_for(const NodeKind& kind) {
@@ -225,41 +87,46 @@ PortType NodeKind::output_port_type(std::size_t output) const {
 }
 
 float NodeKind::default_input_value(std::size_t input) const {
-  if (const auto* envelope = get_if<kinds::Envelope>()) {
-    if (input == 1) return envelope->params.duration;
-  } else if (const auto* audio = get_if<kinds::AudioInput>()) {
-    switch (input) {
-      case 0:
-        return audio->params.gain;
-      case 1:
-        return audio->params.freq_low;
-      case 2:
-        return audio->params.freq_high;
-      default:
-        break;
-    }
-  } else if (const auto* spirograph = get_if<kinds::Spirograph>()) {
-    if (input == 1) return static_cast<float>(spirograph->rose_n);
-    if (input == 2) return static_cast<float>(spirograph->rose_d);
-  } else if (const auto* rosette = get_if<kinds::Rosette>()) {
-    if (input == 1) return static_cast<float>(rosette->rose_n);
-    if (input == 2) return static_cast<float>(rosette->rose_d);
-  }
+  if (const auto own = kind_info(*this).own_input_default)
+    if (const std::optional<float> value = own(*this, input)) return *value;
   return schema_for(*this).input_default(input);
 }
 
+namespace {
+
+// The older names of every kind, in ordinal order.
+const std::vector<json::Alias>& alias_table() {
+  static const std::vector<json::Alias> aliases = [] {
+    std::vector<json::Alias> out;
+    for (std::size_t i = 0; i < kInfos.size(); ++i)
+      for (std::string_view name : kInfos[i]->older_names)
+        out.push_back(json::Alias{name, static_cast<std::uint32_t>(i)});
+    return out;
+  }();
+  return aliases;
+}
+
+}  // namespace
+
 std::span<const std::string_view> node_kind_names() { return kNames; }
-std::span<const std::string_view> node_kind_titles() { return kTitles; }
+std::span<const std::string_view> node_kind_titles() {
+  static const std::array<std::string_view, NodeKind::kCount> titles = [] {
+    std::array<std::string_view, NodeKind::kCount> t{};
+    for (std::size_t i = 0; i < t.size(); ++i) t[i] = kInfos[i]->title;
+    return t;
+  }();
+  return titles;
+}
 std::span<const std::string_view> node_kind_accepted_names() {
-  static const std::vector<std::string_view> accepted = json::grouped_names(kNames, kAliases);
+  static const std::vector<std::string_view> accepted = json::grouped_names(kNames, alias_table());
   return accepted;
 }
-std::span<const json::Alias> node_kind_aliases() { return kAliases; }
+std::span<const json::Alias> node_kind_aliases() { return alias_table(); }
 
 std::optional<std::uint8_t> node_kind_ordinal(std::string_view name) {
   for (std::size_t i = 0; i < kNames.size(); ++i)
     if (kNames[i] == name) return static_cast<std::uint8_t>(i);
-  for (const json::Alias& a : kAliases)
+  for (const json::Alias& a : alias_table())
     if (a.name == name) return static_cast<std::uint8_t>(a.index);
   return std::nullopt;
 }

@@ -1,8 +1,10 @@
 // NodeKind: the closed catalogue of node types a node graph can hold. Each
 // value is one of 69 kinds (ordinal 0..68) together with the parameters that
-// configure it without passing through a port. The port questions (counts,
-// port types, switch flags, defaults of unconnected inputs) are answered from
-// the kind's port schema.
+// configure it without passing through a port. The variant below is the one
+// list of kinds in ordinal order; everything else about a kind is in its
+// declaration (engine/graph/kinds/). The port questions (counts, port types,
+// switch flags, defaults of unconnected inputs) are answered from the kind's
+// port schema.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +15,18 @@
 #include <type_traits>
 #include <variant>
 
-#include "engine/graph/node_params.hpp"
+#include "engine/graph/kinds/arithmetic.hpp"
+#include "engine/graph/kinds/channels.hpp"
+#include "engine/graph/kinds/frame_effects.hpp"
+#include "engine/graph/kinds/generators.hpp"
+#include "engine/graph/kinds/live_inputs.hpp"
+#include "engine/graph/kinds/mapping.hpp"
+#include "engine/graph/kinds/media.hpp"
+#include "engine/graph/kinds/note.hpp"
+#include "engine/graph/kinds/routing.hpp"
+#include "engine/graph/kinds/shapes.hpp"
+#include "engine/graph/kinds/solids.hpp"
+#include "engine/graph/kinds/steps.hpp"
 #include "engine/graph/port_type.hpp"
 #include "engine/graph/schema/port_schema.hpp"
 #include "engine/json/fwd.hpp"

@@ -25,7 +25,7 @@ std::array<float, 3> polar_node(NodeKind kind, const std::vector<std::pair<const
   Evaluator ev;
   std::array<float, 3> r{};
   for (std::size_t p = 0; p < 3; ++p) {
-    const Scalar s = ev.eval_scalar(cg, EvalSources{}, b.pos(node), p, 3);
+    const Scalar s = EvaluatorTestAccess::eval_scalar(ev, cg, EvalSources{}, b.pos(node), p, 3);
     EXPECT_TRUE(std::holds_alternative<Scalar::Uniform>(s.value)) << "port " << p;
     EXPECT_EQ(s.count(), 3u);
     r[p] = s.first();
@@ -94,14 +94,14 @@ TEST(GraphEvalChannels, OneRequestCachesAllThreeOutputsAndOtherPortsReadTheThird
   Evaluator ev;
   const EvalSources src;
   const std::size_t n = 5;
-  const Scalar x = ev.eval_scalar(cg, src, b.pos(polar), 0, n);
+  const Scalar x = EvaluatorTestAccess::eval_scalar(ev, cg, src, b.pos(polar), 0, n);
   for (std::size_t p = 0; p < 3; ++p)
-    ASSERT_NE(ev.cached_scalar(b.pos(polar), p, n), nullptr) << "port " << p;
-  EXPECT_EQ(ev.cached_scalar(b.pos(polar), 0, 1), nullptr);
+    ASSERT_NE(EvaluatorTestAccess::cached_scalar(ev, b.pos(polar), p, n), nullptr) << "port " << p;
+  EXPECT_EQ(EvaluatorTestAccess::cached_scalar(ev, b.pos(polar), 0, 1), nullptr);
 
-  const Scalar phase = ev.eval_scalar(cg, src, b.pos(osc), 2, n);
-  const Scalar y = ev.eval_scalar(cg, src, b.pos(polar), 1, n);
-  const Scalar z = ev.eval_scalar(cg, src, b.pos(polar), 7, n);
+  const Scalar phase = EvaluatorTestAccess::eval_scalar(ev, cg, src, b.pos(osc), 2, n);
+  const Scalar y = EvaluatorTestAccess::eval_scalar(ev, cg, src, b.pos(polar), 1, n);
+  const Scalar z = EvaluatorTestAccess::eval_scalar(ev, cg, src, b.pos(polar), 7, n);
   ASSERT_TRUE(x.is_varying());
   ASSERT_TRUE(y.is_varying());
   ASSERT_TRUE(z.is_varying());
@@ -109,7 +109,8 @@ TEST(GraphEvalChannels, OneRequestCachesAllThreeOutputsAndOtherPortsReadTheThird
   // Later requests are served from the cache: the same values, not a copy.
   const auto shares_cached = [&](const Scalar& v, std::size_t port) {
     return std::get<Scalar::Varying>(v.value).values.same_allocation(
-        std::get<Scalar::Varying>(ev.cached_scalar(b.pos(polar), port, n)->value).values);
+        std::get<Scalar::Varying>(EvaluatorTestAccess::cached_scalar(ev, b.pos(polar), port, n)->value)
+            .values);
   };
   EXPECT_TRUE(shares_cached(x, 0));
   EXPECT_TRUE(shares_cached(y, 1));
@@ -133,7 +134,7 @@ TEST(GraphEvalChannels, PreciseInputsGiveSinglePrecisionResults) {
   Evaluator ev;
   EvalSources src;
   src.beat_position = 16777217.0;  // not representable in 32 bits
-  const Scalar r = ev.eval_scalar(cg, src, b.pos(polar), 0, 2);
+  const Scalar r = EvaluatorTestAccess::eval_scalar(ev, cg, src, b.pos(polar), 0, 2);
   ASSERT_TRUE(std::holds_alternative<Scalar::Uniform>(r.value));
   EXPECT_EQ(r.first(), 16777216.0f);
 }
@@ -165,17 +166,17 @@ TEST(GraphEvalChannels, ToChannelsRgbOfUnwiredUniformAndPerPointColours) {
                         Case{"uniform colour", split_flat, {0.25f, 0.5f, 1.5f}}}) {
     SCOPED_TRACE(c.name);
     for (std::size_t p = 0; p < 3; ++p) {
-      const Scalar s = ev.eval_scalar(cg, src, b.pos(c.node), p, n);
+      const Scalar s = EvaluatorTestAccess::eval_scalar(ev, cg, src, b.pos(c.node), p, n);
       ASSERT_TRUE(std::holds_alternative<Scalar::Uniform>(s.value));
       EXPECT_EQ(s.count(), n);
       EXPECT_EQ(s.first(), c.expected[p]);
     }
   }
 
-  const Scalar phase = ev.eval_scalar(cg, src, b.pos(osc), 2, n);
-  const Scalar r = ev.eval_scalar(cg, src, b.pos(split_ramp), 0, n);
-  const Scalar g = ev.eval_scalar(cg, src, b.pos(split_ramp), 1, n);
-  const Scalar bl = ev.eval_scalar(cg, src, b.pos(split_ramp), 2, n);
+  const Scalar phase = EvaluatorTestAccess::eval_scalar(ev, cg, src, b.pos(osc), 2, n);
+  const Scalar r = EvaluatorTestAccess::eval_scalar(ev, cg, src, b.pos(split_ramp), 0, n);
+  const Scalar g = EvaluatorTestAccess::eval_scalar(ev, cg, src, b.pos(split_ramp), 1, n);
+  const Scalar bl = EvaluatorTestAccess::eval_scalar(ev, cg, src, b.pos(split_ramp), 2, n);
   ASSERT_TRUE(r.is_varying() && g.is_varying() && bl.is_varying());
   ASSERT_EQ(g.count(), n);
   for (std::size_t i = 0; i < n; ++i) {
@@ -219,19 +220,19 @@ TEST(GraphEvalChannels, ColourLoopThroughToChannelsReadsBlackAtReEntry) {
   // Entered at the split: the colour reads red 0 from the split in progress.
   {
     Evaluator ev;
-    const Scalar g = ev.eval_scalar(cg, src, b.pos(split), 1, 1);
+    const Scalar g = EvaluatorTestAccess::eval_scalar(ev, cg, src, b.pos(split), 1, 1);
     EXPECT_EQ(g.first(), 0.5f);
-    EXPECT_EQ(ev.eval_scalar(cg, src, b.pos(split), 0, 1).first(), 0.0f);
-    EXPECT_EQ(ev.eval_scalar(cg, src, b.pos(split), 2, 1).first(), 0.25f);
+    EXPECT_EQ(EvaluatorTestAccess::eval_scalar(ev, cg, src, b.pos(split), 0, 1).first(), 0.0f);
+    EXPECT_EQ(EvaluatorTestAccess::eval_scalar(ev, cg, src, b.pos(split), 2, 1).first(), 0.25f);
   }
   // Entered at the colour: the split sees the colour in progress as black,
   // and its outputs keep what it saw; the colour itself is not black.
   {
     Evaluator ev;
-    const Color c = ev.eval_color(cg, src, b.pos(col), 0, 1);
+    const Color c = EvaluatorTestAccess::eval_color(ev, cg, src, b.pos(col), 0, 1);
     EXPECT_EQ(c.at(0), (RgbF{0.0f, 0.5f, 0.25f}));
     for (std::size_t p = 0; p < 3; ++p) {
-      const Scalar* cached = ev.cached_scalar(b.pos(split), p, 1);
+      const Scalar* cached = EvaluatorTestAccess::cached_scalar(ev, b.pos(split), p, 1);
       ASSERT_NE(cached, nullptr);
       EXPECT_EQ(cached->first(), 0.0f) << "port " << p;
     }

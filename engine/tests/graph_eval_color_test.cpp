@@ -14,8 +14,8 @@ RgbF colour_of(ColorSpace space, float c0, float c1, float c2) {
   b.set(col, "channel_0", c0).set(col, "channel_1", c1).set(col, "channel_2", c2);
   const CompiledGraph cg = b.compile(out);
   Evaluator ev;
-  ev.size_for(cg);
-  const Color c = ev.eval_color(cg, EvalSources{}, 0, 0, 4);
+  EvaluatorTestAccess::size_for(ev, cg);
+  const Color c = EvaluatorTestAccess::eval_color(ev, cg, EvalSources{}, 0, 0, 4);
   EXPECT_FALSE(c.is_varying());
   EXPECT_EQ(c.count(), 4u);
   return c.at(0);
@@ -50,15 +50,15 @@ TEST(GraphEvalColor, PerPointChannelGivesOneColourPerPointOncePerCount) {
   b.wire(col, "channel_0", osc, "phase").set(col, "channel_1", 0.25f).set(col, "channel_2", 0.5f);
   const CompiledGraph cg = b.compile(out);
   Evaluator ev;
-  ev.size_for(cg);
-  const Color c = ev.eval_color(cg, EvalSources{}, b.pos(col), 0, 5);
+  EvaluatorTestAccess::size_for(ev, cg);
+  const Color c = EvaluatorTestAccess::eval_color(ev, cg, EvalSources{}, b.pos(col), 0, 5);
   ASSERT_TRUE(c.is_varying());
   ASSERT_EQ(c.count(), 5u);
-  const Scalar phase = ev.eval_scalar(cg, EvalSources{}, b.pos(osc), 2, 5);
+  const Scalar phase = EvaluatorTestAccess::eval_scalar(ev, cg, EvalSources{}, b.pos(osc), 2, 5);
   for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(c.at(i), (RgbF{phase.at(i), 0.25f, 0.5f}));
   // Another count is another evaluation; the same count shares the list.
-  EXPECT_EQ(ev.eval_color(cg, EvalSources{}, b.pos(col), 0, 1).count(), 1u);
-  const Color again = ev.eval_color(cg, EvalSources{}, b.pos(col), 0, 5);
+  EXPECT_EQ(EvaluatorTestAccess::eval_color(ev, cg, EvalSources{}, b.pos(col), 0, 1).count(), 1u);
+  const Color again = EvaluatorTestAccess::eval_color(ev, cg, EvalSources{}, b.pos(col), 0, 5);
   EXPECT_EQ(std::get<Color::Varying>(again.value).values, std::get<Color::Varying>(c.value).values);
 }
 
@@ -73,9 +73,9 @@ TEST(GraphEvalColor, NonColourNodesAndCyclesGiveBlack) {
   b.wire(split, "color", col, "color").wire(col, "channel_0", split, "r").set(col, "channel_1", 1.0f);
   const CompiledGraph cg = b.compile(out);
   Evaluator ev;
-  ev.size_for(cg);
-  EXPECT_EQ(ev.eval_color(cg, EvalSources{}, b.pos(add), 0, 3).at(0), RgbF{});
-  const Color c = ev.eval_color(cg, EvalSources{}, b.pos(col), 0, 1);
+  EvaluatorTestAccess::size_for(ev, cg);
+  EXPECT_EQ(EvaluatorTestAccess::eval_color(ev, cg, EvalSources{}, b.pos(add), 0, 3).at(0), RgbF{});
+  const Color c = EvaluatorTestAccess::eval_color(ev, cg, EvalSources{}, b.pos(col), 0, 1);
   EXPECT_EQ(c.at(0).g, 1.0f);
 }
 

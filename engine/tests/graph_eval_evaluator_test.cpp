@@ -48,14 +48,14 @@ TEST(GraphEvalEvaluator, OutputIsComputedOncePerPointCount) {
   const CompiledGraph cg = b.compile(out);
   Evaluator ev;
   ev.evaluate_with_sources(cg, EvalSources{}).value();
-  const Scalar at100 = ev.eval_scalar(cg, EvalSources{}, 0, 0, 100);
-  const Scalar at1 = ev.eval_scalar(cg, EvalSources{}, 0, 0, 1);
+  const Scalar at100 = EvaluatorTestAccess::eval_scalar(ev, cg, EvalSources{}, 0, 0, 100);
+  const Scalar at1 = EvaluatorTestAccess::eval_scalar(ev, cg, EvalSources{}, 0, 0, 1);
   EXPECT_EQ(at100.count(), 100u);
   EXPECT_EQ(at1.count(), 1u);
-  ASSERT_NE(ev.cached_scalar(0, 0, 100), nullptr);
-  ASSERT_NE(ev.cached_scalar(0, 0, 1), nullptr);
+  ASSERT_NE(EvaluatorTestAccess::cached_scalar(ev, 0, 0, 100), nullptr);
+  ASSERT_NE(EvaluatorTestAccess::cached_scalar(ev, 0, 0, 1), nullptr);
   // Asked again for 100 points: the cached vector is shared, not recomputed.
-  const Scalar again = ev.eval_scalar(cg, EvalSources{}, 0, 0, 100);
+  const Scalar again = EvaluatorTestAccess::eval_scalar(ev, cg, EvalSources{}, 0, 0, 100);
   EXPECT_TRUE(std::get<Scalar::Varying>(again.value)
                   .values.same_allocation(std::get<Scalar::Varying>(at100.value).values));
   (void)osc;
@@ -79,12 +79,12 @@ TEST(GraphEvalEvaluator, StateIsKeptByStableIdAcrossRecompiles) {
   GraphBuilder moved = b;
   moved.nodes.insert(moved.nodes.begin(), NodeSpec::defaults_for(kinds::Abs{}, 7, {0, 0}));
   EXPECT_EQ(read(moved, 0.5), 0.5f);
-  EXPECT_EQ(ev.phasor_states().size(), 1u);
+  EXPECT_EQ(EvaluatorTestAccess::phasor_states(ev).size(), 1u);
   // Deleted: its state goes at the next evaluation.
   GraphBuilder gone;
   gone.nodes.push_back(b.node(out));
   ev.evaluate_with_sources(gone.compile(out), src).value();
-  EXPECT_TRUE(ev.phasor_states().empty());
+  EXPECT_TRUE(EvaluatorTestAccess::phasor_states(ev).empty());
   EXPECT_EQ(read(b, 0.75), 0.0f);  // fresh state, no elapsed time
 }
 
@@ -96,14 +96,14 @@ TEST(GraphEvalEvaluator, DeletingAnEnvelopeDropsItsStateAndTrigger) {
   ev.trigger_envelope(env, 5.0f);
   ev.trigger_envelope(999, 5.0f);
   ev.evaluate_scalar_unchecked(b.compile(out), EvalSources{}, 0, 0, 1).value();
-  EXPECT_EQ(ev.envelope_triggers().count(env), 1u);  // still in the future
-  EXPECT_EQ(ev.envelope_triggers().count(999), 0u);
-  EXPECT_EQ(ev.envelope_states().count(env), 1u);
+  EXPECT_EQ(EvaluatorTestAccess::envelope_triggers(ev).count(env), 1u);  // still in the future
+  EXPECT_EQ(EvaluatorTestAccess::envelope_triggers(ev).count(999), 0u);
+  EXPECT_EQ(EvaluatorTestAccess::envelope_states(ev).count(env), 1u);
   GraphBuilder gone;
   gone.nodes.push_back(b.node(out));
   ev.evaluate_with_sources(gone.compile(out), EvalSources{}).value();
-  EXPECT_TRUE(ev.envelope_triggers().empty());
-  EXPECT_TRUE(ev.envelope_states().empty());
+  EXPECT_TRUE(EvaluatorTestAccess::envelope_triggers(ev).empty());
+  EXPECT_TRUE(EvaluatorTestAccess::envelope_states(ev).empty());
 }
 
 TEST(GraphEvalEvaluator, TickCountAndScalarListForm) {
@@ -128,17 +128,18 @@ TEST(GraphEvalEvaluator, PerPointBuffersAreRecycledUnlessStillHeld) {
   Evaluator ev;
   ev.evaluate_with_sources(cg, EvalSources{}).value();
   const float* first =
-      std::get<Scalar::Varying>(ev.eval_scalar(cg, EvalSources{}, 0, 0, 64).value).values.data();
+      std::get<Scalar::Varying>(EvaluatorTestAccess::eval_scalar(ev, cg, EvalSources{}, 0, 0, 64).value)
+          .values.data();
   // Next tick: the unshared vectors go back to the pool and are reused.
   ev.evaluate_with_sources(cg, EvalSources{}).value();
-  EXPECT_GE(ev.buffer_pool_size(), 1u);
-  const Scalar second = ev.eval_scalar(cg, EvalSources{}, 0, 0, 64);
+  EXPECT_GE(EvaluatorTestAccess::buffer_pool_size(ev), 1u);
+  const Scalar second = EvaluatorTestAccess::eval_scalar(ev, cg, EvalSources{}, 0, 0, 64);
   const float* reused = std::get<Scalar::Varying>(second.value).values.data();
-  EXPECT_TRUE(reused == first || ev.buffer_pool_size() > 0);
+  EXPECT_TRUE(reused == first || EvaluatorTestAccess::buffer_pool_size(ev) > 0);
   // A vector held outside (a preview) is not taken back.
   const std::vector<float> held_values = std::get<Scalar::Varying>(second.value).values.vector();
   ev.evaluate_with_sources(cg, EvalSources{}).value();
-  const Scalar third = ev.eval_scalar(cg, EvalSources{}, 0, 0, 64);
+  const Scalar third = EvaluatorTestAccess::eval_scalar(ev, cg, EvalSources{}, 0, 0, 64);
   EXPECT_FALSE(std::get<Scalar::Varying>(third.value)
                    .values.same_allocation(std::get<Scalar::Varying>(second.value).values));
   EXPECT_EQ(std::get<Scalar::Varying>(second.value).values.vector(), held_values);
@@ -147,7 +148,7 @@ TEST(GraphEvalEvaluator, PerPointBuffersAreRecycledUnlessStillHeld) {
 
 TEST(GraphEvalEvaluator, PooledBufferIsZeroFilledToTheExactLength) {
   Evaluator ev;
-  const std::vector<float> buf = ev.pooled_buf(7);
+  const std::vector<float> buf = EvaluatorTestAccess::pooled_buf(ev, 7);
   EXPECT_EQ(buf, std::vector<float>(7, 0.0f));
 }
 
@@ -164,9 +165,9 @@ TEST(GraphEvalEvaluator, PoolKeepsAtMost64Vectors) {
   const CompiledGraph cg = b.compile(out);
   Evaluator ev;
   ev.evaluate_with_sources(cg, EvalSources{}).value();
-  for (auto id : ids) ev.eval_scalar(cg, EvalSources{}, b.pos(id), 0, 8);
+  for (auto id : ids) EvaluatorTestAccess::eval_scalar(ev, cg, EvalSources{}, b.pos(id), 0, 8);
   ev.evaluate_with_sources(cg, EvalSources{}).value();
-  EXPECT_EQ(ev.buffer_pool_size(), kBufferPoolLimit);
+  EXPECT_EQ(EvaluatorTestAccess::buffer_pool_size(ev), kBufferPoolLimit);
 }
 
 TEST(GraphEvalEvaluator, WiredEnvelopePolarity) {

@@ -42,7 +42,7 @@ TEST(GraphEvalFrame, ConsumersShareOneFrame) {
   src.source_frames[0] = frame_of({0.1f});
   Evaluator ev;
   const FrameGraph result = ev.evaluate_with_sources(b.compile(out), src).value();
-  const FrameGraph& copies = **ev.cached_frame(b.pos(dup));
+  const FrameGraph& copies = **EvaluatorTestAccess::cached_frame(ev, b.pos(dup));
   ASSERT_EQ(copies.size(), 2u);
   FrameGraph twice = copies;
   twice.insert(twice.end(), copies.begin(), copies.end());
@@ -101,7 +101,7 @@ TEST(GraphEvalFrame, FrameSwitchSelection) {
     } else {
       EXPECT_TRUE(r.empty());
     }
-    EXPECT_EQ(ev.cached_frame(b.pos(fb)) != nullptr, c.b_evaluated);
+    EXPECT_EQ(EvaluatorTestAccess::cached_frame(ev, b.pos(fb)) != nullptr, c.b_evaluated);
   }
 }
 
@@ -118,7 +118,7 @@ TEST(GraphEvalFrame, BrightnessAndTrimPassThroughWhenTheyChangeNothing) {
     src.source_frames[0] = frame_of({0.2f});
     Evaluator ev;
     ev.evaluate_with_sources(b.compile(out), src).value();
-    EXPECT_EQ(ev.cached_frame(1)->get(), src.source_frames[0].get()) << level;
+    EXPECT_EQ(EvaluatorTestAccess::cached_frame(ev, 1)->get(), src.source_frames[0].get()) << level;
   }
   GraphBuilder b;
   const auto input = b.add(kinds::FxInput{});
@@ -137,7 +137,8 @@ TEST(GraphEvalFrame, BrightnessAndTrimPassThroughWhenTheyChangeNothing) {
   const FrameGraph r = ev.evaluate_with_sources(b.compile(out), src).value();
   const auto& p = std::get<FrameSegment::Point>(r.at(0).value);
   EXPECT_EQ(p.r + p.g + p.b, 0);
-  EXPECT_EQ(ev.cached_frame(b.pos(trim))->get(), ev.cached_frame(b.pos(bright))->get());
+  EXPECT_EQ(EvaluatorTestAccess::cached_frame(ev, b.pos(trim))->get(),
+            EvaluatorTestAccess::cached_frame(ev, b.pos(bright))->get());
 }
 
 TEST(GraphEvalFrame, DrawWithoutSourceFrameIsEmpty) {
@@ -148,7 +149,7 @@ TEST(GraphEvalFrame, DrawWithoutSourceFrameIsEmpty) {
   b.wire(draw, "progress", osc, "out").wire(out, "frame", draw, "frame");
   Evaluator ev;
   EXPECT_TRUE(ev.evaluate_with_sources(b.compile(out), EvalSources{}).value().empty());
-  EXPECT_EQ(ev.cached_scalar(b.pos(osc), 0, 1), nullptr);  // no input read
+  EXPECT_EQ(EvaluatorTestAccess::cached_scalar(ev, b.pos(osc), 0, 1), nullptr);  // no input read
 }
 
 TEST(GraphEvalFrame, SpectrumBarCountAndDotterColourCount) {
@@ -161,7 +162,7 @@ TEST(GraphEvalFrame, SpectrumBarCountAndDotterColourCount) {
     b.set(sb, "bars", bars).wire(sb, "level", osc, "phase").wire(out, "frame", sb, "frame");
     Evaluator ev;
     ev.evaluate_with_sources(b.compile(out), EvalSources{}).value();
-    EXPECT_NE(ev.cached_scalar(0, 2, expected), nullptr) << bars;
+    EXPECT_NE(EvaluatorTestAccess::cached_scalar(ev, 0, 2, expected), nullptr) << bars;
   }
   for (auto [count, expected] :
        std::vector<std::pair<float, std::size_t>>{{0.0f, 1}, {500.0f, 200}, {7.5f, 8}}) {
@@ -176,7 +177,7 @@ TEST(GraphEvalFrame, SpectrumBarCountAndDotterColourCount) {
     src.source_frames[0] = frame_of({0.2f});
     Evaluator ev;
     ev.evaluate_with_sources(b.compile(out), src).value();
-    EXPECT_NE(ev.cached_color(b.pos(col), 0, expected), nullptr) << count;
+    EXPECT_NE(EvaluatorTestAccess::cached_color(ev, b.pos(col), 0, expected), nullptr) << count;
   }
 }
 

@@ -54,7 +54,7 @@ TEST(GraphEvalPreview, PreviewsReadTheCachesWithoutReEvaluating) {
   ev.evaluate_with_sources(cg, src).value();
   src.time_seconds = 0.5;
   ev.evaluate_with_sources(cg, src).value();
-  const Frame* out_frame = ev.cached_frame(b.pos(out));
+  const Frame* out_frame = EvaluatorTestAccess::cached_frame(ev, b.pos(out));
   ASSERT_NE(out_frame, nullptr);
   const FrameGraph* out_list = out_frame->get();
 
@@ -68,7 +68,7 @@ TEST(GraphEvalPreview, PreviewsReadTheCachesWithoutReEvaluating) {
   const ScalarSnapshot snap = ev.scalar_value_snapshot(graph.nodes().get());
   EXPECT_EQ(snap.at(OutputRef{phasor, 0}), LiveScalar{LiveScalar::Value{0.5f}});
   const FrameSnapshot frames = ev.frame_value_snapshot(graph.nodes().get());
-  EXPECT_EQ(frames.at(bright), *ev.cached_frame(b.pos(bright)));
+  EXPECT_EQ(frames.at(bright), *EvaluatorTestAccess::cached_frame(ev, b.pos(bright)));
 
   // Entries past a shorter document's list are left out.
   NodeList shorter(graph.nodes().begin(), graph.nodes().begin() + 2);
@@ -85,12 +85,12 @@ TEST(GraphEvalPreview, FocusedFrameNode) {
   const CompiledGraph cg = b.compile(out);
   Evaluator ev;
   ev.evaluate_with_sources(cg, EvalSources{}).value();
-  EXPECT_EQ(ev.cached_frame(b.pos(dup)), nullptr);
+  EXPECT_EQ(EvaluatorTestAccess::cached_frame(ev, b.pos(dup)), nullptr);
   ev.evaluate_frame_node(cg, EvalSources{}, 4242);
   ev.evaluate_frame_node(cg, EvalSources{}, add);
-  EXPECT_EQ(ev.cached_frame(b.pos(add)), nullptr);
+  EXPECT_EQ(EvaluatorTestAccess::cached_frame(ev, b.pos(add)), nullptr);
   ev.evaluate_frame_node(cg, EvalSources{}, dup);
-  EXPECT_NE(ev.cached_frame(b.pos(dup)), nullptr);
+  EXPECT_NE(EvaluatorTestAccess::cached_frame(ev, b.pos(dup)), nullptr);
 }
 
 }  // namespace

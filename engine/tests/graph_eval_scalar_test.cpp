@@ -88,18 +88,18 @@ TEST(GraphEvalScalar, BeatPositionKeepsDoublePrecisionThroughArithmetic) {
   EvalSources src;
   src.beat_position = 123456789.123456789;
   Evaluator ev;
-  ev.size_for(cg);
-  const Scalar sum = ev.eval_scalar(cg, src, b.pos(add), 0, 1);
+  EvaluatorTestAccess::size_for(ev, cg);
+  const Scalar sum = EvaluatorTestAccess::eval_scalar(ev, cg, src, b.pos(add), 0, 1);
   const auto* p = std::get_if<Scalar::UniformPrecise>(&sum.value);
   ASSERT_NE(p, nullptr);
   EXPECT_EQ(p->precise, 123456789.123456789 + 1.0);
   EXPECT_EQ(p->value, static_cast<float>(123456789.123456789 + 1.0));
-  const Scalar half = ev.eval_scalar(cg, src, b.pos(mul), 0, 1);
+  const Scalar half = EvaluatorTestAccess::eval_scalar(ev, cg, src, b.pos(mul), 0, 1);
   ASSERT_TRUE(std::holds_alternative<Scalar::UniformPrecise>(half.value));
   EXPECT_EQ(std::get<Scalar::UniformPrecise>(half.value).precise, (123456789.123456789 + 1.0) * 0.5);
 
   // Without a precise input the arithmetic stays in single precision.
-  const Scalar plain = ev.eval_scalar(cg, src, b.pos(bpm), 0, 1);
+  const Scalar plain = EvaluatorTestAccess::eval_scalar(ev, cg, src, b.pos(bpm), 0, 1);
   EXPECT_TRUE(std::holds_alternative<Scalar::Uniform>(plain.value));
 }
 
@@ -167,8 +167,8 @@ TEST(GraphEvalScalar, SwitchWithOneSidedSelectorPassesThatInputOn) {
   b.wire(sw, "selector", mr, "out").set(sw, "a", 7.0f).set(sw, "b", 9.0f);
   const CompiledGraph cg = b.compile(out);
   Evaluator ev;
-  ev.size_for(cg);
-  const Scalar r = ev.eval_scalar(cg, EvalSources{}, b.pos(sw), 0, 2);
+  EvaluatorTestAccess::size_for(ev, cg);
+  const Scalar r = EvaluatorTestAccess::eval_scalar(ev, cg, EvalSources{}, b.pos(sw), 0, 2);
   ASSERT_TRUE(std::holds_alternative<Scalar::Uniform>(r.value));
   EXPECT_EQ(r.first(), 7.0f);
 }

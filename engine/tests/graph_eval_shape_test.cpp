@@ -44,7 +44,7 @@ struct ShapeRun {
   FrameGraph run() {
     const CompiledGraph g = b.compile(out);
     EXPECT_TRUE(ev.evaluate_with_sources(g, EvalSources{}).has_value());
-    const Frame* f = ev.cached_frame(b.pos(shape));
+    const Frame* f = EvaluatorTestAccess::cached_frame(ev, b.pos(shape));
     EXPECT_NE(f, nullptr);
     return f ? **f : FrameGraph{};
   }
@@ -117,7 +117,7 @@ TEST(GraphEvalShape, WiredInputModulatesEachPoint) {
 
   r.b.wire(r.shape, "depth", osc, "out");
   const FrameGraph wired = r.run();
-  const Scalar* depth = r.ev.cached_scalar(r.b.pos(osc), 0, n);
+  const Scalar* depth = EvaluatorTestAccess::cached_scalar(r.ev, r.b.pos(osc), 0, n);
   ASSERT_NE(depth, nullptr);
   const RcVec values = depth->to_rc_vec();
   ASSERT_EQ(values.size(), n);
@@ -231,7 +231,7 @@ TEST(GraphEvalShape, ParametricCurvePointsAndColours) {
   {
     const FrameGraph f = r.run();
     const Stroke& st = only_stroke(f);
-    const Scalar* xs = r.ev.cached_scalar(r.b.pos(osc), 0, 128);
+    const Scalar* xs = EvaluatorTestAccess::cached_scalar(r.ev, r.b.pos(osc), 0, 128);
     ASSERT_NE(xs, nullptr);
     ASSERT_EQ(st.points.size(), 128u);
     for (std::size_t i = 0; i < 128; ++i) EXPECT_EQ(st.points[i].x, xs->at(i)) << i;

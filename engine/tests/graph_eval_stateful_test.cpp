@@ -18,12 +18,12 @@ TEST(GraphEvalStateful, EnvelopeTriggerWaitsForItsTimeAndShowsProgress) {
   ev.trigger_envelope(env, 1.0f);
   src.time_seconds = 0.5;
   ev.evaluate_scalar_unchecked(cg, src, 0, 0, 1).value();
-  EXPECT_EQ(ev.envelope_triggers().count(env), 1u);
+  EXPECT_EQ(EvaluatorTestAccess::envelope_triggers(ev).count(env), 1u);
   EXPECT_TRUE(ev.capture_preview(cg, src, std::nullopt).envelope_progress.empty());
 
   src.time_seconds = 1.0;
   ev.evaluate_scalar_unchecked(cg, src, 0, 0, 1).value();
-  EXPECT_TRUE(ev.envelope_triggers().empty());
+  EXPECT_TRUE(EvaluatorTestAccess::envelope_triggers(ev).empty());
   src.time_seconds = 1.25;
   EXPECT_FLOAT_EQ(ev.capture_preview(cg, src, std::nullopt).envelope_progress.at(env), 0.25f);
   src.time_seconds = 9.0;
@@ -63,13 +63,13 @@ TEST(GraphEvalStateful, LaserChaseDimsOnlyWithSeveralLasers) {
       std::make_shared<const FrameGraph>(FrameGraph{FrameSegment{FrameSegment::Point{0, 0, 200, 200, 200}}});
   Evaluator ev;
   ev.evaluate_with_sources(cg, src).value();
-  EXPECT_EQ(ev.cached_frame(1)->get(), src.source_frames[0].get());
-  const float one = ev.eval_scalar(cg, src, 1, 1, 1).first();
+  EXPECT_EQ(EvaluatorTestAccess::cached_frame(ev, 1)->get(), src.source_frames[0].get());
+  const float one = EvaluatorTestAccess::eval_scalar(ev, cg, src, 1, 1, 1).first();
   EXPECT_EQ(one, 1.0f);
   src.laser_count = 8;
   src.laser_index = 7;
   ev.evaluate_with_sources(cg, src).value();
-  const float b7 = ev.eval_scalar(cg, src, 1, 1, 1).first();
+  const float b7 = EvaluatorTestAccess::eval_scalar(ev, cg, src, 1, 1, 1).first();
   EXPECT_GE(b7, 0.0f);
   EXPECT_LE(b7, 1.0f);
 }

@@ -9,6 +9,7 @@
 #include "engine/graph/eval/evaluator.hpp"
 #include "engine/graph/ops/frame_helpers.hpp"
 #include "engine/tests/alloc_counter.hpp"
+#include "engine/tests/evaluator_test_access.hpp"
 #include "engine/tests/graph_eval_test_util.hpp"
 
 namespace quorvexia::engine::graph {
@@ -107,7 +108,7 @@ TEST(GraphEvalSteadyState, ATickAllocatesNothingOnceTheFramesHaveSettled) {
   }
   EXPECT_GT(points, 1000u);  // the graph really draws
   for (std::size_t node = g.first_frame_node; node < g.node_count; ++node) {
-    const Frame* f = ev.cached_frame(node);
+    const Frame* f = EvaluatorTestAccess::cached_frame(ev, node);
     ASSERT_NE(f, nullptr) << "node " << node;
     EXPECT_FALSE((*f)->empty()) << "node " << node;
   }

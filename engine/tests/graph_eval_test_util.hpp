@@ -9,6 +9,7 @@
 #include "engine/graph/compiled/compiled_graph.hpp"
 #include "engine/graph/eval/evaluator.hpp"
 #include "engine/graph/model/node_graph.hpp"
+#include "engine/tests/evaluator_test_access.hpp"
 
 namespace quorvexia::engine::graph::testing {
 

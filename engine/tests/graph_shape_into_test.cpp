@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "engine/clip/shape_settings.hpp"
-#include "engine/graph/eval/eval_internal.hpp"
 #include "engine/graph/ops/shape/shape.hpp"
 #include "engine/graph/ops/shape/spectrum_bars.hpp"
 #include "engine/tests/alloc_counter.hpp"
+#include "engine/tests/evaluator_test_access.hpp"
 #include "engine/tests/graph_eval_test_util.hpp"
 
 namespace quorvexia::engine::graph {
@@ -282,14 +282,14 @@ TEST(GraphShapeInto, ShapeNodesMatchThePlainFormWithoutAllocatingAgain) {
     const CompiledNode& cn = g.nodes[b.pos(n.id)];
     SCOPED_TRACE(std::string(cn.kind.name()));
     FrameGraph expected;
-    eval_detail::eval_shape_frame_into(ev, g, sources, cn, expected);
+    EvaluatorTestAccess::shape_frame_into(ev, g, sources, cn, expected);
     ASSERT_FALSE(expected.empty());
     FrameGraph out = dirty_frame();
-    eval_detail::eval_shape_frame_into(ev, g, sources, cn, out);
+    EvaluatorTestAccess::shape_frame_into(ev, g, sources, cn, out);
     EXPECT_EQ(out, expected);
 
     const std::size_t before = allocation_count();
-    eval_detail::eval_shape_frame_into(ev, g, sources, cn, out);
+    EvaluatorTestAccess::shape_frame_into(ev, g, sources, cn, out);
     EXPECT_EQ(allocation_count() - before, 0u);
     EXPECT_EQ(out, expected);
   }

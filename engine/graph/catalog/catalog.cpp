@@ -1,424 +1,136 @@
 #include "engine/graph/catalog/catalog.hpp"
 
 #include <array>
-#include <optional>
-#include <string>
 
-#include "engine/clip/modulation/modulation_params.hpp"
-#include "engine/clip/sequencer/sequencer_params.hpp"
+#include "engine/graph/kinds/kind_info.hpp"
 
 namespace quorvexia::engine::graph::catalog {
 
 namespace {
-constexpr ColorTriple kRed = {1.0f, 0.0f, 0.0f};
+// The kind as the catalogue adds it: its declaration's starting kind.
+template <class K>
+NodeKind starting() {
+  return K::kInfo.make();
+}
 }  // namespace
 
-NodeKind osc() {
-  kinds::Oscillator k;
-  k.waveform = clip::WaveformType::Sine;
-  return k;
-}
-
-NodeKind phasor() {
-  kinds::Phasor k;
-  k.bpm_sync = false;
-  k.bpm_sync_rate = clip::SyncRate::Bpm;
-  k.unbounded = false;  // wrap on
-  return k;
-}
-
-NodeKind bpm() { return kinds::Bpm{}; }
-
-NodeKind noise() {
-  kinds::Noise k;
-  k.sync_across_lasers = false;
-  return k;
-}
-
-NodeKind random() {
-  kinds::Random k;
-  k.params = RandomParams{.steps = 8, .sync_across_lasers = true};
-  return k;
-}
-
-NodeKind counter() {
-  kinds::Counter k;
-  k.count_on = CountOn::Beat;
-  k.limit = MapRangeLimit::Loop;
-  return k;
-}
-
-NodeKind envelope() {
-  kinds::Envelope k;
-  k.params.duration = 1.0f;
-  k.params.keyframes = clip::default_envelope_keyframes();
-  k.width = kDefaultNodeWidth;
-  return k;
-}
-
-NodeKind sequencer() {
-  kinds::Sequencer k;
-  k.params.beats = 4;
-  k.params.keyframes = clip::default_sequencer_keyframes();
-  k.params.rate_sync_rate = clip::SyncRate::Bpm;
-  k.params.bipolar = false;
-  k.params.snap = clip::SequencerSnap::Sixteenth;
-  k.params.seed = 0;
-  k.width = kDefaultNodeWidth;
-  return k;
-}
-
-NodeKind audio_input() {
-  kinds::AudioInput k;
-  k.params = clip::AudioParams{.mode = clip::AudioOutputMode::Loudness,
-                               .channel = 0,
-                               .gain = 1.0f,
-                               .fall = 0.1f,
-                               .freq_low = 20.0f,
-                               .freq_high = 20000.0f,
-                               .waveform_window_ms = 20.0f};
-  return k;
-}
-
-NodeKind dmx_input() {
-  kinds::DmxInput k;
-  k.params = DmxInputParams{.universe = 0, .channel = 1};
-  return k;
-}
-
-NodeKind osc_input() {
-  kinds::OscInput k;
-  k.params.address = default_osc_address();
-  k.params.arg_index = 0;
-  return k;
-}
-
-NodeKind midi_input() {
-  kinds::MidiInput k;
-  k.params = MidiInputParams{.channel = 0, .source = MidiInputSource::Cc, .number = 0};
-  return k;
-}
-
-NodeKind laser_index() { return kinds::LaserIndex{}; }
-
-NodeKind timecode() { return kinds::Timecode{}; }
-
-NodeKind circle() {
-  kinds::Circle k;
-  k.resolution = clip::ResolutionSetting::High;
-  return k;
-}
-
-NodeKind square() {
-  kinds::Square k;
-  k.resolution = clip::ResolutionSetting::High;
-  return k;
-}
-
-NodeKind polygon() {
-  kinds::Polygon k;
-  k.resolution = clip::ResolutionSetting::High;
-  return k;
-}
-
-NodeKind star() {
-  kinds::Star k;
-  k.resolution = clip::ResolutionSetting::High;
-  return k;
-}
-
-NodeKind wave() {
-  kinds::Wave k;
-  k.resolution = clip::ResolutionSetting::High;
-  return k;
-}
-
-NodeKind rose() {
-  kinds::Rose k;
-  k.resolution = clip::ResolutionSetting::High;
-  return k;
-}
-
-NodeKind spiral() {
-  kinds::Spiral k;
-  k.resolution = clip::ResolutionSetting::High;
-  return k;
-}
-
-NodeKind spirograph() {
-  kinds::Spirograph k;
-  k.rose_n = 5;
-  k.rose_d = 1;
-  k.resolution = clip::ResolutionSetting::High;
-  return k;
-}
-
-NodeKind rosette() {
-  kinds::Rosette k;
-  k.rose_n = 5;
-  k.rose_d = 1;
-  k.resolution = clip::ResolutionSetting::High;
-  return k;
-}
-
-NodeKind waveform_tunnel() {
-  kinds::WaveformTunnel k;
-  k.resolution = clip::ResolutionSetting::High;
-  return k;
-}
-
-NodeKind line() {
-  kinds::Line k;
-  k.pivot = clip::LinePivot::Center;
-  k.resolution = clip::ResolutionSetting::High;
-  return k;
-}
-
-NodeKind spectrum_bars() {
-  kinds::SpectrumBars k;
-  k.resolution = clip::ResolutionSetting::High;
-  return k;
-}
-
-NodeKind cube() {
-  kinds::Cube k;
-  k.resolution = clip::ResolutionSetting::High;
-  return k;
-}
-
-NodeKind pyramid() {
-  kinds::Pyramid k;
-  k.resolution = clip::ResolutionSetting::High;
-  return k;
-}
-
-NodeKind octahedron() {
-  kinds::Octahedron k;
-  k.resolution = clip::ResolutionSetting::High;
-  return k;
-}
-
-NodeKind sphere() {
-  kinds::Sphere k;
-  k.resolution = clip::ResolutionSetting::High;
-  return k;
-}
-
-NodeKind cylinder() {
-  kinds::Cylinder k;
-  k.resolution = clip::ResolutionSetting::High;
-  return k;
-}
-
-NodeKind parametric_curve() {
-  kinds::ParametricCurve k;
-  k.resolution = clip::ResolutionSetting::High;
-  k.default_color = kWhite;
-  return k;
-}
-
-NodeKind file() { return kinds::File{}; }
-
-NodeKind ndi() { return kinds::Ndi{}; }
-
-NodeKind text() {
-  kinds::Text k;
-  k.settings = clip::TextSettings{.font_path = std::nullopt,
-                                  .text = std::string(),
-                                  .scale_x = 1.0f,
-                                  .scale_y = 1.0f,
-                                  .letter_spacing = 1.0f,
-                                  .trim = 0.0f,
-                                  .anchor_x = clip::AnchorX::Center,
-                                  .resolution = clip::ResolutionSetting::High};
-  return k;
-}
-
-NodeKind draw() {
-  kinds::Draw k;
-  k.document = clip::DrawDocument::make(clip::DrawObjectList{});
-  k.width = kDefaultDrawNodeWidth;
-  return k;
-}
-
-NodeKind trim_path() { return kinds::TrimPath{}; }
-
-NodeKind camera_projection() { return kinds::CameraProjection{}; }
-
-NodeKind duplicator() {
-  kinds::Duplicator k;
-  k.mirror_mode = clip::MirrorMode::Off;
-  return k;
-}
-
-NodeKind dotter() {
-  kinds::Dotter k;
-  k.corner_mode = false;
-  k.default_color = kWhite;
-  return k;
-}
-
-NodeKind colorize() {
-  kinds::Colorize k;
-  k.default_color = kRed;
-  return k;
-}
-
-NodeKind brightness() { return kinds::Brightness{}; }
-
-NodeKind laser_chase() {
-  kinds::LaserChase k;
-  k.direction = ChaseDirection::Forward;
-  k.bpm_sync = false;
-  k.bpm_sync_rate = clip::SyncRate::Bpm;
-  return k;
-}
-
-NodeKind merge() { return kinds::Merge{}; }
-
-NodeKind frame_switch() {
-  kinds::FrameSwitch k;
-  k.mode = BlendMode::Cut;
-  return k;
-}
-
-NodeKind add() { return kinds::Add{}; }
-
-NodeKind subtract() { return kinds::Subtract{}; }
-
-NodeKind multiply() { return kinds::Multiply{}; }
-
-NodeKind divide() { return kinds::Divide{}; }
-
-NodeKind sin() { return kinds::Sin{}; }
-
-NodeKind cos() { return kinds::Cos{}; }
-
-NodeKind abs() { return kinds::Abs{}; }
-
-NodeKind power() { return kinds::Power{}; }
-
-NodeKind min() { return kinds::Min{}; }
-
-NodeKind max() { return kinds::Max{}; }
-
-NodeKind modulo() { return kinds::Mod{}; }
-
-NodeKind clamp() { return kinds::Clamp{}; }
-
-NodeKind mix() { return kinds::Mix{}; }
-
-NodeKind map_range() {
-  kinds::MapRange k;
-  k.limit = MapRangeLimit::Off;
-  return k;
-}
-
-NodeKind remap() {
-  kinds::Remap k;
-  k.curve.keyframes = clip::identity_remap_keyframes();
-  k.bipolar = false;
-  k.width = kDefaultNodeWidth;
-  return k;
-}
-
-NodeKind scalar_switch() { return kinds::ScalarSwitch{}; }
-
-NodeKind multiply_add() { return kinds::MultiplyAdd{}; }
-
-NodeKind from_polar() { return kinds::FromPolar{}; }
-
-NodeKind to_polar() { return kinds::ToPolar{}; }
-
-NodeKind color() {
-  kinds::Color k;
-  k.space = ColorSpace::Hsl;
-  return k;
-}
-
-NodeKind to_channels_rgb() { return kinds::ToChannelsRgb{}; }
-
-NodeKind output() { return kinds::Output{}; }
-
-NodeKind note() {
-  kinds::Note k;
-  k.text = std::string();
-  k.width = kDefaultNodeWidth;
-  return k;
-}
+NodeKind osc() { return starting<kinds::Oscillator>(); }
+NodeKind phasor() { return starting<kinds::Phasor>(); }
+NodeKind bpm() { return starting<kinds::Bpm>(); }
+NodeKind noise() { return starting<kinds::Noise>(); }
+NodeKind random() { return starting<kinds::Random>(); }
+NodeKind counter() { return starting<kinds::Counter>(); }
+NodeKind envelope() { return starting<kinds::Envelope>(); }
+NodeKind sequencer() { return starting<kinds::Sequencer>(); }
+NodeKind audio_input() { return starting<kinds::AudioInput>(); }
+NodeKind dmx_input() { return starting<kinds::DmxInput>(); }
+NodeKind osc_input() { return starting<kinds::OscInput>(); }
+NodeKind midi_input() { return starting<kinds::MidiInput>(); }
+NodeKind laser_index() { return starting<kinds::LaserIndex>(); }
+NodeKind timecode() { return starting<kinds::Timecode>(); }
+NodeKind circle() { return starting<kinds::Circle>(); }
+NodeKind square() { return starting<kinds::Square>(); }
+NodeKind polygon() { return starting<kinds::Polygon>(); }
+NodeKind star() { return starting<kinds::Star>(); }
+NodeKind wave() { return starting<kinds::Wave>(); }
+NodeKind rose() { return starting<kinds::Rose>(); }
+NodeKind spiral() { return starting<kinds::Spiral>(); }
+NodeKind spirograph() { return starting<kinds::Spirograph>(); }
+NodeKind rosette() { return starting<kinds::Rosette>(); }
+NodeKind waveform_tunnel() { return starting<kinds::WaveformTunnel>(); }
+NodeKind line() { return starting<kinds::Line>(); }
+NodeKind spectrum_bars() { return starting<kinds::SpectrumBars>(); }
+NodeKind cube() { return starting<kinds::Cube>(); }
+NodeKind pyramid() { return starting<kinds::Pyramid>(); }
+NodeKind octahedron() { return starting<kinds::Octahedron>(); }
+NodeKind sphere() { return starting<kinds::Sphere>(); }
+NodeKind cylinder() { return starting<kinds::Cylinder>(); }
+NodeKind parametric_curve() { return starting<kinds::ParametricCurve>(); }
+NodeKind file() { return starting<kinds::File>(); }
+NodeKind ndi() { return starting<kinds::Ndi>(); }
+NodeKind text() { return starting<kinds::Text>(); }
+NodeKind draw() { return starting<kinds::Draw>(); }
+NodeKind trim_path() { return starting<kinds::TrimPath>(); }
+NodeKind camera_projection() { return starting<kinds::CameraProjection>(); }
+NodeKind duplicator() { return starting<kinds::Duplicator>(); }
+NodeKind dotter() { return starting<kinds::Dotter>(); }
+NodeKind colorize() { return starting<kinds::Colorize>(); }
+NodeKind brightness() { return starting<kinds::Brightness>(); }
+NodeKind laser_chase() { return starting<kinds::LaserChase>(); }
+NodeKind merge() { return starting<kinds::Merge>(); }
+NodeKind frame_switch() { return starting<kinds::FrameSwitch>(); }
+NodeKind add() { return starting<kinds::Add>(); }
+NodeKind subtract() { return starting<kinds::Subtract>(); }
+NodeKind multiply() { return starting<kinds::Multiply>(); }
+NodeKind divide() { return starting<kinds::Divide>(); }
+NodeKind sin() { return starting<kinds::Sin>(); }
+NodeKind cos() { return starting<kinds::Cos>(); }
+NodeKind abs() { return starting<kinds::Abs>(); }
+NodeKind power() { return starting<kinds::Power>(); }
+NodeKind min() { return starting<kinds::Min>(); }
+NodeKind max() { return starting<kinds::Max>(); }
+NodeKind modulo() { return starting<kinds::Mod>(); }
+NodeKind clamp() { return starting<kinds::Clamp>(); }
+NodeKind mix() { return starting<kinds::Mix>(); }
+NodeKind map_range() { return starting<kinds::MapRange>(); }
+NodeKind remap() { return starting<kinds::Remap>(); }
+NodeKind scalar_switch() { return starting<kinds::ScalarSwitch>(); }
+NodeKind multiply_add() { return starting<kinds::MultiplyAdd>(); }
+NodeKind from_polar() { return starting<kinds::FromPolar>(); }
+NodeKind to_polar() { return starting<kinds::ToPolar>(); }
+NodeKind color() { return starting<kinds::Color>(); }
+NodeKind to_channels_rgb() { return starting<kinds::ToChannelsRgb>(); }
+NodeKind output() { return starting<kinds::Output>(); }
+NodeKind note() { return starting<kinds::Note>(); }
 
 namespace {
 
-constexpr std::array<CatalogEntry, kEntryCount> kEntries = {{
-    {&osc, "Periodic waveform swept across the frame's points, not over time."},
-    {&phasor, "Ramp from 0 to 1 over time, or counting up forever with Wrap off."},
-    {&bpm, "Tempo, beat position, beat phase, and bar phase."},
-    {&noise, "Looping 3D noise signal."},
-    {&random, "Random value per position step or Trigger hit."},
-    {&counter, "Counts up or down one Step on every beat or Trigger hit."},
-    {&envelope, "Attack-release curve trigger."},
-    {&sequencer, "Step-based value sequencer."},
-    {&audio_input, "Live audio amplitude and spectrum."},
-    {&dmx_input, "Merged DMX channel value."},
-    {&osc_input, "Live OSC argument value."},
-    {&midi_input, "Live MIDI CC or note value."},
-    {&laser_index, "Current laser output index."},
-    {&timecode, "Timeline position and elapsed time."},
-    {&circle, "Circle shape."},
-    {&square, "Square with optional corner rounding."},
-    {&polygon, "Regular polygon with N sides."},
-    {&star, "Star with configurable points and depth."},
-    {&wave, "Sine/triangle wave shape."},
-    {&rose, "Rose curve (rhodonea)."},
-    {&spiral, "Spiral with adjustable turns and exponent."},
-    {&spirograph, "Hypotrochoid-style procedural loop."},
-    {&rosette, "Braided radial rosette."},
-    {&waveform_tunnel, "Open spiral with waveform depth."},
-    {&line, "Straight line with a length, angle and pivot."},
-    {&spectrum_bars, "Audio bars drawn as one skyline line."},
-    {&cube, "Wireframe cube with 3D depth."},
-    {&pyramid, "Wireframe pyramid with 3D depth."},
-    {&octahedron, "Wireframe octahedron with 3D depth."},
-    {&sphere, "Wireframe sphere rings and arcs."},
-    {&cylinder, "Wireframe cylinder rings and ribs."},
-    {&parametric_curve, "X/Y/color inputs to laser frame."},
-    {&file, "ILDA, SVG, or OBJ file input."},
-    {&ndi, "Video input from NDI."},
-    {&text, "Text string rendered to paths."},
-    {&draw, "Hand-drawn paths, edited on the preview."},
-    {&trim_path, "Reveal paths by length, like Draw's Progress."},
-    {&camera_projection, "3D camera transform on frame."},
-    {&duplicator, "Copies the frame, each copy turned, scaled and shifted further."},
-    {&dotter, "Distribute points along paths."},
-    {&colorize, "Apply color to frame points."},
-    {&brightness, "Scale frame brightness by a scalar."},
-    {&laser_chase, "Sequential laser brightness chase."},
-    {&merge, "Combine multiple frames."},
-    {&frame_switch, "Cut, fade, wipe or morph from frame A to frame B."},
-    {&add, "Sum of two values."},
-    {&subtract, "Difference of two values."},
-    {&multiply, "Product of two values."},
-    {&divide, "Division with zero guard."},
-    {&sin, "Sine of input (in turns)."},
-    {&cos, "Cosine of input (in turns)."},
-    {&abs, "Absolute value."},
-    {&power, "Raise base to exponent."},
-    {&min, "Minimum of two values."},
-    {&max, "Maximum of two values."},
-    {&modulo, "Remainder after division."},
-    {&clamp, "Constrain value between min and max."},
-    {&mix, "Linear blend: a + t·(b − a)."},
-    {&map_range, "Remap or rescale a value from one range to another."},
-    {&remap, "Reshape a value through a drawn curve, for responses a modulator can't make on its own."},
-    {&scalar_switch, "Select A below 0.5, otherwise B."},
-    {&multiply_add, "Multiply and add a scalar value."},
-    {&from_polar, "Polar to Cartesian (R, Phase, Elevation → X, Y, Z)."},
-    {&to_polar, "Cartesian to Polar (X, Y, Z → R, Phase, Elevation)."},
-    {&color, "Construct color from components."},
-    {&to_channels_rgb, "Split color into R, G, B scalars."},
-    {&output, "Final laser output: rotates, then scales, then shifts the frame."},
-    {&note, "Comment. Shortcut: N."},
-}};
+// The add-node menu's order; each entry's description is its kind's own.
+constexpr std::array<NodeKind (*)(), kEntryCount> kMenu = {
+    &osc,           &phasor,
+    &bpm,           &noise,
+    &random,        &counter,
+    &envelope,      &sequencer,
+    &audio_input,   &dmx_input,
+    &osc_input,     &midi_input,
+    &laser_index,   &timecode,
+    &circle,        &square,
+    &polygon,       &star,
+    &wave,          &rose,
+    &spiral,        &spirograph,
+    &rosette,       &waveform_tunnel,
+    &line,          &spectrum_bars,
+    &cube,          &pyramid,
+    &octahedron,    &sphere,
+    &cylinder,      &parametric_curve,
+    &file,          &ndi,
+    &text,          &draw,
+    &trim_path,     &camera_projection,
+    &duplicator,    &dotter,
+    &colorize,      &brightness,
+    &laser_chase,   &merge,
+    &frame_switch,  &add,
+    &subtract,      &multiply,
+    &divide,        &sin,
+    &cos,           &abs,
+    &power,         &min,
+    &max,           &modulo,
+    &clamp,         &mix,
+    &map_range,     &remap,
+    &scalar_switch, &multiply_add,
+    &from_polar,    &to_polar,
+    &color,         &to_channels_rgb,
+    &output,        &note,
+};
+
+const std::array<CatalogEntry, kEntryCount>& entry_table() {
+  static const std::array<CatalogEntry, kEntryCount> table = [] {
+    std::array<CatalogEntry, kEntryCount> t{};
+    for (std::size_t i = 0; i < kMenu.size(); ++i) t[i] = {kMenu[i], kind_info(kMenu[i]()).description};
+    return t;
+  }();
+  return table;
+}
 
 // Position of each kind's entry by ordinal; none for the effect input.
 constexpr std::uint8_t kNoEntry = 0xff;
@@ -426,8 +138,7 @@ const std::array<std::uint8_t, NodeKind::kCount>& entry_by_ordinal() {
   static const std::array<std::uint8_t, NodeKind::kCount> table = [] {
     std::array<std::uint8_t, NodeKind::kCount> t{};
     t.fill(kNoEntry);
-    for (std::size_t i = 0; i < kEntries.size(); ++i)
-      t[kEntries[i].constructor().ordinal()] = static_cast<std::uint8_t>(i);
+    for (std::size_t i = 0; i < kMenu.size(); ++i) t[kMenu[i]().ordinal()] = static_cast<std::uint8_t>(i);
     return t;
   }();
   return table;
@@ -435,11 +146,11 @@ const std::array<std::uint8_t, NodeKind::kCount>& entry_by_ordinal() {
 
 }  // namespace
 
-std::span<const CatalogEntry> entries() { return kEntries; }
+std::span<const CatalogEntry> entries() { return entry_table(); }
 
 std::string_view description_of(const NodeKind& kind) {
   const std::uint8_t i = entry_by_ordinal()[kind.ordinal()];
-  return i == kNoEntry ? std::string_view{} : kEntries[i].description;
+  return i == kNoEntry ? std::string_view{} : entry_table()[i].description;
 }
 
 std::vector<NodeKind> port_variants(const NodeKind& kind) {

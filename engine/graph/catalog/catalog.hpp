@@ -1,7 +1,9 @@
 // The node catalogue: the ordered list of node kinds a user can add to a
 // graph (the add-node menu, the control API's node catalogue), each with a
 // one-line description and a constructor giving the kind with its starting
-// parameters. The effect-input kind is not offered and has no entry.
+// parameters; both come from the kind's declaration (engine/graph/kinds/),
+// the order is the menu's. The effect-input kind is not offered and has no
+// entry.
 #pragma once
 
 #include <span>

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/graph/catalog/catalog.hpp"
+#include "engine/graph/kinds/kind_info.hpp"
 #include "engine/graph/schema/config.hpp"
 #include "engine/util/utf8.hpp"
 
@@ -130,22 +131,6 @@ std::vector<std::string_view> split_white_space(std::string_view s) {
   return words;
 }
 
-// ---- aliases ------------------------------------------------------------------
-
-constexpr std::array<std::string_view, 5> kCounterAliases = {"count", "increment", "accumulate", "step",
-                                                             "beat"};
-constexpr std::array<std::string_view, 6> kDrawAliases = {"drawing", "sketch", "pencil",
-                                                          "pen",     "path",   "ink"};
-constexpr std::array<std::string_view, 4> kTrimPathAliases = {"progress", "reveal", "draw on", "write on"};
-constexpr std::array<std::string_view, 5> kCameraAliases = {"move", "position", "rotate", "transform",
-                                                            "perspective"};
-constexpr std::array<std::string_view, 5> kDuplicatorAliases = {"copy", "repeat", "array", "rotate", "clone"};
-constexpr std::array<std::string_view, 4> kColorizeAliases = {"tint", "gradient", "rainbow", "hue"};
-constexpr std::array<std::string_view, 6> kRemapAliases = {"curve",    "shaper", "transfer",
-                                                           "response", "lookup", "envelope"};
-constexpr std::array<std::string_view, 7> kFrameSwitchAliases = {"blend", "cut",        "fade",     "wipe",
-                                                                 "morph", "transition", "crossfade"};
-
 // ---- ranking ------------------------------------------------------------------
 
 // One entry being ranked: its lower-cased title and description, and its
@@ -190,17 +175,7 @@ std::uint8_t saturating_add(std::uint8_t a, std::uint8_t b) {
 
 }  // namespace
 
-std::span<const std::string_view> aliases(const NodeKind& kind) {
-  if (kind.is<kinds::Counter>()) return kCounterAliases;
-  if (kind.is<kinds::Draw>()) return kDrawAliases;
-  if (kind.is<kinds::TrimPath>()) return kTrimPathAliases;
-  if (kind.is<kinds::CameraProjection>()) return kCameraAliases;
-  if (kind.is<kinds::Duplicator>()) return kDuplicatorAliases;
-  if (kind.is<kinds::Colorize>()) return kColorizeAliases;
-  if (kind.is<kinds::Remap>()) return kRemapAliases;
-  if (kind.is<kinds::FrameSwitch>()) return kFrameSwitchAliases;
-  return {};
-}
+std::span<const std::string_view> aliases(const NodeKind& kind) { return kind_info(kind).search_words; }
 
 bool has_word_starting(std::string_view text, std::string_view prefix) {
   std::size_t word_start = 0;

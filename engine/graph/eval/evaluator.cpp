@@ -118,7 +118,7 @@ std::expected<std::vector<float>, EvalError> Evaluator::evaluate_scalar_unchecke
 }
 
 void Evaluator::trigger_envelope(std::uint64_t stable_id, float time) {
-  envelope_triggers_.insert_or_assign(stable_id, static_cast<double>(time));
+  states_.envelope_triggers.insert_or_assign(stable_id, static_cast<double>(time));
 }
 
 // ---- buffers ----
@@ -134,6 +134,11 @@ std::vector<float> Evaluator::pooled_buf(std::size_t n) {
     }
   }
   return std::vector<float>(n, 0.0f);
+}
+
+void Evaluator::give_back(std::vector<float>&& buf) {
+  buf.clear();
+  if (buffer_pool_.size() < kBufferPoolLimit) buffer_pool_.push_back(std::move(buf));
 }
 
 Scalar Evaluator::scaled(const Scalar& value, float k) {
@@ -216,14 +221,15 @@ void keep_kind(Map& map, const CompiledGraph& graph, IdOf id_of) {
 
 void Evaluator::prune_stale_states(const CompiledGraph& graph) {
   const auto id = [](std::uint64_t k) { return k; };
-  keep_kind<kinds::Envelope>(envelope_states_, graph, id);
-  keep_kind<kinds::Envelope>(envelope_triggers_, graph, id);
-  keep_kind<kinds::Phasor>(phasor_states_, graph, id);
-  keep_kind<kinds::Noise>(noise_states_, graph, id);
-  keep_kind<kinds::Random>(random_states_, graph, [](const RandomStateKey& k) { return k.stable_id; });
-  keep_kind<kinds::LaserChase>(chase_states_, graph, id);
-  keep_kind<kinds::Counter>(counter_states_, graph, [](const CounterStateKey& k) { return k.stable_id; });
-  keep_kind<kinds::FrameSwitch>(morph_tracks_, graph, [](const MorphTrackKey& k) { return k.stable_id; });
+  keep_kind<kinds::Envelope>(states_.envelopes, graph, id);
+  keep_kind<kinds::Envelope>(states_.envelope_triggers, graph, id);
+  keep_kind<kinds::Phasor>(states_.phasors, graph, id);
+  keep_kind<kinds::Noise>(states_.noises, graph, id);
+  keep_kind<kinds::Random>(states_.randoms, graph, [](const RandomStateKey& k) { return k.stable_id; });
+  keep_kind<kinds::LaserChase>(states_.chases, graph, id);
+  keep_kind<kinds::Counter>(states_.counters, graph, [](const CounterStateKey& k) { return k.stable_id; });
+  keep_kind<kinds::FrameSwitch>(states_.morph_tracks, graph,
+                                [](const MorphTrackKey& k) { return k.stable_id; });
 }
 
 bool Evaluator::enter(std::size_t node) {
@@ -284,11 +290,6 @@ Scalar Evaluator::eval_scalar_input(const CompiledGraph& g, const EvalSources& s
   const InputSlot& slot = node.inputs[input];
   if (slot.connected) return eval_scalar(g, s, slot.source, slot.port, count);
   return Scalar::uniform(slot.default_value, count);
-}
-
-float Evaluator::read_once(const CompiledGraph& g, const EvalSources& s, const CompiledNode& node,
-                           std::size_t input) {
-  return eval_scalar_input(g, s, node, input, 1).first();
 }
 
 }  // namespace quorvexia::engine::graph

@@ -17,22 +17,14 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/graph/compiled/compiled_graph.hpp"
 #include "engine/graph/eval/color_value.hpp"
 #include "engine/graph/eval/eval_sources.hpp"
 #include "engine/graph/eval/live_scalar.hpp"
+#include "engine/graph/eval/node_states.hpp"
 #include "engine/graph/model/node_graph.hpp"
-#include "engine/graph/ops/blend.hpp"
-#include "engine/graph/ops/chase.hpp"
-#include "engine/graph/ops/counter.hpp"
-#include "engine/graph/ops/envelope.hpp"
-#include "engine/graph/ops/noise.hpp"
-#include "engine/graph/ops/phasor.hpp"
-#include "engine/graph/ops/random.hpp"
 #include "engine/graph/scalar/scalar.hpp"
 
 namespace quorvexia::engine::graph {
@@ -57,37 +49,10 @@ struct ScalarKey {
 };
 using ColorKey = ScalarKey;
 
-// Per-laser state keys.
-struct RandomStateKey {
-  std::uint64_t stable_id = 0;
-  bool flag = false;
-  std::uint32_t laser_index = 0;
-  friend bool operator==(const RandomStateKey&, const RandomStateKey&) = default;
-};
-struct CounterStateKey {
-  std::uint64_t stable_id = 0;
-  CountOn count_on = CountOn::Beat;
-  std::uint32_t laser_index = 0;
-  friend bool operator==(const CounterStateKey&, const CounterStateKey&) = default;
-};
-struct MorphTrackKey {
-  std::uint64_t stable_id = 0;
-  std::uint32_t laser_index = 0;
-  friend bool operator==(const MorphTrackKey&, const MorphTrackKey&) = default;
-};
-struct LaserStateKeyHash {
-  std::size_t operator()(const MorphTrackKey& k) const noexcept {
-    return FastIdHash{}(k.stable_id ^ (std::uint64_t{k.laser_index} << 1));
-  }
-  std::size_t operator()(const RandomStateKey& k) const noexcept {
-    return FastIdHash{}(k.stable_id ^ (std::uint64_t{k.laser_index} << 1) ^ (k.flag ? 1u : 0u));
-  }
-  std::size_t operator()(const CounterStateKey& k) const noexcept {
-    return FastIdHash{}(k.stable_id ^ (std::uint64_t{k.laser_index} << 8) ^
-                        static_cast<std::uint64_t>(k.count_on));
-  }
-};
-
+// Thread ownership: an evaluator belongs to the thread that evaluates its
+// graph instance (the show thread while a clip plays, a worker for
+// previews); every member is called from that thread only. The frames it
+// hands out may be read and dropped on any thread.
 class Evaluator {
  public:
   Evaluator() = default;
@@ -135,7 +100,26 @@ class Evaluator {
   FrameSnapshot frame_value_snapshot(const NodeList& nodes) const;
   ScalarSnapshot scalar_value_snapshot(const NodeList& nodes) const;
 
-  // ---- evaluation (frame_eval.cpp, scalar_eval.cpp, color_eval.cpp) ----
+ private:
+  // Node kinds evaluate through NodeEval; tests reach the internals through
+  // their own access point (engine/tests/evaluator_test_access.hpp).
+  friend class NodeEval;
+  friend struct EvaluatorTestAccess;
+
+  struct ScalarEntry {
+    std::size_t port = 0;
+    std::size_t count = 0;
+    Scalar value;
+  };
+  struct ColorEntry {
+    std::size_t port = 0;
+    std::size_t count = 0;
+    Color value;
+  };
+  enum : std::uint8_t { kFrameBusy = 1, kScalarBusy = 2, kColorBusy = 4 };
+
+  // ---- evaluation (frame_eval.cpp, scalar_eval.cpp, color_eval.cpp):
+  // cache lookup, cycle and depth guard, then the kind's own evaluation ----
 
   std::expected<Frame, EvalError> eval_frame(const CompiledGraph& g, const EvalSources& s, std::size_t node);
   Scalar eval_scalar(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t port,
@@ -153,6 +137,8 @@ class Evaluator {
   // A zero-filled vector of exactly n values, from the pool when one is
   // large enough.
   std::vector<float> pooled_buf(std::size_t n);
+  // Hands a vector the caller no longer needs to the pool.
+  void give_back(std::vector<float>&& buf);
   // value × k; a per-point result lives in a pooled vector, which recycle()
   // hands back once the caller is done with it.
   Scalar scaled(const Scalar& value, float k);
@@ -173,7 +159,7 @@ class Evaluator {
   // Likewise for a per-point colour list of n colours (all black).
   std::shared_ptr<std::vector<RgbF>> color_target(std::size_t node, std::size_t n);
 
-  // ---- cache reads (previews, tests) ----
+  // ---- cache reads ----
 
   const Scalar* cached_scalar(std::size_t node, std::size_t port, std::size_t count) const;
   const Color* cached_color(std::size_t node, std::size_t port, std::size_t count) const;
@@ -194,34 +180,10 @@ class Evaluator {
   }
   void set_quadrature_needed(std::size_t node);
 
-  // ---- per-node state, by stable id ----
-  const std::unordered_map<std::uint64_t, EnvelopeState, FastIdHash>& envelope_states() const {
-    return envelope_states_;
-  }
-  const std::unordered_map<std::uint64_t, double, FastIdHash>& envelope_triggers() const {
-    return envelope_triggers_;
-  }
-  const std::unordered_map<std::uint64_t, PhasorState, FastIdHash>& phasor_states() const {
-    return phasor_states_;
-  }
-
   // Clears the in-progress marks (previews evaluate outside a tick).
   void clear_in_progress();
   // Makes the per-node tables cover the graph's nodes.
   void size_for(const CompiledGraph& graph);
-
- private:
-  struct ScalarEntry {
-    std::size_t port = 0;
-    std::size_t count = 0;
-    Scalar value;
-  };
-  struct ColorEntry {
-    std::size_t port = 0;
-    std::size_t count = 0;
-    Color value;
-  };
-  enum : std::uint8_t { kFrameBusy = 1, kScalarBusy = 2, kColorBusy = 4 };
 
   void begin_evaluation(const CompiledGraph& graph);
   void store_scalar(std::size_t node, std::size_t port, std::size_t count, Scalar value);
@@ -230,24 +192,8 @@ class Evaluator {
   void leave() { --depth_; }
   std::optional<EvalError> take_depth_error();
 
-  std::expected<Frame, EvalError> eval_frame_inner(const CompiledGraph& g, const EvalSources& s,
-                                                   std::size_t node);
   std::expected<Frame, EvalError> eval_frame_input_at(const CompiledGraph& g, const EvalSources& s,
                                                       const CompiledNode& node, std::size_t input);
-  Scalar eval_scalar_inner(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t port,
-                           std::size_t count);
-  Color eval_color_inner(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t count);
-  float read_once(const CompiledGraph& g, const EvalSources& s, const CompiledNode& node, std::size_t input);
-  float midi_input_value(const EvalSources& s, std::size_t node, const MidiInputParams& params);
-  Scalar eval_audio_input(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n);
-  Scalar eval_oscillator(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t port,
-                         std::size_t n);
-  Scalar eval_phasor(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n);
-  Scalar eval_noise_node(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n);
-  Scalar eval_random_node(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n);
-  Scalar eval_counter(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n);
-  Scalar eval_chase(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n);
-  Scalar eval_envelope_node(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t n);
 
   std::vector<std::vector<float>> buffer_pool_;
   std::vector<std::vector<ScalarEntry>> scalar_cache_;    // by node position
@@ -258,18 +204,7 @@ class Evaluator {
   std::vector<std::uint8_t> in_progress_;  // kFrameBusy | kScalarBusy | kColorBusy
   std::vector<std::uint8_t> quadrature_needed_;
 
-  std::unordered_map<std::uint64_t, EnvelopeState, FastIdHash> envelope_states_;
-  std::unordered_map<std::uint64_t, double, FastIdHash> envelope_triggers_;
-  std::unordered_map<std::uint64_t, PhasorState, FastIdHash> phasor_states_;
-  std::unordered_map<std::uint64_t, NoiseState, FastIdHash> noise_states_;
-  std::unordered_map<RandomStateKey, RandomTriggerState, LaserStateKeyHash> random_states_;
-  std::unordered_map<std::uint64_t, ChaseRandomState, FastIdHash> chase_states_;
-  std::unordered_map<CounterStateKey, CounterState, LaserStateKeyHash> counter_states_;
-  std::unordered_map<MorphTrackKey, MorphTrack, LaserStateKeyHash> morph_tracks_;
-  // What the MIDI-input nodes have logged, by (node position, key) packed
-  // into one integer: the last sequence number of a hit, and misses.
-  std::unordered_map<std::uint64_t, std::uint64_t, FastIdHash> midi_hits_logged_;
-  std::unordered_set<std::uint64_t, FastIdHash> midi_misses_logged_;
+  NodeStates states_;
 
   std::size_t depth_ = 0;
   std::optional<std::size_t> too_deep_at_;

@@ -76,8 +76,8 @@ GraphPreview Evaluator::capture_preview(const CompiledGraph& g, const EvalSource
   for (const CompiledNode& n : g.nodes) {
     const auto* env = n.kind.get_if<kinds::Envelope>();
     if (env == nullptr || !(env->params.duration > 0.0f)) continue;
-    const auto st = envelope_states_.find(n.stable_id);
-    if (st == envelope_states_.end() || st->second.stage != EnvelopeStage::Running) continue;
+    const auto st = states_.envelopes.find(n.stable_id);
+    if (st == states_.envelopes.end() || st->second.stage != EnvelopeStage::Running) continue;
     const float progress = (static_cast<float>(s.time_seconds) - static_cast<float>(st->second.start_time)) /
                            env->params.duration;
     preview.envelope_progress.insert_or_assign(n.stable_id, std::clamp(progress, 0.0f, 1.0f));

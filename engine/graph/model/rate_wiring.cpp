@@ -1,87 +1,15 @@
 #include "engine/graph/model/rate_wiring.hpp"
 
-#include <array>
 #include <ostream>
 #include <span>
-#include <type_traits>
 #include <vector>
 
+#include "engine/graph/kinds/kind_info.hpp"
 #include "engine/graph/model/graph_internal.hpp"
 
 namespace quorvexia::engine::graph {
 
 namespace {
-
-template <class K, class... Ks>
-constexpr bool is_one_of_v = (std::is_same_v<K, Ks> || ...);
-
-// ---- input rates -------------------------------------------------------------------
-
-enum class InMode : std::uint8_t { AllPoint, Listed, AllFrame };
-struct InRule {
-  InMode mode = InMode::AllFrame;
-  std::span<const std::string_view> point_keys = {};  // for Listed: the per-point inputs
-};
-
-constexpr std::array<std::string_view, 3> kRandomPoint{"position", "min", "max"};
-constexpr std::array<std::string_view, 2> kScalePoint{"scale_x", "scale_y"};
-constexpr std::array<std::string_view, 2> kStarPoint{"size", "depth"};
-constexpr std::array<std::string_view, 1> kSizePoint{"size"};
-constexpr std::array<std::string_view, 1> kLevelPoint{"level"};
-constexpr std::array<std::string_view, 1> kColorPoint{"color"};
-constexpr std::array<std::string_view, 2> kNoisePoint{"detail", "level"};
-constexpr std::array<std::string_view, 1> kOffsetPoint{"offset"};
-
-template <class K>
-constexpr InRule in_rule() {
-  using namespace kinds;
-  if constexpr (is_one_of_v<K, Oscillator, Envelope, AudioInput, Add, Subtract, Multiply, Divide, MultiplyAdd,
-                            ParametricCurve, Circle, Wave, Spiral, WaveformTunnel, CameraProjection,
-                            kinds::Color, ToChannelsRgb, Sin, Cos, Abs, Power, Min, Max, Mod, Clamp, Mix,
-                            MapRange, Remap, FromPolar, ToPolar, ScalarSwitch>)
-    return {InMode::AllPoint};
-  else if constexpr (std::is_same_v<K, Random>)
-    return {InMode::Listed, kRandomPoint};
-  else if constexpr (std::is_same_v<K, Square>)
-    return {InMode::Listed, kScalePoint};
-  else if constexpr (std::is_same_v<K, Star>)
-    return {InMode::Listed, kStarPoint};
-  else if constexpr (is_one_of_v<K, Polygon, Rose, Spirograph, Rosette, Line>)
-    return {InMode::Listed, kSizePoint};
-  else if constexpr (std::is_same_v<K, SpectrumBars>)
-    return {InMode::Listed, kLevelPoint};
-  else if constexpr (is_one_of_v<K, Dotter, Colorize>)
-    return {InMode::Listed, kColorPoint};
-  else if constexpr (std::is_same_v<K, Noise>)
-    return {InMode::Listed, kNoisePoint};
-  else if constexpr (std::is_same_v<K, Phasor>)
-    return {InMode::Listed, kOffsetPoint};
-  else
-    // Sequencer, Counter, the controller inputs, solids, media, Text, Draw,
-    // TrimPath, Duplicator, Bpm, LaserIndex, Timecode, LaserChase, Merge,
-    // FrameSwitch, Brightness, Output, Note.
-    return {InMode::AllFrame};
-}
-
-// ---- output rates ------------------------------------------------------------------
-
-template <class K>
-constexpr std::optional<OutputRate> out_rule(const K& k) {
-  using namespace kinds;
-  if constexpr (is_one_of_v<K, Oscillator, Noise>)
-    return OutputRate::Point;
-  else if constexpr (std::is_same_v<K, AudioInput>)
-    return k.params.mode == clip::AudioOutputMode::Loudness ? OutputRate::Inputs : OutputRate::Point;
-  else if constexpr (is_one_of_v<K, Envelope, Random, Add, Subtract, Multiply, Divide, MultiplyAdd,
-                                 kinds::Color, ToChannelsRgb, Phasor, Sin, Cos, Abs, Power, Min, Max, Mod,
-                                 Clamp, Mix, MapRange, Remap, FromPolar, ToPolar, ScalarSwitch>)
-    return OutputRate::Inputs;
-  else if constexpr (is_one_of_v<K, Sequencer, Counter, DmxInput, OscInput, MidiInput, Bpm, LaserIndex,
-                                 Timecode, LaserChase>)
-    return OutputRate::Frame;
-  else
-    return std::nullopt;
-}
 
 // Looks a node up by stable id through a prebuilt index.
 struct NodeFinder {
@@ -147,15 +75,14 @@ std::optional<InputRate> input_rate(const NodeKind& kind, std::string_view key) 
   const NodeSchema schema = schema_for(kind);
   const auto index = schema.input_index(key);
   if (!index || schema.inputs[*index].port_type == PortType::Frame) return std::nullopt;
-  const InRule rule =
-      std::visit([](const auto& k) { return in_rule<std::remove_cvref_t<decltype(k)>>(); }, kind.variant());
-  switch (rule.mode) {
-    case InMode::AllPoint:
+  const InputRates& rates = kind_info(kind).input_rates;
+  switch (rates.mode) {
+    case InputRates::Mode::AllPoint:
       return InputRate::Point;
-    case InMode::AllFrame:
+    case InputRates::Mode::AllFrame:
       return InputRate::Frame;
-    case InMode::Listed:
-      for (std::string_view k : rule.point_keys)
+    case InputRates::Mode::Listed:
+      for (std::string_view k : rates.point_keys)
         if (k == key) return InputRate::Point;
       return InputRate::Frame;
   }
@@ -166,7 +93,8 @@ std::optional<OutputRate> output_rate(const NodeKind& kind, std::string_view key
   const NodeSchema schema = schema_for(kind);
   const auto index = schema.output_index(key);
   if (!index || schema.outputs[*index].port_type == PortType::Frame) return std::nullopt;
-  return std::visit([](const auto& k) { return out_rule(k); }, kind.variant());
+  const KindInfo& info = kind_info(kind);
+  return info.output_rate_of != nullptr ? info.output_rate_of(kind) : info.output_rate;
 }
 
 }  // namespace schema::rate

@@ -17,33 +17,9 @@
 
 #include "engine/graph/model/node_graph.hpp"
 #include "engine/graph/node_kind.hpp"
+#include "engine/graph/port_rate.hpp"
 
 namespace quorvexia::engine::graph {
-
-enum class InputRate : std::uint8_t {
-  Point,  // read at every point
-  Frame,  // read once per frame
-};
-
-enum class OutputRate : std::uint8_t {
-  Point,   // varies along the frame
-  Frame,   // one value per frame
-  Inputs,  // varies exactly when one of its per-point inputs does
-};
-
-// The words the control API lists: "point", "frame", "inputs".
-constexpr std::string_view rate_word(InputRate r) { return r == InputRate::Point ? "point" : "frame"; }
-constexpr std::string_view rate_word(OutputRate r) {
-  switch (r) {
-    case OutputRate::Point:
-      return "point";
-    case OutputRate::Frame:
-      return "frame";
-    case OutputRate::Inputs:
-      return "inputs";
-  }
-  return "frame";
-}
 
 namespace schema::rate {
 

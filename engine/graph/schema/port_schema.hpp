@@ -3,7 +3,8 @@
 // flag), its outputs, and the order of the rows a node shows in the editor,
 // where inputs and configuration fields are interleaved.
 //
-// All schemas are views of constant tables; obtaining one allocates nothing.
+// All schemas are views of the constant tables each kind declares with its
+// parameter record (engine/graph/kinds/); obtaining one allocates nothing.
 // Kinds are identified here by their catalogue ordinal (0..68).
 #pragma once
 
