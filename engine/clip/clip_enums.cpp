@@ -12,6 +12,14 @@ std::string to_string(const LayerScope& s) {
 
 namespace {
 
+// "Synth" is the older name of Lissajous.
+constexpr json::Alias kInputModeAliases[] = {{"Synth", static_cast<std::uint32_t>(InputMode::Lissajous)}};
+const std::vector<std::string_view> kInputModeListed =
+    json::grouped_names(kInputModeNames, kInputModeAliases);
+const json::EnumSpec kInputModeSpec{kInputModeNames, kInputModeAliases, kInputModeListed};
+
+const json::EnumSpec kIldaPlaybackModeSpec{kIldaPlaybackModeNames};
+
 // "Line" is the older name of Saw; the unknown-variant message lists each
 // value's names in alphabetical order within the value.
 constexpr std::string_view kWaveformListed[] = {"Sine", "Triangle", "Square", "Line", "Saw"};
@@ -21,6 +29,16 @@ const json::EnumSpec kWaveformSpec{kWaveformTypeNames, kWaveformAliases, kWavefo
 const json::EnumSpec kMirrorModeSpec{kMirrorModeNames};
 
 }  // namespace
+
+json::Status read_json(json::Reader& r, const json::Value& v, InputMode& out) {
+  return json::read_enum(r, v, kInputModeSpec, out);
+}
+void write_json(json::Writer& w, InputMode v) { w.string(name(v)); }
+
+json::Status read_json(json::Reader& r, const json::Value& v, IldaPlaybackMode& out) {
+  return json::read_enum(r, v, kIldaPlaybackModeSpec, out);
+}
+void write_json(json::Writer& w, IldaPlaybackMode v) { w.string(name(v)); }
 
 json::Status read_json(json::Reader& r, const json::Value& v, WaveformType& out) {
   return json::read_enum(r, v, kWaveformSpec, out);

@@ -1,6 +1,7 @@
-// Small enumerations of the clip model that node kinds and parameter writes
-// hold: the oscillator waveform, the duplicator mirroring and the layer scope
-// of a parameter write.
+// Small enumerations of the clip model that layer sources, node kinds and
+// parameter writes hold: the source kind of a simple layer, the oscillator
+// waveform, the stepping of ILDA frames, the duplicator mirroring and the
+// layer scope of a parameter write.
 #pragma once
 
 #include <array>
@@ -11,6 +12,33 @@
 #include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine::clip {
+
+// Which kind of source a layer with simple content has. Reading also accepts
+// the older name "Synth" for Lissajous.
+enum class InputMode : std::uint8_t {
+  Shape = 0,
+  Lissajous = 1,  // three oscillators
+  File = 2,
+  Ndi = 3,            // an NDI video input
+  LaserReceiver = 4,  // a network laser stream
+  Text = 5,
+  Draw = 6,  // a freehand drawing
+};
+inline constexpr std::array<std::string_view, 7> kInputModeNames = {
+    "Shape", "Lissajous", "File", "Ndi", "LaserReceiver", "Text", "Draw"};
+
+// How playback of an ILDA file steps through its frames: wrap to the start,
+// reverse at either end, a pseudo-random frame at each new whole frame, or
+// once and then stop (cleared or holding the last frame).
+enum class IldaPlaybackMode : std::uint8_t {
+  Loop = 0,
+  Bounce = 1,
+  Random = 2,
+  PlayOnceClear = 3,
+  PlayOnceHold = 4,
+};
+inline constexpr std::array<std::string_view, 5> kIldaPlaybackModeNames = {"Loop", "Bounce", "Random",
+                                                                           "PlayOnceClear", "PlayOnceHold"};
 
 // Periodic shape of an oscillator. Reading also accepts the older name
 // "Line" for Saw; only the four names below are ever written.
@@ -25,6 +53,14 @@ enum class MirrorMode : std::uint8_t {
 };
 inline constexpr std::array<std::string_view, 3> kMirrorModeNames = {"Off", "Horizontal", "Vertical"};
 
+constexpr std::string_view name(InputMode v) {
+  auto i = static_cast<std::uint8_t>(v);
+  return kInputModeNames[i < kInputModeNames.size() ? i : 0];
+}
+constexpr std::string_view name(IldaPlaybackMode v) {
+  auto i = static_cast<std::uint8_t>(v);
+  return kIldaPlaybackModeNames[i < kIldaPlaybackModeNames.size() ? i : 0];
+}
 constexpr std::string_view name(WaveformType v) {
   return kWaveformTypeNames[static_cast<std::uint8_t>(v) & 3u];
 }
@@ -56,8 +92,12 @@ struct LayerScope {
 std::string to_string(const LayerScope& s);
 
 // JSON forms: the name as a string; reading also takes {"Name": null}.
+json::Status read_json(json::Reader& r, const json::Value& v, InputMode& out);
+json::Status read_json(json::Reader& r, const json::Value& v, IldaPlaybackMode& out);
 json::Status read_json(json::Reader& r, const json::Value& v, WaveformType& out);
 json::Status read_json(json::Reader& r, const json::Value& v, MirrorMode& out);
+void write_json(json::Writer& w, InputMode v);
+void write_json(json::Writer& w, IldaPlaybackMode v);
 void write_json(json::Writer& w, WaveformType v);
 void write_json(json::Writer& w, MirrorMode v);
 

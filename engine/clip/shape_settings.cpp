@@ -29,7 +29,6 @@ constexpr std::uint32_t kReadManual = 1;
 constexpr std::uint32_t kReadFirstLevel = 2;
 
 const json::EnumSpec kLinePivotSpec{kLinePivotNames};
-const json::EnumSpec kSyncRateSpec{kSyncRateNames};
 
 }  // namespace
 
@@ -57,11 +56,6 @@ json::Status read_json(json::Reader& r, const json::Value& v, LinePivot& out) {
   return json::read_enum(r, v, kLinePivotSpec, out);
 }
 void write_json(json::Writer& w, LinePivot v) { w.string(name(v)); }
-
-json::Status read_json(json::Reader& r, const json::Value& v, SyncRate& out) {
-  return json::read_enum(r, v, kSyncRateSpec, out);
-}
-void write_json(json::Writer& w, SyncRate v) { w.string(name(v)); }
 
 // ---- shape settings -----------------------------------------------------------
 

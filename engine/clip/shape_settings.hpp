@@ -1,13 +1,13 @@
-// Enumerations of the shape, text and rate settings that layer sources and
-// node kinds hold: the point resolution, the pivot of a line and the
-// tempo-synced rate; and the shape settings record with its outline length
-// estimate and minimal sample count.
+// Enumerations of the shape and text settings that layer sources and node
+// kinds hold: the point resolution and the pivot of a line; and the shape
+// settings record with its outline length estimate and minimal sample count.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include "engine/clip/sync_rate.hpp"
 #include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine::clip {
@@ -40,39 +40,13 @@ constexpr std::string_view name(LinePivot v) {
   return kLinePivotNames[i < 3 ? i : 1];
 }
 
-// A tempo-locked rate: one of eleven multiples of the show tempo, held as its
-// index.
-enum class SyncRate : std::uint8_t {
-  BpmDiv32 = 0,
-  BpmDiv16 = 1,
-  BpmDiv8 = 2,
-  BpmDiv4 = 3,
-  BpmDiv2 = 4,
-  Bpm = 5,
-  Bpm2x = 6,
-  Bpm3x = 7,
-  Bpm4x = 8,
-  Bpm6x = 9,
-  Bpm8x = 10,
-};
-inline constexpr std::array<std::string_view, 11> kSyncRateNames = {
-    "bpm_div32", "bpm_div16", "bpm_div8", "bpm_div4", "bpm_div2", "bpm",
-    "bpm2x",     "bpm3x",     "bpm4x",    "bpm6x",    "bpm8x"};
-
-constexpr std::string_view name(SyncRate v) {
-  auto i = static_cast<std::uint8_t>(v);
-  return kSyncRateNames[i < 11 ? i : 5];
-}
-
 // JSON forms: the name as a string; reading also takes {"Name": null}. A
 // resolution also reads "auto" and {"manual": n}; "manual" without a number
 // fails with "invalid type: unit variant, expected newtype variant".
 json::Status read_json(json::Reader& r, const json::Value& v, ResolutionSetting& out);
 json::Status read_json(json::Reader& r, const json::Value& v, LinePivot& out);
-json::Status read_json(json::Reader& r, const json::Value& v, SyncRate& out);
 void write_json(json::Writer& w, ResolutionSetting v);
 void write_json(json::Writer& w, LinePivot v);
-void write_json(json::Writer& w, SyncRate v);
 
 // The built-in figures of a shape source: eleven outlines, five 3-D solids
 // and the audio bars.

@@ -31,6 +31,15 @@ constexpr std::string_view curve_type_name(CurveType kind) {
   return kCurveTypeNames[static_cast<std::size_t>(kind)];
 }
 
+// Labels where a curve type is picked from a list ("Sine In-Out", "Exp Out").
+inline constexpr std::array<std::string_view, 9> kCurveTypeLabels = {
+    "Linear", "Sine In", "Sine Out", "Sine In-Out", "Hold", "Exp In", "Exp Out", "Bounce In", "Bounce Out",
+};
+
+constexpr std::string_view curve_type_label(CurveType kind) {
+  return kCurveTypeLabels[static_cast<std::size_t>(kind)];
+}
+
 constexpr std::optional<CurveType> curve_type_from_name(std::string_view name) {
   for (std::size_t k = 0; k < kCurveTypeNames.size(); ++k) {
     if (kCurveTypeNames[k] == name) return static_cast<CurveType>(k);

@@ -180,48 +180,47 @@ TEST(GraphOpsScalarOscillator, ExponentShapesAndKeepsFixedPoints) {
 TEST(GraphOpsScalarPhasor, AdvancesWithTheClockAndNeverBackwards) {
   PhasorState st = PhasorState::fresh(5.0);
   PhasorClock clock{5.0, 0.0, 1.0f};
-  EXPECT_EQ(advance_phasor(false, 5, clock, st, 1.0f), 0.0f);  // first advance: no elapsed time
+  EXPECT_EQ(advance_phasor(false, clip::SyncRate::Bpm, clock, st, 1.0f),
+            0.0f);  // first advance: no elapsed time
   clock.time_seconds = 5.25;
-  EXPECT_FLOAT_EQ(advance_phasor(false, 5, clock, st, 1.0f), 0.25f);
+  EXPECT_FLOAT_EQ(advance_phasor(false, clip::SyncRate::Bpm, clock, st, 1.0f), 0.25f);
   // Same tick again adds nothing.
-  EXPECT_FLOAT_EQ(advance_phasor(false, 5, clock, st, 1.0f), 0.25f);
+  EXPECT_FLOAT_EQ(advance_phasor(false, clip::SyncRate::Bpm, clock, st, 1.0f), 0.25f);
   // The clock steps back: the phase stays.
   clock.time_seconds = 4.0;
-  EXPECT_FLOAT_EQ(advance_phasor(false, 5, clock, st, 1.0f), 0.25f);
+  EXPECT_FLOAT_EQ(advance_phasor(false, clip::SyncRate::Bpm, clock, st, 1.0f), 0.25f);
   // From the new clock on it runs again; time scale 2 doubles the speed.
   clock.time_seconds = 4.5;
   clock.time_scale = 2.0f;
-  EXPECT_FLOAT_EQ(advance_phasor(false, 5, clock, st, 1.0f), 0.25f);  // 0.25 + 1.0 wraps
+  EXPECT_FLOAT_EQ(advance_phasor(false, clip::SyncRate::Bpm, clock, st, 1.0f), 0.25f);  // 0.25 + 1.0 wraps
   // A negative speed runs backwards and wraps into [0, 1).
   clock.time_seconds = 4.75;
   clock.time_scale = 1.0f;
-  EXPECT_FLOAT_EQ(advance_phasor(false, 5, clock, st, -2.0f), 0.75f);
+  EXPECT_FLOAT_EQ(advance_phasor(false, clip::SyncRate::Bpm, clock, st, -2.0f), 0.75f);
   // A pending reset starts from 0.
   st.reset_pending = true;
   clock.time_seconds = 4.85;
-  EXPECT_NEAR(advance_phasor(false, 5, clock, st, 1.0f), 0.1f, 1e-6f);
+  EXPECT_NEAR(advance_phasor(false, clip::SyncRate::Bpm, clock, st, 1.0f), 0.1f, 1e-6f);
   EXPECT_FALSE(st.reset_pending);
 }
 
 TEST(GraphOpsScalarPhasor, BeatSyncFollowsTheBeatPosition) {
   const struct {
-    std::size_t rate;
+    clip::SyncRate rate;
     double beat;
     float expected;
   } cases[] = {
-      {6, 3.75, 0.75f},   // bpm2x: one cycle per beat
-      {5, 3.0, 0.5f},     // bpm: half a cycle per beat
-      {4, 3.0, 0.75f},    // bpm_div2: one cycle per four beats
-      {10, 0.1, 0.4f},    // bpm8x: four cycles per beat
-      {6, -0.25, 0.75f},  // before the start
+      {clip::SyncRate::Bpm2x, 3.75, 0.75f},   // one cycle per beat
+      {clip::SyncRate::Bpm, 3.0, 0.5f},       // half a cycle per beat
+      {clip::SyncRate::BpmDiv2, 3.0, 0.75f},  // one cycle per four beats
+      {clip::SyncRate::Bpm8x, 0.1, 0.4f},     // four cycles per beat
+      {clip::SyncRate::Bpm2x, -0.25, 0.75f},  // before the start
   };
   for (const auto& c : cases) {
     PhasorState st = PhasorState::fresh(0.0);
     EXPECT_NEAR(advance_phasor(true, c.rate, PhasorClock{1.0, c.beat, 1.0f}, st, 99.0f), c.expected, 1e-6f)
-        << c.rate << " " << c.beat;
+        << name(c.rate) << " " << c.beat;
   }
-  EXPECT_EQ(sync_rate_multiplier(clip::SyncRate::BpmDiv32), 0.125);
-  EXPECT_EQ(sync_rate_multiplier(clip::SyncRate::Bpm8x), 32.0);
 }
 
 TEST(GraphOpsScalarPhasor, SpreadOffsetsLasers) {
@@ -239,28 +238,28 @@ TEST(GraphOpsScalarPhasor, SpreadOffsetsLasers) {
 TEST(GraphOpsScalarPhasor, UnboundedAccumulatesAndSharesTheWrappedPhase) {
   PhasorState st = PhasorState::fresh(0.0);
   PhasorClock clock{0.0, 0.0, 1.0f};
-  EXPECT_EQ(advance_unbounded_phasor(false, 5, clock, st, 1.0f), 0.0);
+  EXPECT_EQ(advance_unbounded_phasor(false, clip::SyncRate::Bpm, clock, st, 1.0f), 0.0);
   clock.time_seconds = 10.5;
-  EXPECT_EQ(advance_unbounded_phasor(false, 5, clock, st, 1.0f), 10.5);
+  EXPECT_EQ(advance_unbounded_phasor(false, clip::SyncRate::Bpm, clock, st, 1.0f), 10.5);
   EXPECT_EQ(st.wrapped, 0.5f);
   EXPECT_EQ(phasor_unbounded_value(10.5, 0.25), 10.75);
   // Switching to bounded mode continues from the wrapped phase.
   clock.time_seconds = 10.75;
-  EXPECT_FLOAT_EQ(advance_phasor(false, 5, clock, st, 1.0f), 0.75f);
+  EXPECT_FLOAT_EQ(advance_phasor(false, clip::SyncRate::Bpm, clock, st, 1.0f), 0.75f);
   EXPECT_FALSE(st.accumulated.has_value());
   // And back: unbounded continues from the wrapped phase.
   clock.time_seconds = 11.0;
-  EXPECT_DOUBLE_EQ(advance_unbounded_phasor(false, 5, clock, st, 1.0f), 1.0);
+  EXPECT_DOUBLE_EQ(advance_unbounded_phasor(false, clip::SyncRate::Bpm, clock, st, 1.0f), 1.0);
   // A reset clears the accumulated phase.
   st.reset_pending = true;
   clock.time_seconds = 11.5;
-  EXPECT_DOUBLE_EQ(advance_unbounded_phasor(false, 5, clock, st, 1.0f), 0.5);
+  EXPECT_DOUBLE_EQ(advance_unbounded_phasor(false, clip::SyncRate::Bpm, clock, st, 1.0f), 0.5);
   // Precision: after a day at 1 Hz the fraction is still exact to the tick.
   PhasorState day = PhasorState::fresh(0.0);
   PhasorClock c2{0.0, 0.0, 1.0f};
   for (int i = 1; i <= 1000; ++i) {
     c2.time_seconds = 86400.0 + i / 1000.0;
-    advance_unbounded_phasor(false, 5, c2, day, 1.0f);
+    advance_unbounded_phasor(false, clip::SyncRate::Bpm, c2, day, 1.0f);
   }
   EXPECT_NEAR(*day.accumulated, 86401.0, 1e-6);
 }

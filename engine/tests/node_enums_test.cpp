@@ -48,6 +48,8 @@ TEST(NodeEnums, ValuesAreWrittenAndReadByName) {
   expect_names_round_trip<MapRangeLimit>(kMapRangeLimitNames);
   expect_names_round_trip<ChaseDirection>(kChaseDirectionNames);
   expect_names_round_trip<WaveformType>(kWaveformTypeNames);
+  expect_names_round_trip<InputMode>(kInputModeNames);
+  expect_names_round_trip<IldaPlaybackMode>(kIldaPlaybackModeNames);
   expect_names_round_trip<MirrorMode>(kMirrorModeNames);
   expect_names_round_trip<ResolutionSetting>(kResolutionSettingNames);
   expect_names_round_trip<LinePivot>(kLinePivotNames);
@@ -77,6 +79,11 @@ TEST(NodeEnums, UnknownNamesListEveryAcceptedName) {
        "unknown variant `Backward`, expected one of `Forward`, `Reverse`, `Bounce`, `Random`"},
       {read_error<WaveformType>, R"("sine")",
        "unknown variant `sine`, expected one of `Sine`, `Triangle`, `Square`, `Line`, `Saw`"},
+      {read_error<InputMode>, R"(" Text")",
+       "unknown variant ` Text`, expected one of `Shape`, `Lissajous`, `Synth`, `File`, `Ndi`, "
+       "`LaserReceiver`, `Text`, `Draw`"},
+      {read_error<IldaPlaybackMode>, R"("loop")",
+       "unknown variant `loop`, expected one of `Loop`, `Bounce`, `Random`, `PlayOnceClear`, `PlayOnceHold`"},
       {read_error<MirrorMode>, R"("Both")",
        "unknown variant `Both`, expected one of `Off`, `Horizontal`, `Vertical`"},
       {read_error<LinePivot>, R"("center")",
@@ -213,4 +220,11 @@ TEST(NodeEnums, LayerScope) {
   EXPECT_NE(LayerScope::specific(0), LayerScope::all());
   EXPECT_EQ(to_string(LayerScope::all()), "All");
   EXPECT_EQ(to_string(LayerScope::specific(42)), "Specific(42)");
+}
+
+TEST(NodeEnums, OlderNamesReadAsTheCurrentOnes) {
+  EXPECT_EQ(json::from_text<WaveformType>(R"("Line")"), WaveformType::Saw);
+  EXPECT_EQ(json::from_text_tree<InputMode>(R"({"Synth": null})"), InputMode::Lissajous);
+  EXPECT_EQ(json::to_json_text(*json::from_text<InputMode>(R"("Synth")")), R"("Lissajous")");
+  EXPECT_EQ(json::to_json_text(*json::from_text<WaveformType>(R"("Line")")), R"("Saw")");
 }

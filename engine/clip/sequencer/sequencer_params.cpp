@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "engine/clip/debug_text.hpp"
 #include "engine/json/record.hpp"
 
 namespace quorvexia::engine::clip {
@@ -47,6 +48,35 @@ bool SequencerParams::has_random_keyframes() const {
   for (const SequencerKeyframe& k : keyframes)
     if (k.random) return true;
   return false;
+}
+
+std::string to_string(const RandomRange& v) {
+  return debug_record("RandomRange", {{"min", debug_text(v.min)}, {"max", debug_text(v.max)}});
+}
+
+std::string to_string(const SequencerKeyframe& v) {
+  return debug_record("SequencerKeyframe", {
+                                               {"phase", debug_text(v.phase)},
+                                               {"value", debug_text(v.value)},
+                                               {"curve", std::string(curve_type_name(v.curve))},
+                                               {"random", debug_optional(v.random)},
+                                           });
+}
+
+std::string to_string(SequencerSnap v) {
+  const auto i = static_cast<std::size_t>(v);
+  return std::string(i < kSequencerSnapNames.size() ? kSequencerSnapNames[i] : "Off");
+}
+
+std::string to_string(const SequencerParams& v) {
+  return debug_record("SequencerParams", {
+                                             {"beats", debug_text(v.beats)},
+                                             {"keyframes", debug_list(v.keyframes)},
+                                             {"rate_sync_rate", to_string(v.rate_sync_rate)},
+                                             {"bipolar", debug_text(v.bipolar)},
+                                             {"snap", to_string(v.snap)},
+                                             {"seed", debug_text(v.seed)},
+                                         });
 }
 
 // ---- JSON -------------------------------------------------------------------

@@ -4,9 +4,10 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "engine/clip/shape_settings.hpp"
+#include "engine/clip/sync_rate.hpp"
 #include "engine/frame/easing.hpp"
 #include "engine/json/fwd.hpp"
 
@@ -67,6 +68,14 @@ struct SequencerParams {
 
   friend bool operator==(const SequencerParams&, const SequencerParams&) = default;
 };
+
+// Diagnostic texts: the type name and each field in declaration order,
+// "SequencerKeyframe { phase: 0.0, value: 1.0, curve: Linear, random: none }";
+// a snap value is its name.
+std::string to_string(const RandomRange& v);
+std::string to_string(const SequencerKeyframe& v);
+std::string to_string(SequencerSnap v);
+std::string to_string(const SequencerParams& v);
 
 // JSON forms. Keyframes are written {"phase", "value", "curve"[, "random"]};
 // readers accept the object and the positional array forms.

@@ -110,7 +110,7 @@ Scalar eval_phasor(NodeEval& e, std::size_t, std::size_t n) {
   PhasorState& state =
       e.states().phasors.try_emplace(e.stable_id(), PhasorState::fresh(s.time_seconds)).first->second;
   const PhasorClock clock{s.time_seconds, s.beat_position, s.time_scale};
-  const std::size_t rate = static_cast<std::size_t>(params.bpm_sync_rate);
+  const clip::SyncRate rate = params.bpm_sync_rate;
   const float d = phasor_spread_offset(s.laser_index, s.laser_count, spread);
   if (!params.unbounded) {
     const float ph = advance_phasor(params.bpm_sync, rate, clock, state, speed);

@@ -31,7 +31,7 @@ inline double take_elapsed(PhasorState& state, double now) {
 
 }  // namespace
 
-float advance_phasor(bool bpm_sync, std::size_t rate_index, const PhasorClock& clock, PhasorState& state,
+float advance_phasor(bool bpm_sync, clip::SyncRate rate, const PhasorClock& clock, PhasorState& state,
                      float speed_hz) {
   if (state.reset_pending) {
     state.wrapped = 0.0f;
@@ -41,7 +41,7 @@ float advance_phasor(bool bpm_sync, std::size_t rate_index, const PhasorClock& c
   const double dt = take_elapsed(state, clock.time_seconds);
   float p;
   if (bpm_sync) {
-    p = static_cast<float>(clock.beat_position * sync_rate_multiplier(rate_index) * 0.125);
+    p = static_cast<float>(clock.beat_position * clip::speed_factor(rate) * 0.125);
   } else {
     p = speed_hz * clock.time_scale * static_cast<float>(dt) + state.wrapped;
   }
@@ -49,7 +49,7 @@ float advance_phasor(bool bpm_sync, std::size_t rate_index, const PhasorClock& c
   return state.wrapped;
 }
 
-double advance_unbounded_phasor(bool bpm_sync, std::size_t rate_index, const PhasorClock& clock,
+double advance_unbounded_phasor(bool bpm_sync, clip::SyncRate rate, const PhasorClock& clock,
                                 PhasorState& state, float speed_hz) {
   if (state.reset_pending) {
     state.wrapped = 0.0f;
@@ -59,7 +59,7 @@ double advance_unbounded_phasor(bool bpm_sync, std::size_t rate_index, const Pha
   const double dt = take_elapsed(state, clock.time_seconds);
   double a;
   if (bpm_sync) {
-    a = clock.beat_position * sync_rate_multiplier(rate_index) * 0.125;
+    a = clock.beat_position * clip::speed_factor(rate) * 0.125;
   } else {
     const double base = state.accumulated ? *state.accumulated : static_cast<double>(state.wrapped);
     a = dt * (static_cast<double>(clock.time_scale) * static_cast<double>(speed_hz)) + base;

@@ -1,5 +1,5 @@
 // The Phasor node: a ramp that runs with the clock or with the beat, bounded
-// to [0, 1) or unbounded; and the beat multipliers of tempo-locked rates.
+// to [0, 1) or unbounded.
 #pragma once
 
 #include <array>
@@ -9,21 +9,9 @@
 #include <span>
 #include <vector>
 
-#include "engine/clip/shape_settings.hpp"
+#include "engine/clip/sync_rate.hpp"
 
 namespace quorvexia::engine::graph {
-
-// Beat multiplier of a SyncRate by index (bpm_div32 .. bpm8x).
-inline constexpr std::array<double, 11> kSyncRateMultipliers = {0.125, 0.25, 0.5,  1.0,  2.0, 4.0,
-                                                                8.0,   12.0, 16.0, 24.0, 32.0};
-
-// The multiplier of a rate index; an index past the table reads as `bpm`.
-constexpr double sync_rate_multiplier(std::size_t index) {
-  return kSyncRateMultipliers[index < kSyncRateMultipliers.size() ? index : 5];
-}
-constexpr double sync_rate_multiplier(clip::SyncRate rate) {
-  return sync_rate_multiplier(static_cast<std::size_t>(rate));
-}
 
 // The clock readings a phasor advances with.
 struct PhasorClock {
@@ -47,11 +35,11 @@ struct PhasorState {
 
 // Advances a bounded phasor and returns its phase in [0, 1). A clock that
 // goes backwards counts as no elapsed time.
-float advance_phasor(bool bpm_sync, std::size_t rate_index, const PhasorClock& clock, PhasorState& state,
+float advance_phasor(bool bpm_sync, clip::SyncRate rate, const PhasorClock& clock, PhasorState& state,
                      float speed_hz);
 
 // Advances an unbounded phasor and returns its accumulated phase.
-double advance_unbounded_phasor(bool bpm_sync, std::size_t rate_index, const PhasorClock& clock,
+double advance_unbounded_phasor(bool bpm_sync, clip::SyncRate rate, const PhasorClock& clock,
                                 PhasorState& state, float speed_hz);
 
 // Offset between lasers: laser_index * spread / laser_count with two or more

@@ -5,7 +5,6 @@
 #include <cstdint>
 
 #include "engine/graph/ops/envelope.hpp"
-#include "engine/graph/ops/phasor.hpp"
 #include "engine/graph/ops/random.hpp"
 #include "engine/util/numeric.hpp"
 
@@ -42,13 +41,10 @@ float keyframe_value(const clip::SequencerParams& params, std::size_t j, std::ui
 float sample_sequencer(const clip::SequencerParams& params, std::uint64_t stable_id, double beat_position) {
   const std::size_t n = params.keyframes.size();
   if (n == 0) return 0.0f;
-  const double beats = std::max<double>(params.beats, 1.0);
-  const double c = beat_position * sync_rate_multiplier(params.rate_sync_rate) * 0.25 / beats;
-  const double whole = std::floor(c);
-  const std::int64_t cycle = saturating_cast<std::int64_t>(whole);
-  // Position within the pass, measured from the start of pass `cycle` (also
-  // before beat 0, where the pass number is negative).
-  const float f = std::isfinite(c) ? static_cast<float>(c - whole) : 0.0f;
+  const clip::SequencePosition at =
+      clip::sequence_position(params.rate_sync_rate, beat_position, params.beats);
+  const std::int64_t cycle = at.pass;
+  const float f = static_cast<float>(at.position);
   if (n == 1) return keyframe_value(params, 0, stable_id, cycle);
 
   const KeyframeSegment seg = locate_keyframes(params.keyframes, f);
