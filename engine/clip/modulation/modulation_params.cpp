@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "engine/clip/debug_text.hpp"
 #include "engine/json/record.hpp"
 
 namespace quorvexia::engine::clip {
@@ -32,6 +33,41 @@ bool RemapCurve::is_valid() const {
     if (i > 0 && k.phase < keyframes[i - 1].phase) return false;
   }
   return true;
+}
+
+std::string to_string(AudioOutputMode v) {
+  return std::string(kAudioOutputModeNames[static_cast<std::size_t>(v)]);
+}
+
+std::string to_string(const AudioParams& v) {
+  return debug_record("AudioParams", {
+                                         {"mode", to_string(v.mode)},
+                                         {"channel", debug_text(v.channel)},
+                                         {"gain", debug_text(v.gain)},
+                                         {"fall", debug_text(v.fall)},
+                                         {"freq_low", debug_text(v.freq_low)},
+                                         {"freq_high", debug_text(v.freq_high)},
+                                         {"waveform_window_ms", debug_text(v.waveform_window_ms)},
+                                     });
+}
+
+std::string to_string(const EnvelopeParams& v) {
+  return debug_record("EnvelopeParams",
+                      {{"duration", debug_text(v.duration)}, {"keyframes", debug_list(v.keyframes)}});
+}
+
+std::string to_string(const NoiseParams& v) {
+  return debug_record("NoiseParams", {
+                                         {"detail", debug_text(v.detail)},
+                                         {"speed", debug_text(v.speed)},
+                                         {"level", debug_text(v.level)},
+                                         {"seed", debug_text(v.seed)},
+                                         {"sync_across_lasers", debug_text(v.sync_across_lasers)},
+                                     });
+}
+
+std::string to_string(const RemapCurve& v) {
+  return debug_record("RemapCurve", {{"keyframes", debug_list(v.keyframes)}});
 }
 
 // ---- JSON -------------------------------------------------------------------
@@ -82,6 +118,17 @@ const auto& envelope_record() {
   return rec;
 }
 
+const auto& noise_record() {
+  static const auto rec =
+      json::record<NoiseParams>("NoiseParams",                                     //
+                                field("detail", &NoiseParams::detail).required(),  //
+                                field("speed", &NoiseParams::speed).required(),    //
+                                field("level", &NoiseParams::level).required(),    //
+                                field("seed", &NoiseParams::seed).required(),      //
+                                field("sync_across_lasers", &NoiseParams::sync_across_lasers));
+  return rec;
+}
+
 const auto& remap_record() {
   static const auto rec = json::record<RemapCurve>("RemapCurve",  //
                                                    field("keyframes", &RemapCurve::keyframes)
@@ -107,6 +154,11 @@ json::Status read_json(json::Reader& r, const json::Value& v, EnvelopeParams& ou
   return json::read_record(r, v, out, envelope_record());
 }
 void write_json(json::Writer& w, const EnvelopeParams& v) { json::write_record(w, v, envelope_record()); }
+
+json::Status read_json(json::Reader& r, const json::Value& v, NoiseParams& out) {
+  return json::read_record(r, v, out, noise_record());
+}
+void write_json(json::Writer& w, const NoiseParams& v) { json::write_record(w, v, noise_record()); }
 
 json::Status read_json(json::Reader& r, const json::Value& v, RemapCurve& out) {
   return json::read_record(r, v, out, remap_record());

@@ -1,10 +1,11 @@
-// Settings records of the audio and envelope modulators (also held by the
-// AudioInput and Envelope node kinds) and the remap curve of routings and
-// Remap nodes.
+// Settings records of the audio, envelope and noise modulators (the first two
+// also held by the AudioInput and Envelope node kinds) and the remap curve of
+// routings and Remap nodes.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "engine/clip/sequencer/sequencer_params.hpp"
@@ -53,13 +54,38 @@ struct RemapCurve {
   friend bool operator==(const RemapCurve&, const RemapCurve&) = default;
 };
 
+struct NoiseParams {
+  float detail = 0.5f;  // spatial frequency: higher is finer variation across the frame
+  float speed = 0.5f;   // how fast the noise changes over time
+  float level = 1.0f;   // amplitude multiplier
+  std::uint32_t seed = 0;
+  bool sync_across_lasers = false;  // true: every laser shows the same noise
+
+  friend bool operator==(const NoiseParams&, const NoiseParams&) = default;
+};
+
+// Diagnostic texts: the type name and each field in declaration order,
+// "NoiseParams { detail: 0.5, speed: 0.5, level: 1.0, seed: 0, sync_across_lasers: false }";
+// an output mode is its name.
+std::string to_string(AudioOutputMode v);
+std::string to_string(const AudioParams& v);
+std::string to_string(const EnvelopeParams& v);
+std::string to_string(const NoiseParams& v);
+std::string to_string(const RemapCurve& v);
+
+// JSON: objects with every key, in declaration order; reading also takes
+// the positional array form. Required on reading: "gain", "fall",
+// "freq_low", "freq_high" of audio settings; both envelope keys; "detail",
+// "speed", "level", "seed" of noise settings; a curve's "keyframes".
 json::Status read_json(json::Reader& r, const json::Value& v, AudioOutputMode& out);
 json::Status read_json(json::Reader& r, const json::Value& v, AudioParams& out);
 json::Status read_json(json::Reader& r, const json::Value& v, EnvelopeParams& out);
+json::Status read_json(json::Reader& r, const json::Value& v, NoiseParams& out);
 json::Status read_json(json::Reader& r, const json::Value& v, RemapCurve& out);
 void write_json(json::Writer& w, AudioOutputMode v);
 void write_json(json::Writer& w, const AudioParams& v);
 void write_json(json::Writer& w, const EnvelopeParams& v);
+void write_json(json::Writer& w, const NoiseParams& v);
 void write_json(json::Writer& w, const RemapCurve& v);
 
 }  // namespace quorvexia::engine::clip

@@ -210,6 +210,13 @@ struct ParameterOwner {
 // "Modulator" resolves to OwnerKind::Modulator; its data comes separately.
 std::optional<OwnerKind> owner_kind_from_name(std::string_view name);
 
+// The parameter as the owner's components see it: for the colour owners
+// (Color, DotColor) ColorLevel is ColorLightness; every other pair is itself.
+constexpr ParameterType canonical_parameter(const ParameterOwner& owner, ParameterType param) {
+  const bool colour = owner.kind == OwnerKind::Color || owner.kind == OwnerKind::DotColor;
+  return colour && param == ParameterType::ColorLevel ? ParameterType::ColorLightness : param;
+}
+
 // ---- targets ------------------------------------------------------------------
 
 // The parameter that a routing, an automation lane or a control drives.
