@@ -151,8 +151,9 @@ bool occluded(const TriangleGrid& grid, const ObjContent& mesh, const ScreenPoin
   const std::size_t cell = row * kGrid + col;
   for (std::size_t k = grid.offsets[cell]; k < grid.offsets[cell + 1]; ++k) {
     const ProjectedTriangle& t = grid.triangles[grid.cells[k]];
-    if (own_geometry(mesh, t.face, key)) continue;
+    // The bounding box first: it is the cheaper of the two skip tests.
     if (p.x < t.min_x || p.x > t.max_x || p.y < t.min_y || p.y > t.max_y) continue;
+    if (own_geometry(mesh, t.face, key)) continue;
     const float e1x = t.x[1] - t.x[0], e1y = t.y[1] - t.y[0];
     const float e2x = t.x[2] - t.x[0], e2y = t.y[2] - t.y[0];
     const float epx = p.x - t.x[0], epy = p.y - t.y[0];
