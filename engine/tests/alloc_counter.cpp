@@ -8,7 +8,7 @@ namespace {
 std::atomic<std::size_t> g_allocations{0};
 }  // namespace
 
-std::size_t quorvexia::engine::testing::allocation_count() {
+std::size_t quorvexia::engine::test::allocation_count() {
   return g_allocations.load(std::memory_order_relaxed);
 }
 

@@ -4,9 +4,9 @@
 
 #include <cstddef>
 
-namespace quorvexia::engine::testing {
+namespace quorvexia::engine::test {
 
 // Allocations through operator new so far, on every thread.
 std::size_t allocation_count();
 
-}  // namespace quorvexia::engine::testing
+}  // namespace quorvexia::engine::test

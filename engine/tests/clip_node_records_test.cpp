@@ -20,7 +20,7 @@ namespace qc = quorvexia::engine::clip;
 namespace qj = quorvexia::engine::json;
 using quorvexia::engine::CurveType;
 
-namespace {
+namespace clip_node_records_test {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -563,4 +563,4 @@ TEST(ClipDrawDocument, DocumentFormAndSharing) {
   EXPECT_TRUE(qc::DrawDocument{}.objects().empty());
 }
 
-}  // namespace
+}  // namespace clip_node_records_test

@@ -6,24 +6,15 @@
 #include "engine/clip/macros/macro_target.hpp"
 #include "engine/clip/modulation/parameter.hpp"
 #include "engine/json/record.hpp"
+#include "json_test_support.hpp"
 
 namespace qj = quorvexia::engine::json;
 using namespace quorvexia::engine::clip;
 
-namespace {
+using quorvexia::engine::test::read_error;
+using quorvexia::engine::test::read_ok;
 
-template <class T>
-std::string read_error(std::string_view text) {
-  auto r = qj::from_text_tree<T>(text);
-  return r ? "ok" : r.error().message;
-}
-
-template <class T>
-T read_ok(std::string_view text) {
-  auto r = qj::from_text_tree<T>(text);
-  EXPECT_TRUE(r.has_value()) << text << ": " << (r ? "" : r.error().message);
-  return r ? *r : T{};
-}
+namespace clip_parameter_names_test {
 
 std::string quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
 
@@ -245,4 +236,4 @@ TEST(ClipMacroTarget, EqualityAndHashCoverFormAndEveryField) {
   EXPECT_EQ(to_string(a), "NodeInput { node_stable_id: 4, input_key: \"gain\" }");
 }
 
-}  // namespace
+}  // namespace clip_parameter_names_test

@@ -6,7 +6,7 @@
 #include "engine/frame/color.hpp"
 
 namespace quorvexia::engine {
-namespace {
+namespace frame_color_test {
 
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
@@ -100,5 +100,5 @@ TEST(CurveTypeNames, RoundTrip) {
   EXPECT_EQ(curve_type_from_name("linear"), std::nullopt);
 }
 
-}  // namespace
+}  // namespace frame_color_test
 }  // namespace quorvexia::engine

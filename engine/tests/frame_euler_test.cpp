@@ -10,11 +10,11 @@
 #include "engine/tests/frame_test_support.hpp"
 
 namespace quorvexia::engine {
-namespace {
+namespace frame_euler_test {
 
-using test::line;
-using test::reversed;
-using test::same;
+using quorvexia::engine::test::line;
+using quorvexia::engine::test::reversed;
+using quorvexia::engine::test::same;
 
 // Transitions between consecutive strokes whose ends do not meet.
 std::size_t open_jumps(const PathFrame& frame) {
@@ -206,5 +206,5 @@ TEST(OrderAndReversePaths, DropsEmptyStrokesAndRoutes) {
   EXPECT_EQ(order_and_reverse_paths({Stroke{}, plus[0]}), PathFrame{plus[0]});
 }
 
-}  // namespace
+}  // namespace frame_euler_test
 }  // namespace quorvexia::engine

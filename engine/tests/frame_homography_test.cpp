@@ -6,7 +6,7 @@
 #include "engine/frame/homography.hpp"
 
 namespace quorvexia::engine {
-namespace {
+namespace frame_homography_test {
 
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -162,5 +162,5 @@ TEST(Homography, NonFiniteResultsAreEmpty) {
   EXPECT_EQ(Homography::from_corners(broken).map(0.5f, 0.5f), std::nullopt);
 }
 
-}  // namespace
+}  // namespace frame_homography_test
 }  // namespace quorvexia::engine

@@ -9,19 +9,17 @@
 #include "engine/frame/frame.hpp"
 #include "engine/frame/homography.hpp"
 #include "engine/json/record.hpp"
+#include "json_test_support.hpp"
 
 namespace quorvexia::engine {
-namespace {
+namespace frame_json_test {
 
 namespace qj = json;
 
 DarkRunSplitting on(std::uint64_t min_run) { return DarkRunSplitting{DarkRunSplitting::On{min_run}}; }
 const DarkRunSplitting kOff{};
 
-template <class T>
-std::string error_of(const std::expected<T, qj::Error>& r) {
-  return r ? std::string("<no error>") : r.error().message;
-}
+using quorvexia::engine::test::error_text;
 
 TEST(DarkRunSplittingJson, Reading) {
   struct Case {
@@ -65,13 +63,13 @@ TEST(DarkRunSplittingJson, ReadingErrors) {
       {"null", "invalid type: unit value, expected internally tagged enum DarkRunSplitting"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(error_of(qj::from_text<DarkRunSplitting>(c.text)), c.message) << c.text;
-    EXPECT_EQ(error_of(qj::from_text_tree<DarkRunSplitting>(c.text)), c.message) << c.text;
+    EXPECT_EQ(error_text(qj::from_text<DarkRunSplitting>(c.text)), c.message) << c.text;
+    EXPECT_EQ(error_text(qj::from_text_tree<DarkRunSplitting>(c.text)), c.message) << c.text;
   }
   // Repeated keys reach the reader only from text; a tree keeps the last one.
-  EXPECT_EQ(error_of(qj::from_text<DarkRunSplitting>(R"({"mode":"On","min_run":1,"min_run":2})")),
+  EXPECT_EQ(error_text(qj::from_text<DarkRunSplitting>(R"({"mode":"On","min_run":1,"min_run":2})")),
             "duplicate field `min_run`");
-  EXPECT_EQ(error_of(qj::from_text<DarkRunSplitting>(R"({"mode":"On","mode":"Off"})")),
+  EXPECT_EQ(error_text(qj::from_text<DarkRunSplitting>(R"({"mode":"On","mode":"Off"})")),
             "duplicate field `mode`");
   EXPECT_EQ(qj::from_text_tree<DarkRunSplitting>(R"({"mode":"On","min_run":1,"min_run":2})"), on(2));
 
@@ -144,10 +142,10 @@ TEST(LaserCornersJson, ReadingErrors) {
       {"[[0,0],[1,0],[0,1],[1,1],[2,2]]", "invalid length 5, expected fewer elements in array"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(error_of(qj::from_text_tree<LaserCorners>(c.text)), c.message) << c.text;
+    EXPECT_EQ(error_text(qj::from_text_tree<LaserCorners>(c.text)), c.message) << c.text;
   }
   EXPECT_EQ(
-      error_of(qj::from_text<LaserCorners>(
+      error_text(qj::from_text<LaserCorners>(
           R"({"top_left":[0,0],"top_left":[0,0],"top_right":[1,0],"bottom_left":[0,1],"bottom_right":[1,1]})")),
       "duplicate field `top_left`");
 }
@@ -172,7 +170,7 @@ TEST(LaserCornersJson, Writing) {
       text,
       R"({"top_left":[0.0,0.0],"top_right":[1.0,null],"bottom_left":[0.0,1.0],"bottom_right":[1.0,1.0]})");
   const auto back = qj::from_text_tree<LaserCorners>(text);
-  EXPECT_EQ(error_of(back), "invalid type: unit value, expected f32");
+  EXPECT_EQ(error_text(back), "invalid type: unit value, expected f32");
   EXPECT_EQ(back.error().path, "top_right[1]");
 }
 
@@ -184,10 +182,10 @@ TEST(CurveTypeJson, NamesAndErrors) {
     EXPECT_EQ(qj::from_text_tree<CurveType>(text), kind);
   }
   EXPECT_EQ(qj::from_text_tree<CurveType>(R"({"Hold":null})"), CurveType::Hold);
-  EXPECT_EQ(error_of(qj::from_text_tree<CurveType>(R"("Smooth")")),
+  EXPECT_EQ(error_text(qj::from_text_tree<CurveType>(R"("Smooth")")),
             "unknown variant `Smooth`, expected one of `Linear`, `SineIn`, `SineOut`, `SineInOut`, `Hold`, "
             "`ExponentialIn`, `ExponentialOut`, `BounceIn`, `BounceOut`");
 }
 
-}  // namespace
+}  // namespace frame_json_test
 }  // namespace quorvexia::engine

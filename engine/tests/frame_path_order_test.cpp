@@ -9,12 +9,12 @@
 #include "engine/tests/frame_test_support.hpp"
 
 namespace quorvexia::engine {
-namespace {
+namespace frame_path_order_test {
 
-using test::dark;
-using test::line;
-using test::lit;
-using test::reversed;
+using quorvexia::engine::test::dark;
+using quorvexia::engine::test::line;
+using quorvexia::engine::test::lit;
+using quorvexia::engine::test::reversed;
 
 Stroke of_points(std::vector<PathPoint> pts, bool trimmed = false, bool preordered = false) {
   return Stroke{std::move(pts), trimmed, preordered};
@@ -317,11 +317,11 @@ TEST(FlattenWithBlanking, BlankTravelPoints) {
   EXPECT_TRUE(flatten_paths_with_blanking(PathFrame{}).empty());
 }
 
-}  // namespace
+}  // namespace frame_path_order_test
 }  // namespace quorvexia::engine
 
 namespace quorvexia::engine {
-namespace {
+namespace frame_path_order_test {
 
 // Straightforward versions of the ordering searches, recounting every cost in
 // full, against which the optimised ones must agree bit for bit.
@@ -519,5 +519,5 @@ TEST(OrderingAgreesWithPlainRecount, NearestNeighbourTwoOpt) {
   }
 }
 
-}  // namespace
+}  // namespace frame_path_order_test
 }  // namespace quorvexia::engine

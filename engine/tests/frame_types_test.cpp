@@ -8,9 +8,9 @@
 #include "engine/tests/frame_test_support.hpp"
 
 namespace quorvexia::engine {
-namespace {
+namespace frame_types_test {
 
-using test::line;
+using quorvexia::engine::test::line;
 
 AuthoredPoint authored(float x, float y, bool blanked = false) {
   return AuthoredPoint{x, y, 10, 20, 30, blanked};
@@ -158,5 +158,5 @@ TEST(StrokeClosed, EndsWithinTolerance) {
   EXPECT_TRUE(deep.is_closed());
 }
 
-}  // namespace
+}  // namespace frame_types_test
 }  // namespace quorvexia::engine

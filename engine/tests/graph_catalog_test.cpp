@@ -20,7 +20,7 @@ namespace config = qg::config;
 namespace kinds = qg::kinds;
 using CF = qg::ConfigField;
 
-namespace {
+namespace graph_catalog_test {
 
 std::vector<std::string_view> kind_names(const std::vector<qg::NodeKind>& ks) {
   std::vector<std::string_view> out;
@@ -197,8 +197,24 @@ TEST(Catalog, ConstructorsBuildFreshValues) {
   ASSERT_TRUE(a.get_if<kinds::Draw>()->document.has_value());
   EXPECT_FALSE(a.get_if<kinds::Draw>()->document->shares_with(*b.get_if<kinds::Draw>()->document));
   EXPECT_EQ(a, b);
-  // Every constructor gives equal kinds on every call.
-  for (const catalog::CatalogEntry& e : catalog::entries()) EXPECT_EQ(e.constructor(), e.constructor());
+  // Every constructor gives equal kinds on every call, and kinds from
+  // different entries never compare equal (so the equality above is not
+  // vacuous, and no two entries build the same node).
+  std::vector<qg::NodeKind> first;
+  std::vector<qg::NodeKind> second;
+  for (const catalog::CatalogEntry& e : catalog::entries()) {
+    first.push_back(e.constructor());
+    second.push_back(e.constructor());
+  }
+  for (std::size_t i = 0; i < first.size(); ++i) {
+    for (std::size_t j = 0; j < second.size(); ++j) {
+      if (i == j) {
+        EXPECT_EQ(first[i], second[j]) << first[i].name();
+      } else {
+        EXPECT_NE(first[i], second[j]) << first[i].name() << " and " << second[j].name();
+      }
+    }
+  }
 }
 
 TEST(Catalog, LaserDependenceOfNewNodes) {
@@ -237,4 +253,4 @@ TEST(Catalog, PortVariants) {
   EXPECT_EQ(qg::schema_for(variants[1]).inputs[0].label, "R");
 }
 
-}  // namespace
+}  // namespace graph_catalog_test

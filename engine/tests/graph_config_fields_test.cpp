@@ -22,7 +22,7 @@ namespace config = qg::config;
 namespace kinds = qg::kinds;
 using CF = qg::ConfigField;
 
-namespace {
+namespace graph_config_fields_test {
 
 qj::Value json(std::string_view text) {
   auto v = qj::parse(text);
@@ -461,4 +461,4 @@ TEST(InputHelp, InputsWithHelpTexts) {
   EXPECT_EQ(actual, sorted_expected);
 }
 
-}  // namespace
+}  // namespace graph_config_fields_test

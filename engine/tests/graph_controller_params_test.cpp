@@ -8,7 +8,7 @@
 
 namespace qg = quorvexia::engine::graph;
 
-namespace {
+namespace graph_controller_params_test {
 
 TEST(GraphControllerParams, DefaultsOfTheThreeRecords) {
   const qg::DmxInputParams dmx;
@@ -113,4 +113,4 @@ TEST(GraphControllerParams, EqualityComparesEveryFieldWithoutNormalising) {
   EXPECT_NE(m, (qg::MidiInputParams{0, qg::MidiInputSource::Cc, 2}));
 }
 
-}  // namespace
+}  // namespace graph_controller_params_test

@@ -8,9 +8,9 @@
 #include "engine/tests/graph_eval_test_util.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_eval_channels_test {
 
-using testing::GraphBuilder;
+using quorvexia::engine::graph::test::GraphBuilder;
 
 constexpr float kEps = 1e-6f;
 
@@ -239,5 +239,5 @@ TEST(GraphEvalChannels, ColourLoopThroughToChannelsReadsBlackAtReEntry) {
   }
 }
 
-}  // namespace
+}  // namespace graph_eval_channels_test
 }  // namespace quorvexia::engine::graph

@@ -3,9 +3,9 @@
 #include "engine/tests/graph_eval_test_util.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_eval_color_test {
 
-using testing::GraphBuilder;
+using quorvexia::engine::graph::test::GraphBuilder;
 
 RgbF colour_of(ColorSpace space, float c0, float c1, float c2) {
   GraphBuilder b;
@@ -79,5 +79,5 @@ TEST(GraphEvalColor, NonColourNodesAndCyclesGiveBlack) {
   EXPECT_EQ(c.at(0).g, 1.0f);
 }
 
-}  // namespace
+}  // namespace graph_eval_color_test
 }  // namespace quorvexia::engine::graph

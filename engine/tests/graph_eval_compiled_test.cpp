@@ -3,9 +3,9 @@
 #include "engine/tests/graph_eval_test_util.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_eval_compiled_test {
 
-using testing::GraphBuilder;
+using quorvexia::engine::graph::test::GraphBuilder;
 
 TEST(GraphEvalCompiled, ResolvesWiresToPositionsAndKeepsDefaults) {
   GraphBuilder b;
@@ -111,5 +111,5 @@ TEST(GraphEvalCompiled, RefreshDefaultsOnlyWhenStructureIsUnchanged) {
   EXPECT_FALSE(cg.refresh_defaults_from(params.graph(out)));
 }
 
-}  // namespace
+}  // namespace graph_eval_compiled_test
 }  // namespace quorvexia::engine::graph

@@ -3,9 +3,9 @@
 #include "engine/tests/graph_eval_test_util.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_eval_evaluator_test {
 
-using testing::GraphBuilder;
+using quorvexia::engine::graph::test::GraphBuilder;
 
 FrameGraph one_point_frame(float x) {
   return FrameGraph{FrameSegment{FrameSegment::Point{x, 0.0f, 255, 255, 255}}};
@@ -238,5 +238,5 @@ TEST(GraphEvalEvaluator, LongChainsStopAtTheNestingLimitInsteadOfOverflowing) {
   EXPECT_TRUE(r.error().is<EvalError::TooDeep>());
 }
 
-}  // namespace
+}  // namespace graph_eval_evaluator_test
 }  // namespace quorvexia::engine::graph

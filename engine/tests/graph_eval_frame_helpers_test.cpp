@@ -3,7 +3,7 @@
 #include "engine/graph/ops/frame_helpers.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_eval_frame_helpers_test {
 
 FrameSegment stroke(std::vector<PathPoint> points) { return FrameSegment{Stroke{std::move(points)}}; }
 FrameSegment point(float x, float y, std::uint8_t r = 255, std::uint8_t g = 255, std::uint8_t b = 255) {
@@ -81,5 +81,5 @@ TEST(GraphEvalFrameHelpers, Corners) {
   }
 }
 
-}  // namespace
+}  // namespace graph_eval_frame_helpers_test
 }  // namespace quorvexia::engine::graph

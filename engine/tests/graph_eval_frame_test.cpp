@@ -6,9 +6,9 @@
 #include "engine/tests/graph_eval_test_util.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_eval_frame_test {
 
-using testing::GraphBuilder;
+using quorvexia::engine::graph::test::GraphBuilder;
 
 Frame frame_of(std::initializer_list<float> xs) {
   FrameGraph f;
@@ -181,5 +181,5 @@ TEST(GraphEvalFrame, SpectrumBarCountAndDotterColourCount) {
   }
 }
 
-}  // namespace
+}  // namespace graph_eval_frame_test
 }  // namespace quorvexia::engine::graph

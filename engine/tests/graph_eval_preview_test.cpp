@@ -3,9 +3,9 @@
 #include "engine/tests/graph_eval_test_util.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_eval_preview_test {
 
-using testing::GraphBuilder;
+using quorvexia::engine::graph::test::GraphBuilder;
 
 Scalar varying(std::vector<float> v) { return Scalar::varying(std::move(v)); }
 
@@ -93,5 +93,5 @@ TEST(GraphEvalPreview, FocusedFrameNode) {
   EXPECT_NE(EvaluatorTestAccess::cached_frame(ev, b.pos(dup)), nullptr);
 }
 
-}  // namespace
+}  // namespace graph_eval_preview_test
 }  // namespace quorvexia::engine::graph

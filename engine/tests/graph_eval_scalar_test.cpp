@@ -6,9 +6,9 @@
 #include "engine/tests/graph_eval_test_util.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_eval_scalar_test {
 
-using testing::GraphBuilder;
+using quorvexia::engine::graph::test::GraphBuilder;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 // One node of `kind` with its inputs set in order, then an Output node.
@@ -237,5 +237,5 @@ TEST(GraphEvalScalar, AudioInputModes) {
             (std::vector{2.f, 4.f, 6.f}));
 }
 
-}  // namespace
+}  // namespace graph_eval_scalar_test
 }  // namespace quorvexia::engine::graph

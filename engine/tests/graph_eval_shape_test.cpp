@@ -8,12 +8,12 @@
 #include "engine/tests/graph_eval_test_util.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_eval_shape_test {
 
 using clip::ResolutionSetting;
 using clip::ShapeKind;
 using clip::ShapeSettings;
-using testing::GraphBuilder;
+using quorvexia::engine::graph::test::GraphBuilder;
 
 const Stroke& only_stroke(const FrameGraph& f) {
   static const Stroke kNone;
@@ -239,5 +239,5 @@ TEST(GraphEvalShape, ParametricCurvePointsAndColours) {
   }
 }
 
-}  // namespace
+}  // namespace graph_eval_shape_test
 }  // namespace quorvexia::engine::graph

@@ -3,9 +3,9 @@
 #include "engine/tests/graph_eval_test_util.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_eval_stateful_test {
 
-using testing::GraphBuilder;
+using quorvexia::engine::graph::test::GraphBuilder;
 
 TEST(GraphEvalStateful, EnvelopeTriggerWaitsForItsTimeAndShowsProgress) {
   GraphBuilder b;
@@ -74,5 +74,5 @@ TEST(GraphEvalStateful, LaserChaseDimsOnlyWithSeveralLasers) {
   EXPECT_LE(b7, 1.0f);
 }
 
-}  // namespace
+}  // namespace graph_eval_stateful_test
 }  // namespace quorvexia::engine::graph

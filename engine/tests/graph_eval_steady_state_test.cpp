@@ -13,9 +13,9 @@
 #include "engine/tests/graph_eval_test_util.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_eval_steady_state_test {
 
-using testing::GraphBuilder;
+using quorvexia::engine::graph::test::GraphBuilder;
 
 struct MixedGraph {
   CompiledGraph compiled;
@@ -113,13 +113,13 @@ TEST(GraphEvalSteadyState, ATickAllocatesNothingOnceTheFramesHaveSettled) {
     EXPECT_FALSE((*f)->empty()) << "node " << node;
   }
 
-  const std::size_t before = quorvexia::engine::testing::allocation_count();
+  const std::size_t before = quorvexia::engine::test::allocation_count();
   for (int tick = 240; tick < 360; ++tick) {
     advance(sources, tick);
     auto frame = ev.evaluate_frame_with_sources(g.compiled, sources);
     ASSERT_TRUE(frame.has_value());
   }
-  EXPECT_EQ(quorvexia::engine::testing::allocation_count() - before, 0u);
+  EXPECT_EQ(quorvexia::engine::test::allocation_count() - before, 0u);
 }
 
 TEST(GraphEvalSteadyState, ReusedStorageGivesTheSameFramesAndLeavesHeldFramesAlone) {
@@ -145,5 +145,5 @@ TEST(GraphEvalSteadyState, ReusedStorageGivesTheSameFramesAndLeavesHeldFramesAlo
   EXPECT_EQ(*list, **fresh.evaluate_frame_with_sources(g.compiled, sources_at(90)));
 }
 
-}  // namespace
+}  // namespace graph_eval_steady_state_test
 }  // namespace quorvexia::engine::graph

@@ -11,7 +11,7 @@
 #include "engine/graph/model/node_graph.hpp"
 #include "engine/tests/evaluator_test_access.hpp"
 
-namespace quorvexia::engine::graph::testing {
+namespace quorvexia::engine::graph::test {
 
 struct GraphBuilder {
   NodeList nodes;
@@ -49,4 +49,4 @@ struct GraphBuilder {
   }
 };
 
-}  // namespace quorvexia::engine::graph::testing
+}  // namespace quorvexia::engine::graph::test

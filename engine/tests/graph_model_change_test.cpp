@@ -9,7 +9,7 @@ using namespace quorvexia::engine::graph;
 using namespace quorvexia::engine::graph::test;
 namespace clip = quorvexia::engine::clip;
 
-namespace {
+namespace graph_model_change_test {
 
 // Oscillator (0), Circle (1), Output (2); the circle feeds the output.
 NodeGraph base() {
@@ -124,4 +124,4 @@ TEST(GraphModelChange, VariantsCarryTheirFields) {
   EXPECT_EQ((GraphChange{GraphChange::DeleteNodes{std::nullopt, 4}}).label(), "Delete 4 Nodes");
 }
 
-}  // namespace
+}  // namespace graph_model_change_test

@@ -9,7 +9,7 @@
 using namespace quorvexia::engine::graph;
 using namespace quorvexia::engine::graph::test;
 
-namespace {
+namespace graph_model_document_test {
 
 TEST(GraphModelDocument, DefaultGraphWiresOscillatorThroughCurveToOutput) {
   const NodeGraph g = NodeGraph::default_graph();
@@ -186,4 +186,4 @@ TEST(GraphModelDocument, AddNodeTakesLargestIdPlusOne) {
   EXPECT_EQ(full.nodes().size(), 1u);
 }
 
-}  // namespace
+}  // namespace graph_model_document_test

@@ -11,7 +11,7 @@ using namespace quorvexia::engine::graph;
 using namespace quorvexia::engine::graph::test;
 namespace clip = quorvexia::engine::clip;
 
-namespace {
+namespace graph_model_edits_test {
 
 const std::vector<std::string> kOscInputs{"cycles", "phase",    "phase_offset",
                                           "level",  "exponent", "pulse_width"};
@@ -245,4 +245,4 @@ TEST(GraphModelEdits, PositionalImport) {
   EXPECT_TRUE(NodeGraph::from_positional_nodes({}, 0).nodes().empty());
 }
 
-}  // namespace
+}  // namespace graph_model_edits_test

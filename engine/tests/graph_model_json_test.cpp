@@ -7,12 +7,13 @@
 #include "engine/graph/model/graph_json.hpp"
 #include "engine/json/value.hpp"
 #include "graph_model_test_support.hpp"
+#include "json_test_support.hpp"
 
 using namespace quorvexia::engine::graph;
 using namespace quorvexia::engine::graph::test;
 namespace json = quorvexia::engine::json;
 
-namespace {
+namespace graph_model_json_test {
 
 // Reads a graph the way every caller does: parse, document tree, read.
 std::expected<NodeGraph, json::Error> read_tree(std::string_view text) {
@@ -20,11 +21,6 @@ std::expected<NodeGraph, json::Error> read_tree(std::string_view text) {
   EXPECT_TRUE(parsed) << text;
   if (!parsed) return std::unexpected(json::Error{"parse failed"});
   return graph_from_json_value(json::to_tree(std::move(*parsed)));
-}
-
-std::string read_error(std::string_view text) {
-  auto g = read_tree(text);
-  return g ? std::string("<no error>") : g.error().message;
 }
 
 // One Output node (id 2) at (-200, 0.1) fed from node 1, with one
@@ -151,7 +147,7 @@ TEST(GraphModelJson, ReadingFailuresCarryTheirMessages) {
        "unknown variant `Bogus`, expected one of "},
   };
   for (const Case& c : cases) {
-    const std::string message = read_error(c.text);
+    const std::string message = quorvexia::engine::test::error_text(read_tree(c.text));
     if (std::string_view(c.name).starts_with("unknown kind"))
       EXPECT_TRUE(message.starts_with(c.message)) << c.name << ": " << message;
     else
@@ -252,4 +248,4 @@ TEST(GraphModelJson, FileTextNeverHoldsNonFiniteNumbers) {
   EXPECT_EQ(file->nodes()[0].position, (NodePosition{-200.0f, 0.0f}));
 }
 
-}  // namespace
+}  // namespace graph_model_json_test

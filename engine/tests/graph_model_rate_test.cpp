@@ -11,7 +11,7 @@ using namespace quorvexia::engine::graph;
 using namespace quorvexia::engine::graph::test;
 namespace clip = quorvexia::engine::clip;
 
-namespace {
+namespace graph_model_rate_test {
 
 TEST(GraphModelRates, InputRatesByKindAndKey) {
   struct Case {
@@ -175,4 +175,4 @@ TEST(GraphModelReachability, UpstreamSets) {
   EXPECT_EQ(reach(1, {{1, {2}}, {2, {1, 3}}, {4, {1}}}), (std::set<std::uint64_t>{1, 2, 3}));
 }
 
-}  // namespace
+}  // namespace graph_model_rate_test

@@ -11,7 +11,7 @@
 using namespace quorvexia::engine::graph;
 using namespace quorvexia::engine::graph::test;
 
-namespace {
+namespace graph_model_validation_test {
 
 NodeGraph graph_of(std::vector<NodeSpec> nodes, std::uint64_t output) {
   return NodeGraph(std::move(nodes), output);
@@ -272,4 +272,4 @@ TEST(GraphModelValidation, FxInputWiredToOutput) {
   EXPECT_FALSE(loop.is_fx_input_wired_to_output());
 }
 
-}  // namespace
+}  // namespace graph_model_validation_test

@@ -13,7 +13,7 @@ namespace qc = quorvexia::engine::clip;
 namespace qj = quorvexia::engine::json;
 namespace kinds = qg::kinds;
 
-namespace {
+namespace graph_node_kind_json_test {
 
 // The outcome of reading `text` as a node kind: the compact text written back
 // by the text writer, or "!" followed by the error message.
@@ -419,4 +419,4 @@ TEST(GraphNodeKindJson, ErrorsNameThePathOfTheFailingValue) {
   EXPECT_EQ(unknown, std::vector<std::string>{"Noise/seed"});
 }
 
-}  // namespace
+}  // namespace graph_node_kind_json_test

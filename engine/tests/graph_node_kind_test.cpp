@@ -15,7 +15,7 @@ namespace qg = quorvexia::engine::graph;
 namespace qc = quorvexia::engine::clip;
 namespace kinds = qg::kinds;
 
-namespace {
+namespace graph_node_kind_test {
 
 qg::NodeKind kind_named(std::string_view name) {
   const auto ordinal = qg::node_kind_ordinal(name);
@@ -328,4 +328,4 @@ TEST(GraphNodeKind, DrawDocumentsCompareBySharingOrContent) {
   EXPECT_EQ(shared, shared.clone());
 }
 
-}  // namespace
+}  // namespace graph_node_kind_test

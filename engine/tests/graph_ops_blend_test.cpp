@@ -9,7 +9,7 @@
 #include "engine/graph/ops/blend.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_ops_blend_test {
 
 FrameSegment stroke(std::vector<PathPoint> pts, bool trimmed = false, bool preordered = false) {
   Stroke s;
@@ -196,5 +196,5 @@ TEST(Blend, SignatureArrangeAndCursor) {
   EXPECT_EQ(cursor.sample(0.1f), square.back());
 }
 
-}  // namespace
+}  // namespace graph_ops_blend_test
 }  // namespace quorvexia::engine::graph

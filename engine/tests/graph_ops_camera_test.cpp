@@ -7,7 +7,7 @@
 #include "engine/graph/ops/camera.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_ops_camera_test {
 
 PathPoint pt(float x, float y, float z, std::uint8_t c = 200) { return PathPoint{x, y, z, c, c, c}; }
 
@@ -141,5 +141,5 @@ TEST(Camera, PerPointRollTwistsAlongThePath) {
   EXPECT_NEAR(as_stroke(tilted[0]).points[0].x, 0.5f * 2.0f / 3.0f, 1e-6f);
 }
 
-}  // namespace
+}  // namespace graph_ops_camera_test
 }  // namespace quorvexia::engine::graph

@@ -8,7 +8,7 @@
 #include "engine/graph/ops/colorize.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_ops_colorize_test {
 
 ColorArg uniform(float r, float g, float b, std::size_t count = 1000) {
   return ColorArg{ColorArg::Uniform{RgbF{r, g, b}, count}};
@@ -138,5 +138,5 @@ TEST(Colorize, OpenStrokesFadeAtTheirEnds) {
   EXPECT_LT(std::get<Stroke>(cut[0].value).points[0].r, 255);
 }
 
-}  // namespace
+}  // namespace graph_ops_colorize_test
 }  // namespace quorvexia::engine::graph

@@ -7,7 +7,7 @@
 #include "engine/graph/ops/dotter.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_ops_dotter_test {
 
 FrameSegment stroke(std::vector<std::pair<float, float>> xy, bool trimmed = false) {
   Stroke s;
@@ -185,5 +185,5 @@ TEST(Dotter, SinglePointsRunsAndColours) {
   EXPECT_FLOAT_EQ(dots[0].x, 1.5f);
 }
 
-}  // namespace
+}  // namespace graph_ops_dotter_test
 }  // namespace quorvexia::engine::graph

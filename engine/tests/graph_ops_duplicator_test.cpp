@@ -8,7 +8,7 @@
 #include "engine/graph/ops/duplicator.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_ops_duplicator_test {
 
 using clip::MirrorMode;
 
@@ -155,5 +155,5 @@ TEST(Duplicator, BudgetDropsTrailingSegments) {
   EXPECT_EQ(frame.size(), 1u);
 }
 
-}  // namespace
+}  // namespace graph_ops_duplicator_test
 }  // namespace quorvexia::engine::graph

@@ -12,9 +12,9 @@
 #include "engine/tests/alloc_counter.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_ops_into_blend_test {
 
-using testing::allocation_count;
+using quorvexia::engine::test::allocation_count;
 
 PathPoint pt(float x, float y, float z = 0.0f, std::uint8_t c = 200) { return PathPoint{x, y, z, c, c, c}; }
 
@@ -228,5 +228,5 @@ TEST(GraphOpsIntoBlend, ArrangeInto) {
   }
 }
 
-}  // namespace
+}  // namespace graph_ops_into_blend_test
 }  // namespace quorvexia::engine::graph

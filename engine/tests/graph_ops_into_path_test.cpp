@@ -18,14 +18,14 @@
 #include "engine/tests/alloc_counter.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_ops_into_path_test {
 
 using clip::MirrorMode;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-std::size_t allocations() { return quorvexia::engine::testing::allocation_count(); }
+std::size_t allocations() { return quorvexia::engine::test::allocation_count(); }
 
 PathPoint pt(float x, float y, std::uint8_t r = 200, std::uint8_t g = 120, std::uint8_t b = 40) {
   return PathPoint{x, y, 0.0f, r, g, b};
@@ -261,5 +261,5 @@ TEST(GraphOpsIntoPath, DotterBoundsDotsOfHugeAndNonFinitePaths) {
   }
 }
 
-}  // namespace
+}  // namespace graph_ops_into_path_test
 }  // namespace quorvexia::engine::graph

@@ -18,9 +18,9 @@
 #include "engine/tests/alloc_counter.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_ops_into_transform_test {
 
-using quorvexia::engine::testing::allocation_count;
+using quorvexia::engine::test::allocation_count;
 
 bool same_bits(float a, float b) {
   return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
@@ -265,5 +265,5 @@ TEST(GraphOpsIntoTransform, ArcLengthsAndCornersIntoAReusedVector) {
   }
 }
 
-}  // namespace
+}  // namespace graph_ops_into_transform_test
 }  // namespace quorvexia::engine::graph

@@ -14,7 +14,7 @@
 #include "engine/graph/ops/sequencer.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_ops_scalar_curve_test {
 
 using clip::KeyframeList;
 using clip::RandomRange;
@@ -296,5 +296,5 @@ TEST(GraphOpsScalarRemap, ReshapesThroughTheCurve) {
   }
 }
 
-}  // namespace
+}  // namespace graph_ops_scalar_curve_test
 }  // namespace quorvexia::engine::graph

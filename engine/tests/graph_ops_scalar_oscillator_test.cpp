@@ -15,7 +15,7 @@
 #include "engine/graph/ops/phasor.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_ops_scalar_oscillator_test {
 
 using clip::WaveformType;
 
@@ -413,5 +413,5 @@ TEST(GraphOpsScalarNoise, SlowNoiseKeepsMovingAfterDaysOfRunning) {
   }
 }
 
-}  // namespace
+}  // namespace graph_ops_scalar_oscillator_test
 }  // namespace quorvexia::engine::graph

@@ -13,7 +13,7 @@
 #include "engine/graph/ops/random.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_ops_scalar_stepping_test {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -290,5 +290,5 @@ TEST(GraphOpsScalarChase, ShuffleIsUniformPermutation) {
   EXPECT_TRUE(empty.empty());
 }
 
-}  // namespace
+}  // namespace graph_ops_scalar_stepping_test
 }  // namespace quorvexia::engine::graph

@@ -9,7 +9,7 @@
 #include "engine/graph/ops/trim.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_ops_trim_test {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -198,5 +198,5 @@ TEST(TrimPath, TailFadeDimsTowardsTheStart) {
   EXPECT_EQ(apply_animated_trim_path(single, 0.0f, 0.5f, 0.0f), apply_trim_path(single, 0.0f, 0.5f));
 }
 
-}  // namespace
+}  // namespace graph_ops_trim_test
 }  // namespace quorvexia::engine::graph

@@ -9,7 +9,7 @@
 
 using namespace quorvexia::engine::graph;
 
-namespace {
+namespace graph_port_schema_test {
 
 // Catalogue ordinals used below.
 enum Ordinal : std::uint8_t {
@@ -106,8 +106,6 @@ const InputSpec& input(const NodeSchema& s, std::string_view key) {
   EXPECT_TRUE(i.has_value()) << key;
   return s.inputs[i.value_or(0)];
 }
-
-}  // namespace
 
 TEST(PortSchema, EveryTableKeepsItsInvariants) {
   for (const auto& [ordinal, space, mode] : all_variants()) {
@@ -437,3 +435,5 @@ TEST(PortSchema, KindSettingsListConfigRowsThenExtras) {
     for (auto f : kind_settings_for_ordinal(o)) used.insert(f);
   EXPECT_EQ(used.size(), kConfigFieldCount);
 }
+
+}  // namespace graph_port_schema_test

@@ -12,7 +12,7 @@ namespace qg = quorvexia::engine::graph;
 using qg::RcVec;
 using qg::Scalar;
 
-namespace {
+namespace graph_scalar_test {
 
 TEST(GraphScalar, RcVecSharesAndCountsHolders) {
   RcVec a(std::vector<float>{1.0f, 2.0f});
@@ -123,14 +123,12 @@ TEST(GraphScalar, DoubleView) {
   EXPECT_FALSE(out[2].has_value());
 }
 
-}  // namespace
-
 TEST(GraphScalar, MakingAndDroppingPerPointValuesAllocatesNothingInSteadyState) {
   std::vector<float> buf(64, 1.0f);
   {
     RcVec warm(std::vector<float>(1, 0.0f));  // sets this thread's header list up
   }
-  const std::size_t before = quorvexia::engine::testing::allocation_count();
+  const std::size_t before = quorvexia::engine::test::allocation_count();
   for (int i = 0; i < 100; ++i) {
     RcVec v(std::move(buf));
     Scalar s = Scalar::varying(v);
@@ -139,6 +137,8 @@ TEST(GraphScalar, MakingAndDroppingPerPointValuesAllocatesNothingInSteadyState) 
     ASSERT_TRUE(back);
     buf = std::move(*back);
   }
-  EXPECT_EQ(quorvexia::engine::testing::allocation_count() - before, 0u);
+  EXPECT_EQ(quorvexia::engine::test::allocation_count() - before, 0u);
   EXPECT_EQ(buf.size(), 64u);
 }
+
+}  // namespace graph_scalar_test

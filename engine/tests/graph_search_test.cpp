@@ -15,7 +15,7 @@ namespace catalog = qg::catalog;
 namespace search = qg::catalog::search;
 namespace kinds = qg::kinds;
 
-namespace {
+namespace graph_search_test {
 
 std::optional<int> rank_of(const qg::NodeKind& kind, std::string_view query) {
   const auto r = search::search_rank(kind, catalog::description_of(kind), query);
@@ -185,4 +185,4 @@ TEST(CatalogSearch, Aliases) {
   EXPECT_EQ(with_aliases, 8u);
 }
 
-}  // namespace
+}  // namespace graph_search_test

@@ -18,11 +18,11 @@
 #include "engine/tests/graph_eval_test_util.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_shape_into_test {
 
 using clip::ShapeKind;
 using clip::ShapeSettings;
-using engine::testing::allocation_count;
+using quorvexia::engine::test::allocation_count;
 
 // A frame longer than any shape result (a sphere has at most 30 strokes),
 // mixing strokes with both flags set, authored runs and single points.
@@ -233,7 +233,7 @@ TEST(GraphShapeInto, SpectrumBarsMatchThePlainFormWithoutAllocatingAgain) {
 // source (an oscillator) and to a once-per-frame one (a phasor); the curve
 // takes per-point colour.
 TEST(GraphShapeInto, ShapeNodesMatchThePlainFormWithoutAllocatingAgain) {
-  graph::testing::GraphBuilder b;
+  graph::test::GraphBuilder b;
   const auto osc = b.add(kinds::Oscillator{});
   const auto phasor = b.add(kinds::Phasor{});
   struct Node {
@@ -295,5 +295,5 @@ TEST(GraphShapeInto, ShapeNodesMatchThePlainFormWithoutAllocatingAgain) {
   }
 }
 
-}  // namespace
+}  // namespace graph_shape_into_test
 }  // namespace quorvexia::engine::graph

@@ -21,7 +21,7 @@ using qc::ShapeSettings;
 using quorvexia::engine::PathPoint;
 using quorvexia::engine::Stroke;
 
-namespace {
+namespace graph_shape_test {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -692,4 +692,4 @@ TEST(SpectrumBars, NotchesBetweenBars) {
         }
 }
 
-}  // namespace
+}  // namespace graph_shape_test

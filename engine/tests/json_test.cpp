@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "engine/json/record.hpp"
+#include "json_test_support.hpp"
 
 namespace qj = quorvexia::engine::json;
 
-namespace {
+using quorvexia::engine::test::read_error;
+
+namespace json_test {
 
 // ---- a small record family used to exercise the generic reader -------------
 
@@ -39,36 +42,34 @@ struct Outer {
   friend bool operator==(const Outer&, const Outer&) = default;
 };
 
-}  // namespace
+}  // namespace json_test
 
 namespace quorvexia::engine::json {
 // Found by ordinary lookup from the generic templates (the test types live in
-// an anonymous namespace, so they are declared here).
-Status read_json(Reader& r, const Value& v, Mode& out) { return read_enum(r, v, kModeSpec, out); }
-void write_json(Writer& w, Mode m) { write_enum(w, kModeSpec, m); }
-Status read_json(Reader& r, const Value& v, Pair& out) { return read_enum(r, v, kPairSpec, out); }
-void write_json(Writer& w, Pair m) { write_enum(w, kPairSpec, m); }
+// the test's own namespace, so they are declared here).
+Status read_json(Reader& r, const Value& v, json_test::Mode& out) {
+  return read_enum(r, v, json_test::kModeSpec, out);
+}
+void write_json(Writer& w, json_test::Mode m) { write_enum(w, json_test::kModeSpec, m); }
+Status read_json(Reader& r, const Value& v, json_test::Pair& out) {
+  return read_enum(r, v, json_test::kPairSpec, out);
+}
+void write_json(Writer& w, json_test::Pair m) { write_enum(w, json_test::kPairSpec, m); }
 
-const auto kInner =
-    record<Inner>("Inner", field("gain", &Inner::gain), field("steps", &Inner::steps).required());
-Status read_json(Reader& r, const Value& v, Inner& out) { return read_record(r, v, out, kInner); }
-void write_json(Writer& w, const Inner& x) { write_record(w, x, kInner); }
+const auto kInner = record<json_test::Inner>("Inner", field("gain", &json_test::Inner::gain),
+                                             field("steps", &json_test::Inner::steps).required());
+Status read_json(Reader& r, const Value& v, json_test::Inner& out) { return read_record(r, v, out, kInner); }
+void write_json(Writer& w, const json_test::Inner& x) { write_record(w, x, kInner); }
 
-const auto kOuter =
-    record<Outer>("Outer", field("mode", &Outer::mode).required(), field("min_run", &Outer::min_run),
-                  field("label", &Outer::label).skip_if(is_none<std::string>), field("items", &Outer::items),
-                  field("inner", &Outer::inner));
-Status read_json(Reader& r, const Value& v, Outer& out) { return read_record(r, v, out, kOuter); }
-void write_json(Writer& w, const Outer& x) { write_record(w, x, kOuter); }
+const auto kOuter = record<json_test::Outer>(
+    "Outer", field("mode", &json_test::Outer::mode).required(), field("min_run", &json_test::Outer::min_run),
+    field("label", &json_test::Outer::label).skip_if(is_none<std::string>),
+    field("items", &json_test::Outer::items), field("inner", &json_test::Outer::inner));
+Status read_json(Reader& r, const Value& v, json_test::Outer& out) { return read_record(r, v, out, kOuter); }
+void write_json(Writer& w, const json_test::Outer& x) { write_record(w, x, kOuter); }
 }  // namespace quorvexia::engine::json
 
-namespace {
-
-template <class T>
-std::string tree_error(std::string_view text) {
-  auto r = qj::from_text_tree<T>(text);
-  return r ? "ok" : r.error().message;
-}
+namespace json_test {
 
 template <class T>
 std::string buffered_error(std::string_view text) {
@@ -165,7 +166,7 @@ TEST(JsonWrite, NonFiniteNumbersNeverMakeAFileUnreadable) {
   // Plain writers write null, which the reader refuses...
   const std::string plain = qj::to_json_text(o);
   EXPECT_NE(plain.find("\"gain\":null"), std::string::npos);
-  EXPECT_EQ(tree_error<Outer>(plain), "invalid type: unit value, expected f32");
+  EXPECT_EQ(read_error<Outer>(plain), "invalid type: unit value, expected f32");
   // ...so files get the field's default instead, and read back.
   const std::string file = qj::to_file_text(o);
   auto back = qj::from_text_tree<Outer>(file);
@@ -191,22 +192,22 @@ TEST(JsonRead, PrimitiveErrorsAreExact) {
            Case{"{}", "invalid type: map, expected u8"},
            Case{"1e20", "invalid type: floating point `100000000000000000000.0`, expected u8"},
        }) {
-    EXPECT_EQ(tree_error<std::uint8_t>(c.text), c.error) << c.text;
+    EXPECT_EQ(read_error<std::uint8_t>(c.text), c.error) << c.text;
   }
-  EXPECT_EQ(tree_error<std::uint64_t>("-1"), "invalid value: integer `-1`, expected u64");
-  EXPECT_EQ(tree_error<std::int8_t>("-129"), "invalid value: integer `-129`, expected i8");
-  EXPECT_EQ(tree_error<std::uint32_t>("4294967296"), "invalid value: integer `4294967296`, expected u32");
-  EXPECT_EQ(tree_error<std::uint32_t>("4294967295"), "ok");
-  EXPECT_EQ(tree_error<float>("null"), "invalid type: unit value, expected f32");
-  EXPECT_EQ(tree_error<bool>("1"), "invalid type: integer `1`, expected a boolean");
-  EXPECT_EQ(tree_error<std::string>("1.5"), "invalid type: floating point `1.5`, expected a string");
-  EXPECT_EQ(tree_error<std::vector<int>>("{}"), "invalid type: map, expected a sequence");
-  EXPECT_EQ((tree_error<std::array<float, 2>>("[0.5]")), "invalid length 1, expected an array of length 2");
-  EXPECT_EQ((tree_error<std::array<float, 2>>("[1,2,3]")),
+  EXPECT_EQ(read_error<std::uint64_t>("-1"), "invalid value: integer `-1`, expected u64");
+  EXPECT_EQ(read_error<std::int8_t>("-129"), "invalid value: integer `-129`, expected i8");
+  EXPECT_EQ(read_error<std::uint32_t>("4294967296"), "invalid value: integer `4294967296`, expected u32");
+  EXPECT_EQ(read_error<std::uint32_t>("4294967295"), "ok");
+  EXPECT_EQ(read_error<float>("null"), "invalid type: unit value, expected f32");
+  EXPECT_EQ(read_error<bool>("1"), "invalid type: integer `1`, expected a boolean");
+  EXPECT_EQ(read_error<std::string>("1.5"), "invalid type: floating point `1.5`, expected a string");
+  EXPECT_EQ(read_error<std::vector<int>>("{}"), "invalid type: map, expected a sequence");
+  EXPECT_EQ((read_error<std::array<float, 2>>("[0.5]")), "invalid length 1, expected an array of length 2");
+  EXPECT_EQ((read_error<std::array<float, 2>>("[1,2,3]")),
             "invalid length 3, expected fewer elements in array");
   EXPECT_EQ(*qj::from_text_tree<float>("300"), 300.0f);
   using Map = std::map<std::string, int>;
-  EXPECT_EQ(tree_error<Map>("[]"), "invalid type: sequence, expected a map");
+  EXPECT_EQ(read_error<Map>("[]"), "invalid type: sequence, expected a map");
   EXPECT_EQ(*qj::from_text<Map>(R"({"b":1,"a":2,"b":3})"), (Map{{"a", 2}, {"b", 3}}));
   EXPECT_EQ(qj::to_json_text(Map{{"b", 1}, {"a", 2}}), R"({"a":2,"b":1})");
   EXPECT_EQ(qj::describe(qj::Value("a\nb")), "string \"a\\nb\"");
@@ -224,10 +225,10 @@ TEST(JsonRead, RecordObjectForm) {
   ASSERT_TRUE(absent_inner);
   EXPECT_EQ(absent_inner->inner, (Inner{2.0f, 9}));  // an absent one keeps the enclosing default
 
-  EXPECT_EQ(tree_error<Outer>(R"({"min_run":3})"), "missing field `mode`");
-  EXPECT_EQ(tree_error<Outer>(R"({"mode":"Auto","inner":{}})"), "missing field `steps`");
-  EXPECT_EQ(tree_error<Outer>("5"), "invalid type: integer `5`, expected struct Outer");
-  EXPECT_EQ(tree_error<Outer>(R"({"mode":"On","label":null})"), "ok");
+  EXPECT_EQ(read_error<Outer>(R"({"min_run":3})"), "missing field `mode`");
+  EXPECT_EQ(read_error<Outer>(R"({"mode":"Auto","inner":{}})"), "missing field `steps`");
+  EXPECT_EQ(read_error<Outer>("5"), "invalid type: integer `5`, expected struct Outer");
+  EXPECT_EQ(read_error<Outer>(R"({"mode":"On","label":null})"), "ok");
 }
 
 TEST(JsonRead, RepeatedKeysDependOnTheReadingPath) {
@@ -248,28 +249,28 @@ TEST(JsonRead, ArrayFormOfRecords) {
   EXPECT_EQ(o->min_run, 5u);
   EXPECT_EQ(o->inner, (Inner{2.0f, 9}));
   // The count names the first missing required element.
-  EXPECT_EQ(tree_error<Inner>("[]"), "invalid length 1, expected struct Inner with 2 elements");
-  EXPECT_EQ(tree_error<Inner>("[1.0]"), "invalid length 1, expected struct Inner with 2 elements");
-  EXPECT_EQ(tree_error<Outer>("[]"), "invalid length 0, expected struct Outer with 5 elements");
-  EXPECT_EQ(tree_error<Inner>("[1.0, 2, 3]"), "invalid length 3, expected fewer elements in array");
+  EXPECT_EQ(read_error<Inner>("[]"), "invalid length 1, expected struct Inner with 2 elements");
+  EXPECT_EQ(read_error<Inner>("[1.0]"), "invalid length 1, expected struct Inner with 2 elements");
+  EXPECT_EQ(read_error<Outer>("[]"), "invalid length 0, expected struct Outer with 5 elements");
+  EXPECT_EQ(read_error<Inner>("[1.0, 2, 3]"), "invalid length 3, expected fewer elements in array");
   EXPECT_EQ(buffered_error<Inner>("[1.0, 2, 3]"), "invalid length 3, expected 2 elements in sequence");
 }
 
 TEST(JsonRead, UnitEnumerations) {
-  EXPECT_EQ(tree_error<Mode>(R"("on")"), "unknown variant `on`, expected one of `Off`, `On`, `Auto`");
-  EXPECT_EQ(tree_error<Pair>(R"("beats")"), "unknown variant `beats`, expected `Seconds` or `Beats`");
+  EXPECT_EQ(read_error<Mode>(R"("on")"), "unknown variant `on`, expected one of `Off`, `On`, `Auto`");
+  EXPECT_EQ(read_error<Pair>(R"("beats")"), "unknown variant `beats`, expected `Seconds` or `Beats`");
   EXPECT_EQ(*qj::from_text_tree<Mode>(R"("Enabled")"), Mode::On);  // alias
   EXPECT_EQ(qj::to_json_text(Mode::On), R"("On")");
   EXPECT_EQ(qj::to_json_text(Pair::Beats), R"("Beats")");
   EXPECT_EQ(*qj::from_text_tree<Mode>(R"({"Auto":null})"), Mode::Auto);
-  EXPECT_EQ(tree_error<Mode>(R"({"Auto":{}})"), "invalid type: map, expected unit");
+  EXPECT_EQ(read_error<Mode>(R"({"Auto":{}})"), "invalid type: map, expected unit");
   EXPECT_EQ(buffered_error<Mode>(R"({"Auto":{}})"), "ok");
-  EXPECT_EQ(tree_error<Mode>(R"({"Auto":1})"), "invalid type: integer `1`, expected unit");
-  EXPECT_EQ(tree_error<Mode>("{}"), "invalid value: map, expected map with a single key");
-  EXPECT_EQ(tree_error<Mode>(R"({"On":null,"Off":null})"),
+  EXPECT_EQ(read_error<Mode>(R"({"Auto":1})"), "invalid type: integer `1`, expected unit");
+  EXPECT_EQ(read_error<Mode>("{}"), "invalid value: map, expected map with a single key");
+  EXPECT_EQ(read_error<Mode>(R"({"On":null,"Off":null})"),
             "invalid value: map, expected map with a single key");
-  EXPECT_EQ(tree_error<Mode>("5"), "invalid type: integer `5`, expected string or map");
-  EXPECT_EQ(tree_error<Mode>("null"), "invalid type: unit value, expected string or map");
+  EXPECT_EQ(read_error<Mode>("5"), "invalid type: integer `5`, expected string or map");
+  EXPECT_EQ(read_error<Mode>("null"), "invalid type: unit value, expected string or map");
 }
 
 TEST(JsonRead, AcceptedNamesGroupAliasesBesideTheirValue) {
@@ -338,4 +339,4 @@ TEST(JsonRead, TaggedVariants) {
   EXPECT_EQ(read(R"("Nope")", tree), "unknown variant `Nope`, expected `Unit` or `Rec`");
 }
 
-}  // namespace
+}  // namespace json_test

@@ -9,19 +9,15 @@
 #include "engine/graph/node_enums.hpp"
 #include "engine/graph/port_type.hpp"
 #include "engine/json/record.hpp"
+#include "json_test_support.hpp"
 
 namespace json = quorvexia::engine::json;
 using namespace quorvexia::engine::clip;
 using namespace quorvexia::engine::graph;
 
-namespace {
+using quorvexia::engine::test::text_read_error;
 
-// The error message of reading `text` as T, or "<ok>".
-template <class T>
-std::string read_error(std::string_view text) {
-  auto r = json::from_text<T>(text);
-  return r ? std::string("<ok>") : r.error().message;
-}
+namespace node_enums_test {
 
 std::string quoted(std::string_view name) { return "\"" + std::string(name) + "\""; }
 
@@ -39,8 +35,6 @@ void expect_names_round_trip(const std::array<std::string_view, N>& names) {
     EXPECT_EQ(json::from_text<E>("{" + quoted(names[i]) + ": null}"), value);
   }
 }
-
-}  // namespace
 
 TEST(NodeEnums, ValuesAreWrittenAndReadByName) {
   expect_names_round_trip<BlendMode>(kBlendModeNames);
@@ -70,35 +64,35 @@ TEST(NodeEnums, UnknownNamesListEveryAcceptedName) {
     std::string_view message;
   };
   const Case cases[] = {
-      {read_error<BlendMode>, R"("cut")",
+      {text_read_error<BlendMode>, R"("cut")",
        "unknown variant `cut`, expected one of `Cut`, `Fade`, `Wipe`, `Morph`"},
-      {read_error<CountOn>, R"("Bar")", "unknown variant `Bar`, expected `Beat` or `Trigger`"},
-      {read_error<MapRangeLimit>, R"("Wrap")",
+      {text_read_error<CountOn>, R"("Bar")", "unknown variant `Bar`, expected `Beat` or `Trigger`"},
+      {text_read_error<MapRangeLimit>, R"("Wrap")",
        "unknown variant `Wrap`, expected one of `Off`, `Clamp`, `Loop`, `Zigzag`"},
-      {read_error<ChaseDirection>, R"("Backward")",
+      {text_read_error<ChaseDirection>, R"("Backward")",
        "unknown variant `Backward`, expected one of `Forward`, `Reverse`, `Bounce`, `Random`"},
-      {read_error<WaveformType>, R"("sine")",
+      {text_read_error<WaveformType>, R"("sine")",
        "unknown variant `sine`, expected one of `Sine`, `Triangle`, `Square`, `Line`, `Saw`"},
-      {read_error<InputMode>, R"(" Text")",
+      {text_read_error<InputMode>, R"(" Text")",
        "unknown variant ` Text`, expected one of `Shape`, `Lissajous`, `Synth`, `File`, `Ndi`, "
        "`LaserReceiver`, `Text`, `Draw`"},
-      {read_error<IldaPlaybackMode>, R"("loop")",
+      {text_read_error<IldaPlaybackMode>, R"("loop")",
        "unknown variant `loop`, expected one of `Loop`, `Bounce`, `Random`, `PlayOnceClear`, `PlayOnceHold`"},
-      {read_error<MirrorMode>, R"("Both")",
+      {text_read_error<MirrorMode>, R"("Both")",
        "unknown variant `Both`, expected one of `Off`, `Horizontal`, `Vertical`"},
-      {read_error<LinePivot>, R"("center")",
+      {text_read_error<LinePivot>, R"("center")",
        "unknown variant `center`, expected one of `Base`, `Center`, `Tip`"},
-      {read_error<SyncRate>, R"("Bpm2x")",
+      {text_read_error<SyncRate>, R"("Bpm2x")",
        "unknown variant `Bpm2x`, expected one of `bpm_div32`, `bpm_div16`, `bpm_div8`, `bpm_div4`, "
        "`bpm_div2`, "
        "`bpm`, `bpm2x`, `bpm3x`, `bpm4x`, `bpm6x`, `bpm8x`"},
-      {read_error<SyncRate>, R"("2×bpm")",
+      {text_read_error<SyncRate>, R"("2×bpm")",
        "unknown variant `2×bpm`, expected one of `bpm_div32`, `bpm_div16`, `bpm_div8`, `bpm_div4`, "
        "`bpm_div2`, "
        "`bpm`, `bpm2x`, `bpm3x`, `bpm4x`, `bpm6x`, `bpm8x`"},
-      {read_error<ResolutionSetting>, R"("High")",
+      {text_read_error<ResolutionSetting>, R"("High")",
        "unknown variant `High`, expected one of `auto`, `manual`, `low`, `medium`, `high`, `very_high`"},
-      {read_error<ResolutionSetting>, R"({"Very High": null})",
+      {text_read_error<ResolutionSetting>, R"({"Very High": null})",
        "unknown variant `Very High`, expected one of `auto`, `manual`, `low`, `medium`, `high`, `very_high`"},
   };
   for (const Case& c : cases) EXPECT_EQ(c.read(c.text), c.message) << c.text;
@@ -117,12 +111,12 @@ TEST(NodeEnums, ShapesOtherThanANameAreRefused) {
       {R"({"Cut": null, "Fade": null})", "invalid value: map, expected map with a single key"},
       {R"({"Fade": 1})", "invalid type: integer `1`, expected unit"},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_error<BlendMode>(c.text), c.message) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(text_read_error<BlendMode>(c.text), c.message) << c.text;
   // The shape checks come before any name is looked at, for every enumeration.
   for (const Case& c : std::span(cases).first(5)) {
-    EXPECT_EQ(read_error<SyncRate>(c.text), c.message) << c.text;
-    EXPECT_EQ(read_error<WaveformType>(c.text), c.message) << c.text;
-    EXPECT_EQ(read_error<ResolutionSetting>(c.text), c.message) << c.text;
+    EXPECT_EQ(text_read_error<SyncRate>(c.text), c.message) << c.text;
+    EXPECT_EQ(text_read_error<WaveformType>(c.text), c.message) << c.text;
+    EXPECT_EQ(text_read_error<ResolutionSetting>(c.text), c.message) << c.text;
   }
 }
 
@@ -171,7 +165,7 @@ TEST(NodeEnums, ResolutionReadsOlderForms) {
       {R"({"low": 1})", "invalid type: integer `1`, expected unit"},
       {"3", "invalid type: integer `3`, expected string or map"},
   };
-  for (const Bad& b : bad) EXPECT_EQ(read_error<ResolutionSetting>(b.text), b.message) << b.text;
+  for (const Bad& b : bad) EXPECT_EQ(text_read_error<ResolutionSetting>(b.text), b.message) << b.text;
 }
 
 TEST(NodeEnums, RandomParamsRecord) {
@@ -200,7 +194,7 @@ TEST(NodeEnums, RandomParamsRecord) {
       {R"({"steps": 3, "sync_across_lasers": 1})", "invalid type: integer `1`, expected a boolean"},
       {"[1, true, 3]", "invalid length 3, expected 2 elements in sequence"},
   };
-  for (const Bad& b : bad) EXPECT_EQ(read_error<RandomParams>(b.text), b.message) << b.text;
+  for (const Bad& b : bad) EXPECT_EQ(text_read_error<RandomParams>(b.text), b.message) << b.text;
 
   // From a document tree a repeated key has already collapsed to its last value.
   EXPECT_EQ(json::from_text_tree<RandomParams>(R"({"steps": 1, "steps": 2})"), (RandomParams{2, false}));
@@ -228,3 +222,5 @@ TEST(NodeEnums, OlderNamesReadAsTheCurrentOnes) {
   EXPECT_EQ(json::to_json_text(*json::from_text<InputMode>(R"("Synth")")), R"("Lissajous")");
   EXPECT_EQ(json::to_json_text(*json::from_text<WaveformType>(R"("Line")")), R"("Saw")");
 }
+
+}  // namespace node_enums_test

@@ -8,22 +8,15 @@
 #include "engine/show/audio_track.hpp"
 #include "engine/show/beat_grid.hpp"
 #include "engine/show/timeline.hpp"
+#include "json_test_support.hpp"
 
 namespace qj = quorvexia::engine::json;
 using namespace quorvexia::engine;
 
-namespace {
+using quorvexia::engine::test::read_error;
+using quorvexia::engine::test::read_ok;
 
-std::string read_error(std::string_view text) {
-  auto r = qj::from_text_tree<AudioTrackState>(text);
-  return r ? "ok" : r.error().message;
-}
-
-AudioTrackState read_ok(std::string_view text) {
-  auto r = qj::from_text_tree<AudioTrackState>(text);
-  EXPECT_TRUE(r.has_value()) << text << ": " << (r ? "" : r.error().message);
-  return r ? *r : AudioTrackState{};
-}
+namespace types_audio_track_test {
 
 std::string track_with_clip(std::string_view clip) { return R"({"clips":[)" + std::string(clip) + "]}"; }
 
@@ -57,17 +50,17 @@ TEST(TypesAudioTrack, FrequencyToBin) {
 }
 
 TEST(TypesAudioTrack, DefaultsAndOmittedKeys) {
-  const AudioTrackState empty = read_ok(R"({"clips":[]})");
+  const AudioTrackState empty = read_ok<AudioTrackState>(R"({"clips":[]})");
   EXPECT_FALSE(empty.muted);
   EXPECT_EQ(empty.volume, 1.0f);
   EXPECT_EQ(qj::to_json_text(empty), R"({"clips":[],"muted":false,"volume":1.0})");
 
-  const AudioTrackState t = read_ok(track_with_clip(std::string(kClip) + "}"));
+  const AudioTrackState t = read_ok<AudioTrackState>(track_with_clip(std::string(kClip) + "}"));
   ASSERT_EQ(t.clips.size(), 1u);
   EXPECT_EQ(t.clips[0], (AudioClip{1, "a.wav", 2, 3, 4, 5, 44100, 2, 1.0f, std::nullopt}));
   EXPECT_EQ(qj::to_json_text(t),
             R"({"clips":[)" + std::string(kClip) + R"(,"volume":1.0}],"muted":false,"volume":1.0})");
-  EXPECT_EQ(read_ok(track_with_clip(std::string(kClip) + R"(,"beat_grid":null})")), t);
+  EXPECT_EQ(read_ok<AudioTrackState>(track_with_clip(std::string(kClip) + R"(,"beat_grid":null})")), t);
 }
 
 TEST(TypesAudioTrack, GridsRoundTripAndOmitAnEmptyChangeList) {
@@ -75,7 +68,7 @@ TEST(TypesAudioTrack, GridsRoundTripAndOmitAnEmptyChangeList) {
   AudioTrackState track{{clip}, true, 0.75f};
   const std::string text = qj::to_json_text(track);
   EXPECT_NE(text.find(R"("beat_grid":{"bpm":128.0,"first_downbeat_seconds":0.25}})"), std::string::npos);
-  EXPECT_EQ(read_ok(text), track);
+  EXPECT_EQ(read_ok<AudioTrackState>(text), track);
 
   track.clips[0].beat_grid->tempo_changes = {TempoChange{4.5, 8, 0}, TempoChange{8.5, 6, 2}};
   const std::string with_changes = qj::to_json_text(track, qj::Style::Pretty);
@@ -154,7 +147,7 @@ TEST(TypesAudioTrack, ReadingErrors) {
       {track_with_clip(clip + R"(,"beat_grid":{"bpm":null,"first_downbeat_seconds":0}})"),
        "invalid type: unit value, expected f64"},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_error(c.text), c.error) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(read_error<AudioTrackState>(c.text), c.error) << c.text;
 
   // Inside a timeline: null is no track.
   auto timeline = qj::from_text_tree<TimelineState>(R"({"clips":[],"audio_track":null})");
@@ -245,4 +238,4 @@ TEST(TypesBeatGrid, Validity) {
   for (const Case& c : cases) EXPECT_EQ(song::is_valid(c.grid), c.valid) << c.name;
 }
 
-}  // namespace
+}  // namespace types_audio_track_test

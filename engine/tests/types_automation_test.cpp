@@ -7,6 +7,7 @@
 #include "engine/json/record.hpp"
 #include "engine/show/automation.hpp"
 #include "engine/show/automation_override.hpp"
+#include "json_test_support.hpp"
 
 namespace qj = quorvexia::engine::json;
 using namespace quorvexia::engine;
@@ -19,7 +20,9 @@ using clip::OwnerKind;
 using clip::ParameterOwner;
 using clip::ParameterType;
 
-namespace {
+using quorvexia::engine::test::read_error;
+
+namespace types_automation_test {
 
 AutomationKeyframe key(std::uint64_t id, std::uint64_t frame, float value,
                        CurveType curve = CurveType::Linear,
@@ -39,12 +42,6 @@ AutomationLane lane_of(std::vector<AutomationKeyframe> keys) {
 void expect_color_near(const std::optional<AutomationColor>& got, AutomationColor want) {
   ASSERT_TRUE(got.has_value());
   for (int i = 0; i < 3; ++i) EXPECT_NEAR((*got)[i], want[i], 1e-6f) << "channel " << i;
-}
-
-template <class T>
-std::string read_error(std::string_view text) {
-  auto r = qj::from_text_tree<T>(text);
-  return r ? "ok" : r.error().message;
 }
 
 // ---- scalar sampling ------------------------------------------------------------------
@@ -410,4 +407,4 @@ TEST(TypesActiveAutomation, PlayingFlagFollowsTheLastReset) {
   EXPECT_NE(copy, copy);
 }
 
-}  // namespace
+}  // namespace types_automation_test

@@ -13,7 +13,7 @@ namespace qj = quorvexia::engine::json;
 using quorvexia::engine::BeamViewConfig;
 using quorvexia::engine::MaxColumns;
 
-namespace {
+namespace types_beam_view_test {
 
 constexpr std::string_view kDefaultText =
     R"({"azimuth":0.3,"elevation":0.3,"distance":10.0,"center_x":0.0,"center_y":1.5,"center_z":5.0,)"
@@ -177,4 +177,4 @@ TEST(MaxColumns, JsonForms) {
   }
 }
 
-}  // namespace
+}  // namespace types_beam_view_test

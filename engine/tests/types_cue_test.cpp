@@ -14,7 +14,7 @@
 namespace qj = quorvexia::engine::json;
 using namespace quorvexia::engine;
 
-namespace {
+namespace types_cue_test {
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 using IdResult = std::expected<std::uint64_t, CueError>;
@@ -572,4 +572,4 @@ TEST(CueJson, UnknownKeysAreSkippedAndReportedWithTheirPath) {
   EXPECT_EQ(bad.error().message, "invalid type: string \"x\", expected f32");
 }
 
-}  // namespace
+}  // namespace types_cue_test

@@ -5,12 +5,15 @@
 
 #include "engine/json/record.hpp"
 #include "engine/show/tempo.hpp"
+#include "json_test_support.hpp"
 
 namespace qj = quorvexia::engine::json;
 using quorvexia::engine::BpmSource;
 using quorvexia::engine::GlobalOutputParam;
 
-namespace {
+using quorvexia::engine::test::read_error;
+
+namespace types_tempo_test {
 
 // A stand-in for a project document that holds the tempo source.
 struct Doc {
@@ -18,12 +21,6 @@ struct Doc {
 };
 const auto kDoc = qj::record<Doc>("Doc", qj::field("bpm_source", &Doc::bpm_source));
 qj::Status read_json(qj::Reader& r, const qj::Value& v, Doc& out) { return qj::read_record(r, v, out, kDoc); }
-
-template <class T>
-std::string read_error(std::string_view text) {
-  auto r = qj::from_text_tree<T>(text);
-  return r ? "ok" : r.error().message;
-}
 
 TEST(BpmSource, EveryValueRoundTripsAndDisplaysItsName) {
   const BpmSource all[] = {BpmSource::Internal, BpmSource::MidiClock, BpmSource::Link, BpmSource::Timeline};
@@ -84,4 +81,4 @@ TEST(BpmSource, InADocumentItDefaultsToInternal) {
   EXPECT_EQ(bad.error().path, "bpm_source");
 }
 
-}  // namespace
+}  // namespace types_tempo_test

@@ -9,7 +9,7 @@
 namespace qj = quorvexia::engine::json;
 using namespace quorvexia::engine;
 
-namespace {
+namespace types_timecode_test {
 
 TEST(FrameRate, PropertiesOfEachRate) {
   struct Case {
@@ -96,4 +96,4 @@ TEST(Timecode, RefusesOtherForms) {
   }
 }
 
-}  // namespace
+}  // namespace types_timecode_test

@@ -4,22 +4,15 @@
 
 #include "engine/json/record.hpp"
 #include "engine/show/timeline.hpp"
+#include "json_test_support.hpp"
 
 namespace qj = quorvexia::engine::json;
 using namespace quorvexia::engine;
 
-namespace {
+using quorvexia::engine::test::read_error;
+using quorvexia::engine::test::read_ok;
 
-std::string read_error(std::string_view text) {
-  auto r = qj::from_text_tree<TimelineState>(text);
-  return r ? "ok" : r.error().message;
-}
-
-TimelineState read_ok(std::string_view text) {
-  auto r = qj::from_text_tree<TimelineState>(text);
-  EXPECT_TRUE(r.has_value()) << text << ": " << (r ? "" : r.error().message);
-  return r ? *r : TimelineState{};
-}
+namespace types_timeline_test {
 
 std::string with_clip(std::string_view clip) { return R"({"clips":[)" + std::string(clip) + "]}"; }
 
@@ -30,7 +23,7 @@ constexpr const char* kDefaultText =
     R"("default_fade_out_frames":0,"automation_lanes":[],"start_bpm":120.0})";
 
 TEST(TypesTimeline, OnlyClipsReadsAsTheDefaultWhichWritesItsKeysInOrder) {
-  const TimelineState t = read_ok(R"({"clips":[]})");
+  const TimelineState t = read_ok<TimelineState>(R"({"clips":[]})");
   EXPECT_EQ(t, TimelineState{});
   EXPECT_EQ(t.frames_per_pixel, 1.0f);
   EXPECT_TRUE(t.snap_enabled);
@@ -43,7 +36,7 @@ TEST(TypesTimeline, OnlyClipsReadsAsTheDefaultWhichWritesItsKeysInOrder) {
 
   EXPECT_EQ(qj::to_json_text(TimelineState{}), kDefaultText);
   EXPECT_EQ(qj::to_json_text(TimelineState{}), qj::to_json_text(TimelineState{}));
-  EXPECT_EQ(read_ok(kDefaultText), TimelineState{});
+  EXPECT_EQ(read_ok<TimelineState>(kDefaultText), TimelineState{});
   // null is a project without a timeline.
   auto none = qj::from_text_tree<std::optional<TimelineState>>("null");
   ASSERT_TRUE(none.has_value());
@@ -83,7 +76,7 @@ TimelineState full_timeline() {
 TEST(TypesTimeline, EveryFieldRoundTripsThroughBothWriters) {
   const TimelineState t = full_timeline();
   const std::string compact = qj::to_json_text(t);
-  EXPECT_EQ(read_ok(compact), t);
+  EXPECT_EQ(read_ok<TimelineState>(compact), t);
   auto pretty = qj::from_text<TimelineState>(qj::to_file_text(t));
   ASSERT_TRUE(pretty.has_value()) << pretty.error().message;
   EXPECT_EQ(*pretty, t);
@@ -112,7 +105,7 @@ TEST(TypesTimeline, MarkersWithoutTempoPointsAndTheWebArrays) {
   const std::string text = qj::to_json_text(t);
   EXPECT_NE(text.find(R"("markers":[{"id":4,"frame":12,"color":"green"}],"start_bpm")"), std::string::npos);
   EXPECT_EQ(text.find("tempo_points"), std::string::npos);
-  EXPECT_EQ(read_ok(text), t);
+  EXPECT_EQ(read_ok<TimelineState>(text), t);
 
   // The web API converts each list to an array value with the same keys.
   const auto full = full_timeline();
@@ -168,15 +161,16 @@ TEST(TypesTimeline, ReadingRules) {
       {R"({"clips":[],"tempo_points":[[1,2]]})",
        "invalid length 2, expected struct TempoPoint with 3 elements"},
   };
-  for (const Case& c : cases) EXPECT_EQ(read_error(c.text), c.error) << c.text;
+  for (const Case& c : cases) EXPECT_EQ(read_error<TimelineState>(c.text), c.error) << c.text;
 
-  EXPECT_EQ(read_ok(R"({"clips":[],"frames_per_pixel":2})").frames_per_pixel, 2.0f);
-  const auto marker = read_ok(R"({"clips":[],"markers":[{"id":1,"frame":2}]})").markers.at(0);
+  EXPECT_EQ(read_ok<TimelineState>(R"({"clips":[],"frames_per_pixel":2})").frames_per_pixel, 2.0f);
+  const auto marker = read_ok<TimelineState>(R"({"clips":[],"markers":[{"id":1,"frame":2}]})").markers.at(0);
   EXPECT_EQ(marker, (TimelineMarker{1, 2, "", MarkerColor::Yellow}));
-  EXPECT_EQ(
-      read_ok(R"({"clips":[],"markers":[{"id":1,"frame":2,"color":{"red":null}}]})").markers.at(0).color,
-      MarkerColor::Red);
-  const auto placed = read_ok(with_clip(clip + "}")).clips.at(0);
+  EXPECT_EQ(read_ok<TimelineState>(R"({"clips":[],"markers":[{"id":1,"frame":2,"color":{"red":null}}]})")
+                .markers.at(0)
+                .color,
+            MarkerColor::Red);
+  const auto placed = read_ok<TimelineState>(with_clip(clip + "}")).clips.at(0);
   EXPECT_EQ(placed, (TimelineClip{1, 2, 3, 4, 5, 0, 0, std::nullopt}));
 }
 
@@ -219,4 +213,4 @@ TEST(TypesTimeline, MarkerColoursAndEquality) {
   EXPECT_NE(a, b);
 }
 
-}  // namespace
+}  // namespace types_timeline_test

@@ -10,7 +10,7 @@ namespace qj = quorvexia::engine::json;
 using quorvexia::engine::BlendMode;
 using quorvexia::engine::ClipTransition;
 
-namespace {
+namespace types_transition_test {
 
 // Reads through the tree path and straight from text; both must agree.
 std::string read_both(std::string_view text, ClipTransition* out = nullptr) {
@@ -105,4 +105,4 @@ TEST(ClipTransition, ErrorsNameThePathOfTheMode) {
   EXPECT_EQ(r.error().path, "Blend");
 }
 
-}  // namespace
+}  // namespace types_transition_test

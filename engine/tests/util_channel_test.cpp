@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace quorvexia::engine {
-namespace {
+namespace util_channel_test {
 
 using namespace std::chrono_literals;
 
@@ -191,5 +191,5 @@ TEST(UtilChannel, ManyProducersAndConsumersDeliverEachItemOnce) {
   }
 }
 
-}  // namespace
+}  // namespace util_channel_test
 }  // namespace quorvexia::engine

@@ -7,26 +7,26 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace quorvexia::engine::log::util_log_test {
 
 // Counts how often it is formatted.
 struct Counted {
   int* calls;
 };
 
-}  // namespace
+}  // namespace quorvexia::engine::log::util_log_test
 
 template <>
-struct fmt::formatter<Counted> {
+struct fmt::formatter<quorvexia::engine::log::util_log_test::Counted> {
   constexpr auto parse(fmt::format_parse_context& ctx) { return ctx.begin(); }
-  auto format(const Counted& counted, fmt::format_context& ctx) const {
+  auto format(const quorvexia::engine::log::util_log_test::Counted& counted, fmt::format_context& ctx) const {
     ++*counted.calls;
     return fmt::format_to(ctx.out(), "{}", *counted.calls);
   }
 };
 
 namespace quorvexia::engine::log {
-namespace {
+namespace util_log_test {
 
 TEST(UtilLog, ParseLevel) {
   const struct {
@@ -132,5 +132,5 @@ TEST_F(UtilLogLogger, DisabledLevelsDoNotFormat) {
   EXPECT_EQ(out.find("value"), std::string::npos) << out;
 }
 
-}  // namespace
+}  // namespace util_log_test
 }  // namespace quorvexia::engine::log

@@ -7,7 +7,7 @@
 #include <limits>
 
 namespace quorvexia::engine {
-namespace {
+namespace util_numeric_test {
 
 constexpr float nan_f = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf_f = std::numeric_limits<float>::infinity();
@@ -176,5 +176,5 @@ TEST(UtilNumeric, ColorChannelAgreesWithRoundAndClamp) {
   }
 }
 
-}  // namespace
+}  // namespace util_numeric_test
 }  // namespace quorvexia::engine

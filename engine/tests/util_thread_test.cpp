@@ -6,7 +6,7 @@
 #include <string>
 
 namespace quorvexia::engine {
-namespace {
+namespace util_thread_test {
 
 TEST(UtilThread, OsNameShortening) {
   const struct {
@@ -70,5 +70,5 @@ TEST(UtilThread, SetCurrentThreadName) {
   EXPECT_EQ(seen, "a-rather-long-w");
 }
 
-}  // namespace
+}  // namespace util_thread_test
 }  // namespace quorvexia::engine

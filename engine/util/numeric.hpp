@@ -1,7 +1,8 @@
 #pragma once
 
 // Numeric conversions shared by the engine: saturating float-to-integer
-// casts, rounding of halves away from zero and 8-bit colour channels.
+// casts, rounding of halves away from zero, wrapping into [0, 1) and 8-bit
+// colour channels.
 
 #include <cmath>
 #include <concepts>
@@ -38,6 +39,21 @@ requires(!std::same_as<I, bool>) constexpr I saturating_cast(F v) noexcept {
 // -2.5 -> -3). NaN and infinities are returned unchanged.
 inline float round_half_away(float v) noexcept { return std::round(v); }
 inline double round_half_away(double v) noexcept { return std::round(v); }
+
+// x mod 1 as a truncated remainder moved into [0, 1).
+inline float wrap_unit(float x) noexcept {
+  float r = std::fmod(x, 1.0f);
+  if (r < 0.0f) r += 1.0f;
+  // A tiny negative remainder plus 1 rounds to 1 in 32 bits.
+  if (r >= 1.0f) r = 0.0f;
+  return r;
+}
+inline double wrap_unit(double x) noexcept {
+  double r = std::fmod(x, 1.0);
+  if (r < 0.0) r += 1.0;
+  if (r >= 1.0) r = 0.0;
+  return r;
+}
 
 // An 8-bit colour channel from a value already on the 0..255 scale: rounded
 // half away from zero and clamped to 0..255; NaN gives 0.

@@ -3,6 +3,8 @@
 #include <ostream>
 #include <utility>
 
+#include "engine/util/assert.hpp"
+
 namespace quorvexia::engine::graph {
 
 // ---- EvalError, EvalSources, Color ----
@@ -169,12 +171,14 @@ void Evaluator::reclaim_scalar_buffers() {
 }
 
 std::shared_ptr<FrameGraph> Evaluator::frame_target(std::size_t node) {
+  QUORVEXIA_ASSERT(node < frame_lists_.size(), "storage is sized for the compiled graph");
   std::shared_ptr<FrameGraph>& slot = frame_lists_[node];
   if (!slot || slot.use_count() != 1) slot = std::make_shared<FrameGraph>();
   return slot;
 }
 
 std::shared_ptr<std::vector<RgbF>> Evaluator::color_target(std::size_t node, std::size_t n) {
+  QUORVEXIA_ASSERT(node < color_lists_.size(), "storage is sized for the compiled graph");
   auto& lists = color_lists_[node];
   for (auto& list : lists) {
     if (list.use_count() == 1) {
@@ -263,6 +267,7 @@ const Frame* Evaluator::cached_frame(std::size_t node) const {
 }
 
 void Evaluator::store_scalar(std::size_t node, std::size_t port, std::size_t count, Scalar value) {
+  QUORVEXIA_ASSERT(node < scalar_cache_.size(), "caches are sized for the compiled graph");
   auto& entries = scalar_cache_[node];
   for (ScalarEntry& e : entries) {
     if (e.port == port && e.count == count) {
@@ -274,6 +279,7 @@ void Evaluator::store_scalar(std::size_t node, std::size_t port, std::size_t cou
 }
 
 void Evaluator::store_color(std::size_t node, std::size_t port, std::size_t count, Color value) {
+  QUORVEXIA_ASSERT(node < color_cache_.size(), "caches are sized for the compiled graph");
   auto& entries = color_cache_[node];
   for (ColorEntry& e : entries) {
     if (e.port == port && e.count == count) {

@@ -5,6 +5,14 @@
 
 namespace quorvexia::engine::graph {
 
+GraphError::GraphError() = default;
+GraphError::GraphError(const GraphError&) = default;
+GraphError::GraphError(GraphError&&) noexcept = default;
+GraphError& GraphError::operator=(const GraphError&) = default;
+GraphError& GraphError::operator=(GraphError&&) noexcept = default;
+GraphError::~GraphError() = default;
+bool operator==(const GraphError& a, const GraphError& b) { return a.error == b.error; }
+
 namespace {
 
 std::string dec(std::uint64_t v) { return std::to_string(v); }

@@ -106,9 +106,16 @@ struct GraphError {
                    DuplicateStableId, TypeMismatch, CannotRemoveOutput, NonFiniteDefault>;
   Variant error;
 
-  GraphError() = default;
+  GraphError();
   template <class E>
   requires std::is_constructible_v<Variant, E&&> GraphError(E&& e) : error(std::forward<E>(e)) {}
+  // Defined out of line: the variant's copy, move, destructor and comparison
+  // are generated once, not in every file that handles graph errors.
+  GraphError(const GraphError&);
+  GraphError(GraphError&&) noexcept;
+  GraphError& operator=(const GraphError&);
+  GraphError& operator=(GraphError&&) noexcept;
+  ~GraphError();
 
   template <class E>
   bool is() const {
@@ -125,7 +132,7 @@ struct GraphError {
   // `DuplicateStableId { stable_id: 255, first_idx: 1, second_idx: 4 }`.
   std::string debug_string() const;
 
-  friend bool operator==(const GraphError&, const GraphError&) = default;
+  friend bool operator==(const GraphError&, const GraphError&);
 };
 
 // Prints the debugging form (used by test output).

@@ -30,8 +30,6 @@ bool morphable(std::span<const PathPoint> pts) {
   return std::isfinite(len) && len >= 1e-6f;
 }
 
-std::uint8_t dim(std::uint8_t c, float k) { return color_channel_u8(static_cast<float>(c) * k); }
-
 // Segment i of `out` as a single point (appended when i == out.size()).
 FrameSegment::Point& reuse_point(FrameGraph& out, std::size_t i) {
   if (i >= out.size())
@@ -45,17 +43,19 @@ void write_dimmed(FrameGraph& out, std::size_t i, const FrameSegment& seg, float
   if (const auto* s = std::get_if<Stroke>(&seg.value)) {
     Stroke& o = reuse_stroke(out, i);
     o.points.assign(s->points.begin(), s->points.end());
-    for (PathPoint& p : o.points) p.r = dim(p.r, k), p.g = dim(p.g, k), p.b = dim(p.b, k);
+    for (PathPoint& p : o.points)
+      p.r = dim_channel(p.r, k), p.g = dim_channel(p.g, k), p.b = dim_channel(p.b, k);
     o.trimmed = s->trimmed;
     o.preordered = preorder || s->preordered;
   } else if (const auto* run = std::get_if<FrameSegment::Authored>(&seg.value)) {
     FrameSegment::Authored& o = reuse_authored(out, i);
     o.points.assign(run->points.begin(), run->points.end());
-    for (AuthoredPoint& p : o.points) p.r = dim(p.r, k), p.g = dim(p.g, k), p.b = dim(p.b, k);
+    for (AuthoredPoint& p : o.points)
+      p.r = dim_channel(p.r, k), p.g = dim_channel(p.g, k), p.b = dim_channel(p.b, k);
   } else if (const auto* pt = std::get_if<FrameSegment::Point>(&seg.value)) {
     FrameSegment::Point& o = reuse_point(out, i);
     o = *pt;
-    o.r = dim(o.r, k), o.g = dim(o.g, k), o.b = dim(o.b, k);
+    o.r = dim_channel(o.r, k), o.g = dim_channel(o.g, k), o.b = dim_channel(o.b, k);
   }
 }
 

@@ -10,8 +10,6 @@
 namespace quorvexia::engine::graph {
 namespace {
 
-constexpr float kEps = 1.1920929e-7f;
-
 struct Rgb {
   std::uint8_t r, g, b;
 };

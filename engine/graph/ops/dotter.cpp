@@ -11,8 +11,6 @@
 namespace quorvexia::engine::graph {
 namespace {
 
-constexpr float kEps = 1.1920929e-7f;
-
 // A working path: one stroke of the input, read in place, or one lit stretch
 // of an authored run, copied into the scratch pool.
 struct WorkPath {

@@ -6,10 +6,6 @@
 namespace quorvexia::engine::graph {
 namespace {
 
-std::uint8_t dim(std::uint8_t c, float brightness) {
-  return color_channel_u8(static_cast<float>(c) * brightness);
-}
-
 struct Placement {
   float c, s;
   const OutputTransform& t;
@@ -97,9 +93,9 @@ namespace {
 
 void dim_segment(FrameSegment& segment, float brightness) {
   const auto dim_rgb = [&](auto& p) {
-    p.r = dim(p.r, brightness);
-    p.g = dim(p.g, brightness);
-    p.b = dim(p.b, brightness);
+    p.r = dim_channel(p.r, brightness);
+    p.g = dim_channel(p.g, brightness);
+    p.b = dim_channel(p.b, brightness);
   };
   if (auto* stroke = std::get_if<Stroke>(&segment.value)) {
     for (PathPoint& p : stroke->points) dim_rgb(p);

@@ -15,12 +15,21 @@
 
 namespace quorvexia::engine::graph {
 
+// Lengths and fractions at or below this (single precision's epsilon) count
+// as zero in the frame operations.
+inline constexpr float kEps = 1.1920929e-7f;
+
 // The 3-D distance between two stroke points.
 inline float point_distance(const PathPoint& p, const PathPoint& q) {
   const float dx = q.x - p.x;
   const float dy = q.y - p.y;
   const float dz = q.z - p.z;
   return std::sqrt(dx * dx + dy * dy + dz * dz);
+}
+
+// A colour channel scaled by k, rounded half away from zero and clamped.
+inline std::uint8_t dim_channel(std::uint8_t c, float k) {
+  return color_channel_u8(static_cast<float>(c) * k);
 }
 
 // A channel a fraction u of the way from a to b, rounded half away from zero.

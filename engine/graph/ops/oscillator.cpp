@@ -11,14 +11,6 @@ namespace {
 
 using clip::WaveformType;
 
-// x mod 1 as a truncated remainder moved into [0, 1).
-inline float wrap_unit(float x) {
-  float r = std::fmod(x, 1.0f);
-  if (r < 0.0f) r += 1.0f;
-  if (r >= 1.0f) r = 0.0f;
-  return r;
-}
-
 }  // namespace
 
 float oscillator_wave(WaveformType waveform, float a, float w) {

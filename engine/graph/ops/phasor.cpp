@@ -3,23 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/util/numeric.hpp"
+
 namespace quorvexia::engine::graph {
 namespace {
-
-inline float wrap_unit(float x) {
-  float r = std::fmod(x, 1.0f);
-  if (r < 0.0f) r += 1.0f;
-  // A tiny negative remainder plus 1 rounds to 1 in 32 bits.
-  if (r >= 1.0f) r = 0.0f;
-  return r;
-}
-
-inline double wrap_unit(double x) {
-  double r = std::fmod(x, 1.0);
-  if (r < 0.0) r += 1.0;
-  if (r >= 1.0) r = 0.0;
-  return r;
-}
 
 // Elapsed time since the previous advance (never negative); moves the
 // state's clock on.

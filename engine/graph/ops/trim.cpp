@@ -11,7 +11,6 @@
 namespace quorvexia::engine::graph {
 namespace {
 
-constexpr float kEps = 1.1920929e-7f;
 constexpr float kOneMinusEps = 0.99999988f;
 constexpr float kZeroLength = 1e-6f;
 constexpr float kMinPiece = 0.001f;

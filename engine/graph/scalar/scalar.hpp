@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "engine/util/assert.hpp"
+
 namespace quorvexia::engine::graph {
 
 // A shared, immutable-while-shared vector of floats with a plain
@@ -28,7 +30,10 @@ class RcVec {
   bool empty() const { return size() == 0; }
   const float* data() const { return block_ ? block_->values.data() : nullptr; }
   std::span<const float> span() const { return {data(), size()}; }
-  float operator[](std::size_t i) const { return block_->values[i]; }
+  float operator[](std::size_t i) const {
+    QUORVEXIA_ASSERT(i < size(), "per-point index inside the vector");
+    return block_->values[i];
+  }
   const float* begin() const { return data(); }
   const float* end() const { return data() + size(); }
   const std::vector<float>& vector() const;

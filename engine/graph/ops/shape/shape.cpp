@@ -16,9 +16,10 @@ using clip::ShapeKind;
 
 namespace {
 
-using Outline = void (*)(const clip::ShapeSettings&, std::uint64_t, const ShapePerPointModulation&, Stroke&);
+using OutlineFn = void (*)(const clip::ShapeSettings&, std::uint64_t, const ShapePerPointModulation&,
+                           Stroke&);
 
-void one(Outline draw, const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m,
+void one(OutlineFn draw, const clip::ShapeSettings& s, std::uint64_t count, const ShapePerPointModulation& m,
          FrameGraph& out) {
   draw(s, count, m, reuse_stroke(out, 0));
   truncate_frame(out, 1);
