@@ -46,7 +46,8 @@ option(QUORVEXIA_UNITY "Compile each folder's sources in batches" ON)
 set(QUORVEXIA_UNITY_BATCH 8 CACHE STRING "Source files per unity batch")
 
 # Replaces the target's .cpp files by generated batch files. Files with their
-# own compile options or SKIP_UNITY_BUILD_INCLUSION stay on their own.
+# own compile options, definitions, flags or include folders, or with
+# SKIP_UNITY_BUILD_INCLUSION, stay on their own.
 function(_quorvexia_unity target)
   get_target_property(sources ${target} SOURCES)
   get_target_property(source_dir ${target} SOURCE_DIR)
@@ -56,9 +57,14 @@ function(_quorvexia_unity target)
       continue()
     endif()
     get_filename_component(path "${src}" ABSOLUTE BASE_DIR "${source_dir}")
-    get_source_file_property(options "${path}" COMPILE_OPTIONS)
-    get_source_file_property(skip "${path}" SKIP_UNITY_BUILD_INCLUSION)
-    if(options OR skip)
+    set(own_settings FALSE)
+    foreach(property COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS INCLUDE_DIRECTORIES SKIP_UNITY_BUILD_INCLUSION)
+      get_source_file_property(value "${path}" ${property})
+      if(value)
+        set(own_settings TRUE)
+      endif()
+    endforeach()
+    if(own_settings)
       continue()
     endif()
     file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${path}")

@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const engine::log::Logger& logger() {
+const engine::log::Logger& driver_logger() {
   static const auto& l = engine::log::get("quorvexia_dac::presentation::driver");
   return l;
 }
@@ -62,7 +62,8 @@ std::optional<std::variant<SessionExit, Loop::Next>> Loop::arm(std::uint64_t wor
   source.reset_output_filter(FilterResetReason::Arm);
   if (FifoBackend* fifo = in_.backend.as_fifo()) {
     if (auto reset = fifo->reset_device_buffer(); !reset) {
-      logger().error("reset_device_buffer on arm failed; disconnecting safely: {}", reset.error().message());
+      driver_logger().error("reset_device_buffer on arm failed; disconnecting safely: {}",
+                            reset.error().message());
       shutter(false);
       (void)in_.backend.disconnect();
       if (auto exit = reconnect()) return *exit;
@@ -233,10 +234,10 @@ Result<SessionExit> run(DriverInputs inputs) {
   }
   if (inputs.backend.is_connected()) {
     if (auto r = inputs.backend.stop(); !r) {
-      logger().debug("backend stop at session end failed: {}", r.error().message());
+      driver_logger().debug("backend stop at session end failed: {}", r.error().message());
     }
     if (auto r = inputs.backend.disconnect(); !r) {
-      logger().debug("backend disconnect at session end failed: {}", r.error().message());
+      driver_logger().debug("backend disconnect at session end failed: {}", r.error().message());
     }
   }
   return result;

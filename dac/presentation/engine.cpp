@@ -9,7 +9,7 @@ namespace quorvexia::dac {
 
 namespace {
 
-const engine::log::Logger& logger() {
+const engine::log::Logger& engine_logger() {
   static const auto& l = engine::log::get("quorvexia_dac::presentation::engine");
   return l;
 }
@@ -21,8 +21,8 @@ void warn_oversized_frame(std::size_t length, std::uint64_t capacity) {
   const auto now = std::chrono::steady_clock::now();
   if (last_warn && now - *last_warn < std::chrono::seconds(1)) return;
   last_warn = now;
-  logger().warn("authored frame has {} points, exceeding hardware frame_capacity {}; truncating tail", length,
-                capacity);
+  engine_logger().warn("authored frame has {} points, exceeding hardware frame_capacity {}; truncating tail",
+                       length, capacity);
 }
 
 void copy_points(const std::vector<LaserPoint>& from, std::size_t start, std::size_t count,

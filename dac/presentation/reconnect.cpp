@@ -16,12 +16,12 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const engine::log::Logger& logger() {
+const engine::log::Logger& reconnect_logger() {
   static const auto& l = engine::log::get("quorvexia_dac::reconnect");
   return l;
 }
 
-const engine::log::Logger& driver_logger() {
+const engine::log::Logger& reconnect_driver_logger() {
   static const auto& l = engine::log::get("quorvexia_dac::presentation::driver");
   return l;
 }
@@ -35,7 +35,7 @@ enum class Verdict { Accept, Reject };
 Verdict check(DriverInputs& in, const std::string& id, const DacInfo& info, const BackendKind& replacement) {
   const bool wants_fifo = in.source.is_fifo();
   if ((replacement.kind() == BackendKind::Kind::Fifo) != wants_fifo) {
-    driver_logger().error("'{}' reconnected device has incompatible backend type", id);
+    reconnect_driver_logger().error("'{}' reconnected device has incompatible backend type", id);
     return Verdict::Reject;
   }
   const std::uint32_t pps = in.shared->pps_state.get().pps;
@@ -77,7 +77,7 @@ std::optional<SessionExit> reconnect(DriverInputs& in, OutputModelAdapter& adapt
     }
     if (stop_requested()) return SessionExit::Stopped;
     metrics.stamp_activity();
-    logger().info("'{}' reconnect attempt {} ...", id, static_cast<std::uint64_t>(attempts) + 1);
+    reconnect_logger().info("'{}' reconnect attempt {} ...", id, static_cast<std::uint64_t>(attempts) + 1);
 
     auto next_attempt = [&] {
       attempts = attempts == std::numeric_limits<std::uint32_t>::max() ? attempts : attempts + 1;
@@ -90,10 +90,10 @@ std::optional<SessionExit> reconnect(DriverInputs& in, OutputModelAdapter& adapt
     if (!opened) {
       const Error& e = opened.error();
       if (e.is<Error::Stopped>() || e.is<Error::InvalidConfig>()) {
-        logger().error("'{}' non-retriable error: {}", id, e.message());
+        reconnect_logger().error("'{}' non-retriable error: {}", id, e.message());
         return SessionExit::Disconnected;
       }
-      logger().warn("'{}' open_device failed: {}", id, e.message());
+      reconnect_logger().warn("'{}' open_device failed: {}", id, e.message());
       next_attempt();
       continue;
     }
@@ -114,21 +114,21 @@ std::optional<SessionExit> reconnect(DriverInputs& in, OutputModelAdapter& adapt
         const Error& e = connected.error();
         candidate.close_and_disconnect();
         if (!candidate.agrees_with_model()) {
-          logger().error("'{}' replacement backend changed to an incompatible output model: {}", id,
-                         e.message());
+          reconnect_logger().error("'{}' replacement backend changed to an incompatible output model: {}", id,
+                                   e.message());
           return SessionExit::IncompatibleReplacement;
         }
         if (e.is<Error::InvalidConfig>() || e.is<Error::Stopped>()) {
-          logger().error("'{}' non-retriable error: {}", id, e.message());
+          reconnect_logger().error("'{}' non-retriable error: {}", id, e.message());
           return SessionExit::Disconnected;
         }
-        logger().warn("'{}' connect failed: {}", id, e.message());
+        reconnect_logger().warn("'{}' connect failed: {}", id, e.message());
         next_attempt();
         continue;
       }
     }
     if (auto closed = candidate.set_shutter(false); !closed) {
-      logger().warn("'{}' initial shutter close failed: {}", id, closed.error().message());
+      reconnect_logger().warn("'{}' initial shutter close failed: {}", id, closed.error().message());
       candidate.close_and_disconnect();
       next_attempt();
       continue;
@@ -138,7 +138,7 @@ std::optional<SessionExit> reconnect(DriverInputs& in, OutputModelAdapter& adapt
       candidate.close_and_disconnect();
       return SessionExit::IncompatibleReplacement;
     }
-    logger().info("'{}' reconnected successfully", id);
+    reconnect_logger().info("'{}' reconnected successfully", id);
     replacement.emplace(std::move(candidate));
   }
 

@@ -20,7 +20,7 @@ namespace quorvexia::dac {
 
 namespace {
 
-const engine::log::Logger& session_logger() {
+const engine::log::Logger& start_session_logger() {
   static const auto& l = engine::log::get("quorvexia_dac::presentation::session");
   return l;
 }
@@ -52,7 +52,8 @@ struct ThreadInputs {
 
 Result<SessionExit> session_thread(ThreadInputs in) {
   if (auto failed = raise_thread_priority()) {
-    session_logger().warn("laser-frame-scheduler: could not raise thread priority: {}", failed->message());
+    start_session_logger().warn("laser-frame-scheduler: could not raise thread priority: {}",
+                                failed->message());
   }
   const DacCapabilities caps = in.backend.caps();
   FrameSwapBackend* frame_device = in.backend.as_frame_swap();

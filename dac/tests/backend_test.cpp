@@ -8,7 +8,7 @@
 #include "support/fake_driver.hpp"
 
 namespace quorvexia::dac {
-namespace {
+namespace backend_test {
 
 using namespace std::chrono_literals;
 using testing::DriverLog;
@@ -121,5 +121,5 @@ TEST(RuntimeAuthorityEstimator, ConvertsSamplesToPoints) {
   EXPECT_EQ(est.estimated_fullness(Instant{}, 2), std::uint64_t{1} << 63);
 }
 
-}  // namespace
+}  // namespace backend_test
 }  // namespace quorvexia::dac

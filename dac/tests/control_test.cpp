@@ -14,7 +14,7 @@
 #include "support/fake_clock.hpp"
 
 namespace quorvexia::dac {
-namespace {
+namespace control_test {
 
 using namespace std::chrono_literals;
 
@@ -139,5 +139,5 @@ TEST(ReconnectHooks, PutBackReplacesAHookInstalledDuringTheCall) {
   EXPECT_EQ(calls.back(), "reconnected");
 }
 
-}  // namespace
+}  // namespace control_test
 }  // namespace quorvexia::dac

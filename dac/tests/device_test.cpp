@@ -10,7 +10,7 @@
 #include "engine/laser/laser_point.hpp"
 
 namespace quorvexia::dac {
-namespace {
+namespace device_test {
 
 namespace json = engine::json;
 
@@ -117,5 +117,5 @@ TEST(LaserPointRecord, BlankAnywhere) {
   EXPECT_FALSE((engine::LaserPoint{0.0f, 0.0f, 0, 0, 0, 1}.is_blank()));
 }
 
-}  // namespace
+}  // namespace device_test
 }  // namespace quorvexia::dac

@@ -10,7 +10,7 @@
 #include "support/fake_discoverer.hpp"
 
 namespace quorvexia::dac {
-namespace {
+namespace discovery_test {
 
 using testing::DiscovererScript;
 using testing::DriverLog;
@@ -184,5 +184,5 @@ TEST(NetUtils, InterfacesLeaveLoopbackOutAndBroadcastSocketsBind) {
   EXPECT_FALSE(refused.has_value());
 }
 
-}  // namespace
+}  // namespace discovery_test
 }  // namespace quorvexia::dac

@@ -9,7 +9,7 @@
 #include "support/session_rig.hpp"
 
 namespace quorvexia::dac {
-namespace {
+namespace frame_session_test {
 
 using namespace std::chrono_literals;
 using testing::any_lit;
@@ -228,5 +228,5 @@ TEST(FrameSession, ActivityIsStampedWhileWaiting) {
   EXPECT_FALSE(session->is_finished());
 }
 
-}  // namespace
+}  // namespace frame_session_test
 }  // namespace quorvexia::dac

@@ -11,7 +11,7 @@
 #include "support/points.hpp"
 
 namespace quorvexia::dac {
-namespace {
+namespace output_model_test {
 
 using namespace std::chrono_literals;
 using testing::frame_of;
@@ -290,5 +290,5 @@ TEST(BlockingFifo, WouldBlockDuringADisarmClosesTheShutter) {
   EXPECT_EQ(rig.log->shutter_copy(), (std::vector<bool>{false}));
 }
 
-}  // namespace
+}  // namespace output_model_test
 }  // namespace quorvexia::dac

@@ -8,7 +8,7 @@
 #include "support/points.hpp"
 
 namespace quorvexia::dac {
-namespace {
+namespace presentation_engine_test {
 
 using testing::frame_of;
 using testing::lit;
@@ -185,5 +185,5 @@ TEST(DefaultTransition, DwellTravelDwell) {
   EXPECT_EQ(default_transition(from, from, 25000).size(), 3u + 10u);
 }
 
-}  // namespace
+}  // namespace presentation_engine_test
 }  // namespace quorvexia::dac

@@ -8,7 +8,7 @@
 #include "support/session_rig.hpp"
 
 namespace quorvexia::dac {
-namespace {
+namespace reconnect_test {
 
 using namespace std::chrono_literals;
 using testing::any_lit;
@@ -154,5 +154,5 @@ TEST(Reconnection, ASecondLossSoonAfterWaitsOneBackoff) {
   EXPECT_EQ(rig.session->join().value(), SessionExit::Stopped);
 }
 
-}  // namespace
+}  // namespace reconnect_test
 }  // namespace quorvexia::dac

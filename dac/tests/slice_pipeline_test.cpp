@@ -9,7 +9,7 @@
 #include "support/points.hpp"
 
 namespace quorvexia::dac {
-namespace {
+namespace slice_pipeline_test {
 
 using namespace std::chrono_literals;
 using testing::frame_of;
@@ -174,5 +174,5 @@ TEST(SlicePipeline, FinalClampKeepsPointsDrawable) {
   }
 }
 
-}  // namespace
+}  // namespace slice_pipeline_test
 }  // namespace quorvexia::dac

@@ -17,7 +17,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const engine::log::Logger& logger() {
+const engine::log::Logger& adapter_logger() {
   static const auto& l = engine::log::get("quorvexia_dac::presentation::output_model");
   return l;
 }
@@ -107,7 +107,7 @@ void source_mismatch(LoopCtx& ctx, std::string_view adapter_name) {
       "{} requires a content source matching its output model (pairing violated; this is a driver wiring "
       "bug)",
       adapter_name);
-  logger().error("{}", text);
+  adapter_logger().error("{}", text);
   ctx.on_error(Error::invalid_config(std::move(text)));
 }
 

@@ -8,7 +8,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const engine::log::Logger& logger() {
+const engine::log::Logger& blocking_fifo_logger() {
   static const auto& l = engine::log::get("quorvexia_dac::presentation::output_model::blocking_fifo");
   return l;
 }
@@ -50,7 +50,7 @@ StepOutcome BlockingFifoAdapter::step(LoopCtx& ctx) {
     return StepOutcome::Continue;
   }
   auto result = fifo->try_write_points(ctx.pps, *slice);
-  if (!result) return handle_write_error(ctx, std::move(result.error()), logger());
+  if (!result) return handle_write_error(ctx, std::move(result.error()), blocking_fifo_logger());
   if (*result == WriteOutcome::Written) {
     commit_write(ctx, slice->size());
     has_cached_ = false;

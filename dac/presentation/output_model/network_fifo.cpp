@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const engine::log::Logger& logger() {
+const engine::log::Logger& network_fifo_logger() {
   static const auto& l = engine::log::get("quorvexia_dac::presentation::output_model::network_fifo");
   return l;
 }
@@ -98,7 +98,7 @@ StepOutcome NetworkFifoAdapter::write(LoopCtx& ctx, std::uint64_t n) {
     const auto slice = source->cached_slice();
     if (!slice) return StepOutcome::Continue;
     auto result = fifo->try_write_points(ctx.pps, *slice);
-    if (!result) return handle_write_error(ctx, std::move(result.error()), logger());
+    if (!result) return handle_write_error(ctx, std::move(result.error()), network_fifo_logger());
     if (*result == WriteOutcome::Written) {
       last_pps_ = ctx.pps;
       commit_write(ctx, slice->size());
@@ -113,7 +113,7 @@ StepOutcome NetworkFifoAdapter::write(LoopCtx& ctx, std::uint64_t n) {
     const std::uint64_t w = ctx.shared.armed_word.load(std::memory_order_acquire);
     if (((w & 1u) != 0) != ctx.armed || w != w0) return StepOutcome::StateChanged;
     if (ctx.clock.now() - t0 >= kStallLimit) {
-      logger().warn("write stalled (WouldBlock > {}), treating as disconnect", "2s");
+      network_fifo_logger().warn("write stalled (WouldBlock > {}), treating as disconnect", "2s");
       (void)fifo->disconnect();
       ctx.on_error(Error::disconnected("write stalled: continuous WouldBlock"));
       return StepOutcome::Reconnect;

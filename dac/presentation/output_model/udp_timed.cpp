@@ -12,7 +12,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const engine::log::Logger& logger() {
+const engine::log::Logger& udp_timed_logger() {
   static const auto& l = engine::log::get("quorvexia_dac::presentation::output_model::udp_timed");
   return l;
 }
@@ -87,7 +87,7 @@ StepOutcome UdpTimedAdapter::step(LoopCtx& ctx) {
     return StepOutcome::Continue;
   }
   auto result = fifo->try_write_points(p, *slice);
-  if (!result) return handle_write_error(ctx, std::move(result.error()), logger());
+  if (!result) return handle_write_error(ctx, std::move(result.error()), udp_timed_logger());
   if (*result == WriteOutcome::Written) {
     commit_write(ctx, slice->size());
     has_cached_ = false;

@@ -8,7 +8,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const engine::log::Logger& logger() {
+const engine::log::Logger& usb_frame_swap_logger() {
   static const auto& l = engine::log::get("quorvexia_dac::presentation::output_model::usb_frame_swap");
   return l;
 }
@@ -74,13 +74,14 @@ StepOutcome UsbFrameSwapAdapter::step(LoopCtx& ctx) {
   ++retries_;
   if (retries_ <= kMaxRetries) {
     // The same cached frame is written again on the next pass.
-    logger().debug("frame write error (transient, retry {}/{}): {}", retries_, kMaxRetries, error.message());
+    usb_frame_swap_logger().debug("frame write error (transient, retry {}/{}): {}", retries_, kMaxRetries,
+                                  error.message());
     ctx.stamp_activity();
     ctx.sleep_and_mark_activity(1ms);
     return StepOutcome::Continue;
   }
-  logger().warn("frame write error, disconnecting backend after {} transient retries: {}", kMaxRetries,
-                error.message());
+  usb_frame_swap_logger().warn("frame write error, disconnecting backend after {} transient retries: {}",
+                               kMaxRetries, error.message());
   retries_ = 0;
   has_cached_ = false;
   (void)device->disconnect();

@@ -17,6 +17,9 @@
 
 namespace quorvexia::engine::input::obj {
 
+// Single-precision pi, for the mesh operations' angles.
+inline constexpr float kPi = 3.1415927f;
+
 struct VertexCurvature {
   float k1 = 0.0f;  // k1 >= k2
   float k2 = 0.0f;

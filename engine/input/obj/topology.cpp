@@ -13,8 +13,6 @@ namespace quorvexia::engine::input::obj {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
-
 std::size_t process_seed() {
   static const std::size_t seed = [] {
     std::random_device rd;

@@ -7,13 +7,13 @@
 #include <limits>
 #include <numeric>
 
+#include "engine/input/obj/mesh.hpp"
 #include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::input::obj {
 
 namespace {
 
-constexpr float kPi = 3.1415927f;
 constexpr float kNear = 0.05f;
 constexpr std::size_t kGrid = 64;
 
