@@ -9,7 +9,7 @@
 
 using namespace quorvexia::engine::clip;
 
-namespace {
+namespace clip_modulation_identity_test {
 
 constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
 
@@ -145,4 +145,4 @@ TEST(ClipModulationIdentity, ModulatorsByKindAndPosition) {
   EXPECT_EQ(s.next_modulator_id, 0u);  // counters never go down (nor up here)
 }
 
-}  // namespace
+}  // namespace clip_modulation_identity_test

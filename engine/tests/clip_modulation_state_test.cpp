@@ -10,7 +10,7 @@
 namespace json = quorvexia::engine::json;
 using namespace quorvexia::engine::clip;
 
-namespace {
+namespace clip_modulation_state_test {
 
 std::string read_error(std::string_view text) {
   auto r = json::from_text_tree<ClipModulationState>(text);
@@ -242,4 +242,4 @@ TEST(ClipModulationState, NonFiniteAmounts) {
   EXPECT_NE(a, b);
 }
 
-}  // namespace
+}  // namespace clip_modulation_state_test

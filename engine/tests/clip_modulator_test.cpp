@@ -11,7 +11,7 @@ namespace json = quorvexia::engine::json;
 using namespace quorvexia::engine;
 using namespace quorvexia::engine::clip;
 
-namespace {
+namespace clip_modulator_test {
 
 template <class T>
 std::string read_error(std::string_view text) {
@@ -167,4 +167,4 @@ TEST(ClipModulator, DiagnosticTexts) {
       "rate_sync_rate: Bpm, bipolar: false, snap: Sixteenth, seed: 0 }");
 }
 
-}  // namespace
+}  // namespace clip_modulator_test

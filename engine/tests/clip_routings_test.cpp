@@ -8,9 +8,9 @@
 #include "engine/tests/alloc_counter.hpp"
 
 using namespace quorvexia::engine::clip;
-using quorvexia::engine::testing::allocation_count;
+using quorvexia::engine::test::allocation_count;
 
-namespace {
+namespace clip_routings_test {
 
 ModulationTarget target(OwnerKind owner, ParameterType param) { return {ParameterOwner::of(owner), param}; }
 
@@ -152,4 +152,4 @@ TEST(ClipRoutings, ReplacingAndEditingTheList) {
   EXPECT_EQ(ids(s.routings), (std::vector<std::uint64_t>{7}));
 }
 
-}  // namespace
+}  // namespace clip_routings_test
