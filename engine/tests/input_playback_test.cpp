@@ -7,7 +7,7 @@
 #include "engine/input/ilda_handler.hpp"
 
 namespace quorvexia::engine::input {
-namespace {
+namespace input_playback_test {
 
 using Mode = PlaybackState::Mode;
 
@@ -158,5 +158,5 @@ TEST(InputIldaHandler, FinishedRunsShowTheirEndFrameOrNothing) {
   EXPECT_TRUE((IldaHandler{{}, PlaybackState(std::nullopt, 1.0f)}.generate_authored_frame(50.0f).empty()));
 }
 
-}  // namespace
+}  // namespace input_playback_test
 }  // namespace quorvexia::engine::input

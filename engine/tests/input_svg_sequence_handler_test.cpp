@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 namespace quorvexia::engine::input {
-namespace {
+namespace input_svg_sequence_handler_test {
 
 TEST(InputSequenceHandler, FinishedPlayOnceRunsHoldTheirEndFrameOrShowNothing) {
   SvgContent a, b;
@@ -44,5 +44,5 @@ TEST(InputSequenceHandler, WithoutTheFrameCacheOnlyTheLastFrameIsKept) {
   EXPECT_FALSE(f0->empty());              // a frame handed out stays valid
 }
 
-}  // namespace
+}  // namespace input_svg_sequence_handler_test
 }  // namespace quorvexia::engine::input
