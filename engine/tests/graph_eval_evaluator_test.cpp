@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/graph/eval/eval_thread.hpp"
 #include "engine/tests/graph_eval_test_util.hpp"
 
 namespace quorvexia::engine::graph {
@@ -236,6 +237,53 @@ TEST(GraphEvalEvaluator, LongChainsStopAtTheNestingLimitInsteadOfOverflowing) {
   const auto r = ev.evaluate_with_sources(f.compile(fout), EvalSources{});
   ASSERT_FALSE(r);
   EXPECT_TRUE(r.error().is<EvalError::TooDeep>());
+}
+
+// On a thread started with the evaluation stack, chains of every port type
+// far past the nesting limit end with TooDeep instead of overflowing.
+TEST(GraphEvalEvaluator, TheEvaluationStackHoldsTheDeepestChains) {
+  constexpr std::size_t kLong = 5000;
+  GraphBuilder s;
+  std::uint64_t prev = s.add(kinds::Add{});
+  for (std::size_t i = 1; i < kLong; ++i) {
+    const auto next = s.add(kinds::Multiply{});
+    s.nodes.back().inputs["a"].connection = Connection{prev, "out"};
+    prev = next;
+  }
+  const std::size_t scalar_end = s.pos(prev);
+  const CompiledGraph scalars = s.compile(s.add(kinds::Output{}));
+
+  GraphBuilder c;
+  std::uint64_t colour = c.add(kinds::Color{});
+  for (std::size_t i = 0; i < kLong / 2; ++i) {
+    const auto split = c.add(kinds::ToChannelsRgb{});
+    c.nodes.back().inputs["color"].connection = Connection{colour, "color"};
+    colour = c.add(kinds::Color{ColorSpace::Rgb});
+    c.nodes.back().inputs["channel_0"].connection = Connection{split, "r"};
+  }
+  const auto dots = c.add(kinds::Dotter{});
+  c.nodes.back().inputs["color"].connection = Connection{colour, "color"};
+  const auto input = c.add(kinds::FxInput{});
+  c.wire(dots, "frame", input, "frame");
+  const auto out = c.add(kinds::Output{});
+  c.wire(out, "frame", dots, "frame");
+  const CompiledGraph colours = c.compile(out);
+  EvalSources with_frame;
+  with_frame.source_frames[c.pos(input)] =
+      std::make_shared<const FrameGraph>(FrameGraph{FrameSegment{FrameSegment::Point{0, 0, 1, 1, 1}}});
+
+  bool scalar_too_deep = false, colour_too_deep = false;
+  SizedThread worker = spawn_evaluation_thread("eval depth", [&] {
+    Evaluator ev;
+    const auto a = ev.evaluate_scalar_unchecked(scalars, EvalSources{}, scalar_end, 0, 500);
+    scalar_too_deep = !a && a.error().is<EvalError::TooDeep>();
+    const auto b = ev.evaluate_with_sources(colours, with_frame);
+    colour_too_deep = !b && b.error().is<EvalError::TooDeep>();
+  });
+  EXPECT_GE(worker.stack_bytes(), kEvalThreadStackBytes);
+  worker.join();
+  EXPECT_TRUE(scalar_too_deep);
+  EXPECT_TRUE(colour_too_deep);
 }
 
 }  // namespace graph_eval_evaluator_test

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/tests/graph_eval_test_util.hpp"
 
 namespace quorvexia::engine::graph {
@@ -72,6 +74,46 @@ TEST(GraphEvalStateful, LaserChaseDimsOnlyWithSeveralLasers) {
   const float b7 = EvaluatorTestAccess::eval_scalar(ev, cg, src, 1, 1, 1).first();
   EXPECT_GE(b7, 0.0f);
   EXPECT_LE(b7, 1.0f);
+}
+
+// A random chase reshuffles its order each time the phase starts over. The
+// order comes from the evaluator's seed: the same seed and ticks repeat it,
+// and evaluating another graph instance in between changes nothing.
+TEST(GraphEvalStateful, RandomChaseRepeatsForTheSameSeedAndSharesNothing) {
+  GraphBuilder b;
+  const auto chase = b.add(kinds::LaserChase{.direction = ChaseDirection::Random});
+  const auto out = b.add(kinds::Output{});
+  b.wire(out, "frame", chase, "frame");
+  const CompiledGraph cg = b.compile(out);
+  const std::size_t node = b.pos(chase);
+  constexpr int kSlots = 8, kCycles = 30;
+  // The lit laser's slot position along the order, tick by tick: the phase
+  // walks each cycle's slots and starts over.
+  const auto tick = [&](Evaluator& ev, int step) {
+    EvalSources src;
+    src.laser_count = kSlots;
+    CompiledGraph g = cg;
+    g.nodes[node].inputs[1].default_value = (static_cast<float>(step % kSlots) + 0.5f) / kSlots;
+    std::vector<float> lit;
+    for (std::uint32_t laser = 0; laser < kSlots; ++laser) {
+      src.laser_index = laser;
+      lit.push_back(ev.evaluate_scalar_unchecked(g, src, node, 1, 1).value().front());
+    }
+    return lit;
+  };
+  const auto run = [&](Evaluator& ev, Evaluator* other) {
+    std::vector<std::vector<float>> seen;
+    for (int step = 0; step < kSlots * kCycles; ++step) {
+      seen.push_back(tick(ev, step));
+      if (other != nullptr) tick(*other, step + 3);
+    }
+    return seen;
+  };
+  Evaluator a(7), again(7), interleaved(7), other_seed(8), neighbour(8);
+  const auto first = run(a, nullptr);
+  EXPECT_EQ(run(again, nullptr), first);
+  EXPECT_EQ(run(interleaved, &neighbour), first);
+  EXPECT_NE(run(other_seed, nullptr), first);
 }
 
 }  // namespace graph_eval_stateful_test

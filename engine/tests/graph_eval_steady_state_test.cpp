@@ -3,7 +3,11 @@
 // never changes a result or a frame someone still holds.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "engine/graph/eval/evaluator.hpp"
@@ -11,6 +15,7 @@
 #include "engine/tests/alloc_counter.hpp"
 #include "engine/tests/evaluator_test_access.hpp"
 #include "engine/tests/graph_eval_test_util.hpp"
+#include "engine/util/ring_channel.hpp"
 
 namespace quorvexia::engine::graph {
 namespace graph_eval_steady_state_test {
@@ -143,6 +148,52 @@ TEST(GraphEvalSteadyState, ReusedStorageGivesTheSameFramesAndLeavesHeldFramesAlo
   auto next = reusing.evaluate_with_sources(g.compiled, sources_at(91));
   ASSERT_TRUE(next.has_value());
   EXPECT_EQ(*list, **fresh.evaluate_frame_with_sources(g.compiled, sources_at(90)));
+}
+
+// The player drops frames on its own thread while the evaluator ticks on
+// another and writes each node's next frame into storage the player let go
+// of. A frame is never changed while held, and (under ThreadSanitizer) the
+// player's last reads are ordered before the evaluator's reuse.
+TEST(GraphEvalSteadyState, FramesDroppedOnAnotherThreadAreReusedSafely) {
+  const MixedGraph g = mixed_graph();
+  const auto checksum = [](const FrameGraph& frame) {
+    std::uint64_t sum = 0;
+    for (const FrameSegment& seg : frame) {
+      if (const auto* stroke = std::get_if<Stroke>(&seg.value))
+        for (const PathPoint& p : stroke->points)
+          sum = sum * 31 + static_cast<std::uint64_t>(std::abs(p.x) * 1000.0f) + p.r;
+    }
+    return sum;
+  };
+  auto [tx, rx] = make_ring_channel<std::pair<Frame, std::uint64_t>>(2);
+  std::uint64_t changed = 0;
+  std::thread player([&changed, &checksum, rx = std::move(rx)]() mutable {
+    for (;;) {
+      auto got = rx.try_receive();
+      if (!got) {
+        if (got.error() == RecvError::Disconnected) return;
+        std::this_thread::yield();
+        continue;
+      }
+      if (checksum(*got->first) != got->second) ++changed;
+    }  // the frame is dropped here, on this thread
+  });
+  Evaluator ev;
+  for (int tick = 0; tick < 400; ++tick) {
+    auto frame = ev.evaluate_frame_with_sources(g.compiled, sources_at(tick));
+    ASSERT_TRUE(frame.has_value());
+    std::pair<Frame, std::uint64_t> item{*frame, checksum(**frame)};
+    frame->reset();
+    for (;;) {
+      auto sent = tx.try_send(std::move(item));
+      if (sent.has_value()) break;
+      item = std::move(sent.error().value);
+      std::this_thread::yield();
+    }
+  }
+  { auto done = std::move(tx); }
+  player.join();
+  EXPECT_EQ(changed, 0u);
 }
 
 }  // namespace graph_eval_steady_state_test

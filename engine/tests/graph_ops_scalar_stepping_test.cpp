@@ -278,15 +278,16 @@ TEST(GraphOpsScalarChase, RandomOrderIsReshuffledOnlyWhenThePhaseStartsOver) {
 }
 
 TEST(GraphOpsScalarChase, ShuffleIsUniformPermutation) {
+  ChaseRandomState state;
   std::set<std::vector<std::uint32_t>> seen;
   for (int i = 0; i < 600; ++i) {
     std::vector<std::uint32_t> v = {0, 1, 2};
-    ChaseRandomState::shuffle(v);
+    state.shuffle(v);
     seen.insert(v);
   }
   EXPECT_EQ(seen.size(), 6u);
   std::vector<std::uint32_t> empty;
-  ChaseRandomState::shuffle(empty);
+  state.shuffle(empty);
   EXPECT_TRUE(empty.empty());
 }
 

@@ -70,5 +70,37 @@ TEST(UtilThread, SetCurrentThreadName) {
   EXPECT_EQ(seen, "a-rather-long-w");
 }
 
+// A thread with its own stack size: named, given at least the stack asked
+// for (a buffer that size fits), stopped and joined on destruction.
+TEST(UtilThread, SizedThreadGetsItsStackNameAndStopToken) {
+  constexpr std::size_t kStack = std::size_t{3} << 20;
+  std::string seen;
+  std::size_t deepest = 0;
+  std::atomic<bool> stopped = false;
+  {
+    SizedThread worker = spawn_named("sized-worker-thread", kStack, [&](std::stop_token stop) {
+      seen = current_thread_name();
+      // Most of the stack at once: past std::thread's default on systems
+      // whose limit is low, within the size asked for.
+      volatile char buffer[kStack / 2];
+      buffer[0] = 1;
+      buffer[sizeof buffer - 1] = 1;
+      deepest = sizeof buffer;
+      while (!stop.stop_requested()) std::this_thread::yield();
+      stopped = true;
+    });
+    EXPECT_TRUE(worker.joinable());
+    EXPECT_GE(worker.stack_bytes(), kStack);
+  }
+  EXPECT_TRUE(stopped.load());
+  EXPECT_EQ(seen, "sized-worker-th");
+  EXPECT_EQ(deepest, kStack / 2);
+
+  SizedThread once = spawn_named("sized-once", 64 * 1024, [&] { seen = current_thread_name(); });
+  once.join();
+  EXPECT_FALSE(once.joinable());
+  EXPECT_EQ(seen, "sized-once");
+}
+
 }  // namespace util_thread_test
 }  // namespace quorvexia::engine

@@ -1,12 +1,20 @@
 #include "engine/util/log.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include <fmt/format.h>
 #include <spdlog/logger.h>
+#include <spdlog/sinks/sink.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
+
+#include "engine/util/ring_channel.hpp"
+#include "engine/util/thread.hpp"
 
 namespace quorvexia::engine::log {
 
@@ -65,11 +73,67 @@ bool covers(std::string_view target, std::string_view name) {
   return name.size() == target.size() || name.substr(target.size()).starts_with("::");
 }
 
+Level from_spdlog(spdlog::level::level_enum level) {
+  switch (level) {
+    case spdlog::level::trace:
+      return Level::Trace;
+    case spdlog::level::debug:
+      return Level::Debug;
+    case spdlog::level::info:
+      return Level::Info;
+    case spdlog::level::warn:
+      return Level::Warn;
+    case spdlog::level::err:
+    case spdlog::level::critical:
+      return Level::Error;
+    default:
+      return Level::Off;
+  }
+}
+
+// The one sink every logger writes to: standard error, or the output set
+// with set_output.
+class OutputSink final : public spdlog::sinks::sink {
+ public:
+  OutputSink() : stderr_(std::make_shared<spdlog::sinks::stderr_color_sink_mt>()) {}
+
+  void log(const spdlog::details::log_msg& msg) override {
+    std::shared_ptr<Output> output;
+    {
+      std::lock_guard lock(mutex_);
+      output = output_;
+    }
+    if (!output) {
+      stderr_->log(msg);
+      return;
+    }
+    std::lock_guard lock(write_mutex_);
+    output->write(from_spdlog(msg.level), std::string_view(msg.logger_name.data(), msg.logger_name.size()),
+                  std::string_view(msg.payload.data(), msg.payload.size()));
+  }
+  void flush() override { stderr_->flush(); }
+  void set_pattern(const std::string& pattern) override { stderr_->set_pattern(pattern); }
+  void set_formatter(std::unique_ptr<spdlog::formatter> formatter) override {
+    stderr_->set_formatter(std::move(formatter));
+  }
+
+  void set_output(std::shared_ptr<Output> output) {
+    std::lock_guard lock(mutex_);
+    output_ = std::move(output);
+  }
+
+ private:
+  std::shared_ptr<spdlog::sinks::sink> stderr_;
+  std::mutex mutex_;
+  std::mutex write_mutex_;  // an output never sees two writes at once
+  std::shared_ptr<Output> output_;
+};
+
 struct Registry {
   std::mutex mutex;
   bool initialised = false;
   LevelFilter filter;
-  std::shared_ptr<spdlog::sinks::sink> sink;
+  std::shared_ptr<OutputSink> sink;
   std::map<std::string, std::unique_ptr<detail::LoggerState>, std::less<>> states;
   std::map<std::string, Logger, std::less<>> loggers;
 };
@@ -86,7 +150,7 @@ std::vector<std::string> init_locked(Registry& reg) {
     return {};
   }
   reg.initialised = true;
-  reg.sink = std::make_shared<spdlog::sinks::stderr_color_sink_mt>();
+  reg.sink = std::make_shared<OutputSink>();
   reg.sink->set_pattern("[%Y-%m-%dT%H:%M:%S.%e%z %^%l%$ %n] %v");
   const char* spec = std::getenv(filter_env_var);
   ParsedFilter parsed = parse_filter(spec ? spec : "");
@@ -197,7 +261,141 @@ struct LoggerAccess {
   static Logger make(detail::LoggerState* state) { return Logger(state); }
 };
 
+// ---- the real-time path ----------------------------------------------------------
+
+namespace {
+
+thread_local bool t_realtime = false;
+
+class RealtimeQueue;
+std::atomic<RealtimeQueue*> g_realtime_queue{nullptr};
+
+struct QueuedRecord {
+  detail::LoggerState* logger = nullptr;
+  Level level = Level::Off;
+  std::uint16_t length = 0;
+  char text[kRealtimeRecordBytes];
+};
+
+// The queue real-time threads log into and the thread that writes it out.
+// Made on the first mark_realtime_thread; its destructor, at exit, writes
+// what is left and stops the writer.
+class RealtimeQueue {
+ public:
+  RealtimeQueue() : channel_(make_ring_channel<QueuedRecord>(kRealtimeQueueRecords)) {
+    writer_ = spawn_named("log writer", [this](std::stop_token stop) { run(stop); });
+  }
+  ~RealtimeQueue() {
+    g_realtime_queue.store(nullptr, std::memory_order_release);
+    writer_.request_stop();
+    writer_.join();
+  }
+
+  // Never waits: a full queue drops the record and counts it.
+  void push(QueuedRecord& record) {
+    if (channel_.first.try_send(std::move(record)))
+      queued_.fetch_add(1, std::memory_order_relaxed);
+    else
+      dropped_.fetch_add(1, std::memory_order_relaxed);
+  }
+
+  std::uint64_t dropped() const { return dropped_.load(std::memory_order_relaxed); }
+
+  void flush() {
+    const std::uint64_t target = queued_.load(std::memory_order_relaxed);
+    while (written_.load(std::memory_order_acquire) < target || reported_.load() < dropped())
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+ private:
+  void run(const std::stop_token& stop) {
+    for (;;) {
+      bool wrote = false;
+      while (auto record = channel_.second.try_receive()) {
+        const std::string_view text(record->text, record->length);
+        record->logger->backend->log(to_spdlog(record->level),
+                                     spdlog::string_view_t(text.data(), text.size()));
+        written_.fetch_add(1, std::memory_order_release);
+        wrote = true;
+      }
+      report_drops();
+      if (stop.stop_requested() && channel_.second.size() == 0) return;
+      if (!wrote) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  }
+
+  void report_drops() {
+    const std::uint64_t dropped = this->dropped();
+    const std::uint64_t reported = reported_.load();
+    if (dropped == reported) return;
+    static const Logger& self = get("quorvexia_engine::util::log");
+    self.warn("{} log records from real-time threads were dropped: the queue of {} was full",
+              dropped - reported, kRealtimeQueueRecords);
+    reported_.store(dropped);
+  }
+
+  std::pair<RingSender<QueuedRecord>, RingReceiver<QueuedRecord>> channel_;
+  std::atomic<std::uint64_t> queued_{0};
+  std::atomic<std::uint64_t> written_{0};
+  std::atomic<std::uint64_t> dropped_{0};
+  std::atomic<std::uint64_t> reported_{0};
+  std::jthread writer_;
+};
+
+RealtimeQueue& realtime_queue() {
+  static RealtimeQueue queue;
+  g_realtime_queue.store(&queue, std::memory_order_release);
+  return queue;
+}
+
+// Formats into a queued record, cutting a text that does not fit.
+void enqueue(detail::LoggerState* state, Level level, fmt::string_view format, fmt::format_args args) {
+  RealtimeQueue* queue = g_realtime_queue.load(std::memory_order_acquire);
+  if (queue == nullptr) return;
+  QueuedRecord record;
+  record.logger = state;
+  record.level = level;
+  const auto result = fmt::vformat_to_n(record.text, kRealtimeRecordBytes, format, args);
+  std::size_t length = std::min(result.size, kRealtimeRecordBytes);
+  if (result.size > kRealtimeRecordBytes) {
+    std::memcpy(record.text + kRealtimeRecordBytes - 3, "...", 3);
+    length = kRealtimeRecordBytes;
+  }
+  record.length = static_cast<std::uint16_t>(length);
+  queue->push(record);
+}
+
+}  // namespace
+
+void mark_realtime_thread() {
+  init();
+  realtime_queue();
+  t_realtime = true;
+}
+
+bool is_realtime_thread() { return t_realtime; }
+
+std::uint64_t dropped_records() {
+  RealtimeQueue* queue = g_realtime_queue.load(std::memory_order_acquire);
+  return queue == nullptr ? 0 : queue->dropped();
+}
+
+void flush() {
+  if (RealtimeQueue* queue = g_realtime_queue.load(std::memory_order_acquire)) queue->flush();
+}
+
+void set_output(std::shared_ptr<Output> output) {
+  init();
+  auto& reg = registry();
+  std::lock_guard lock(reg.mutex);
+  reg.sink->set_output(std::move(output));
+}
+
 void Logger::vlog(Level level, fmt::string_view format, fmt::format_args args) const {
+  if (t_realtime) {
+    enqueue(state_, level, format, args);
+    return;
+  }
   fmt::memory_buffer buffer;
   fmt::vformat_to(fmt::appender(buffer), format, args);
   write(level, std::string_view(buffer.data(), buffer.size()));
@@ -205,6 +403,10 @@ void Logger::vlog(Level level, fmt::string_view format, fmt::format_args args) c
 
 void Logger::write(Level level, std::string_view message) const {
   if (level == Level::Off) {
+    return;
+  }
+  if (t_realtime) {
+    enqueue(state_, level, "{}", fmt::make_format_args(message));
     return;
   }
   state_->backend->log(to_spdlog(level), spdlog::string_view_t(message.data(), message.size()));

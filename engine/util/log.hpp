@@ -9,6 +9,13 @@
 // The level filter comes from the QUORVEXIA_LOG environment variable (see
 // parse_filter), Info by default. A record below its logger's level costs one
 // relaxed atomic load: its arguments are not formatted.
+//
+// Thread ownership: any thread may log. A thread marked real-time
+// (mark_realtime_thread: the show thread, DAC writers) never waits for a
+// log record: its records are formatted into a fixed-size slot of a bounded
+// ring and written by the log writer thread; when the ring is full the
+// record is dropped and counted, and the writer reports the count. Other
+// threads write synchronously.
 
 #include <atomic>
 #include <cstdint>
@@ -133,5 +140,34 @@ const Logger& get(std::string_view name);
 // Replaces the filter and re-levels every logger (command-line overrides).
 // Returns the directives that were ignored.
 std::vector<std::string> set_filter(std::string_view spec);
+
+// ---- real-time threads ----
+
+// Records a real-time thread has waiting at most; beyond, records are dropped.
+inline constexpr std::size_t kRealtimeQueueRecords = 1024;
+// Bytes of one queued record's text; longer texts are cut, ending in "...".
+inline constexpr std::size_t kRealtimeRecordBytes = 472;
+
+// Marks the calling thread real-time for the rest of its life. Makes the
+// queue and starts the writer thread on first use, so call it before the
+// thread's steady state.
+void mark_realtime_thread();
+bool is_realtime_thread();
+// Records dropped so far because the real-time queue was full.
+std::uint64_t dropped_records();
+// Waits until every record queued so far is written. Not for real-time
+// threads.
+void flush();
+
+// Where records go: standard error unless an output is set.
+class Output {
+ public:
+  virtual ~Output() = default;
+  // Called from the thread that logs, or from the log writer thread for
+  // real-time records; never from two threads at once.
+  virtual void write(Level level, std::string_view logger, std::string_view message) = 0;
+};
+// Sends every record to `output`; null goes back to standard error.
+void set_output(std::shared_ptr<Output> output);
 
 }  // namespace quorvexia::engine::log

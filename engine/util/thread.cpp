@@ -2,6 +2,11 @@
 
 #include <pthread.h>
 
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <utility>
+
 namespace quorvexia::engine {
 
 namespace {
@@ -36,6 +41,82 @@ void set_current_thread_name(std::string_view name) {
   const std::string os_name = thread_os_name(name);
   // Cannot fail: the name fits and the thread is the calling one.
   pthread_setname_np(pthread_self(), os_name.c_str());
+}
+
+namespace {
+
+struct SizedStart {
+  std::string name;
+  std::function<void(std::stop_token)> body;
+  std::stop_token stop;
+};
+
+void* run_sized(void* arg) {
+  std::unique_ptr<SizedStart> start(static_cast<SizedStart*>(arg));
+  set_current_thread_name(start->name);
+  start->body(std::move(start->stop));
+  return nullptr;
+}
+
+}  // namespace
+
+SizedThread::SizedThread(std::string name, std::size_t stack_bytes,
+                         std::function<void(std::stop_token)> body) {
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  // The system rounds up to whole pages and to its minimum.
+  const auto least = static_cast<std::size_t>(PTHREAD_STACK_MIN);
+  if (stack_bytes < least) stack_bytes = least;
+  pthread_attr_setstacksize(&attr, stack_bytes);
+  auto start = std::make_unique<SizedStart>(SizedStart{std::move(name), std::move(body), stop_.get_token()});
+  pthread_t thread;
+  const int failed = pthread_create(&thread, &attr, &run_sized, start.get());
+  std::size_t given = stack_bytes;
+  pthread_attr_getstacksize(&attr, &given);
+  pthread_attr_destroy(&attr);
+  if (failed != 0) {
+    // Like std::thread, a thread that cannot be started is a fatal error
+    // of the process's resources.
+    std::fprintf(stderr, "cannot start thread: error %d\n", failed);
+    std::abort();
+  }
+  start.release();
+  handle_ = static_cast<std::uint64_t>(thread);
+  started_ = true;
+  stack_bytes_ = given;
+}
+
+SizedThread::SizedThread(SizedThread&& other) noexcept
+    : handle_(other.handle_),
+      started_(std::exchange(other.started_, false)),
+      stack_bytes_(other.stack_bytes_),
+      stop_(std::move(other.stop_)) {}
+
+SizedThread& SizedThread::operator=(SizedThread&& other) noexcept {
+  if (this != &other) {
+    if (started_) {
+      request_stop();
+      join();
+    }
+    handle_ = other.handle_;
+    started_ = std::exchange(other.started_, false);
+    stack_bytes_ = other.stack_bytes_;
+    stop_ = std::move(other.stop_);
+  }
+  return *this;
+}
+
+SizedThread::~SizedThread() {
+  if (started_) {
+    request_stop();
+    join();
+  }
+}
+
+void SizedThread::join() {
+  if (!started_) return;
+  pthread_join(static_cast<pthread_t>(handle_), nullptr);
+  started_ = false;
 }
 
 std::string current_thread_name() {

@@ -3,7 +3,10 @@
 // Named threads. Every thread the program starts carries a name that shows
 // up in debuggers, `top -H` and crash reports.
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -35,6 +38,47 @@ template <class F>
 std::jthread spawn_named(std::string name, F&& f) {
   return std::jthread([name = std::move(name), f = std::forward<F>(f)](std::stop_token stop) mutable {
     set_current_thread_name(name);
+    if constexpr (std::is_invocable_v<F&, std::stop_token>) {
+      std::invoke(f, std::move(stop));
+    } else {
+      std::invoke(f);
+    }
+  });
+}
+
+// A named thread started with a stack of a chosen size. std::thread takes
+// the system's default stack (often 8 MiB, but whatever the process limits
+// say); a thread whose work recurses to a known depth, like node-graph
+// evaluation, is started with the stack that depth needs instead. Asks the
+// thread to stop and joins it on destruction, like std::jthread.
+class SizedThread {
+ public:
+  SizedThread() = default;
+  SizedThread(std::string name, std::size_t stack_bytes, std::function<void(std::stop_token)> body);
+  SizedThread(SizedThread&& other) noexcept;
+  SizedThread& operator=(SizedThread&& other) noexcept;
+  SizedThread(const SizedThread&) = delete;
+  SizedThread& operator=(const SizedThread&) = delete;
+  ~SizedThread();
+
+  bool joinable() const { return started_; }
+  void request_stop() { stop_.request_stop(); }
+  void join();
+  // The stack the thread was given, in bytes (at least the size asked for).
+  std::size_t stack_bytes() const { return stack_bytes_; }
+
+ private:
+  std::uint64_t handle_ = 0;  // the pthread_t
+  bool started_ = false;
+  std::size_t stack_bytes_ = 0;
+  std::stop_source stop_;
+};
+
+// Starts a SizedThread named `name` with a stack of `stack_bytes` running
+// `f`, which may take the thread's std::stop_token or nothing.
+template <class F>
+SizedThread spawn_named(std::string name, std::size_t stack_bytes, F&& f) {
+  return SizedThread(std::move(name), stack_bytes, [f = std::forward<F>(f)](std::stop_token stop) mutable {
     if constexpr (std::is_invocable_v<F&, std::stop_token>) {
       std::invoke(f, std::move(stop));
     } else {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "engine/util/assert.hpp"
+#include "engine/util/sole_owner.hpp"
 
 namespace quorvexia::engine::graph {
 
@@ -173,7 +174,7 @@ void Evaluator::reclaim_scalar_buffers() {
 std::shared_ptr<FrameGraph> Evaluator::frame_target(std::size_t node) {
   QUORVEXIA_ASSERT(node < frame_lists_.size(), "storage is sized for the compiled graph");
   std::shared_ptr<FrameGraph>& slot = frame_lists_[node];
-  if (!slot || slot.use_count() != 1) slot = std::make_shared<FrameGraph>();
+  if (!sole_owner(slot)) slot = std::make_shared<FrameGraph>();
   return slot;
 }
 
@@ -181,7 +182,7 @@ std::shared_ptr<std::vector<RgbF>> Evaluator::color_target(std::size_t node, std
   QUORVEXIA_ASSERT(node < color_lists_.size(), "storage is sized for the compiled graph");
   auto& lists = color_lists_[node];
   for (auto& list : lists) {
-    if (list.use_count() == 1) {
+    if (sole_owner(list)) {
       list->assign(n, RgbF{});
       return list;
     }

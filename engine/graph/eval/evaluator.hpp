@@ -32,7 +32,8 @@ namespace quorvexia::engine::graph {
 // Nesting of node evaluations (a node waiting for its input, waiting for
 // its input, ...) beyond which the evaluator stops following a chain. The
 // limit keeps a pathological document from exhausting the thread's stack;
-// the evaluation then ends with EvalError::TooDeep.
+// the evaluation then ends with EvalError::TooDeep. Threads that evaluate
+// are started with the stack this depth needs (eval_thread.hpp).
 inline constexpr std::size_t kMaxEvalDepth = 1024;
 
 // Pooled per-point vectors kept for reuse.
@@ -55,7 +56,11 @@ using ColorKey = ScalarKey;
 // hands out may be read and dropped on any thread.
 class Evaluator {
  public:
+  // `seed` makes the evaluator's random choices (a random chase's order):
+  // the same seed and the same ticks give the same choices. The owner seeds
+  // each graph instance on its own (by clip and laser, say).
   Evaluator() = default;
+  explicit Evaluator(std::uint64_t seed) : seed_(seed) {}
 
   // ---- entry points of the owner ----
 
@@ -84,6 +89,7 @@ class Evaluator {
   void trigger_envelope(std::uint64_t stable_id, float time);
 
   std::uint64_t tick_count() const { return tick_count_; }
+  std::uint64_t seed() const { return seed_; }
 
   // ---- previews (preview.cpp); called after evaluate_with_sources of the
   // same tick with the same compiled graph and sources ----
@@ -205,6 +211,7 @@ class Evaluator {
   std::vector<std::uint8_t> quadrature_needed_;
 
   NodeStates states_;
+  std::uint64_t seed_ = 0;
 
   std::size_t depth_ = 0;
   std::optional<std::size_t> too_deep_at_;

@@ -84,6 +84,9 @@ class NodeEval {
 
   // The state of stateful kinds, owned by the evaluator.
   NodeStates& states() { return ev_.states_; }
+  // The seed of this node's random choices: the evaluator's, told apart by
+  // the node's stable id.
+  std::uint64_t seed() const { return ev_.seed_ ^ (cn_.stable_id * 0x9E3779B97F4A7C15ull); }
 
  private:
   Evaluator& ev_;

@@ -65,6 +65,8 @@ struct NodeStates {
   // into one integer: the last sequence number of a hit, and misses.
   ByStableId<std::uint64_t> midi_hits_logged;
   std::unordered_set<std::uint64_t, FastIdHash> midi_misses_logged;
+  // Whether this instance has warned that a frame went past the point budget.
+  bool frame_budget_warned = false;
 };
 
 }  // namespace quorvexia::engine::graph

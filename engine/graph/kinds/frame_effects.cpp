@@ -207,8 +207,9 @@ std::expected<Frame, EvalError> eval_duplicator(NodeEval& e) {
   const float amount = e.once(In::amount), rotation = e.once_natural(In::rotation), scale = e.once(In::scale),
               sx = e.once(In::shift_x), sy = e.once(In::shift_y);
   const clip::MirrorMode mirror = e.params<Duplicator>().mirror_mode;
+  bool* warned = &e.states().frame_budget_warned;
   return e.write([&](FrameGraph& out) {
-    apply_duplicator_into(**f, mirror, amount, rotation, scale, sx, sy, kFramePointBudget, out);
+    apply_duplicator_into(**f, mirror, amount, rotation, scale, sx, sy, kFramePointBudget, out, warned);
   });
 }
 

@@ -51,7 +51,9 @@ Scalar eval_chase_brightness(NodeEval& e, std::size_t, std::size_t n) {
   const float width = e.once(In::width);
   const float fade = e.once(In::fade);
   if (s.laser_count < 2) return Scalar::uniform(1.0f, n);
-  ChaseRandomState& state = e.states().chases[e.stable_id()];
+  auto [at, made] = e.states().chases.try_emplace(e.stable_id());
+  ChaseRandomState& state = at->second;
+  if (made) state.rng = Rng(e.seed());
   return Scalar::uniform(
       laser_chase_brightness(params.direction, s.laser_index, s.laser_count, state, phase, width, fade), n);
 }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "engine/json/writer.hpp"
+#include "engine/util/sole_owner.hpp"
 
 namespace quorvexia::engine::graph {
 
@@ -53,7 +54,7 @@ const NodeList& GraphNodes::empty_list() {
 NodeList& GraphNodes::make_mut() {
   if (!list_) {
     list_ = std::make_shared<NodeList>();
-  } else if (list_.use_count() != 1) {
+  } else if (!sole_owner(list_)) {
     // Someone else holds the list: give this graph its own deep copy and
     // leave theirs untouched.
     list_ = std::make_shared<NodeList>(*list_);

@@ -3,45 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <numeric>
-#include <random>
 #include <utility>
 
 #include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
-
-// A small fast generator (xorshift64*), one per thread, seeded once.
-class ThreadRng {
- public:
-  ThreadRng() {
-    std::random_device rd;
-    state_ = (static_cast<std::uint64_t>(rd()) << 32) ^ rd() ^ 0x9E3779B97F4A7C15ull;
-    if (state_ == 0) state_ = 0x9E3779B97F4A7C15ull;
-  }
-  // Uniform index below `bound` (bound >= 1).
-  std::uint32_t below(std::uint32_t bound) {
-    state_ ^= state_ >> 12;
-    state_ ^= state_ << 25;
-    state_ ^= state_ >> 27;
-    const std::uint64_t r = (state_ * 0x2545F4914F6CDD1Dull) >> 32;
-    return static_cast<std::uint32_t>((r * bound) >> 32);
-  }
-
- private:
-  std::uint64_t state_ = 0;
-};
-
-ThreadRng& thread_rng() {
-  thread_local ThreadRng rng;
-  return rng;
-}
-
-}  // namespace
-
 void ChaseRandomState::shuffle(std::span<std::uint32_t> list) {
   if (list.size() < 2) return;
-  auto& rng = thread_rng();
   for (std::size_t i = list.size() - 1; i >= 1; --i) {
     const std::size_t j = rng.below(static_cast<std::uint32_t>(i + 1));
     std::swap(list[i], list[j]);
@@ -66,9 +34,9 @@ float apply_chase_direction(ChaseDirection direction, std::uint32_t count, Chase
       if (state.order.size() != count) {
         state.order.resize(count);
         std::iota(state.order.begin(), state.order.end(), 0u);
-        ChaseRandomState::shuffle(state.order);
+        state.shuffle(state.order);
       } else if (state.last_slot && slot < *state.last_slot) {
-        ChaseRandomState::shuffle(state.order);
+        state.shuffle(state.order);
       }
       state.last_slot = slot;
       return static_cast<float>(state.order[slot]) / static_cast<float>(count);

@@ -8,17 +8,22 @@
 #include <vector>
 
 #include "engine/graph/node_enums.hpp"
+#include "engine/util/rng.hpp"
 
 namespace quorvexia::engine::graph {
 
-// Order of the lasers for the Random direction of one chase node.
+// Order of the lasers for the Random direction of one chase node, and the
+// generator it is shuffled with. The evaluator seeds each node's state from
+// its own seed and the node's stable id, so a graph instance repeats its
+// orders for the same seed and ticks, and instances share nothing.
 struct ChaseRandomState {
   std::optional<std::uint32_t> last_slot;
   std::vector<std::uint32_t> order;  // a permutation of 0..count-1; empty when new
+  Rng rng;
 
-  // Puts the list in a uniformly random order (Fisher-Yates), drawing from a
-  // generator kept per thread; not reproducible between runs.
-  static void shuffle(std::span<std::uint32_t> list);
+  // Puts the list in a uniformly random order (Fisher-Yates), drawing from
+  // this state's generator.
+  void shuffle(std::span<std::uint32_t> list);
 };
 
 // The chase head position in [0, 1] for a phase and direction.

@@ -1,7 +1,6 @@
 #include "engine/graph/ops/duplicator.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <vector>
@@ -13,10 +12,12 @@
 namespace quorvexia::engine::graph {
 namespace {
 
-std::atomic<bool> g_budget_logged{false};
-
-void log_budget_once(std::size_t wanted, std::size_t budget) {
-  if (g_budget_logged.exchange(true, std::memory_order_relaxed)) return;
+// Warns unless `warned` says this was said already (and then records it).
+void warn_budget(std::size_t wanted, std::size_t budget, bool* warned) {
+  if (warned != nullptr) {
+    if (*warned) return;
+    *warned = true;
+  }
   static const auto& logger = log::get("quorvexia_engine::graph");
   logger.warn("frame of {} points exceeds the budget of {} points; excess copies dropped (logged once)",
               wanted, budget);
@@ -53,12 +54,12 @@ std::size_t stored_point_count(const FrameGraph& frame) {
   return n;
 }
 
-bool enforce_frame_point_budget(FrameGraph& frame, std::size_t budget) {
+bool enforce_frame_point_budget(FrameGraph& frame, std::size_t budget, bool* warned) {
   std::size_t total = 0;
   for (std::size_t i = 0; i < frame.size(); ++i) {
     const std::size_t pts = segment_points(frame[i]);
     if (pts > budget - total) {
-      log_budget_once(stored_point_count(frame), budget);
+      warn_budget(stored_point_count(frame), budget, warned);
       frame.resize(i);
       return true;
     }
@@ -68,14 +69,15 @@ bool enforce_frame_point_budget(FrameGraph& frame, std::size_t budget) {
 }
 
 FrameGraph apply_duplicator(const FrameGraph& frame, clip::MirrorMode mirror, float amount, float rotation,
-                            float scale, float shift_x, float shift_y, std::size_t budget) {
+                            float scale, float shift_x, float shift_y, std::size_t budget, bool* warned) {
   FrameGraph out;
-  apply_duplicator_into(frame, mirror, amount, rotation, scale, shift_x, shift_y, budget, out);
+  apply_duplicator_into(frame, mirror, amount, rotation, scale, shift_x, shift_y, budget, out, warned);
   return out;
 }
 
 void apply_duplicator_into(const FrameGraph& frame, clip::MirrorMode mirror, float amount, float rotation,
-                           float scale, float shift_x, float shift_y, std::size_t budget, FrameGraph& out) {
+                           float scale, float shift_x, float shift_y, std::size_t budget, FrameGraph& out,
+                           bool* warned) {
   std::size_t written = 0;
   const int rounded = saturating_cast<int>(round_half_away(amount));
   const int n = std::clamp(rounded, 1, 100);
@@ -99,7 +101,7 @@ void apply_duplicator_into(const FrameGraph& frame, clip::MirrorMode mirror, flo
     const std::size_t room = budget > once ? budget - once : 0;
     const std::size_t fit = std::max<std::size_t>(room / copied, 1);
     if (fit < copies) {
-      log_budget_once(once + copied * copies, budget);
+      warn_budget(once + copied * copies, budget, warned);
       copies = fit;
     }
   }

@@ -23,10 +23,14 @@ inline constexpr std::size_t kFramePointBudget = std::size_t{1} << 20;
 // (blanked ones included) and one per single point.
 std::size_t stored_point_count(const FrameGraph& frame);
 
+// Going past the budget logs a warning. `warned`, when given, is the
+// caller's record of having warned (each graph instance keeps its own, so
+// every instance warns once); without it every call warns.
+
 // Keeps the frame within `budget` points by dropping whole segments from its
-// end. Returns whether anything was dropped; the first time that happens in
-// the process a warning is logged.
-bool enforce_frame_point_budget(FrameGraph& frame, std::size_t budget = kFramePointBudget);
+// end. Returns whether anything was dropped.
+bool enforce_frame_point_budget(FrameGraph& frame, std::size_t budget = kFramePointBudget,
+                                bool* warned = nullptr);
 
 // n = amount rounded half away from zero and limited to 1..100 (NaN counts
 // as 0); with n < 2 a copy of the frame. Otherwise each stroke and single
@@ -34,12 +38,13 @@ bool enforce_frame_point_budget(FrameGraph& frame, std::size_t budget = kFramePo
 // `rotation` (degrees) about the origin, scaled by scale^k and shifted by k
 // times the shift; odd copies are then mirrored. Authored runs pass through
 // once. Copies that would take the frame past `budget` points are left out
-// (the first time, a warning is logged); the step angle stays that of n.
+// (with a warning); the step angle stays that of n.
 FrameGraph apply_duplicator(const FrameGraph& frame, clip::MirrorMode mirror, float amount, float rotation,
-                            float scale, float shift_x, float shift_y,
-                            std::size_t budget = kFramePointBudget);
+                            float scale, float shift_x, float shift_y, std::size_t budget = kFramePointBudget,
+                            bool* warned = nullptr);
 // The same written over `out` (never `frame` itself), reusing its storage.
 void apply_duplicator_into(const FrameGraph& frame, clip::MirrorMode mirror, float amount, float rotation,
-                           float scale, float shift_x, float shift_y, std::size_t budget, FrameGraph& out);
+                           float scale, float shift_x, float shift_y, std::size_t budget, FrameGraph& out,
+                           bool* warned = nullptr);
 
 }  // namespace quorvexia::engine::graph
