@@ -7,6 +7,10 @@
 //
 //   auto [tx, rx] = make_channel<Event>();      // unbounded
 //   auto [tx, rx] = make_channel<Frame>(1);     // bounded, capacity 1
+//
+// Thread ownership: any thread. Sending and receiving take a lock and an
+// unbounded channel grows, so these channels connect worker threads; the
+// show thread uses ring channels (ring_channel.hpp) instead.
 
 #include <chrono>
 #include <condition_variable>

@@ -49,6 +49,8 @@ struct FastIdHash {
   }
 };
 
+// Thread ownership: built on one thread, then read-only; any thread may read
+// it, and evaluators on several threads may share one.
 struct CompiledGraph {
   std::vector<CompiledNode> nodes;  // in the document's node order
   std::unordered_map<std::uint64_t, std::size_t, FastIdHash> index_by_stable_id;

@@ -88,7 +88,9 @@ struct NodeSpec {
 using NodeList = std::vector<NodeSpec>;
 
 // The node list behind one shared allocation. Copies share it; mutable
-// access deep-copies it first when anyone else holds it.
+// access deep-copies it first when anyone else holds it. Thread ownership:
+// a GraphNodes is changed on one thread; copies (and the list they share)
+// may be read and dropped on any thread.
 class GraphNodes {
  public:
   GraphNodes() = default;
@@ -135,6 +137,9 @@ struct PositionalNodeSpec {
   NodePosition position{0.0f, 0.0f};
 };
 
+// Thread ownership: a NodeGraph is edited on one thread (the GUI's or the
+// control API's); const reads and copies, which share the node list, may
+// happen on any thread.
 class NodeGraph {
  public:
   // An empty graph whose output id is 0 (see default_graph for the graph of
