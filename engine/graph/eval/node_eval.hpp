@@ -80,6 +80,9 @@ class NodeEval {
     return out;
   }
   std::shared_ptr<FrameGraph> frame_target() { return ev_.frame_target(node_); }
+  // `frame` with its brightness scaled by `brightness` (limited to 0..1),
+  // written into this node's own list; `frame` itself when that is 1.
+  Frame dimmed(const Frame& frame, float brightness);
   std::shared_ptr<std::vector<RgbF>> color_list(std::size_t n) { return ev_.color_target(node_, n); }
 
   // The state of stateful kinds, owned by the evaluator.

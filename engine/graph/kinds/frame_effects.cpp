@@ -25,8 +25,6 @@ namespace {
 
 using namespace ports;
 
-constexpr float kBrightnessEpsilon = 1.1920929e-7f;
-
 // ---- Trim Path ----
 
 constexpr std::array kTrimPathIn{
@@ -279,11 +277,7 @@ struct BrightnessIn {
 std::expected<Frame, EvalError> eval_brightness(NodeEval& e) {
   auto f = e.frame(BrightnessIn::frame);
   if (!f) return f;
-  const float raw = e.once(BrightnessIn::brightness);
-  const float b = raw < 0.0f ? 0.0f : (raw > 1.0f ? 1.0f : raw);
-  if (std::fabs(b - 1.0f) > kBrightnessEpsilon)
-    return e.write([&](FrameGraph& out) { apply_brightness_into(**f, b, out); });
-  return *f;
+  return e.dimmed(*f, e.once(BrightnessIn::brightness));
 }
 
 }  // namespace

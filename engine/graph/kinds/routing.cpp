@@ -58,17 +58,11 @@ Scalar eval_chase_brightness(NodeEval& e, std::size_t, std::size_t n) {
       laser_chase_brightness(params.direction, s.laser_index, s.laser_count, state, phase, width, fade), n);
 }
 
-constexpr float kChaseEpsilon = 1.1920929e-7f;
-
 // The input frame dimmed by the node's own brightness output.
 std::expected<Frame, EvalError> eval_chase_frame(NodeEval& e) {
   auto f = e.frame(LaserChaseIn::frame);
   if (!f) return f;
-  const float raw = e.own_scalar(kChaseBrightnessOutput, 1).first();
-  const float b = raw < 0.0f ? 0.0f : (raw > 1.0f ? 1.0f : raw);
-  if (std::fabs(b - 1.0f) > kChaseEpsilon)
-    return e.write([&](FrameGraph& out) { apply_brightness_into(**f, b, out); });
-  return *f;
+  return e.dimmed(*f, e.own_scalar(kChaseBrightnessOutput, 1).first());
 }
 
 // ---- Merge ----
