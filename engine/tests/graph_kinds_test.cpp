@@ -12,7 +12,7 @@
 #include "engine/graph/node_kind.hpp"
 
 namespace quorvexia::engine::graph {
-namespace {
+namespace graph_kinds_test {
 
 // Every settings-dependent schema a kind can show: its own, and one per
 // other setting under which its ports differ.
@@ -121,5 +121,5 @@ TEST(GraphKinds, OlderNamesAreUniqueAndNeverCurrent) {
   }
 }
 
-}  // namespace
+}  // namespace graph_kinds_test
 }  // namespace quorvexia::engine::graph
