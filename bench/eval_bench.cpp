@@ -5,9 +5,10 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cmath>
-#include <string>
+#include <chrono>
+#include <vector>
 
+#include "bench/mixed_graph.hpp"
 #include "engine/graph/compiled/compiled_graph.hpp"
 #include "engine/graph/eval/evaluator.hpp"
 #include "engine/graph/model/node_graph.hpp"
@@ -17,103 +18,8 @@ namespace {
 
 using namespace quorvexia::engine;
 using namespace quorvexia::engine::graph;
-
-struct Builder {
-  NodeList nodes;
-  std::uint64_t add(NodeKind kind) {
-    const std::uint64_t id = nodes.size();
-    nodes.push_back(NodeSpec::defaults_for(std::move(kind), id, {0.0f, 0.0f}));
-    return id;
-  }
-  void wire(std::uint64_t to, const char* key, std::uint64_t from, const char* port) {
-    nodes[to].inputs[key].connection = Connection{from, port};
-  }
-  void set(std::uint64_t id, const char* key, float v) { nodes[id].inputs[key].default_value = v; }
-};
-
-FrameGraph ring(std::size_t points) {
-  Stroke s;
-  for (std::size_t i = 0; i < points; ++i) {
-    const float a = 6.2831855f * static_cast<float>(i) / static_cast<float>(points - 1);
-    s.points.push_back(PathPoint{0.5f * std::cos(a), 0.5f * std::sin(a), 0.0f, 255, 255, 255});
-  }
-  return FrameGraph{FrameSegment{std::move(s)}};
-}
-
-// 30 nodes; the FxInput node (position 0) receives a 500-point ring.
-NodeGraph mixed_graph() {
-  Builder b;
-  const auto input = b.add(kinds::FxInput{});   // 0
-  const auto bpm = b.add(kinds::Bpm{});         // 1
-  const auto phasor = b.add(kinds::Phasor{});   // 2
-  const auto osc = b.add(kinds::Oscillator{});  // 3
-  const auto osc2 = b.add(kinds::Oscillator{clip::WaveformType::Triangle});
-  const auto noise = b.add(kinds::Noise{});
-  const auto random = b.add(kinds::Random{});
-  const auto laser = b.add(kinds::LaserIndex{});
-  const auto add = b.add(kinds::Add{});
-  const auto mul = b.add(kinds::Multiply{});
-  const auto sin = b.add(kinds::Sin{});
-  const auto cos = b.add(kinds::Cos{});
-  const auto mix = b.add(kinds::Mix{});
-  const auto clamp = b.add(kinds::Clamp{});
-  const auto map = b.add(kinds::MapRange{});
-  const auto remap = b.add(kinds::Remap{});
-  const auto madd = b.add(kinds::MultiplyAdd{});
-  const auto abs = b.add(kinds::Abs{});
-  const auto mn = b.add(kinds::Min{});
-  const auto sw = b.add(kinds::ScalarSwitch{});
-  const auto color = b.add(kinds::Color{ColorSpace::Hsv});
-  const auto colorize = b.add(kinds::Colorize{});
-  const auto camera = b.add(kinds::CameraProjection{});
-  const auto dup = b.add(kinds::Duplicator{});
-  const auto chase = b.add(kinds::LaserChase{});
-  const auto bright = b.add(kinds::Brightness{});
-  const auto trim = b.add(kinds::TrimPath{});
-  const auto div = b.add(kinds::Divide{});
-  const auto mod = b.add(kinds::Mod{});
-  const auto out = b.add(kinds::Output{});
-
-  b.set(phasor, "speed_hz", 0.5f);
-  b.wire(add, "a", bpm, "beat_phase");
-  b.wire(add, "b", phasor, "out");
-  b.wire(mul, "a", add, "out");
-  b.wire(mul, "b", laser, "normalized");
-  b.wire(sin, "value", mul, "out");
-  b.wire(cos, "value", phasor, "out");
-  b.wire(mix, "a", sin, "out");
-  b.wire(mix, "b", cos, "out");
-  b.wire(mix, "t", osc, "out");
-  b.wire(clamp, "value", mix, "out");
-  b.wire(map, "value", clamp, "out");
-  b.wire(remap, "value", noise, "out");
-  b.wire(madd, "value", remap, "out");
-  b.wire(madd, "multiply", random, "out");
-  b.wire(abs, "value", osc2, "quadrature");
-  b.wire(mn, "a", abs, "out");
-  b.wire(mn, "b", madd, "out");
-  b.wire(sw, "selector", osc2, "out");
-  b.wire(sw, "a", map, "out");
-  b.wire(sw, "b", mn, "out");
-  b.wire(div, "a", sw, "out");
-  b.wire(mod, "a", div, "out");
-  b.wire(color, "channel_0", phasor, "out");
-  b.wire(color, "channel_2", mod, "out");
-  b.wire(colorize, "frame", input, "frame");
-  b.wire(colorize, "color", color, "color");
-  b.wire(camera, "frame", colorize, "frame");
-  b.wire(camera, "pan", sin, "out");
-  b.wire(camera, "tilt", osc, "phase");
-  b.wire(dup, "frame", camera, "frame");
-  b.set(dup, "amount", 3.0f);
-  b.wire(chase, "frame", dup, "frame");
-  b.wire(bright, "frame", chase, "frame");
-  b.wire(bright, "brightness", clamp, "out");
-  b.wire(trim, "frame", bright, "frame");
-  b.set(trim, "end", 0.9f);
-  b.wire(out, "frame", trim, "frame");
-  return NodeGraph(b.nodes, out);
-}
+using quorvexia::bench::mixed_graph;
+using quorvexia::bench::ring;
 
 void BM_EvaluateMixedGraph(benchmark::State& state) {
   const std::uint32_t lasers = static_cast<std::uint32_t>(state.range(0));
@@ -141,6 +47,41 @@ void BM_EvaluateMixedGraph(benchmark::State& state) {
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * nodes));
 }
 BENCHMARK(BM_EvaluateMixedGraph)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
+
+// A whole show's tick: 16 playing clips, each with its own instance of the
+// graph, on 8 lasers each (128 evaluations per tick). "budget" is the tick's
+// time (wall clock) over 1.67 ms, a tenth of a core at 60 fps.
+void BM_EvaluateShowTick(benchmark::State& state) {
+  constexpr std::size_t kClips = 16;
+  constexpr std::uint32_t kLasers = 8;
+  constexpr double kTickBudgetSeconds = 0.1 / 60.0;
+  std::vector<CompiledGraph> clips;
+  for (std::size_t c = 0; c < kClips; ++c) clips.push_back(CompiledGraph::resolve(mixed_graph()).value());
+  std::vector<Evaluator> evaluators(kClips * kLasers);
+  EvalSources sources;
+  sources.source_frames[0] = std::make_shared<const FrameGraph>(ring(500));
+  sources.laser_count = kLasers;
+  double t = 0.0;
+  double busy = 0.0;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    t += 1.0 / 60.0;
+    sources.time_seconds = t;
+    sources.beat_position = t * 2.0;
+    for (std::size_t c = 0; c < kClips; ++c) {
+      for (std::uint32_t l = 0; l < kLasers; ++l) {
+        sources.laser_index = l;
+        sources.laser_position = static_cast<float>(l) / static_cast<float>(kLasers - 1);
+        auto frame = evaluators[c * kLasers + l].evaluate_frame_with_sources(clips[c], sources);
+        benchmark::DoNotOptimize(frame);
+      }
+    }
+    busy += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  state.counters["budget"] =
+      benchmark::Counter(busy / kTickBudgetSeconds, benchmark::Counter::kAvgIterations);
+}
+BENCHMARK(BM_EvaluateShowTick)->Unit(benchmark::kMicrosecond);
 
 // The same graph without frame work: the scalar and colour side only (a
 // colour node read at the ring's point count), to show dispatch overhead.

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "engine/graph/eval/evaluator.hpp"
@@ -34,6 +35,17 @@ struct EvaluatorTestAccess {
   static const Color* cached_color(const Evaluator& ev, std::size_t node, std::size_t port,
                                    std::size_t count) {
     return ev.cached_color(node, port, count);
+  }
+
+  // f(ScalarKey, const Scalar&) for every cached scalar; f(node, const Frame&)
+  // for every cached frame.
+  template <class F>
+  static void for_each_cached_scalar(const Evaluator& ev, F&& f) {
+    ev.for_each_cached_scalar(std::forward<F>(f));
+  }
+  template <class F>
+  static void for_each_cached_frame(const Evaluator& ev, F&& f) {
+    ev.for_each_cached_frame(std::forward<F>(f));
   }
 
   static std::size_t buffer_pool_size(const Evaluator& ev) { return ev.buffer_pool_size(); }

@@ -1,0 +1,140 @@
+// The benchmark's mixed graph evaluated for 600 ticks at 1, 4 and 16 lasers:
+// every frame and every scalar the evaluators computed, hashed bit for bit,
+// must stay exactly what it was. The per-point kernels are tuned for speed;
+// this pins that tuning never changes a single bit of a result.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <tuple>
+#include <vector>
+
+#include "bench/mixed_graph.hpp"
+#include "engine/graph/compiled/compiled_graph.hpp"
+#include "engine/graph/eval/evaluator.hpp"
+#include "engine/tests/evaluator_test_access.hpp"
+
+namespace quorvexia::engine::graph {
+namespace {
+
+// A running 64-bit hash fed word by word with the exact bits of every value.
+struct Hash {
+  std::uint64_t h = 0xcbf29ce484222325ULL;
+  void u64(std::uint64_t v) {
+    h = (h ^ v) * 0x100000001b3ULL;
+    h ^= h >> 29;
+  }
+  void f32(float v) { u64(std::bit_cast<std::uint32_t>(v)); }
+  void f64(double v) { u64(std::bit_cast<std::uint64_t>(v)); }
+};
+
+void hash_scalar(Hash& h, const Scalar& s) {
+  h.u64(s.value.index());
+  if (const auto* u = std::get_if<Scalar::Uniform>(&s.value)) {
+    h.f32(u->value);
+    h.u64(u->count);
+  } else if (const auto* p = std::get_if<Scalar::UniformPrecise>(&s.value)) {
+    h.f32(p->value);
+    h.f64(p->precise);
+    h.u64(p->count);
+  } else {
+    const std::span<const float> xs = std::get<Scalar::Varying>(s.value).values.span();
+    h.u64(xs.size());
+    for (float x : xs) h.f32(x);
+  }
+}
+
+void hash_frame(Hash& h, const FrameGraph& frame) {
+  h.u64(frame.size());
+  for (const FrameSegment& seg : frame) {
+    h.u64(seg.value.index());
+    if (const auto* s = std::get_if<Stroke>(&seg.value)) {
+      h.u64(s->points.size());
+      h.u64((s->trimmed ? 1u : 0u) | (s->preordered ? 2u : 0u));
+      for (const PathPoint& p : s->points) {
+        h.f32(p.x);
+        h.f32(p.y);
+        h.f32(p.z);
+        h.u64(p.r | (p.g << 8) | (p.b << 16));
+      }
+    } else if (const auto* run = std::get_if<FrameSegment::Authored>(&seg.value)) {
+      h.u64(run->points.size());
+      for (const AuthoredPoint& p : run->points) {
+        h.f32(p.x);
+        h.f32(p.y);
+        h.u64(p.r | (p.g << 8) | (p.b << 16) | (p.blanked ? 1u << 24 : 0u));
+      }
+    } else {
+      const auto& p = std::get<FrameSegment::Point>(seg.value);
+      h.f32(p.x);
+      h.f32(p.y);
+      h.u64(p.r | (p.g << 8) | (p.b << 16));
+    }
+  }
+}
+
+// Hashes what one evaluator left in its caches, by stable id and port so
+// that the order of the compiled nodes does not matter.
+void hash_caches(Hash& h, const CompiledGraph& g, const Evaluator& ev) {
+  std::vector<std::tuple<std::uint64_t, std::size_t, std::size_t, const Scalar*>> scalars;
+  EvaluatorTestAccess::for_each_cached_scalar(ev, [&](const ScalarKey& k, const Scalar& v) {
+    scalars.emplace_back(g.nodes[k.node].stable_id, k.port, k.count, &v);
+  });
+  std::sort(scalars.begin(), scalars.end());
+  for (const auto& [id, port, count, value] : scalars) {
+    h.u64(id);
+    h.u64(port);
+    h.u64(count);
+    hash_scalar(h, *value);
+  }
+  std::vector<std::pair<std::uint64_t, const Frame*>> frames;
+  EvaluatorTestAccess::for_each_cached_frame(
+      ev, [&](std::size_t node, const Frame& f) { frames.emplace_back(g.nodes[node].stable_id, &f); });
+  std::sort(frames.begin(), frames.end());
+  for (const auto& [id, frame] : frames) {
+    h.u64(id);
+    hash_frame(h, **frame);
+  }
+}
+
+// Ticks the graph 600 times at 60 fps for `lasers` lasers, as the benchmark
+// does, and hashes every laser's output frame and caches after each tick.
+std::uint64_t run_hash(std::uint32_t lasers) {
+  const CompiledGraph compiled = CompiledGraph::resolve(bench::mixed_graph()).value();
+  std::vector<Evaluator> evaluators(lasers);
+  EvalSources sources;
+  sources.source_frames[0] = std::make_shared<const FrameGraph>(bench::ring(500));
+  sources.laser_count = lasers;
+  Hash h;
+  double t = 0.0;
+  for (int tick = 0; tick < 600; ++tick) {
+    t += 1.0 / 60.0;
+    sources.time_seconds = t;
+    sources.beat_position = t * 2.0;
+    for (std::uint32_t l = 0; l < lasers; ++l) {
+      sources.laser_index = l;
+      sources.laser_position = lasers > 1 ? static_cast<float>(l) / static_cast<float>(lasers - 1) : 0.0f;
+      const auto frame = evaluators[l].evaluate_frame_with_sources(compiled, sources);
+      EXPECT_TRUE(frame.has_value());
+      if (!frame) return 0;
+      hash_frame(h, **frame);
+      hash_caches(h, compiled, evaluators[l]);
+    }
+  }
+  return h.h;
+}
+
+TEST(MixedGraphResults, BitIdenticalOver600Ticks) {
+  const struct {
+    std::uint32_t lasers;
+    std::uint64_t hash;
+  } cases[] = {{1, 0xc2fa8105e22b5062ULL}, {4, 0x29ad1b43c040459eULL}, {16, 0x6ae9cd6496089985ULL}};
+  for (const auto& c : cases) {
+    const std::uint64_t got = run_hash(c.lasers);
+    EXPECT_EQ(got, c.hash) << c.lasers << " lasers: 0x" << std::hex << got;
+  }
+}
+
+}  // namespace
+}  // namespace quorvexia::engine::graph
