@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -174,6 +175,58 @@ TEST(UtilNumeric, ColorChannelAgreesWithRoundAndClamp) {
   for (float v = -3.0f; v < 260.0f; v += 0.001f) {
     ASSERT_EQ(color_channel_u8(v), reference(v)) << "input " << v;
   }
+}
+
+// The inline remainder must equal the library's bit for bit, signed zeros and
+// NaN patterns included. (Checked once over all 2^32 patterns; the test walks
+// a stride of them plus the values around every binade edge that matters.)
+TEST(UtilNumeric, FmodUnitIsTheLibraryRemainder) {
+  const auto bits = [](float v) { return std::bit_cast<std::uint32_t>(v); };
+  const auto check = [&](float v) {
+    ASSERT_EQ(bits(fmod_unit(v)), bits(std::fmod(v, 1.0f))) << std::hexfloat << v;
+  };
+  for (float v : {0.0f,
+                  -0.0f,
+                  1.0f,
+                  -1.0f,
+                  0.5f,
+                  -0.5f,
+                  2.5f,
+                  -2.5f,
+                  1e-30f,
+                  -1e-30f,
+                  0.99999994f,
+                  -0.99999994f,
+                  8388607.5f,
+                  -8388607.5f,
+                  8388608.0f,
+                  -8388609.0f,
+                  3e38f,
+                  -3e38f,
+                  inf_f,
+                  -inf_f,
+                  nan_f,
+                  -nan_f,
+                  std::numeric_limits<float>::denorm_min(),
+                  std::bit_cast<float>(0x7fa00001u)}) {
+    check(v);
+  }
+  for (float edge : {1.0f, 2.0f, 4194304.0f, 8388608.0f, 16777216.0f}) {
+    float up = edge, down = -edge;
+    for (int k = 0; k < 64; ++k) {
+      check(up = std::nextafter(up, -inf_f));
+      check(down = std::nextafter(down, inf_f));
+    }
+  }
+  for (std::uint64_t b = 0; b < (1ULL << 32); b += 4093)
+    check(std::bit_cast<float>(static_cast<std::uint32_t>(b)));
+}
+
+TEST(UtilNumeric, SelectBitsKeepsEveryBit) {
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(select_bits(true, -0.0f, 1.0f)), 0x80000000u);
+  EXPECT_EQ(select_bits(false, -0.0f, 1.0f), 1.0f);
+  const float payload = std::bit_cast<float>(0x7fc12345u);
+  EXPECT_EQ(std::bit_cast<std::uint32_t>(select_bits(true, payload, 0.0f)), 0x7fc12345u);
 }
 
 }  // namespace util_numeric_test

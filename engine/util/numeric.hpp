@@ -1,9 +1,11 @@
 #pragma once
 
 // Numeric conversions shared by the engine: saturating float-to-integer
-// casts, rounding of halves away from zero, wrapping into [0, 1) and 8-bit
-// colour channels.
+// casts, rounding of halves away from zero, the remainder by one and
+// wrapping into [0, 1) (inline, for the per-point kernels) and 8-bit colour
+// channels.
 
+#include <bit>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
@@ -40,13 +42,35 @@ requires(!std::same_as<I, bool>) constexpr I saturating_cast(F v) noexcept {
 inline float round_half_away(float v) noexcept { return std::round(v); }
 inline double round_half_away(double v) noexcept { return std::round(v); }
 
+// `if_true` where `condition` holds, else `if_false`, chosen by bit mask
+// rather than by a branch, so that loops over it stay branch-free and can
+// be vectorised; both values are computed either way.
+inline float select_bits(bool condition, float if_true, float if_false) noexcept {
+  const std::uint32_t mask = 0u - static_cast<std::uint32_t>(condition);
+  return std::bit_cast<float>((std::bit_cast<std::uint32_t>(if_true) & mask) |
+                              (std::bit_cast<std::uint32_t>(if_false) & ~mask));
+}
+
+// std::fmod(x, 1.0f) bit for bit (-0 for a negative integer, the same NaN
+// for an infinity or a NaN), computed inline without a library call.
+inline float fmod_unit(float x) noexcept {
+  constexpr float kIntegral = 8388608.0f;  // 2^23: every float from here on is an integer
+  const float a = std::fabs(x);
+  // a + 2^23 - 2^23 is a rounded to the nearest integer, exactly, below 2^23.
+  const float nearest = (a + kIntegral) - kIntegral;
+  const float truncated = nearest - select_bits(nearest > a, 1.0f, 0.0f);
+  const float whole = select_bits(a < kIntegral, truncated, a);
+  // The fractional part of |x| is exact; the remainder takes the sign of x.
+  const float remainder = std::copysign(a - whole, x);
+  return select_bits(a <= std::numeric_limits<float>::max(), remainder, x - x);
+}
+
 // x mod 1 as a truncated remainder moved into [0, 1).
 inline float wrap_unit(float x) noexcept {
-  float r = std::fmod(x, 1.0f);
-  if (r < 0.0f) r += 1.0f;
+  const float r = fmod_unit(x);
+  const float up = select_bits(r < 0.0f, r + 1.0f, r);
   // A tiny negative remainder plus 1 rounds to 1 in 32 bits.
-  if (r >= 1.0f) r = 0.0f;
-  return r;
+  return select_bits(up >= 1.0f, 0.0f, up);
 }
 inline double wrap_unit(double x) noexcept {
   double r = std::fmod(x, 1.0);

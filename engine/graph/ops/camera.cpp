@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 #include <utility>
 #include <vector>
@@ -44,25 +46,36 @@ struct CamPoint {
 
 // The rotation for a point's angles; rebuilt only when the angles change
 // from one point to the next (always the same matrix for the same angles).
+// When only the tilt changes, the pan and roll part is reused: it is the
+// same product of the same values, so the matrix comes out bit for bit as
+// if rebuilt whole.
 class Rotation {
  public:
   const Mat3& get(float tilt_deg, float pan_deg, float roll_deg) {
-    if (!valid_ || tilt_deg != tilt_ || pan_deg != pan_ || roll_deg != roll_) {
-      tilt_ = tilt_deg;
-      pan_ = pan_deg;
-      roll_ = roll_deg;
-      valid_ = true;
-      const float tilt = radians(tilt_deg);
+    if (valid_ && tilt_deg == tilt_ && pan_deg == pan_ && roll_deg == roll_) return m_;
+    tilt_ = tilt_deg;
+    pan_ = pan_deg;
+    roll_ = roll_deg;
+    valid_ = true;
+    // Reused only for the very same bits (an equal angle of the other zero
+    // sign gives other zero signs in the matrix).
+    const std::uint64_t pan_roll =
+        (std::uint64_t{std::bit_cast<std::uint32_t>(pan_deg)} << 32) | std::bit_cast<std::uint32_t>(roll_deg);
+    if (!pan_roll_valid_ || pan_roll != pan_roll_bits_) {
+      pan_roll_bits_ = pan_roll;
+      pan_roll_valid_ = true;
       const float pan = radians(pan_deg);
       const float roll = radians(roll_deg);
-      const float cx = std::cos(tilt), sx = std::sin(tilt);
       const float cy = std::cos(pan), sy = std::sin(pan);
       const float cz = std::cos(roll), sz = std::sin(roll);
-      const Mat3 rx{{{1.0f, 0.0f, 0.0f}, {0.0f, cx, -sx}, {0.0f, sx, cx}}};
       const Mat3 ry{{{cy, 0.0f, sy}, {0.0f, 1.0f, 0.0f}, {-sy, 0.0f, cy}}};
       const Mat3 rz{{{cz, -sz, 0.0f}, {sz, cz, 0.0f}, {0.0f, 0.0f, 1.0f}}};
-      m_ = mul(mul(rz, ry), rx);
+      rz_ry_ = mul(rz, ry);
     }
+    const float tilt = radians(tilt_deg);
+    const float cx = std::cos(tilt), sx = std::sin(tilt);
+    const Mat3 rx{{{1.0f, 0.0f, 0.0f}, {0.0f, cx, -sx}, {0.0f, sx, cx}}};
+    m_ = mul(rz_ry_, rx);
     return m_;
   }
 
@@ -70,6 +83,9 @@ class Rotation {
   bool valid_ = false;
   float tilt_ = 0.0f, pan_ = 0.0f, roll_ = 0.0f;
   Mat3 m_{};
+  bool pan_roll_valid_ = false;
+  std::uint64_t pan_roll_bits_ = 0;
+  Mat3 rz_ry_{};
 };
 
 CamPoint to_camera(const CameraParams& params, Rotation& rotation, std::size_t index, float x, float y,

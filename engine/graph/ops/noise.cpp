@@ -1,5 +1,6 @@
 #include "engine/graph/ops/noise.hpp"
 
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -69,19 +70,33 @@ NoiseOffsets seed_offset_3d(std::uint32_t s) {
                       static_cast<float>(hash32(s + 2u)) * scale * 1000.0f};
 }
 
-float perlin3d(float x, float y, float z) {
+namespace {
+
+// The third axis of a lattice lookup: the same for every point of a frame.
+struct ZCell {
+  std::size_t z = 0;
+  float fz = 0.0f;
+  float w = 0.0f;
+};
+
+ZCell z_cell(float z) {
+  const float flz = std::floor(z);
+  const float fz = z - flz;
+  return ZCell{cell(flz), fz, fade(fz)};
+}
+
+inline float perlin_at(float x, float y, const ZCell& zc) {
   const float flx = std::floor(x);
   const float fly = std::floor(y);
-  const float flz = std::floor(z);
   const std::size_t X = cell(flx);
   const std::size_t Y = cell(fly);
-  const std::size_t Z = cell(flz);
+  const std::size_t Z = zc.z;
   const float fx = x - flx;
   const float fy = y - fly;
-  const float fz = z - flz;
+  const float fz = zc.fz;
   const float u = fade(fx);
   const float v = fade(fy);
-  const float w = fade(fz);
+  const float w = zc.w;
   const std::size_t A = PERM[X] + Y;
   const std::size_t AA = PERM[A] + Z;
   const std::size_t AB = PERM[A + 1] + Z;
@@ -96,6 +111,39 @@ float perlin3d(float x, float y, float z) {
       lerp(u, corner(AB + 1, fx, fy - 1.0f, fz - 1.0f), corner(BB + 1, fx - 1.0f, fy - 1.0f, fz - 1.0f));
   return lerp(w, lerp(v, x00, x10), lerp(v, x01, x11));
 }
+
+// Cosine and sine of the sampling circle's angle at each point. They depend
+// only on the point count and the position override, so a table is kept per
+// thread and recomputed only when those change.
+class CircleTable {
+ public:
+  void prepare(std::size_t n, std::optional<float> point_position) {
+    const std::uint64_t key =
+        point_position ? std::uint64_t{std::bit_cast<std::uint32_t>(*point_position)} : 1ULL << 32;
+    if (n == n_ && key == key_ && cos_.size() == n) return;
+    constexpr float two_pi = 2.0f * std::numbers::pi_v<float>;
+    n_ = n;
+    key_ = key;
+    cos_.resize(n);
+    sin_.resize(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const float angle = two_pi * point_position_at(i, n, point_position);
+      cos_[i] = std::cos(angle);
+      sin_[i] = std::sin(angle);
+    }
+  }
+  const float* cos() const { return cos_.data(); }
+  const float* sin() const { return sin_.data(); }
+
+ private:
+  std::size_t n_ = 0;
+  std::uint64_t key_ = 0;
+  std::vector<float> cos_, sin_;
+};
+
+}  // namespace
+
+float perlin3d(float x, float y, float z) { return perlin_at(x, y, z_cell(z)); }
 
 float noise_shape(float v) { return 50.0f * v * v * v; }
 
@@ -135,13 +183,15 @@ std::optional<float> eval_noise(const NoiseInputs& in, std::size_t n, bool sync_
     for (std::size_t i = 0; i < n; ++i) out[i] = v * in.level.at(i);
     return std::nullopt;
   }
-  constexpr float two_pi = 2.0f * std::numbers::pi_v<float>;
+  thread_local CircleTable circle;
+  circle.prepare(n, ctx.point_position);
+  const float* cosines = circle.cos();
+  const float* sines = circle.sin();
+  const ZCell zc = z_cell(zz);
   out.resize(n);
   for (std::size_t i = 0; i < n; ++i) {
-    const float angle = two_pi * point_position_at(i, n, ctx.point_position);
     const float detail = noise_shape(in.detail.at(i));
-    out[i] =
-        perlin3d(std::cos(angle) * detail + off.x, std::sin(angle) * detail + off.y, zz) * in.level.at(i);
+    out[i] = perlin_at(cosines[i] * detail + off.x, sines[i] * detail + off.y, zc) * in.level.at(i);
   }
   return std::nullopt;
 }

@@ -11,32 +11,71 @@ namespace {
 
 using clip::WaveformType;
 
+// The raw waveforms, one function each so that a sampling loop runs one
+// waveform without a switch per point.
+template <WaveformType W>
+inline float wave(float a, float w) {
+  if constexpr (W == WaveformType::Sine) {
+    const float f = a - std::floor(a + 0.5f);
+    const float y = (8.0f - 16.0f * std::fabs(f)) * f;
+    return (0.225f * std::fabs(y) + 0.775f) * y;
+  } else if constexpr (W == WaveformType::Triangle) {
+    const float r = fmod_unit(a + 0.75f);
+    const float t = select_bits(r < 0.0f, r + 1.0f, r);
+    return std::fabs(t - 0.5f) * 4.0f - 1.0f;
+  } else if constexpr (W == WaveformType::Square) {
+    float r = a - std::floor(a);
+    if (a > 0.0f && r == 0.0f) r = 1.0f;
+    return w > r ? 1.0f : -1.0f;
+  } else if constexpr (W == WaveformType::Saw) {
+    const float r = a - std::floor(a);
+    if (a > 0.0f && r == 0.0f) return 1.0f;
+    return 2.0f * r - 1.0f;
+  } else {
+    return 0.0f;  // not a waveform
+  }
+}
+
+template <WaveformType W>
+void sample_wave(const OscillatorInputs& in, std::size_t n, std::optional<float> point_position,
+                 bool with_quadrature, float* out, float* quadrature, float* phase) {
+  // Shaping leaves a sample unchanged for the square wave and exponent 0.
+  const bool shaped = W != WaveformType::Square && !(in.exponent.is_uniform() && in.exponent.first() == 0.0f);
+  const auto shape = [&](float sample, float exponent) {
+    return shaped ? apply_exponent(W, sample, exponent) : sample;
+  };
+  for (std::size_t i = 0; i < n; ++i) {
+    const float p = point_position_at(i, n, point_position);
+    const float x = p * in.cycles.at(i);
+    const float phi = wrap_unit(in.phase.at(i) + in.phase_offset.at(i));
+    const float pw = std::clamp(in.pulse_width.at(i), 0.0f, 1.0f);
+    const float exponent = in.exponent.at(i);
+    const float level = in.level.at(i);
+    const float a = x + phi;
+    out[i] = shape(wave<W>(a, pw), exponent) * level;
+    if (with_quadrature) {
+      const float a90 = x + wrap_unit(phi + 0.25f);
+      quadrature[i] = shape(wave<W>(a90, pw), exponent) * level;
+    }
+    const float ph = fmod_unit(a);
+    phase[i] = select_bits(ph < 0.0f, ph + 1.0f, ph);
+  }
+}
+
 }  // namespace
 
 float oscillator_wave(WaveformType waveform, float a, float w) {
   switch (waveform) {
-    case WaveformType::Sine: {
-      const float f = a - std::floor(a + 0.5f);
-      const float y = (8.0f - 16.0f * std::fabs(f)) * f;
-      return (0.225f * std::fabs(y) + 0.775f) * y;
-    }
-    case WaveformType::Triangle: {
-      float t = std::fmod(a + 0.75f, 1.0f);
-      if (t < 0.0f) t += 1.0f;
-      return std::fabs(t - 0.5f) * 4.0f - 1.0f;
-    }
-    case WaveformType::Square: {
-      float r = a - std::floor(a);
-      if (a > 0.0f && r == 0.0f) r = 1.0f;
-      return w > r ? 1.0f : -1.0f;
-    }
-    case WaveformType::Saw: {
-      const float r = a - std::floor(a);
-      if (a > 0.0f && r == 0.0f) return 1.0f;
-      return 2.0f * r - 1.0f;
-    }
+    case WaveformType::Sine:
+      return wave<WaveformType::Sine>(a, w);
+    case WaveformType::Triangle:
+      return wave<WaveformType::Triangle>(a, w);
+    case WaveformType::Square:
+      return wave<WaveformType::Square>(a, w);
+    case WaveformType::Saw:
+      return wave<WaveformType::Saw>(a, w);
   }
-  return 0.0f;
+  return wave<static_cast<WaveformType>(0xFF)>(a, w);
 }
 
 float fast_log2(float u) {
@@ -84,23 +123,24 @@ void eval_oscillator_samples_multi(WaveformType waveform, const OscillatorInputs
   } else {
     quadrature.clear();
   }
-  for (std::size_t i = 0; i < n; ++i) {
-    const float p = point_position_at(i, n, point_position);
-    const float x = p * in.cycles.at(i);
-    const float phi = wrap_unit(in.phase.at(i) + in.phase_offset.at(i));
-    const float pw = std::clamp(in.pulse_width.at(i), 0.0f, 1.0f);
-    const float exponent = in.exponent.at(i);
-    const float level = in.level.at(i);
-    const float a = x + phi;
-    out[i] = apply_exponent(waveform, oscillator_wave(waveform, a, pw), exponent) * level;
-    if (with_quadrature) {
-      const float a90 = x + wrap_unit(phi + 0.25f);
-      quadrature[i] = apply_exponent(waveform, oscillator_wave(waveform, a90, pw), exponent) * level;
-    }
-    float ph = std::fmod(a, 1.0f);
-    if (ph < 0.0f) ph += 1.0f;
-    phase[i] = ph;
+  float* q = with_quadrature ? quadrature.data() : nullptr;
+  switch (waveform) {
+    case WaveformType::Sine:
+      return sample_wave<WaveformType::Sine>(in, n, point_position, with_quadrature, out.data(), q,
+                                             phase.data());
+    case WaveformType::Triangle:
+      return sample_wave<WaveformType::Triangle>(in, n, point_position, with_quadrature, out.data(), q,
+                                                 phase.data());
+    case WaveformType::Square:
+      return sample_wave<WaveformType::Square>(in, n, point_position, with_quadrature, out.data(), q,
+                                               phase.data());
+    case WaveformType::Saw:
+      return sample_wave<WaveformType::Saw>(in, n, point_position, with_quadrature, out.data(), q,
+                                            phase.data());
   }
+  // A value outside the enumeration samples as silence, like oscillator_wave.
+  constexpr auto kNoWave = static_cast<WaveformType>(0xFF);
+  sample_wave<kNoWave>(in, n, point_position, with_quadrature, out.data(), q, phase.data());
 }
 
 }  // namespace quorvexia::engine::graph

@@ -61,10 +61,4 @@ float phasor_spread_offset(std::uint32_t laser_index, std::uint32_t laser_count,
   return static_cast<float>(laser_index) * spread / static_cast<float>(laser_count);
 }
 
-float phasor_bounded_value(float phase, float offset, float spread_offset) {
-  float r = std::fmod((phase + offset) + spread_offset, 1.0f);
-  if (r < 0.0f) r += 1.0f;
-  return r;
-}
-
 }  // namespace quorvexia::engine::graph

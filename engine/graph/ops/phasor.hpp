@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/clip/sync_rate.hpp"
+#include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::graph {
 
@@ -47,7 +48,10 @@ double advance_unbounded_phasor(bool bpm_sync, clip::SyncRate rate, const Phasor
 float phasor_spread_offset(std::uint32_t laser_index, std::uint32_t laser_count, float spread);
 
 // Bounded output at one point: ((phase + offset) + spread) mod 1 in [0, 1).
-float phasor_bounded_value(float phase, float offset, float spread_offset);
+inline float phasor_bounded_value(float phase, float offset, float spread_offset) {
+  const float r = fmod_unit((phase + offset) + spread_offset);
+  return select_bits(r < 0.0f, r + 1.0f, r);
+}
 
 // Unbounded output for a uniform offset (its 64-bit value) and per point.
 inline double phasor_unbounded_value(double accumulated, double offset) { return offset + accumulated; }
