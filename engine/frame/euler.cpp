@@ -46,22 +46,38 @@ struct Incidence {
 // The blank jumps that make the graph traversable in one walk.
 struct BlankPlan {
   std::vector<std::array<std::uint32_t, 2>> links;  // in the order added
-  // Per vertex: its edges in adjacency order, then the links touching it.
-  std::vector<std::vector<Incidence>> incidence;
-  std::vector<std::uint32_t> link_count;  // per vertex
+  // Once every link is added: each vertex's links in the order added, one
+  // run per vertex, and the runs' starts (plus one past the last).
+  std::vector<std::uint32_t> by_vertex;
+  std::vector<std::uint32_t> start;
 
-  void add_link(std::uint32_t v, std::uint32_t w) {
-    const auto l = static_cast<std::uint32_t>(links.size());
-    links.push_back({v, w});
-    incidence[v].push_back(Incidence{true, l});
-    incidence[w].push_back(Incidence{true, l});
-    ++link_count[v];
-    ++link_count[w];
+  void add_link(std::uint32_t v, std::uint32_t w) { links.push_back({v, w}); }
+
+  void index(std::size_t vertex_count) {
+    start.assign(vertex_count + 1, 0);
+    for (const auto& [v, w] : links) {
+      ++start[v + 1];
+      ++start[w + 1];
+    }
+    for (std::size_t v = 0; v < vertex_count; ++v) start[v + 1] += start[v];
+    by_vertex.resize(start[vertex_count]);
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    for (std::uint32_t l = 0; l < links.size(); ++l) {
+      by_vertex[fill[links[l][0]]++] = l;
+      by_vertex[fill[links[l][1]]++] = l;
+    }
   }
+  std::span<const std::uint32_t> links_of(std::uint32_t v) const {
+    return {by_vertex.data() + start[v], by_vertex.data() + start[v + 1]};
+  }
+  std::uint32_t link_count(std::uint32_t v) const { return start[v + 1] - start[v]; }
 };
 
+// A component's vertices are the run [vertices_begin, vertices_end) of one
+// list shared by all components.
 struct Component {
-  std::vector<std::uint32_t> vertices;
+  std::uint32_t vertices_begin = 0;
+  std::uint32_t vertices_end = 0;
   std::uint32_t start = 0;
   std::uint32_t end = 0;
 };
@@ -142,7 +158,6 @@ std::uint32_t euler::Graph::intern_vertex(GridIndex& grid, float x, float y) {
   const auto vertex = static_cast<std::uint32_t>(cells.size());
   cells.push_back(cell);
   positions.push_back({x, y});
-  adjacency.emplace_back();
   degree.push_back(0);
   grid.assign(cell, vertex);
   return vertex;
@@ -153,10 +168,15 @@ euler::Graph euler::Graph::build(const PathFrame& strokes) {
   graph.edges.reserve(strokes.size());
   graph.cells.reserve(strokes.size() * 2);
   graph.positions.reserve(strokes.size() * 2);
-  graph.adjacency.reserve(strokes.size() * 2);
   graph.degree.reserve(strokes.size() * 2);
   GridIndex grid(strokes.size() * 2);
+  constexpr std::size_t kAhead = 4;  // strokes whose end points are fetched ahead
   for (std::size_t k = 0; k < strokes.size(); ++k) {
+    if (k + kAhead < strokes.size()) {
+      const std::vector<PathPoint>& ahead = strokes[k + kAhead].points;
+      __builtin_prefetch(ahead.data());
+      __builtin_prefetch(ahead.data() + (ahead.size() - 1));
+    }
     const std::vector<PathPoint>& pts = strokes[k].points;
     const PathPoint& first = pts.front();
     const PathPoint& last = pts.back();
@@ -168,16 +188,28 @@ euler::Graph euler::Graph::build(const PathFrame& strokes) {
     }
     edge.a = graph.intern_vertex(grid, first.x, first.y);
     edge.b = graph.intern_vertex(grid, last.x, last.y);
-    const auto e = static_cast<std::uint32_t>(graph.edges.size());
-    graph.adjacency[edge.a].push_back(e);
     if (edge.a != edge.b) {
-      graph.adjacency[edge.b].push_back(e);
       graph.degree[edge.a] += 1;
       graph.degree[edge.b] += 1;
     } else {
       graph.degree[edge.a] += 2;
     }
     graph.edges.push_back(edge);
+  }
+  // Each vertex's run holds one entry per edge end, a loop's two ends one.
+  const std::size_t vertex_count = graph.cells.size();
+  graph.adjacency_start.assign(vertex_count + 1, 0);
+  for (const euler::Edge& e : graph.edges) {
+    ++graph.adjacency_start[e.a + 1];
+    if (e.b != e.a) ++graph.adjacency_start[e.b + 1];
+  }
+  for (std::size_t v = 0; v < vertex_count; ++v) graph.adjacency_start[v + 1] += graph.adjacency_start[v];
+  graph.adjacency.resize(graph.adjacency_start[vertex_count]);
+  std::vector<std::uint32_t> fill(graph.adjacency_start.begin(), graph.adjacency_start.end() - 1);
+  for (std::uint32_t e = 0; e < graph.edges.size(); ++e) {
+    const euler::Edge& edge = graph.edges[e];
+    graph.adjacency[fill[edge.a]++] = e;
+    if (edge.b != edge.a) graph.adjacency[fill[edge.b]++] = e;
   }
   return graph;
 }
@@ -206,18 +238,21 @@ PathFrame route_eulerian(PathFrame frame) {
   std::stable_sort(sorted.begin(), sorted.end(), by_cell);
   std::vector<std::uint32_t> component_of(vertex_count, kNone);
   std::vector<Component> components;
+  std::vector<std::uint32_t> component_vertices;
+  component_vertices.reserve(vertex_count);
   std::vector<std::uint32_t> stack;
   for (std::uint32_t root : sorted) {
     if (component_of[root] != kNone) continue;
     const auto id = static_cast<std::uint32_t>(components.size());
     Component comp;
+    comp.vertices_begin = static_cast<std::uint32_t>(component_vertices.size());
     component_of[root] = id;
     stack.push_back(root);
     while (!stack.empty()) {
       const std::uint32_t v = stack.back();
       stack.pop_back();
-      comp.vertices.push_back(v);
-      for (std::uint32_t e : graph.adjacency[v]) {
+      component_vertices.push_back(v);
+      for (std::uint32_t e : graph.edges_of(v)) {
         const std::uint32_t o = other_end(e, v);
         if (component_of[o] == kNone) {
           component_of[o] = id;
@@ -225,28 +260,23 @@ PathFrame route_eulerian(PathFrame frame) {
         }
       }
     }
-    std::stable_sort(comp.vertices.begin(), comp.vertices.end(), by_cell);
-    components.push_back(std::move(comp));
+    comp.vertices_end = static_cast<std::uint32_t>(component_vertices.size());
+    std::stable_sort(component_vertices.begin() + comp.vertices_begin, component_vertices.end(), by_cell);
+    components.push_back(comp);
   }
 
-  // Incidence: edges first, then blank links in the order they are added.
+  // Blank links, indexed by vertex once all are added: a vertex's
+  // incidence is its edges first, then its links in the order added.
   BlankPlan plan;
-  plan.incidence.resize(vertex_count);
-  plan.link_count.assign(vertex_count, 0);
-  for (std::uint32_t v = 0; v < vertex_count; ++v) {
-    plan.incidence[v].reserve(graph.adjacency[v].size() + 2);
-    for (std::uint32_t e : graph.adjacency[v]) plan.incidence[v].push_back(Incidence{false, e});
-  }
   const auto add_link = [&](std::uint32_t v, std::uint32_t w) { plan.add_link(v, w); };
   const auto& links = plan.links;
-  const auto& incidence = plan.incidence;
-  const auto& link_count = plan.link_count;
 
   // Pair the odd vertices of each component, leaving at most two trail ends.
   std::vector<std::uint32_t> odd;
   for (Component& comp : components) {
     odd.clear();
-    for (std::uint32_t v : comp.vertices) {
+    for (std::uint32_t k = comp.vertices_begin; k < comp.vertices_end; ++k) {
+      const std::uint32_t v = component_vertices[k];
       if (graph.degree[v] % 2 == 1) odd.push_back(v);
     }
     std::stable_sort(odd.begin(), odd.end(), by_cell);
@@ -273,7 +303,7 @@ PathFrame route_eulerian(PathFrame frame) {
     } else if (odd.size() == 1) {
       comp.start = comp.end = odd[0];
     } else {
-      comp.start = comp.end = comp.vertices.front();
+      comp.start = comp.end = component_vertices[comp.vertices_begin];
     }
   }
 
@@ -348,10 +378,12 @@ PathFrame route_eulerian(PathFrame frame) {
     for (std::size_t k = 0; k + 1 < n; ++k) add_link(exit(order[k]), entry(order[k + 1]));
   }
 
+  plan.index(vertex_count);
+
   // Start at the smallest-cell odd vertex (or the smallest cell overall).
   std::uint32_t start = kNone;
   for (std::uint32_t v = 0; v < vertex_count; ++v) {
-    if ((graph.degree[v] + link_count[v]) % 2 == 1 &&
+    if ((graph.degree[v] + plan.link_count(v)) % 2 == 1 &&
         (start == kNone || graph.cells[v] < graph.cells[start])) {
       start = v;
     }
@@ -400,30 +432,8 @@ PathFrame route_eulerian(PathFrame frame) {
     Incidence best{};
     std::uint32_t best_next = 0;
     float best_score = 0.0f;
-    for (const Incidence& entry : incidence[v]) {
-      std::uint32_t next;
-      float score;
-      if (entry.blank) {
-        if (link_used[entry.index]) continue;
-        const auto& link = links[entry.index];
-        next = link[0] != v ? link[0] : link[1];
-        score = -10.0f;
-      } else {
-        if (edge_used[entry.index]) continue;
-        const euler::Edge& e = graph.edges[entry.index];
-        Direction departure;
-        if (e.a == v) {
-          next = e.b;
-          departure = e.start_direction;
-        } else {
-          next = e.a;
-          departure = Direction{-e.end_direction[0], -e.end_direction[1]};
-        }
-        score = 0.0f;
-        if (arrival_set && departure[0] * departure[0] + departure[1] * departure[1] > 0.0f) {
-          score = departure[0] * arrival[0] + departure[1] * arrival[1];
-        }
-      }
+    // Candidates in incidence order: the vertex's edges, then its links.
+    const auto consider = [&](Incidence entry, std::uint32_t next, float score) {
       bool better = !found || score > best_score;
       if (found && score == best_score) better = graph.cells[next] < graph.cells[best_next];
       if (better) {
@@ -432,6 +442,29 @@ PathFrame route_eulerian(PathFrame frame) {
         best_next = next;
         best_score = score;
       }
+    };
+    for (std::uint32_t e : graph.edges_of(v)) {
+      if (edge_used[e]) continue;
+      const euler::Edge& edge = graph.edges[e];
+      std::uint32_t next;
+      Direction departure;
+      if (edge.a == v) {
+        next = edge.b;
+        departure = edge.start_direction;
+      } else {
+        next = edge.a;
+        departure = Direction{-edge.end_direction[0], -edge.end_direction[1]};
+      }
+      float score = 0.0f;
+      if (arrival_set && departure[0] * departure[0] + departure[1] * departure[1] > 0.0f) {
+        score = departure[0] * arrival[0] + departure[1] * arrival[1];
+      }
+      consider(Incidence{false, e}, next, score);
+    }
+    for (std::uint32_t l : plan.links_of(v)) {
+      if (link_used[l]) continue;
+      const auto& link = links[l];
+      consider(Incidence{true, l}, link[0] != v ? link[0] : link[1], -10.0f);
     }
 
     if (found) {
@@ -464,7 +497,7 @@ PathFrame route_eulerian(PathFrame frame) {
     if (emitted[s]) continue;
     emitted[s] = 1;
     Stroke& stroke = frame[s];
-    if (step.reversed) std::reverse(stroke.points.begin(), stroke.points.end());
+    if (step.reversed) reverse_points(stroke.points);
     out.push_back(std::move(stroke));
   }
   for (std::size_t s = 0; s < frame.size(); ++s) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/frame/frame.hpp"
@@ -67,10 +68,18 @@ struct Edge {
 
 struct Graph {
   std::vector<Edge> edges;
-  std::vector<GridCell> cells;                        // per vertex
-  std::vector<std::array<float, 2>> positions;        // per vertex
-  std::vector<std::vector<std::uint32_t>> adjacency;  // per vertex, edge indices
-  std::vector<std::uint32_t> degree;                  // per vertex; a loop adds 2
+  std::vector<GridCell> cells;                  // per vertex
+  std::vector<std::array<float, 2>> positions;  // per vertex
+  std::vector<std::uint32_t> degree;            // per vertex; a loop adds 2
+  // Every vertex's edge indices in edge order, one run per vertex in one
+  // list (a loop listed once): vertex v's run is
+  // adjacency[adjacency_start[v] .. adjacency_start[v + 1]).
+  std::vector<std::uint32_t> adjacency;
+  std::vector<std::uint32_t> adjacency_start;  // per vertex, plus one past the last
+
+  std::span<const std::uint32_t> edges_of(std::uint32_t v) const {
+    return {adjacency.data() + adjacency_start[v], adjacency.data() + adjacency_start[v + 1]};
+  }
 
   // The vertex within snap distance of (x, y) among the most recent vertices
   // of the nine cells around it, or a new vertex at (x, y).

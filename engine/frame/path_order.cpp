@@ -4,11 +4,29 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 #include <utility>
 
 #include "engine/frame/euler.hpp"
 
 namespace quorvexia::engine {
+
+// Reverses a stroke's points. The points are moved as whole 16-byte
+// records: a member-wise swap costs several times as much on long strokes.
+void reverse_points(std::vector<PathPoint>& points) {
+  static_assert(sizeof(PathPoint) == 16 && std::is_trivially_copyable_v<PathPoint>);
+  using Record = float __attribute__((vector_size(16)));
+  if (points.size() < 2) return;
+  auto* lo = reinterpret_cast<unsigned char*>(points.data());
+  auto* hi = lo + (points.size() - 1) * sizeof(PathPoint);
+  for (; lo < hi; lo += sizeof(PathPoint), hi -= sizeof(PathPoint)) {
+    Record a, b;
+    std::memcpy(&a, lo, sizeof a);
+    std::memcpy(&b, hi, sizeof b);
+    std::memcpy(lo, &b, sizeof b);
+    std::memcpy(hi, &a, sizeof a);
+  }
+}
 
 namespace {
 
@@ -63,7 +81,7 @@ PathFrame emit_in_order(PathFrame& strokes, const std::vector<Ends>& order) {
   out.reserve(order.size());
   for (const Ends& e : order) {
     Stroke& s = strokes[e.stroke];
-    if (e.reversed) std::reverse(s.points.begin(), s.points.end());
+    if (e.reversed) reverse_points(s.points);
     out.push_back(std::move(s));
   }
   return out;
@@ -83,7 +101,13 @@ class NearestPool {
     lx_.assign(padded, inf);
     ly_.assign(padded, inf);
     ends_.reserve(n);
+    constexpr std::size_t kAhead = 8;  // strokes whose end points are fetched ahead
     for (std::size_t k = 0; k < n; ++k) {
+      if (k + kAhead < n) {
+        const std::vector<PathPoint>& ahead = frame[k + kAhead].points;
+        __builtin_prefetch(ahead.data());
+        __builtin_prefetch(ahead.data() + (ahead.size() - 1));
+      }
       ends_.push_back(ends_of(frame[k], static_cast<std::uint32_t>(k)));
       fx_[k] = ends_[k].first.x;
       fy_[k] = ends_[k].first.y;
@@ -301,7 +325,7 @@ PathFrame materialise(std::span<const Stroke> strokes, std::span<const Ends> seq
   out.reserve(seq.size());
   for (const Ends& e : seq) {
     Stroke s = strokes[e.stroke];
-    if (e.reversed) std::reverse(s.points.begin(), s.points.end());
+    if (e.reversed) reverse_points(s.points);
     out.push_back(std::move(s));
   }
   return out;

@@ -33,6 +33,9 @@ PathFrame split_dark_runs(PathFrame frame, std::uint64_t min_run);
 void emit_trimmed_segment(std::span<const PathPoint> points, std::size_t start, std::size_t end,
                           PathFrame& out);
 
+// Reverses the order of a stroke's points.
+void reverse_points(std::vector<PathPoint>& points);
+
 // Nearest neighbour from the origin, then 2-opt for 3..256 strokes. Open
 // strokes may be reversed; closed strokes never are.
 PathFrame nn_with_optional_2opt(PathFrame frame);

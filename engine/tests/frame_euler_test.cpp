@@ -102,7 +102,9 @@ TEST(EulerGraph, EdgesDirectionsAndDegrees) {
   EXPECT_TRUE(g.edges[2].is_loop());
   EXPECT_EQ(g.edges[2].start_direction, (euler::Direction{0, 0}));
   EXPECT_EQ(g.degree, (std::vector<std::uint32_t>{1, 3, 2}));
-  EXPECT_EQ(g.adjacency[1], (std::vector<std::uint32_t>{0, 1}));  // a loop is listed once
+  const std::span<const std::uint32_t> at_junction = g.edges_of(1);
+  EXPECT_EQ(std::vector<std::uint32_t>(at_junction.begin(), at_junction.end()),
+            (std::vector<std::uint32_t>{0, 1}));  // a loop is listed once
 }
 
 TEST(RouteEulerian, FewStrokesAndEmptyStrokes) {
