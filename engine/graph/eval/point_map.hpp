@@ -46,13 +46,37 @@ inline PointValues point_values(const Scalar& s) {
   return PointValues(std::get<Scalar::Varying>(s.value).values.span());
 }
 
+// Runs body(view) with the lane as a contiguous read or as one repeated
+// value, so that the loops the body runs read no stride.
+struct Repeated {
+  float value;
+  float operator[](std::size_t) const { return value; }
+};
+struct Contiguous {
+  const float* p;
+  float operator[](std::size_t i) const { return p[i]; }
+};
+template <class Body>
+void with_view(const Lane& l, Body&& body) {
+  if (l.stride == 0) {
+    body(Repeated{*l.p});
+  } else {
+    body(Contiguous{l.p});
+  }
+}
+
+// The maps take the operation as a value of its own type (a lambda), so
+// that it is inlined into the loop rather than called through a pointer.
 template <class F>
 Scalar map1(NodeEval& e, const Scalar& a, std::size_t n, F f) {
   if (!a.is_varying()) return Scalar::uniform(f(a.first()), n);
   std::vector<float> sa;
   const Lane la = lane(a, n, sa);
   std::vector<float> out = e.buffer(n);
-  for (std::size_t i = 0; i < n; ++i) out[i] = f(la[i]);
+  float* o = out.data();
+  with_view(la, [&](auto va) {
+    for (std::size_t i = 0; i < n; ++i) o[i] = f(va[i]);
+  });
   return Scalar::varying(std::move(out));
 }
 
@@ -62,7 +86,12 @@ Scalar map2(NodeEval& e, const Scalar& a, const Scalar& b, std::size_t n, F f) {
   std::vector<float> sa, sb;
   const Lane la = lane(a, n, sa), lb = lane(b, n, sb);
   std::vector<float> out = e.buffer(n);
-  for (std::size_t i = 0; i < n; ++i) out[i] = f(la[i], lb[i]);
+  float* o = out.data();
+  with_view(la, [&](auto va) {
+    with_view(lb, [&](auto vb) {
+      for (std::size_t i = 0; i < n; ++i) o[i] = f(va[i], vb[i]);
+    });
+  });
   return Scalar::varying(std::move(out));
 }
 
@@ -73,7 +102,14 @@ Scalar map3(NodeEval& e, const Scalar& a, const Scalar& b, const Scalar& c, std:
   std::vector<float> sa, sb, sc;
   const Lane la = lane(a, n, sa), lb = lane(b, n, sb), lc = lane(c, n, sc);
   std::vector<float> out = e.buffer(n);
-  for (std::size_t i = 0; i < n; ++i) out[i] = f(la[i], lb[i], lc[i]);
+  float* o = out.data();
+  with_view(la, [&](auto va) {
+    with_view(lb, [&](auto vb) {
+      with_view(lc, [&](auto vc) {
+        for (std::size_t i = 0; i < n; ++i) o[i] = f(va[i], vb[i], vc[i]);
+      });
+    });
+  });
   return Scalar::varying(std::move(out));
 }
 

@@ -11,6 +11,7 @@
 #include "engine/graph/kinds/kind_info.hpp"
 #include "engine/graph/kinds/port_builders.hpp"
 #include "engine/graph/node_kind.hpp"
+#include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::graph::kinds {
 namespace {
@@ -24,7 +25,11 @@ constexpr double kDivisorZero64 = 1e-10;
 
 float safe_div(float a, float b) { return std::fabs(b) < kDivisorZero ? 0.0f : a / b; }
 double safe_div64(double a, double b) { return std::fabs(b) < kDivisorZero64 ? 0.0 : a / b; }
-float safe_mod(float a, float b) { return std::fabs(b) < kDivisorZero ? 0.0f : std::fmod(a, b); }
+float safe_mod(float a, float b) {
+  if (std::fabs(b) < kDivisorZero) return 0.0f;
+  // fmod(a, ±1) is fmod_unit(a) bit for bit, without the library call.
+  return std::fabs(b) == 1.0f ? fmod_unit(a) : std::fmod(a, b);
+}
 float nan_min(float a, float b) {
   if (std::isnan(a)) return b;
   if (std::isnan(b)) return a;
@@ -93,11 +98,19 @@ Scalar eval_multiply(NodeEval& e, std::size_t, std::size_t n) {
       e, n, [](float x, float y) { return x * y; }, [](double x, double y) { return x * y; });
 }
 Scalar eval_divide(NodeEval& e, std::size_t, std::size_t n) {
-  return precise_binary(e, n, safe_div, safe_div64);
+  return precise_binary(
+      e, n, [](float x, float y) { return safe_div(x, y); },
+      [](double x, double y) { return safe_div64(x, y); });
 }
-Scalar eval_min(NodeEval& e, std::size_t, std::size_t n) { return binary(e, n, nan_min); }
-Scalar eval_max(NodeEval& e, std::size_t, std::size_t n) { return binary(e, n, nan_max); }
-Scalar eval_mod(NodeEval& e, std::size_t, std::size_t n) { return binary(e, n, safe_mod); }
+Scalar eval_min(NodeEval& e, std::size_t, std::size_t n) {
+  return binary(e, n, [](float x, float y) { return nan_min(x, y); });
+}
+Scalar eval_max(NodeEval& e, std::size_t, std::size_t n) {
+  return binary(e, n, [](float x, float y) { return nan_max(x, y); });
+}
+Scalar eval_mod(NodeEval& e, std::size_t, std::size_t n) {
+  return binary(e, n, [](float x, float y) { return safe_mod(x, y); });
+}
 Scalar eval_power(NodeEval& e, std::size_t, std::size_t n) {
   const Scalar a = e.scalar(PowerIn::base, n), b = e.scalar(PowerIn::exponent, n);
   return map2(e, a, b, n, [](float x, float y) { return std::pow(x, y); });
@@ -161,7 +174,7 @@ struct ClampIn {
 Scalar eval_clamp(NodeEval& e, std::size_t, std::size_t n) {
   const Scalar v = e.scalar(ClampIn::value, n), lo = e.scalar(ClampIn::min, n),
                hi = e.scalar(ClampIn::max, n);
-  return map3(e, v, lo, hi, n, clamp_either_order);
+  return map3(e, v, lo, hi, n, [](float x, float l, float h) { return clamp_either_order(x, l, h); });
 }
 
 constexpr std::array kMixIn{
@@ -179,7 +192,7 @@ struct MixIn {
 
 Scalar eval_mix(NodeEval& e, std::size_t, std::size_t n) {
   const Scalar a = e.scalar(MixIn::a, n), b = e.scalar(MixIn::b, n), t = e.scalar(MixIn::t, n);
-  return map3(e, a, b, t, n, mix);
+  return map3(e, a, b, t, n, [](float x, float y, float z) { return mix(x, y, z); });
 }
 
 // ---- Scalar Switch ----

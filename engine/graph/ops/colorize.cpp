@@ -1,7 +1,10 @@
 #include "engine/graph/ops/colorize.hpp"
 
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "engine/graph/ops/frame_helpers.hpp"
@@ -25,7 +28,23 @@ class Recolor {
   Recolor(const ColorArg& color, bool keep_brightness, bool keep_saturation, float mix)
       : color_(color), keep_brightness_(keep_brightness), keep_saturation_(keep_saturation), mix_(mix) {}
 
-  Rgb next(Rgb old) { return apply(target(index_++), old); }
+  // Consecutive points mostly share their target and their old colour; the
+  // result for the very same bits is kept and handed out again.
+  Rgb next(Rgb old) {
+    const RgbF t = target(index_++);
+    const std::array<std::uint32_t, 3> bits{std::bit_cast<std::uint32_t>(t.r),
+                                            std::bit_cast<std::uint32_t>(t.g),
+                                            std::bit_cast<std::uint32_t>(t.b)};
+    if (last_valid_ && bits == last_target_bits_ && old.r == last_old_.r && old.g == last_old_.g &&
+        old.b == last_old_.b) {
+      return last_result_;
+    }
+    last_valid_ = true;
+    last_target_bits_ = bits;
+    last_old_ = old;
+    last_result_ = apply(t, old);
+    return last_result_;
+  }
 
  private:
   RgbF target(std::size_t i) const {
@@ -134,6 +153,10 @@ class Recolor {
   bool cache_valid_ = false;
   RgbF cached_target_;
   Hsv cached_hsv_;
+  bool last_valid_ = false;
+  std::array<std::uint32_t, 3> last_target_bits_{};
+  Rgb last_old_{};
+  Rgb last_result_{};
 };
 
 template <class P>

@@ -1,5 +1,6 @@
 #include "engine/graph/ops/frame_helpers.hpp"
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 
@@ -91,16 +92,52 @@ void apply_output_transform_into(const FrameGraph& frame, const OutputTransform&
 
 namespace {
 
-void dim_segment(FrameSegment& segment, float brightness) {
+// Dimming by one brightness for every channel value at once: a stroke's
+// channels are looked up rather than each multiplied and rounded.
+class DimTable {
+ public:
+  explicit DimTable(float brightness) : brightness_(brightness) {}
+  const std::array<std::uint8_t, 256>& get() {
+    if (!filled_) {
+      for (std::size_t c = 0; c < 256; ++c) table_[c] = dim_channel(static_cast<std::uint8_t>(c), brightness_);
+      filled_ = true;
+    }
+    return table_;
+  }
+  float brightness() const { return brightness_; }
+
+ private:
+  float brightness_;
+  bool filled_ = false;
+  std::array<std::uint8_t, 256> table_{};
+};
+
+// Below this many points a segment's channels are dimmed one by one.
+constexpr std::size_t kDimTableMinPoints = 64;
+
+void dim_segment(FrameSegment& segment, DimTable& dimming) {
+  const float brightness = dimming.brightness();
   const auto dim_rgb = [&](auto& p) {
     p.r = dim_channel(p.r, brightness);
     p.g = dim_channel(p.g, brightness);
     p.b = dim_channel(p.b, brightness);
   };
+  const auto dim_all = [&](auto& points) {
+    if (points.size() < kDimTableMinPoints) {
+      for (auto& p : points) dim_rgb(p);
+      return;
+    }
+    const std::array<std::uint8_t, 256>& table = dimming.get();
+    for (auto& p : points) {
+      p.r = table[p.r];
+      p.g = table[p.g];
+      p.b = table[p.b];
+    }
+  };
   if (auto* stroke = std::get_if<Stroke>(&segment.value)) {
-    for (PathPoint& p : stroke->points) dim_rgb(p);
+    dim_all(stroke->points);
   } else if (auto* run = std::get_if<FrameSegment::Authored>(&segment.value)) {
-    for (AuthoredPoint& p : run->points) dim_rgb(p);
+    dim_all(run->points);
   } else {
     dim_rgb(std::get<FrameSegment::Point>(segment.value));
   }
@@ -110,7 +147,8 @@ void dim_segment(FrameSegment& segment, float brightness) {
 
 FrameSegment segment_with_brightness(const FrameSegment& segment, float brightness) {
   FrameSegment out = segment;
-  dim_segment(out, brightness);
+  DimTable dimming(brightness);
+  dim_segment(out, dimming);
   return out;
 }
 
@@ -121,9 +159,10 @@ FrameGraph apply_brightness(const FrameGraph& frame, float brightness) {
 }
 
 void apply_brightness_into(const FrameGraph& frame, float brightness, FrameGraph& out) {
+  DimTable dimming(brightness);
   for (std::size_t i = 0; i < frame.size(); ++i) {
     assign_segment(out, i, frame[i]);
-    dim_segment(out[i], brightness);
+    dim_segment(out[i], dimming);
   }
   truncate_frame(out, frame.size());
 }
