@@ -23,4 +23,10 @@ void* operator new(std::size_t n) {
 }
 void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+// The non-throwing form (std::stable_sort's temporary buffer) takes its
+// memory from malloc too: under AddressSanitizer it would otherwise come
+// from the sanitizer's own operator new and be freed by the delete above,
+// which the sanitizer reports as a mismatch. It is not counted.
+void* operator new(std::size_t n, const std::nothrow_t&) noexcept { return std::malloc(n ? n : 1); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
