@@ -1,9 +1,18 @@
 // The built-in discoverers of this build. Each protocol driver adds its
 // family's row here; a family without a row simply has no discoverer yet.
 #include "dac/discovery/dac_discovery.hpp"
+#include "dac/protocols/helios/discovery.hpp"
 
 namespace quorvexia::dac {
 
-std::span<const BuiltinDiscoverer> builtin_discoverers() { return {}; }
+namespace {
+
+const BuiltinDiscoverer kBuiltinDiscoverers[] = {
+    {DacFamily::Helios, [] { return helios::make_helios_discoverer(); }},
+};
+
+}  // namespace
+
+std::span<const BuiltinDiscoverer> builtin_discoverers() { return kBuiltinDiscoverers; }
 
 }  // namespace quorvexia::dac

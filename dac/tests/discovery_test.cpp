@@ -37,11 +37,11 @@ TEST(DacDiscovery, WithNothingRegistered) {
   EXPECT_EQ(registry.open_by_id("helios:x").error().message(),
             "disconnected: DAC not found: helios:x (no discoverer registered for prefix \"helios\")");
   EXPECT_EQ(registry.open_by_id("x").error().message(), "disconnected: DAC not found: x");
-  // Every built-in family enabled but none of its discoverers can work here
-  // (no USB context, no protocol driver in this build): still a usable registry.
+  // Every built-in family enabled, whether or not its discoverer can work
+  // here (no USB context in a sandbox): still a usable registry.
   DacDiscovery all(EnabledDacTypes::all());
-  EXPECT_EQ(all.open_by_id("helios:x").error().message(),
-            "disconnected: DAC not found: helios:x (no discoverer registered for prefix \"helios\")");
+  const std::string missing = all.open_by_id("helios:x").error().message();
+  EXPECT_EQ(missing.rfind("disconnected: DAC not found: helios:x", 0), 0u) << missing;
 }
 
 // Built-in rows for the tests: Helios fails to create its USB context,
