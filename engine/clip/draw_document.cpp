@@ -17,6 +17,32 @@ DrawDocument DrawDocument::make(DrawObjectList objects) {
   return DrawDocument(std::make_shared<const DrawObjectList>(std::move(objects)));
 }
 
+DrawObject DrawObject::line(std::uint64_t id, Point2 a, Point2 b, std::array<std::uint8_t, 3> color) {
+  return DrawObject{id, {Anchor{a, a, a}, Anchor{b, b, b}}, false, color};
+}
+
+namespace {
+std::string pair_text(Point2 p) { return "[" + json::format_f32(p[0]) + ", " + json::format_f32(p[1]) + "]"; }
+}  // namespace
+
+std::string to_string(const Anchor& a) {
+  return "Anchor { point: " + pair_text(a.point) + ", in_handle: " + pair_text(a.in_handle) +
+         ", out_handle: " + pair_text(a.out_handle) + " }";
+}
+
+std::string to_string(const DrawObject& o) {
+  std::string out = "DrawObject { id: " + std::to_string(o.id) + ", anchors: [";
+  for (std::size_t i = 0; i < o.anchors.size(); ++i) {
+    if (i > 0) out += ", ";
+    out += to_string(o.anchors[i]);
+  }
+  out += "], closed: ";
+  out += o.closed ? "true" : "false";
+  out += ", color: [" + std::to_string(o.color[0]) + ", " + std::to_string(o.color[1]) + ", " +
+         std::to_string(o.color[2]) + "] }";
+  return out;
+}
+
 // ---- JSON -------------------------------------------------------------------
 
 namespace {

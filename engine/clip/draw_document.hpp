@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 #include "engine/json/fwd.hpp"
 
@@ -28,6 +29,18 @@ struct DrawObject {
   std::vector<Anchor> anchors;
   bool closed = false;  // a closed object joins its last anchor back to the first
   std::array<std::uint8_t, 3> color{255, 255, 255};
+
+  // A straight object from a to b: two anchors with both handles on their
+  // points, open.
+  static DrawObject line(std::uint64_t id, Point2 a, Point2 b, std::array<std::uint8_t, 3> color);
+
+  // The polyline of the object: the first anchor's point, then `samples`
+  // points per segment (0 counts as 1) at t = k / samples, k = 1..samples,
+  // each segment ending on its end anchor. A closed object has one more
+  // segment back to anchor 0. No anchors give no points, one anchor its point.
+  std::vector<Point2> flatten(std::uint32_t samples) const;
+  // The same polyline written over `out`, keeping its storage.
+  void flatten_into(std::uint32_t samples, std::vector<Point2>& out) const;
 
   friend bool operator==(const DrawObject&, const DrawObject&) = default;
 };
@@ -59,6 +72,11 @@ class DrawDocument {
   explicit DrawDocument(std::shared_ptr<const DrawObjectList> objects) : objects_(std::move(objects)) {}
   std::shared_ptr<const DrawObjectList> objects_;
 };
+
+// Debug texts: "Anchor { point: [0.0, 0.0], in_handle: [..], out_handle: [..] }"
+// and "DrawObject { id: 3, anchors: [..], closed: false, color: [255, 0, 0] }".
+std::string to_string(const Anchor& a);
+std::string to_string(const DrawObject& o);
 
 json::Status read_json(json::Reader& r, const json::Value& v, Anchor& out);
 json::Status read_json(json::Reader& r, const json::Value& v, DrawObject& out);

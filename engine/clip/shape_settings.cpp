@@ -6,8 +6,46 @@
 #include <numbers>
 
 #include "engine/json/record.hpp"
+#include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::clip {
+
+namespace {
+struct ResolutionLevel {
+  std::string_view label;
+  float points_per_unit;
+  std::uint32_t sample_count;
+};
+constexpr std::array<ResolutionLevel, 4> kResolutionLevels = {{
+    {"Low", 12.0f, 128},
+    {"Medium", 20.0f, 256},
+    {"High", 32.0f, 512},
+    {"Very High", 80.0f, 2048},
+}};
+const ResolutionLevel& level_of(ResolutionSetting v) {
+  return kResolutionLevels[static_cast<std::uint8_t>(v) & 3u];
+}
+}  // namespace
+
+std::string_view label(ResolutionSetting v) { return level_of(v).label; }
+float points_per_unit(ResolutionSetting v) { return level_of(v).points_per_unit; }
+std::uint32_t sample_count(ResolutionSetting v) { return level_of(v).sample_count; }
+
+std::uint32_t point_count(ResolutionSetting v, float length) {
+  constexpr std::uint32_t kMin = 32;
+  constexpr std::uint32_t kMax = 4096;
+  const std::uint32_t n = saturating_cast<std::uint32_t>(std::ceil(length * points_per_unit(v)));
+  return std::clamp(n, kMin, kMax);
+}
+
+ResolutionSetting resolution_from_legacy_count(std::uint64_t n) {
+  // Beyond 1024 the square is past the last bound; below it cannot overflow.
+  if (n > 1024) return ResolutionSetting::VeryHigh;
+  const std::uint64_t sq = n * n;
+  if (sq <= 32768) return ResolutionSetting::Low;
+  if (sq <= 131072) return ResolutionSetting::Medium;
+  return ResolutionSetting::High;
+}
 
 ResolutionSetting resolution_from_manual(std::uint8_t v) {
   // The single-precision float nearest to ln(64).

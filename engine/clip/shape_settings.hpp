@@ -26,6 +26,20 @@ constexpr std::string_view name(ResolutionSetting v) {
   return kResolutionSettingNames[static_cast<std::uint8_t>(v) & 3u];
 }
 
+// Display label: "Low", "Medium", "High", "Very High".
+std::string_view label(ResolutionSetting v);
+// Outline points per unit of outline length (frame units, a frame spans -1
+// to 1): 12, 20, 32, 80.
+float points_per_unit(ResolutionSetting v);
+// Points to sample along an outline of `length`: ceil(length x points per
+// unit), limited to 32..4096; a negative or NaN length gives 32.
+std::uint32_t point_count(ResolutionSetting v, float length);
+// Fixed sample count of a frame node's scalar inputs: 128, 256, 512, 2048.
+std::uint32_t sample_count(ResolutionSetting v);
+// The level for a count derived from a legacy clip: n^2 up to 32768 Low, up
+// to 131072 Medium, up to 1048576 High, above that VeryHigh.
+ResolutionSetting resolution_from_legacy_count(std::uint64_t n);
+
 // The level of an older manual resolution value v (0..255): the point count
 // x = e^(v/100 * ln64 + ln64), i.e. 64 points at 0 and 4096 at 100, single
 // precision; below 192 Low, below 384 Medium, below 1024 High, else VeryHigh.

@@ -15,57 +15,16 @@
 #include "engine/clip/sequencer/sequencer_params.hpp"
 #include "engine/clip/text_settings.hpp"
 #include "engine/json/record.hpp"
+#include "json_cases.hpp"
 
 namespace qc = quorvexia::engine::clip;
 namespace qj = quorvexia::engine::json;
 using quorvexia::engine::CurveType;
+using namespace quorvexia::engine::json_cases;
 
 namespace clip_node_records_test {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-// Reads `text` as T from a document tree and from buffered content; the
-// outcome is the compact text written back, or "!" and the error message.
-template <class T>
-std::string tree_outcome(std::string_view text) {
-  auto r = qj::from_text_tree<T>(text);
-  return r ? qj::to_json_text(*r) : "!" + r.error().message;
-}
-
-template <class T>
-std::string buffered_outcome(std::string_view text) {
-  auto parsed = qj::parse(text);
-  if (!parsed) return "parse error: " + parsed.error().message;
-  auto r = qj::from_buffered<T>(*parsed);
-  return r ? qj::to_json_text(*r) : "!" + r.error().message;
-}
-
-struct Case {
-  std::string_view input;
-  std::string_view tree;      // written back, or "!message"
-  std::string_view buffered;  // empty: as `tree`
-};
-
-template <class T>
-void run_cases(std::span<const Case> cases) {
-  for (const Case& c : cases) {
-    EXPECT_EQ(tree_outcome<T>(c.input), c.tree) << "tree: " << c.input;
-    EXPECT_EQ(buffered_outcome<T>(c.input), c.buffered.empty() ? c.tree : c.buffered)
-        << "buffered: " << c.input;
-  }
-}
-
-template <class T>
-T read(std::string_view text) {
-  auto r = qj::from_text_tree<T>(text);
-  EXPECT_TRUE(r.has_value()) << text << ": " << (r ? "" : r.error().message);
-  return r ? *r : T{};
-}
-
-template <class T>
-std::string tree_text(const T& v) {
-  return qj::to_text(qj::to_json_tree(v));
-}
 
 // ---- sequencer settings ---------------------------------------------------
 

@@ -10,25 +10,6 @@ using clip::ResolutionSetting;
 using clip::ShapeKind;
 using clip::ShapeSettings;
 
-namespace {
-
-// Outline points per unit of outline length, by resolution.
-float points_per_unit(ResolutionSetting r) {
-  switch (r) {
-    case ResolutionSetting::Low:
-      return 12.0f;
-    case ResolutionSetting::Medium:
-      return 20.0f;
-    case ResolutionSetting::High:
-      return 32.0f;
-    case ResolutionSetting::VeryHigh:
-      return 80.0f;
-  }
-  return 32.0f;
-}
-
-}  // namespace
-
 ShapeSettings shape_template(ShapeKind kind) {
   ShapeSettings t;
   t.kind = kind;
@@ -87,9 +68,7 @@ float ShapeInputs::per_point(std::size_t input, std::size_t n, std::optional<RcV
 }
 
 std::uint64_t outline_point_count(const ShapeSettings& counts, ResolutionSetting resolution) {
-  const std::uint64_t n =
-      saturating_cast<std::uint64_t>(std::ceil(counts.perimeter_estimate() * points_per_unit(resolution)));
-  return n < kMinOutlinePoints ? kMinOutlinePoints : (n > kMaxOutlinePoints ? kMaxOutlinePoints : n);
+  return clip::point_count(resolution, counts.perimeter_estimate());
 }
 
 void return_lists(NodeEval& e, ShapePerPointModulation& mod) {

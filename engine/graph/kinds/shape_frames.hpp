@@ -14,10 +14,6 @@
 
 namespace quorvexia::engine::graph::shape_frames {
 
-// Outline shapes are drawn with this many points at least and at most.
-inline constexpr std::uint64_t kMinOutlinePoints = 32;
-inline constexpr std::uint64_t kMaxOutlinePoints = 4096;
-
 // The shape settings every shape node starts from.
 clip::ShapeSettings shape_template(clip::ShapeKind kind);
 

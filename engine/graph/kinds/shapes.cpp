@@ -393,25 +393,11 @@ struct ParametricCurveIn {
   static constexpr std::size_t color = input_index(kParametricCurveIn, "color");
 };
 
-std::size_t curve_point_count(clip::ResolutionSetting r) {
-  switch (r) {
-    case clip::ResolutionSetting::Low:
-      return 128;
-    case clip::ResolutionSetting::Medium:
-      return 256;
-    case clip::ResolutionSetting::High:
-      return 512;
-    case clip::ResolutionSetting::VeryHigh:
-      return 2048;
-  }
-  return 512;
-}
-
 // One stroke built point by point; unconnected, the colour is the node's own.
 void draw_parametric_curve(NodeEval& e, FrameGraph& out) {
   using In = ParametricCurveIn;
   const ParametricCurve& params = e.params<ParametricCurve>();
-  const std::size_t n = curve_point_count(params.resolution);
+  const std::size_t n = clip::sample_count(params.resolution);
   const Scalar xs = e.scalar(In::x, n);
   const Scalar ys = e.scalar(In::y, n);
   const Scalar zs = e.scalar(In::z, n);

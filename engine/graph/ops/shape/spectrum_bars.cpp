@@ -58,20 +58,6 @@ BarsScratch& bars_scratch() {
 
 float distance(Point2 a, Point2 b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
-float points_per_unit(clip::ResolutionSetting r) {
-  switch (r) {
-    case clip::ResolutionSetting::Low:
-      return 12.0f;
-    case clip::ResolutionSetting::Medium:
-      return 20.0f;
-    case clip::ResolutionSetting::High:
-      return 32.0f;
-    case clip::ResolutionSetting::VeryHigh:
-      return 80.0f;
-  }
-  return 32.0f;
-}
-
 }  // namespace
 
 std::span<const RowPoint> Skyline::boundary_into(float l, float r, float u, float sign,
@@ -273,8 +259,7 @@ void generate_spectrum_bars_into(std::span<const float> input, const SpectrumBar
     truncate_frame(out, 0);
     return;
   }
-  const float wanted = std::ceil(points_per_unit(resolution) * total);
-  const std::uint64_t count = std::clamp<std::uint64_t>(count_from(wanted), 32, 4096);
+  const std::uint64_t count = clip::point_count(resolution, total);
   const float step = total / static_cast<float>(count);
   std::size_t strokes = 0;
   for (std::size_t n = 0; n < outline_count; ++n) {

@@ -1,0 +1,63 @@
+// Per-tick costs of the layer source settings: crossings of segments with
+// mask outlines (per segment), and the flat form of one simple layer's
+// settings written and read.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+#include "engine/clip/mask.hpp"
+
+namespace {
+
+namespace qc = quorvexia::engine::clip;
+
+struct Segment {
+  float ax, ay, bx, by;
+};
+
+// 1,000 segments of a star pattern crossing the centre region, so most of
+// them cross each outline twice.
+std::vector<Segment> sample_segments() {
+  std::vector<Segment> out;
+  out.reserve(1000);
+  for (int i = 0; i < 1000; ++i) {
+    const float a = static_cast<float>(i) * 0.0062831853f;
+    const float off = 0.3f * std::sin(static_cast<float>(i) * 0.37f);
+    out.push_back({std::cos(a) + off, std::sin(a), -std::cos(a) + off, -std::sin(a) * 0.8f});
+  }
+  return out;
+}
+
+void crossings(benchmark::State& state, const qc::MaskShape& shape) {
+  const std::vector<Segment> segs = sample_segments();
+  std::vector<float> out;
+  out.reserve(64);
+  std::size_t found = 0;
+  for (auto _ : state) {
+    for (const Segment& s : segs) {
+      shape.boundary_crossings_into(s.ax, s.ay, s.bx, s.by, out);
+      found += out.size();
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * segs.size()));
+  state.counters["ns_per_segment"] = benchmark::Counter(
+      static_cast<double>(state.iterations() * segs.size()),
+      benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::OneK::kIs1000);
+}
+
+void BM_MaskCrossingsCircle(benchmark::State& state) {
+  crossings(state, qc::MaskShape{qc::MaskCircle{0.1f, 0, 0.5f}});
+}
+void BM_MaskCrossingsEllipse(benchmark::State& state) {
+  crossings(state, qc::MaskShape{qc::MaskEllipse{0.1f, 0, 0.6f, 0.3f, 0.4f}});
+}
+void BM_MaskCrossingsRoundedRect(benchmark::State& state) {
+  crossings(state, qc::MaskShape{qc::MaskRect{0.1f, 0, 0.5f, 0.3f, 0.4f, 0.1f}});
+}
+BENCHMARK(BM_MaskCrossingsCircle);
+BENCHMARK(BM_MaskCrossingsEllipse);
+BENCHMARK(BM_MaskCrossingsRoundedRect);
+
+}  // namespace
