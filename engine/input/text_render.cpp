@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/input/point_budget.hpp"
+#include "engine/clip/shape_settings.hpp"
 #include "engine/input/sampling.hpp"
 #include "engine/input/text.hpp"
 #include "engine/util/numeric.hpp"
@@ -65,7 +65,7 @@ PathFrame render_text_layout(const TextLayout& layout, const clip::TextSettings&
   }
   if (!(total >= 1e-10f)) return {};
 
-  const float spacing = total / static_cast<float>(frame_point_budget(total, settings.resolution));
+  const float spacing = total / static_cast<float>(clip::point_count(settings.resolution, total));
   PathFrame out;
   for (const Polyline& l : lines) {
     Stroke stroke;

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numeric>
 
-#include "engine/input/point_budget.hpp"
+#include "engine/clip/shape_settings.hpp"
 #include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::input::obj {
@@ -119,7 +119,7 @@ PathFrame budget_and_resample(const std::vector<Polyline3>& polylines, clip::Res
   if (kept.empty()) return out;
   float total = 0.0f;
   for (float l : lengths) total += l;
-  const std::vector<std::size_t> counts = allocate_point_budget(lengths, frame_point_budget(total, level));
+  const std::vector<std::size_t> counts = allocate_point_budget(lengths, clip::point_count(level, total));
   for (std::size_t k = 0; k < kept.size(); ++k) {
     if (counts[k] < 2) continue;
     const std::vector<Vec3> points = resample_polyline(polylines[kept[k]], counts[k]);
