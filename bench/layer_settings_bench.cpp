@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "engine/clip/mask.hpp"
+#include "engine/clip/simple_layer_flat.hpp"
+#include "engine/json/record.hpp"
 
 namespace {
 
@@ -59,5 +61,47 @@ void BM_MaskCrossingsRoundedRect(benchmark::State& state) {
 BENCHMARK(BM_MaskCrossingsCircle);
 BENCHMARK(BM_MaskCrossingsEllipse);
 BENCHMARK(BM_MaskCrossingsRoundedRect);
+
+// A text layer with a non-default dotter and camera: its flat form holds
+// every nested record.
+qc::SimpleLayerCommon sample_layer() {
+  qc::SimpleLayerCommon s;
+  s.set_input_mode(qc::InputMode::Text);
+  s.source.get_if<qc::TextSettings>()->text = "QUORVEXIA";
+  s.source.get_if<qc::TextSettings>()->font_path = "Sans";
+  s.dotter.enabled = true;
+  s.camera.pan = 12.5f;
+  s.color = qc::LayerColor::hsv(200, 0.8f, 1.0f);
+  return s;
+}
+
+namespace qj = quorvexia::engine::json;
+
+// Record -> flat -> value tree -> text, as a project save does it.
+void BM_SimpleLayerFlatWrite(benchmark::State& state) {
+  const qc::SimpleLayerCommon layer = sample_layer();
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    qj::TreeWriter w;
+    w.set_persistent(true);
+    write_json(w, layer);
+    const std::string text = qj::to_text(w.take());
+    bytes += text.size();
+    benchmark::DoNotOptimize(text.data());
+  }
+  state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SimpleLayerFlatWrite)->Unit(benchmark::kMicrosecond);
+
+// Text -> parsed content -> flat -> record, as a project load does it.
+void BM_SimpleLayerFlatRead(benchmark::State& state) {
+  const std::string text = qj::to_text(qj::to_json_tree(sample_layer()));
+  for (auto _ : state) {
+    auto parsed = qj::parse(text);
+    auto layer = qj::from_buffered<qc::SimpleLayerCommon>(*parsed);
+    benchmark::DoNotOptimize(layer);
+  }
+}
+BENCHMARK(BM_SimpleLayerFlatRead)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

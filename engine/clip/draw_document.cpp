@@ -1,5 +1,6 @@
 #include "engine/clip/draw_document.hpp"
 
+#include "engine/clip/debug_text.hpp"
 #include "engine/json/record.hpp"
 
 namespace quorvexia::engine::clip {
@@ -22,25 +23,22 @@ DrawObject DrawObject::line(std::uint64_t id, Point2 a, Point2 b, std::array<std
 }
 
 namespace {
-std::string pair_text(Point2 p) { return "[" + json::format_f32(p[0]) + ", " + json::format_f32(p[1]) + "]"; }
+std::string pair_text(Point2 p) { return "[" + debug_text(p[0]) + ", " + debug_text(p[1]) + "]"; }
 }  // namespace
 
 std::string to_string(const Anchor& a) {
-  return "Anchor { point: " + pair_text(a.point) + ", in_handle: " + pair_text(a.in_handle) +
-         ", out_handle: " + pair_text(a.out_handle) + " }";
+  return debug_record("Anchor", {{"point", pair_text(a.point)},
+                                 {"in_handle", pair_text(a.in_handle)},
+                                 {"out_handle", pair_text(a.out_handle)}});
 }
 
 std::string to_string(const DrawObject& o) {
-  std::string out = "DrawObject { id: " + std::to_string(o.id) + ", anchors: [";
-  for (std::size_t i = 0; i < o.anchors.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += to_string(o.anchors[i]);
-  }
-  out += "], closed: ";
-  out += o.closed ? "true" : "false";
-  out += ", color: [" + std::to_string(o.color[0]) + ", " + std::to_string(o.color[1]) + ", " +
-         std::to_string(o.color[2]) + "] }";
-  return out;
+  const std::string color =
+      "[" + debug_text(o.color[0]) + ", " + debug_text(o.color[1]) + ", " + debug_text(o.color[2]) + "]";
+  return debug_record("DrawObject", {{"id", debug_text(o.id)},
+                                     {"anchors", debug_list(o.anchors)},
+                                     {"closed", debug_text(o.closed)},
+                                     {"color", color}});
 }
 
 // ---- JSON -------------------------------------------------------------------

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string_view>
 
+#include "engine/clip/debug_text.hpp"
 #include "engine/frame/color.hpp"
 #include "engine/json/record.hpp"
 
@@ -53,13 +54,18 @@ void set_color_rgb(LayerColor& c, std::uint32_t rgb) {
 }
 
 std::string to_string(const LayerColor& c) {
-  const auto f = [](float v) { return json::format_f32(v); };
   if (const auto* hsl = std::get_if<HslColor>(&c.model))
-    return "Hsl(HslColor { hue: " + f(hsl->hue) + ", saturation: " + f(hsl->saturation) +
-           ", lightness: " + f(hsl->lightness) + " })";
+    return "Hsl(" +
+           debug_record("HslColor", {{"hue", debug_text(hsl->hue)},
+                                     {"saturation", debug_text(hsl->saturation)},
+                                     {"lightness", debug_text(hsl->lightness)}}) +
+           ")";
   const auto& hsv = std::get<HsvColor>(c.model);
-  return "Hsv(HsvColor { hue: " + f(hsv.hue) + ", saturation: " + f(hsv.saturation) +
-         ", value: " + f(hsv.value) + " })";
+  return "Hsv(" +
+         debug_record("HsvColor", {{"hue", debug_text(hsv.hue)},
+                                   {"saturation", debug_text(hsv.saturation)},
+                                   {"value", debug_text(hsv.value)}}) +
+         ")";
 }
 
 // ---- JSON -------------------------------------------------------------------

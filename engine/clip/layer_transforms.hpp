@@ -6,7 +6,7 @@
 
 #include "engine/clip/clip_enums.hpp"
 #include "engine/clip/layer_color.hpp"
-#include "engine/clip/shape_settings.hpp"
+#include "engine/clip/sync_rate.hpp"
 #include "engine/json/fwd.hpp"
 
 namespace quorvexia::engine::clip {

@@ -12,21 +12,23 @@ namespace quorvexia::engine::clip {
 
 namespace {
 struct ResolutionLevel {
+  std::string_view debug_name;
   std::string_view label;
   float points_per_unit;
   std::uint32_t sample_count;
 };
 constexpr std::array<ResolutionLevel, 4> kResolutionLevels = {{
-    {"Low", 12.0f, 128},
-    {"Medium", 20.0f, 256},
-    {"High", 32.0f, 512},
-    {"Very High", 80.0f, 2048},
+    {"Low", "Low", 12.0f, 128},
+    {"Medium", "Medium", 20.0f, 256},
+    {"High", "High", 32.0f, 512},
+    {"VeryHigh", "Very High", 80.0f, 2048},
 }};
 const ResolutionLevel& level_of(ResolutionSetting v) {
   return kResolutionLevels[static_cast<std::uint8_t>(v) & 3u];
 }
 }  // namespace
 
+std::string to_string(ResolutionSetting v) { return std::string(level_of(v).debug_name); }
 std::string_view label(ResolutionSetting v) { return level_of(v).label; }
 float points_per_unit(ResolutionSetting v) { return level_of(v).points_per_unit; }
 std::uint32_t sample_count(ResolutionSetting v) { return level_of(v).sample_count; }

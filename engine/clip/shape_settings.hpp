@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include "engine/clip/sync_rate.hpp"
 #include "engine/json/fwd.hpp"
@@ -26,6 +27,8 @@ constexpr std::string_view name(ResolutionSetting v) {
   return kResolutionSettingNames[static_cast<std::uint8_t>(v) & 3u];
 }
 
+// Debug text: the variant name, "Low", "Medium", "High", "VeryHigh".
+std::string to_string(ResolutionSetting v);
 // Display label: "Low", "Medium", "High", "Very High".
 std::string_view label(ResolutionSetting v);
 // Outline points per unit of outline length (frame units, a frame spans -1

@@ -1,5 +1,6 @@
 #include "engine/clip/text_settings.hpp"
 
+#include "engine/clip/debug_text.hpp"
 #include "engine/json/record.hpp"
 
 namespace quorvexia::engine::clip {
@@ -20,6 +21,18 @@ std::string TextSettings::sanitized_text() const {
   while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80) --cut;
   out.resize(cut);
   return out;
+}
+
+std::string to_string(const TextSettings& t) {
+  return debug_record("TextSettings",
+                      {{"font_path", t.font_path ? json::quote_debug(*t.font_path) : std::string("none")},
+                       {"text", json::quote_debug(t.text)},
+                       {"scale_x", debug_text(t.scale_x)},
+                       {"scale_y", debug_text(t.scale_y)},
+                       {"letter_spacing", debug_text(t.letter_spacing)},
+                       {"trim", debug_text(t.trim)},
+                       {"anchor_x", std::string(name(t.anchor_x))},
+                       {"resolution", to_string(t.resolution)}});
 }
 
 // ---- JSON -------------------------------------------------------------------

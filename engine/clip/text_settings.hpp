@@ -46,6 +46,10 @@ struct TextSettings {
   friend bool operator==(const TextSettings&, const TextSettings&) = default;
 };
 
+// Debug text: "TextSettings { font_path: none, text: \"Hi\", scale_x: 1.0, ...,
+// anchor_x: Center, resolution: High }", the eight fields in order.
+std::string to_string(const TextSettings& t);
+
 json::Status read_json(json::Reader& r, const json::Value& v, AnchorX& out);
 json::Status read_json(json::Reader& r, const json::Value& v, TextSettings& out);
 void write_json(json::Writer& w, AnchorX v);

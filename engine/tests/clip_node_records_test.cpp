@@ -368,6 +368,20 @@ TEST(ClipTextSettings, DefaultTestAndEquality) {
   EXPECT_NE(with([](auto& s) { s.font_path = "a"; }), with([](auto& s) { s.font_path = "b"; }));
 }
 
+TEST(ClipTextSettings, DebugText) {
+  EXPECT_EQ(qc::to_string(qc::TextSettings{}),
+            "TextSettings { font_path: none, text: \"\", scale_x: 1.0, scale_y: 1.0, letter_spacing: 1.0, "
+            "trim: 0.0, anchor_x: Center, resolution: High }");
+  qc::TextSettings s;
+  s.font_path = "Sans";
+  s.text = "a\"b";
+  s.trim = -0.5f;
+  s.resolution = qc::ResolutionSetting::VeryHigh;
+  EXPECT_EQ(qc::to_string(s),
+            "TextSettings { font_path: \"Sans\", text: \"a\\\"b\", scale_x: 1.0, scale_y: 1.0, "
+            "letter_spacing: 1.0, trim: -0.5, anchor_x: Center, resolution: VeryHigh }");
+}
+
 TEST(ClipTextSettings, SanitizedText) {
   const std::string a199(199, 'a');
   const std::string a198(198, 'a');
