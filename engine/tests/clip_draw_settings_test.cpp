@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "engine/clip/draw_settings.hpp"
-#include "json_cases.hpp"
+#include "engine/tests/json_cases.hpp"
 
 namespace qc = quorvexia::engine::clip;
 using namespace quorvexia::engine::json_cases;

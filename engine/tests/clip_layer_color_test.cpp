@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "engine/clip/layer_color.hpp"
-#include "json_cases.hpp"
+#include "engine/tests/json_cases.hpp"
 
 namespace qc = quorvexia::engine::clip;
 using namespace quorvexia::engine::json_cases;

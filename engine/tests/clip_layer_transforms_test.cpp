@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "engine/clip/layer_transforms.hpp"
-#include "json_cases.hpp"
+#include "engine/tests/json_cases.hpp"
 
 namespace qc = quorvexia::engine::clip;
 namespace qj = quorvexia::engine::json;

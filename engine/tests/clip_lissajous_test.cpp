@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/clip/lissajous.hpp"
-#include "json_cases.hpp"
+#include "engine/tests/json_cases.hpp"
 
 namespace qc = quorvexia::engine::clip;
 using namespace quorvexia::engine::json_cases;

@@ -7,7 +7,8 @@
 #include <numbers>
 
 #include "engine/clip/mask.hpp"
-#include "json_cases.hpp"
+#include "engine/tests/alloc_counter.hpp"
+#include "engine/tests/json_cases.hpp"
 
 namespace qc = quorvexia::engine::clip;
 namespace qj = quorvexia::engine::json;
@@ -146,13 +147,16 @@ TEST(ClipMaskGeometry, CrossingListsKeepTheirStorage) {
   std::vector<float> out;
   out.reserve(16);
   const float* storage = out.data();
+  const std::size_t allocations = quorvexia::engine::testing::allocation_count();
   const MaskShape shapes[] = {circle(0, 0, 0.5f), ellipse(0, 0, 0.5f, 0.25f, 0.3f),
                               rect(0, 0, 0.5f, 0.25f, 0.2f, 0.1f)};
   for (const MaskShape& s : shapes) {
     s.boundary_crossings_into(-1, -0.1f, 1, 0.1f, out);
     EXPECT_EQ(out.size(), 2u);
     EXPECT_EQ(out.data(), storage);
+    EXPECT_LT(s.signed_distance(0, 0), 0.0f);
   }
+  EXPECT_EQ(quorvexia::engine::testing::allocation_count(), allocations);
 }
 
 TEST(ClipMaskJson, ShapeForm) {

@@ -15,7 +15,7 @@
 #include "engine/clip/sequencer/sequencer_params.hpp"
 #include "engine/clip/text_settings.hpp"
 #include "engine/json/record.hpp"
-#include "json_cases.hpp"
+#include "engine/tests/json_cases.hpp"
 
 namespace qc = quorvexia::engine::clip;
 namespace qj = quorvexia::engine::json;

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "engine/clip/simple_layer_flat.hpp"
-#include "json_cases.hpp"
+#include "engine/tests/json_cases.hpp"
 
 namespace qc = quorvexia::engine::clip;
 namespace qj = quorvexia::engine::json;

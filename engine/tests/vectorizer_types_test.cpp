@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/tests/json_cases.hpp"
 #include "engine/vectorizer/types.hpp"
-#include "json_cases.hpp"
 
 namespace qv = quorvexia::engine::vectorizer;
 using namespace quorvexia::engine::json_cases;
