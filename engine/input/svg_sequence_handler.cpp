@@ -1,6 +1,6 @@
 #include "engine/input/svg_sequence_handler.hpp"
 
-#include "engine/input/point_budget.hpp"
+#include "engine/clip/shape_settings.hpp"
 
 namespace quorvexia::engine::input {
 
@@ -17,7 +17,7 @@ SharedPathFrame SvgSequenceHandler::generate_path_frame(float tick_rate) {
 SharedPathFrame SvgSequenceHandler::get_path_frame_at(std::size_t index) {
   return cache_.get(index, [&] {
     const SvgContent& frame = frames_[index];
-    return frame.sample_to_path_frame(frame_point_budget(frame.total_length, resolution_));
+    return frame.sample_to_path_frame(clip::point_count(resolution_, frame.total_length));
   });
 }
 

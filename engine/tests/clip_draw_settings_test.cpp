@@ -5,20 +5,20 @@
 #include <cmath>
 
 #include "engine/clip/draw_settings.hpp"
-#include "engine/tests/json_cases.hpp"
+#include "engine/tests/json_test_support.hpp"
+
+namespace clip_draw_settings_test {
 
 namespace qc = quorvexia::engine::clip;
-using namespace quorvexia::engine::json_cases;
+using namespace quorvexia::engine::test;
 using qc::Anchor;
 using qc::DrawObject;
 using qc::Point2;
 
-namespace {
-
 TEST(ClipDrawSettings, JsonForm) {
   constexpr std::string_view kDefault =
       R"({"objects":[],"reveal_progress":1.0,"trail":1.0,"tail_fade":0.0,"explode":0.0})";
-  const Case cases[] = {
+  const JsonCase cases[] = {
       {"{}", kDefault},
       {"[]", kDefault},
       {R"({"objects":[{"id":4}]})",
@@ -35,7 +35,7 @@ TEST(ClipDrawSettings, JsonForm) {
       {"[[],1,1,0,0,0]", "!invalid length 6, expected fewer elements in array",
        "!invalid length 6, expected 5 elements in sequence"},
   };
-  run_cases<qc::DrawSettings>(cases);
+  run_json_cases<qc::DrawSettings>(cases);
   qc::DrawSettings s;
   s.trail = 0.3f;
   EXPECT_EQ(tree_text(s), R"({"explode":0.0,"objects":[],"reveal_progress":1.0,"tail_fade":0.0,)"
@@ -112,4 +112,4 @@ TEST(ClipDrawObject, DebugTexts) {
             "[0.2, 0.0] }], closed: false, color: [255, 0, 0] }");
 }
 
-}  // namespace
+}  // namespace clip_draw_settings_test

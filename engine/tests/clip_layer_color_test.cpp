@@ -6,13 +6,13 @@
 #include <limits>
 
 #include "engine/clip/layer_color.hpp"
-#include "engine/tests/json_cases.hpp"
+#include "engine/tests/json_test_support.hpp"
+
+namespace clip_layer_color_test {
 
 namespace qc = quorvexia::engine::clip;
-using namespace quorvexia::engine::json_cases;
+using namespace quorvexia::engine::test;
 using qc::LayerColor;
-
-namespace {
 
 TEST(ClipLayerColor, PackedRgbOfBothModels) {
   struct Case {
@@ -65,7 +65,7 @@ TEST(ClipLayerColor, SetFromRgbKeepsTheModel) {
 }
 
 TEST(ClipLayerColor, JsonForm) {
-  const Case cases[] = {
+  const JsonCase cases[] = {
       {R"({"Hsl":{"hue":360,"saturation":1,"lightness":0.5}})",
        R"({"Hsl":{"hue":360.0,"saturation":1.0,"lightness":0.5}})"},
       {R"({"Hsv":[200,0.5,1]})", R"({"Hsv":{"hue":200.0,"saturation":0.5,"value":1.0}})"},
@@ -83,7 +83,7 @@ TEST(ClipLayerColor, JsonForm) {
        "!invalid length 4, expected 3 elements in sequence"},
       {R"({"Hsl":{"hue":"0","saturation":1,"lightness":0.5}})", "!invalid type: string \"0\", expected f32"},
   };
-  run_cases<LayerColor>(cases);
+  run_json_cases<LayerColor>(cases);
   // Through the tree the inner keys come out sorted and the floats widened.
   EXPECT_EQ(tree_text(LayerColor::hsl(0.1f, 1, 0.5f)),
             R"({"Hsl":{"hue":0.10000000149011612,"lightness":0.5,"saturation":1.0}})");
@@ -100,4 +100,4 @@ TEST(ClipLayerColor, UnknownKeyInsideIsReportedWithoutTheModelName) {
   EXPECT_EQ(reports, std::vector<std::string>{"|valu"});
 }
 
-}  // namespace
+}  // namespace clip_layer_color_test

@@ -6,13 +6,13 @@
 #include <limits>
 
 #include "engine/clip/layer_transforms.hpp"
-#include "engine/tests/json_cases.hpp"
+#include "engine/tests/json_test_support.hpp"
+
+namespace clip_layer_transforms_test {
 
 namespace qc = quorvexia::engine::clip;
 namespace qj = quorvexia::engine::json;
-using namespace quorvexia::engine::json_cases;
-
-namespace {
+using namespace quorvexia::engine::test;
 
 TEST(ClipLayerTransforms, DefaultsWrittenWithEveryKey) {
   EXPECT_EQ(
@@ -31,7 +31,7 @@ TEST(ClipLayerTransforms, DefaultsWrittenWithEveryKey) {
 }
 
 TEST(ClipLayerTransforms, DuplicatorForm) {
-  const Case cases[] = {
+  const JsonCase cases[] = {
       {R"({"amount":8,"rotation":360.0,"scale":1.0,"shift_x":0.0,"shift_y":0.0})",
        R"({"amount":8,"rotation":360.0,"scale":1.0,"shift_x":0.0,"shift_y":0.0,"mirror_mode":"Off"})"},
       {R"({"amount":8.0,"rotation":360.0,"scale":1.0,"shift_x":0.0,"shift_y":0.0})",
@@ -48,46 +48,46 @@ TEST(ClipLayerTransforms, DuplicatorForm) {
       {"[8, 360.0, 1.0, 0.0]", "!invalid length 4, expected struct Duplicator with 6 elements"},
       {"true", "!invalid type: boolean `true`, expected struct Duplicator"},
   };
-  run_cases<qc::Duplicator>(cases);
+  run_json_cases<qc::Duplicator>(cases);
 }
 
 TEST(ClipLayerTransforms, OutputTransformMissingLockIsOff) {
   const auto t =
-      read<qc::OutputTransform>(R"({"scale_x":2,"scale_y":1,"shift_x":0,"shift_y":0,"rotation":0})");
+      read_ok<qc::OutputTransform>(R"({"scale_x":2,"scale_y":1,"shift_x":0,"shift_y":0,"rotation":0})");
   EXPECT_FALSE(t.scale_lock);
   EXPECT_TRUE(qc::OutputTransform{}.scale_lock);  // a new layer's transform has it on
   EXPECT_EQ(t.scale_x, 2.0f);
-  const Case cases[] = {
+  const JsonCase cases[] = {
       {"[1,1,0,0,0]",
        R"({"scale_x":1.0,"scale_y":1.0,"shift_x":0.0,"shift_y":0.0,"rotation":0.0,"scale_lock":false})"},
       {R"({"scale_x":1,"scale_y":1,"shift_x":0,"shift_y":0})", "!missing field `rotation`"},
       {"[1,1,0,0]", "!invalid length 4, expected struct OutputTransform with 6 elements"},
   };
-  run_cases<qc::OutputTransform>(cases);
+  run_json_cases<qc::OutputTransform>(cases);
 }
 
 TEST(ClipLayerTransforms, CameraForm) {
-  const Case cases[] = {
+  const JsonCase cases[] = {
       {R"({"translate_x":0.5,"translate_y":-0.25,"pan":10,"tilt":0,"roll":0})",
        R"({"translate_x":0.5,"translate_y":-0.25,"translate_z":0.0,"pan":10.0,"tilt":0.0,"roll":0.0})"},
       {"[0,0,0,0,0]", "!invalid length 5, expected struct Camera with 6 elements"},
       {R"({"translate_x":0,"translate_y":0,"pan":0,"tilt":0})", "!missing field `roll`"},
       {R"("camera")", "!invalid type: string \"camera\", expected struct Camera"},
   };
-  run_cases<qc::Camera>(cases);
+  run_json_cases<qc::Camera>(cases);
 }
 
 TEST(ClipLayerTransforms, DotterForm) {
   // An older dotter with a key that no longer exists reads with the dot
   // colour defaults.
-  const auto d = read<qc::Dotter>(
+  const auto d = read_ok<qc::Dotter>(
       R"({"corner_mode":false,"corner_threshold":30.0,"count":20.0,"enabled":false,"offset_speed":0.0,)"
       R"("path_mix":0.0,"phase":0.0,"phase_bpm_sync":false,"phase_bpm_sync_rate":"bpm","phase_speed_hz":0.0,)"
       R"("phase_spread":0.0,"repeat_count":1.0})");
   EXPECT_EQ(d, qc::Dotter{});
   EXPECT_TRUE(d.dot_color_inherit);
   EXPECT_EQ(d.dot_color, qc::LayerColor::hsl(360, 1, 0.5f));
-  const Case cases[] = {
+  const JsonCase cases[] = {
       {R"({"phase":0,"path_mix":0,"corner_threshold":30})", "!missing field `count`"},
       {R"({"count":5,"path_mix":0,"corner_threshold":30})", "!missing field `phase`"},
       {R"({"count":5,"phase":0,"path_mix":0,"corner_threshold":30,"phase_bpm_sync_rate":"bpm2X"})",
@@ -95,8 +95,8 @@ TEST(ClipLayerTransforms, DotterForm) {
        "`bpm_div2`, `bpm`, `bpm2x`, `bpm3x`, `bpm4x`, `bpm6x`, `bpm8x`"},
       {"[true, 5, 0, 0]", "!invalid length 5, expected struct Dotter with 13 elements"},
   };
-  run_cases<qc::Dotter>(cases);
-  const auto arr = read<qc::Dotter>("[true, 5, 90, 0.5, true, 45]");
+  run_json_cases<qc::Dotter>(cases);
+  const auto arr = read_ok<qc::Dotter>("[true, 5, 90, 0.5, true, 45]");
   EXPECT_TRUE(arr.enabled);
   EXPECT_EQ(arr.phase, 90.0f);
   EXPECT_EQ(arr.corner_threshold, 45.0f);
@@ -116,4 +116,4 @@ TEST(ClipLayerTransforms, NonFiniteNumbersReachFilesAsDefaults) {
   EXPECT_EQ(back->count, 20.0f);
 }
 
-}  // namespace
+}  // namespace clip_layer_transforms_test

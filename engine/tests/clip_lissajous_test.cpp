@@ -2,12 +2,12 @@
 #include <gtest/gtest.h>
 
 #include "engine/clip/lissajous.hpp"
-#include "engine/tests/json_cases.hpp"
+#include "engine/tests/json_test_support.hpp"
+
+namespace clip_lissajous_test {
 
 namespace qc = quorvexia::engine::clip;
-using namespace quorvexia::engine::json_cases;
-
-namespace {
+using namespace quorvexia::engine::test;
 
 constexpr std::string_view kAxis = R"({"cycles":2,"phase_offset":90,"level":1,"waveform":"Sine"})";
 
@@ -17,7 +17,7 @@ TEST(ClipLissajous, MissingMembers) {
   const std::string x = "\"x\":" + std::string(kAxis);
   const std::string y = "\"y\":" + std::string(kAxis);
   const std::string color = R"("color":{"Hsv":[120,1,1]})";
-  const auto l = read<qc::LissajousFlat>(object(x + "," + y + "," + color));
+  const auto l = read_ok<qc::LissajousFlat>(object(x + "," + y + "," + color));
   EXPECT_EQ(l.z, qc::Oscillator{});
   EXPECT_EQ(l.z.level, 0.0f);
   EXPECT_EQ(l.color_fade_ends, 0.0f);
@@ -45,8 +45,8 @@ TEST(ClipLissajous, MissingMembers) {
   };
   for (const Row& r : rows) EXPECT_EQ(tree_outcome<qc::LissajousFlat>(r.text), "!" + r.error) << r.text;
   // The array form: x, y, z, color and the defaulted rest.
-  const auto arr = read<qc::LissajousFlat>("[" + std::string(kAxis) + "," + std::string(kAxis) + "," +
-                                           std::string(kAxis) + R"(,{"Hsl":[0,1,0.5]})" + "]");
+  const auto arr = read_ok<qc::LissajousFlat>("[" + std::string(kAxis) + "," + std::string(kAxis) + "," +
+                                              std::string(kAxis) + R"(,{"Hsl":[0,1,0.5]})" + "]");
   EXPECT_EQ(arr.z.cycles, 2.0f);
   EXPECT_EQ(arr.resolution, qc::ResolutionSetting::High);
 }
@@ -59,7 +59,7 @@ TEST(ClipLissajous, WrittenWithAllSixKeysSorted) {
   const auto tree = quorvexia::engine::json::to_json_tree(l);
   for (const auto& m : *tree.object()) keys.push_back(m.key);
   EXPECT_EQ(keys, (std::vector<std::string>{"color", "color_fade_ends", "resolution", "x", "y", "z"}));
-  EXPECT_EQ(read<qc::LissajousFlat>(text), l);
+  EXPECT_EQ(read_ok<qc::LissajousFlat>(text), l);
 }
 
-}  // namespace
+}  // namespace clip_lissajous_test

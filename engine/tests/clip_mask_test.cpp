@@ -8,17 +8,17 @@
 
 #include "engine/clip/mask.hpp"
 #include "engine/tests/alloc_counter.hpp"
-#include "engine/tests/json_cases.hpp"
+#include "engine/tests/json_test_support.hpp"
+
+namespace clip_mask_test {
 
 namespace qc = quorvexia::engine::clip;
 namespace qj = quorvexia::engine::json;
-using namespace quorvexia::engine::json_cases;
+using namespace quorvexia::engine::test;
 using qc::MaskCircle;
 using qc::MaskEllipse;
 using qc::MaskRect;
 using qc::MaskShape;
-
-namespace {
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -147,7 +147,7 @@ TEST(ClipMaskGeometry, CrossingListsKeepTheirStorage) {
   std::vector<float> out;
   out.reserve(16);
   const float* storage = out.data();
-  const std::size_t allocations = quorvexia::engine::testing::allocation_count();
+  const std::size_t allocations = quorvexia::engine::test::allocation_count();
   const MaskShape shapes[] = {circle(0, 0, 0.5f), ellipse(0, 0, 0.5f, 0.25f, 0.3f),
                               rect(0, 0, 0.5f, 0.25f, 0.2f, 0.1f)};
   for (const MaskShape& s : shapes) {
@@ -156,11 +156,11 @@ TEST(ClipMaskGeometry, CrossingListsKeepTheirStorage) {
     EXPECT_EQ(out.data(), storage);
     EXPECT_LT(s.signed_distance(0, 0), 0.0f);
   }
-  EXPECT_EQ(quorvexia::engine::testing::allocation_count(), allocations);
+  EXPECT_EQ(quorvexia::engine::test::allocation_count(), allocations);
 }
 
 TEST(ClipMaskJson, ShapeForm) {
-  const Case cases[] = {
+  const JsonCase cases[] = {
       {R"({"Rect":{"cx":0,"cy":0,"hw":0.5,"hh":0.25,"rotation":0,"corner_radius":0.1}})",
        R"({"Rect":{"cx":0.0,"cy":0.0,"hw":0.5,"hh":0.25,"rotation":0.0,"corner_radius":0.1}})"},
       {R"({"Circle":[0.1,-0.2,0.3]})", R"({"Circle":{"cx":0.1,"cy":-0.2,"r":0.3}})"},
@@ -184,7 +184,7 @@ TEST(ClipMaskJson, ShapeForm) {
       {R"({"Circle":{"cx":0,"cx":1,"cy":0,"r":1}})", R"({"Circle":{"cx":1.0,"cy":0.0,"r":1.0}})",
        "!duplicate field `cx`"},
   };
-  run_cases<MaskShape>(cases);
+  run_json_cases<MaskShape>(cases);
   EXPECT_EQ(tree_text(circle(0.1f, 0, 0.5f)), R"({"Circle":{"cx":0.10000000149011612,"cy":0.0,"r":0.5}})");
   EXPECT_EQ(
       tree_text(rect(0, 0, 0.5f, 0.25f, 0, 0.1f)),
@@ -211,12 +211,12 @@ TEST(ClipMaskJson, NonFiniteMembersAreNullExceptInFiles) {
 }
 
 TEST(ClipMaskJson, ModeForm) {
-  const Case cases[] = {
+  const JsonCase cases[] = {
       {R"("KeepInside")", R"("KeepInside")"},
       {R"({"KeepOutside":null})", R"("KeepOutside")"},
       {R"("keepinside")", "!unknown variant `keepinside`, expected `KeepInside` or `KeepOutside`"},
   };
-  run_cases<qc::MaskMode>(cases);
+  run_json_cases<qc::MaskMode>(cases);
 }
 
-}  // namespace
+}  // namespace clip_mask_test

@@ -15,14 +15,15 @@
 #include "engine/clip/sequencer/sequencer_params.hpp"
 #include "engine/clip/text_settings.hpp"
 #include "engine/json/record.hpp"
-#include "engine/tests/json_cases.hpp"
+#include "engine/tests/json_test_support.hpp"
 
 namespace qc = quorvexia::engine::clip;
 namespace qj = quorvexia::engine::json;
 using quorvexia::engine::CurveType;
-using namespace quorvexia::engine::json_cases;
 
 namespace clip_node_records_test {
+
+using namespace quorvexia::engine::test;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -89,12 +90,12 @@ TEST(ClipSequencerParams, JsonForm) {
       R"({"beats":4,"keyframes":[{"phase":0.0,"value":1.0,"curve":"Linear"},{"phase":1.0,"value":0.0,"curve":"Linear"}],)"
       R"("rate_sync_rate":"bpm","bipolar":false,"snap":"Sixteenth","seed":0})";
   EXPECT_EQ(qj::to_json_text(qc::SequencerParams{}), kDefault);
-  EXPECT_EQ(read<qc::SequencerParams>(kDefault), qc::SequencerParams{});
+  EXPECT_EQ(read_ok<qc::SequencerParams>(kDefault), qc::SequencerParams{});
   EXPECT_EQ(
       tree_text(qc::SequencerParams{}),
       R"({"beats":4,"bipolar":false,"keyframes":[{"curve":"Linear","phase":0.0,"value":1.0},)"
       R"({"curve":"Linear","phase":1.0,"value":0.0}],"rate_sync_rate":"bpm","seed":0,"snap":"Sixteenth"})");
-  const Case cases[] = {
+  const JsonCase cases[] = {
       {R"({"beats":2,"keyframes":[]})",
        R"({"beats":2,"keyframes":[],"rate_sync_rate":"bpm","bipolar":false,"snap":"Sixteenth","seed":0})",
        ""},
@@ -132,13 +133,13 @@ TEST(ClipSequencerParams, JsonForm) {
        "!invalid length 7, expected 6 elements in sequence"},
       {R"("x")", "!invalid type: string \"x\", expected struct SequencerParams", ""},
   };
-  run_cases<qc::SequencerParams>(cases);
+  run_json_cases<qc::SequencerParams>(cases);
 }
 
 // ---- keyframes --------------------------------------------------------------
 
 TEST(ClipSequencerKeyframe, JsonForm) {
-  const Case cases[] = {
+  const JsonCase cases[] = {
       {R"({"phase":0,"value":1,"curve":"Linear"})", R"({"phase":0.0,"value":1.0,"curve":"Linear"})", ""},
       {R"({"phase":0.5,"value":0.5,"curve":"Hold","random":null})",
        R"({"phase":0.5,"value":0.5,"curve":"Hold"})", ""},
@@ -178,11 +179,11 @@ TEST(ClipSequencerKeyframe, JsonForm) {
        R"({"phase":16777216.0,"value":-3.0,"curve":"Linear"})", ""},
       {R"("Linear")", "!invalid type: string \"Linear\", expected struct SequencerKeyframe", ""},
   };
-  run_cases<qc::SequencerKeyframe>(cases);
+  run_json_cases<qc::SequencerKeyframe>(cases);
 }
 
 TEST(ClipSequencerKeyframe, ListsAreReadStrictlyAndKeptInOrder) {
-  const Case cases[] = {
+  const JsonCase cases[] = {
       {R"({"keyframes":[]})", R"({"keyframes":[]})", ""},
       {R"({"keyframes":[[0.9,0,"Linear"],[0.1,2,"Hold"]]})",
        R"({"keyframes":[{"phase":0.9,"value":0.0,"curve":"Linear"},{"phase":0.1,"value":2.0,"curve":"Hold"}]})",
@@ -191,7 +192,7 @@ TEST(ClipSequencerKeyframe, ListsAreReadStrictlyAndKeptInOrder) {
        "!invalid length 1, expected struct SequencerKeyframe with 4 elements", ""},
       {R"({"keyframes":{}})", "!invalid type: map, expected a sequence", ""},
   };
-  run_cases<qc::RemapCurve>(cases);
+  run_json_cases<qc::RemapCurve>(cases);
   EXPECT_EQ(
       qj::to_json_text(qc::SequencerKeyframe{0.0f, 1.0f, CurveType::Linear, qc::RandomRange{0.25f, 0.75f}},
                        qj::Style::Pretty),
@@ -209,13 +210,13 @@ TEST(ClipModulationParams, AudioParamsJson) {
       R"({"mode":"Loudness","channel":0,"gain":1.0,"fall":0.1,"freq_low":20.0,"freq_high":20000.0,)"
       R"("waveform_window_ms":20.0})";
   EXPECT_EQ(qj::to_json_text(qc::AudioParams{}), kDefault);
-  EXPECT_EQ(read<qc::AudioParams>(kDefault), qc::AudioParams{});
-  EXPECT_EQ(read<qc::AudioParams>(R"({"gain":1,"fall":0.1,"freq_low":20,"freq_high":20000})"),
+  EXPECT_EQ(read_ok<qc::AudioParams>(kDefault), qc::AudioParams{});
+  EXPECT_EQ(read_ok<qc::AudioParams>(R"({"gain":1,"fall":0.1,"freq_low":20,"freq_high":20000})"),
             qc::AudioParams{});
   EXPECT_EQ(tree_text(qc::AudioParams{}),
             R"({"channel":0,"fall":0.10000000149011612,"freq_high":20000.0,"freq_low":20.0,"gain":1.0,)"
             R"("mode":"Loudness","waveform_window_ms":20.0})");
-  const Case cases[] = {
+  const JsonCase cases[] = {
       {R"({})", "!missing field `gain`", ""},
       {R"({"gain":1})", "!missing field `fall`", ""},
       {R"({"gain":1,"fall":0.1,"freq_low":20})", "!missing field `freq_high`", ""},
@@ -246,7 +247,7 @@ TEST(ClipModulationParams, AudioParamsJson) {
        "!invalid length 8, expected 7 elements in sequence"},
       {R"("x")", "!invalid type: string \"x\", expected struct AudioParams", ""},
   };
-  run_cases<qc::AudioParams>(cases);
+  run_json_cases<qc::AudioParams>(cases);
   qc::AudioParams neg_zero;
   neg_zero.fall = 0.0f;
   qc::AudioParams pos_zero = neg_zero;
@@ -268,7 +269,7 @@ TEST(ClipModulationParams, EnvelopeParamsDefaultAndJson) {
   EXPECT_EQ(a.keyframes, want);
   EXPECT_EQ(a, b);
   EXPECT_NE(a.keyframes.data(), b.keyframes.data());
-  const Case cases[] = {
+  const JsonCase cases[] = {
       {R"({"duration":2,"keyframes":[]})", R"({"duration":2.0,"keyframes":[]})", ""},
       {R"({"keyframes":[]})", "!missing field `duration`", ""},
       {R"({"duration":2})", "!missing field `keyframes`", ""},
@@ -282,7 +283,7 @@ TEST(ClipModulationParams, EnvelopeParamsDefaultAndJson) {
       {R"({"duration":2,"keyframes":[],"duration":3})", R"({"duration":3.0,"keyframes":[]})",
        "!duplicate field `duration`"},
   };
-  run_cases<qc::EnvelopeParams>(cases);
+  run_json_cases<qc::EnvelopeParams>(cases);
 }
 
 TEST(ClipModulationParams, RemapCurveValidityAndJson) {
@@ -320,7 +321,7 @@ TEST(ClipModulationParams, RemapCurveValidityAndJson) {
   with_range.keyframes[0].random = qc::RandomRange{0.0f, 0.0f};
   EXPECT_NE(with_range, qc::RemapCurve{});
 
-  const Case json_cases[] = {
+  const JsonCase json_cases[] = {
       {R"([[{"phase":0,"value":0.5,"curve":"Hold"}]])",
        R"({"keyframes":[{"phase":0.0,"value":0.5,"curve":"Hold"}]})", ""},
       {R"({"keyframes":[{"phase":0,"value":0.5,"curve":"Hold"}],"name":"x"})",
@@ -334,7 +335,7 @@ TEST(ClipModulationParams, RemapCurveValidityAndJson) {
       {R"({})", "!missing field `keyframes`", ""},
       {R"(true)", "!invalid type: boolean `true`, expected struct RemapCurve", ""},
   };
-  run_cases<qc::RemapCurve>(json_cases);
+  run_json_cases<qc::RemapCurve>(json_cases);
 }
 
 // ---- text settings -----------------------------------------------------------
@@ -424,9 +425,9 @@ TEST(ClipTextSettings, JsonForm) {
   EXPECT_EQ(tree_text(scaled),
             R"({"anchor_x":"Center","font_path":"Sans","letter_spacing":1.0,"resolution":"high",)"
             R"("scale_x":1.100000023841858,"scale_y":1.0,"text":"","trim":0.0})");
-  EXPECT_TRUE(read<qc::TextSettings>("{}").is_default());
-  EXPECT_TRUE(read<qc::TextSettings>("[]").is_default());
-  const Case cases[] = {
+  EXPECT_TRUE(read_ok<qc::TextSettings>("{}").is_default());
+  EXPECT_TRUE(read_ok<qc::TextSettings>("[]").is_default());
+  const JsonCase cases[] = {
       {R"({"text":"Hi","size":3})",
        R"({"text":"Hi","scale_x":1.0,"scale_y":1.0,"letter_spacing":1.0,"trim":0.0,"anchor_x":"Center",)"
        R"("resolution":"high"})",
@@ -457,7 +458,7 @@ TEST(ClipTextSettings, JsonForm) {
        "!duplicate field `text`"},
       {R"("Hi")", "!invalid type: string \"Hi\", expected struct TextSettings", ""},
   };
-  run_cases<qc::TextSettings>(cases);
+  run_json_cases<qc::TextSettings>(cases);
   std::vector<std::string> reported;
   auto r = qj::from_text_tree<qc::TextSettings>(
       R"({"text":"Hi","size":3})",
@@ -469,7 +470,7 @@ TEST(ClipTextSettings, JsonForm) {
 // ---- drawing documents ---------------------------------------------------------
 
 TEST(ClipDrawDocument, ObjectAndAnchorForms) {
-  const Case object_cases[] = {
+  const JsonCase object_cases[] = {
       {R"({"id":1})", R"({"id":1,"anchors":[],"closed":false,"color":[255,255,255]})", ""},
       {R"([7])", R"({"id":7,"anchors":[],"closed":false,"color":[255,255,255]})", ""},
       {R"([])", "!invalid length 0, expected struct DrawObject with 4 elements", ""},
@@ -503,16 +504,16 @@ TEST(ClipDrawDocument, ObjectAndAnchorForms) {
        ""},
       {R"("x")", "!invalid type: string \"x\", expected struct DrawObject", ""},
   };
-  run_cases<qc::DrawObject>(object_cases);
+  run_json_cases<qc::DrawObject>(object_cases);
   const qc::DrawObject object{3, {qc::Anchor{{0.3f, 0.0f}, {0.0f, 0.0f}, {0.2f, 0.0f}}}, false, {255, 0, 0}};
   EXPECT_EQ(tree_text(object),
             R"({"anchors":[{"in_handle":[0.0,0.0],"out_handle":[0.20000000298023224,0.0],)"
             R"("point":[0.30000001192092896,0.0]}],"closed":false,"color":[255,0,0],"id":3})");
-  EXPECT_EQ(read<qc::DrawObject>(qj::to_json_text(object)), object);
+  EXPECT_EQ(read_ok<qc::DrawObject>(qj::to_json_text(object)), object);
 }
 
 TEST(ClipDrawDocument, DocumentFormAndSharing) {
-  const Case cases[] = {
+  const JsonCase cases[] = {
       {R"({"objects":[]})", R"({"objects":[]})", ""},
       {R"({})", R"({"objects":[]})", ""},
       {R"([])", R"({"objects":[]})", ""},
@@ -523,11 +524,11 @@ TEST(ClipDrawDocument, DocumentFormAndSharing) {
        "!invalid length 2, expected 1 element in sequence"},
       {R"("doc")", "!invalid type: string \"doc\", expected struct DocumentOwned", ""},
   };
-  run_cases<qc::DrawDocument>(cases);
+  run_json_cases<qc::DrawDocument>(cases);
   // Two documents read from the same text are equal, yet not shared.
   constexpr std::string_view text = R"({"objects":[{"id":1,"anchors":[[[0,0],[0,0],[0.5,0.5]]]},{"id":2}]})";
-  const qc::DrawDocument a = read<qc::DrawDocument>(text);
-  const qc::DrawDocument b = read<qc::DrawDocument>(text);
+  const qc::DrawDocument a = read_ok<qc::DrawDocument>(text);
+  const qc::DrawDocument b = read_ok<qc::DrawDocument>(text);
   EXPECT_EQ(a, b);
   EXPECT_FALSE(a.shares_with(b));
   const qc::DrawDocument copy = a;

@@ -7,10 +7,10 @@
 
 #include "engine/clip/shape_settings.hpp"
 
+namespace clip_resolution_test {
+
 namespace qc = quorvexia::engine::clip;
 using qc::ResolutionSetting;
-
-namespace {
 
 constexpr ResolutionSetting kLevels[] = {ResolutionSetting::Low, ResolutionSetting::Medium,
                                          ResolutionSetting::High, ResolutionSetting::VeryHigh};
@@ -72,4 +72,4 @@ TEST(ClipResolution, LegacyCountBands) {
   for (const Case& c : cases) EXPECT_EQ(qc::resolution_from_legacy_count(c.n), c.expected) << c.n;
 }
 
-}  // namespace
+}  // namespace clip_resolution_test

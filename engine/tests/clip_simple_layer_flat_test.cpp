@@ -7,16 +7,16 @@
 #include <vector>
 
 #include "engine/clip/simple_layer_flat.hpp"
-#include "engine/tests/json_cases.hpp"
+#include "engine/tests/json_test_support.hpp"
+
+namespace clip_simple_layer_flat_test {
 
 namespace qc = quorvexia::engine::clip;
 namespace qj = quorvexia::engine::json;
-using namespace quorvexia::engine::json_cases;
+using namespace quorvexia::engine::test;
 using qc::InputMode;
 using qc::SimpleLayerCommon;
 using qc::SimpleLayerCommonFlat;
-
-namespace {
 
 constexpr std::string_view kLissajous =
     R"("lissajous":{"x":{"cycles":1,"phase_offset":0,"level":0,"waveform":"Sine"},)"
@@ -321,4 +321,4 @@ TEST(ClipSimpleLayerFlat, TrackedReadingReportsSkippedKeys) {
   EXPECT_EQ(error_of(with_lissajous(R"("receiver_protocol":{"Ponk":{}})")), "<ok>");
 }
 
-}  // namespace
+}  // namespace clip_simple_layer_flat_test

@@ -3,14 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/clip/simple_layer.hpp"
-#include "engine/tests/json_cases.hpp"
+#include "engine/tests/json_test_support.hpp"
+
+namespace clip_simple_layer_test {
 
 namespace qc = quorvexia::engine::clip;
-using namespace quorvexia::engine::json_cases;
+using namespace quorvexia::engine::test;
 using qc::InputMode;
 using qc::SimpleLayerCommon;
-
-namespace {
 
 TEST(ClipSimpleLayer, Defaults) {
   const SimpleLayerCommon s;
@@ -101,7 +101,7 @@ TEST(ClipSimpleLayer, CopiesAreDeep) {
 }
 
 TEST(ClipSimpleLayer, SourceEnumerationForms) {
-  const Case protocol[] = {
+  const JsonCase protocol[] = {
       {R"({"Ponk":null})", R"("Ponk")"},
       {R"({"Ponk":{}})", "!invalid type: map, expected unit", R"("Ponk")"},
       {R"("Ponk")", R"("Ponk")"},
@@ -110,25 +110,25 @@ TEST(ClipSimpleLayer, SourceEnumerationForms) {
       {R"("idn")", "!unknown variant `idn`, expected `Idn` or `Ponk`"},
       {"3", "!invalid type: integer `3`, expected string or map"},
   };
-  run_cases<qc::ReceiverProtocol>(protocol);
-  const Case mode[] = {
+  run_json_cases<qc::ReceiverProtocol>(protocol);
+  const JsonCase mode[] = {
       {R"("RebuildPaths")", R"("RebuildPaths")"},
       {R"("rebuild")", "!unknown variant `rebuild`, expected `PreserveSamples` or `RebuildPaths`"},
   };
-  run_cases<qc::LaserReceiverPointMode>(mode);
-  const Case visibility[] = {
+  run_json_cases<qc::LaserReceiverPointMode>(mode);
+  const JsonCase visibility[] = {
       {R"("All")", R"("BackfaceCull")"},
       {R"({"HiddenLine":null})", R"("HiddenLine")"},
       {R"("all")", "!unknown variant `all`, expected one of `All`, `BackfaceCull`, `HiddenLine`"},
   };
-  run_cases<qc::ObjVisibilityMode>(visibility);
-  const Case fidelity[] = {
+  run_json_cases<qc::ObjVisibilityMode>(visibility);
+  const JsonCase fidelity[] = {
       {R"({"UpstreamCap":0})", R"({"UpstreamCap":0})"},
       {R"("UpstreamCap")", "!invalid type: unit variant, expected newtype variant"},
       {R"({"UpstreamCap":-5})", "!invalid value: integer `-5`, expected u64"},
       {R"({"Cap":5})", "!unknown variant `Cap`, expected `UpstreamCap`"},
   };
-  run_cases<qc::SourceFidelity>(fidelity);
+  run_json_cases<qc::SourceFidelity>(fidelity);
 }
 
-}  // namespace
+}  // namespace clip_simple_layer_test

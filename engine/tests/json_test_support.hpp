@@ -1,10 +1,11 @@
 // Helpers shared by the tests that read records from JSON: the outcome of a
-// read as one comparable text.
+// read as one comparable text, and tables of inputs read on both paths.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <expected>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -36,6 +37,46 @@ T read_ok(std::string_view text) {
   auto result = json::from_text_tree<T>(text);
   EXPECT_TRUE(result.has_value()) << text << ": " << (result ? "" : result.error().message);
   return result ? *result : T{};
+}
+
+// Reads `text` as T from a document tree; the outcome is the compact text
+// written back, or "!" and the error message.
+template <class T>
+std::string tree_outcome(std::string_view text) {
+  auto r = json::from_text_tree<T>(text);
+  return r ? json::to_json_text(*r) : "!" + r.error().message;
+}
+
+// The same from buffered content (document order, repeated keys kept).
+template <class T>
+std::string buffered_outcome(std::string_view text) {
+  auto parsed = json::parse(text);
+  if (!parsed) return "parse error: " + parsed.error().message;
+  auto r = json::from_buffered<T>(*parsed);
+  return r ? json::to_json_text(*r) : "!" + r.error().message;
+}
+
+// One input with its outcome on the tree path and, where it differs, on the
+// buffered path.
+struct JsonCase {
+  std::string_view input;
+  std::string_view tree;           // written back, or "!message"
+  std::string_view buffered = {};  // empty: as `tree`
+};
+
+template <class T>
+void run_json_cases(std::span<const JsonCase> cases) {
+  for (const JsonCase& c : cases) {
+    EXPECT_EQ(tree_outcome<T>(c.input), c.tree) << "tree: " << c.input;
+    EXPECT_EQ(buffered_outcome<T>(c.input), c.buffered.empty() ? c.tree : c.buffered)
+        << "buffered: " << c.input;
+  }
+}
+
+// The text of T written through the tree writer (keys sorted, f32 widened).
+template <class T>
+std::string tree_text(const T& v) {
+  return json::to_text(json::to_json_tree(v));
 }
 
 }  // namespace quorvexia::engine::test

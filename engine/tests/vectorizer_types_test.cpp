@@ -4,16 +4,16 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/tests/json_cases.hpp"
+#include "engine/tests/json_test_support.hpp"
 #include "engine/vectorizer/types.hpp"
 
-namespace qv = quorvexia::engine::vectorizer;
-using namespace quorvexia::engine::json_cases;
+namespace vectorizer_types_test {
 
-namespace {
+namespace qv = quorvexia::engine::vectorizer;
+using namespace quorvexia::engine::test;
 
 TEST(VectorizerParams, DefaultsAndWrittenForm) {
-  const auto p = read<qv::VectorizationParams>("{}");
+  const auto p = read_ok<qv::VectorizationParams>("{}");
   EXPECT_EQ(p.aspect_ratio, qv::AspectRatio::Contain);
   EXPECT_EQ(p.threshold, 50.0f);
   EXPECT_FALSE(p.gamma.has_value());
@@ -24,7 +24,7 @@ TEST(VectorizerParams, DefaultsAndWrittenForm) {
   EXPECT_EQ(p, qv::VectorizationParams{});
   EXPECT_EQ(tree_text(p), R"({"aspect_ratio":"Contain","color_smoothing":1,"denoise":1,"gamma":null,)"
                           R"("min_path_points":3,"smooth_iterations":1,"threshold":50.0})");
-  const auto g = read<qv::VectorizationParams>(R"({"gamma":2.2})");
+  const auto g = read_ok<qv::VectorizationParams>(R"({"gamma":2.2})");
   EXPECT_EQ(g.gamma, 2.2f);
   EXPECT_EQ(g.threshold, 50.0f);
   EXPECT_NE(tree_text(g).find(R"("gamma":2.200000047683716)"), std::string::npos);
@@ -34,7 +34,7 @@ TEST(VectorizerParams, ReadingRules) {
   constexpr std::string_view kDefault =
       R"({"aspect_ratio":"Contain","threshold":50.0,"gamma":null,"denoise":1,"smooth_iterations":1,)"
       R"("color_smoothing":1,"min_path_points":3})";
-  const Case cases[] = {
+  const JsonCase cases[] = {
       {R"({"mode":"fast"})", kDefault},
       {R"({"aspect_ratio":{"Contain":null}})", kDefault},
       {R"({"aspect_ratio":"contain"})", "!unknown variant `contain`, expected `Stretch` or `Contain`"},
@@ -60,7 +60,7 @@ TEST(VectorizerParams, ReadingRules) {
        "!invalid length 8, expected 7 elements in sequence"},
       {R"("x")", "!invalid type: string \"x\", expected struct VectorizationParams"},
   };
-  run_cases<qv::VectorizationParams>(cases);
+  run_json_cases<qv::VectorizationParams>(cases);
 }
 
 TEST(VectorizerParams, UnknownKeysAreReportedByTheTrackedReader) {
@@ -90,4 +90,4 @@ TEST(VectorizerPixelFormat, NamesAndSizes) {
   EXPECT_EQ(qv::bytes_per_pixel(F::Uyva), 3u);
 }
 
-}  // namespace
+}  // namespace vectorizer_types_test
