@@ -2,6 +2,7 @@
 // family's row here; a family without a row simply has no discoverer yet.
 #include "dac/discovery/dac_discovery.hpp"
 #include "dac/protocols/helios/discovery.hpp"
+#include "dac/protocols/lasercube_usb/discovery.hpp"
 
 namespace quorvexia::dac {
 
@@ -9,6 +10,7 @@ namespace {
 
 const BuiltinDiscoverer kBuiltinDiscoverers[] = {
     {DacFamily::Helios, [] { return helios::make_helios_discoverer(); }},
+    {DacFamily::LaserCubeUsb, [] { return lasercube_usb::make_lasercube_usb_discoverer(); }},
 };
 
 }  // namespace

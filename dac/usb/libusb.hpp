@@ -17,6 +17,9 @@ class LibusbContext;
 // A new context; fails when libusb cannot start here (no USB in a sandbox).
 UsbResult<std::shared_ptr<LibusbContext>> make_libusb_context();
 
+// Makes the context of a built-in discoverer (tests hand in a failing one).
+using UsbContextFactory = UsbResult<std::shared_ptr<LibusbContext>> (*)();
+
 // What the listing does with a device whose descriptor cannot be read.
 enum class UnreadableDescriptor : std::uint8_t { SkipDevice, FailListing };
 

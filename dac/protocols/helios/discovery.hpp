@@ -35,8 +35,6 @@ class HeliosDiscoverer final : public Discoverer {
   HeliosLister backend_lister_;
 };
 
-using UsbContextFactory = UsbResult<std::shared_ptr<LibusbContext>> (*)();
-
 // The built-in discoverer over a libusb context of its own; none when the
 // context cannot be made (no USB in a sandbox).
 std::unique_ptr<Discoverer> make_helios_discoverer(UsbContextFactory make_context = make_libusb_context);

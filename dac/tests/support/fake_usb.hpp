@@ -142,11 +142,18 @@ class FakeUsbHandle final : public UsbDeviceHandle {
   }
 
  private:
+  // The answer runs outside the lock, so a script may block in it while the
+  // test reads the record; a script that touches the record locks it.
   UsbResult<std::size_t> write(UsbCall::Kind kind, std::uint8_t ep, std::span<const std::uint8_t> data,
                                Duration t) {
-    std::lock_guard lock(usb_->mutex);
-    usb_->calls.push_back({kind, ep, {data.begin(), data.end()}, t});
-    if (usb_->on_write) return usb_->on_write(*usb_, ep, data, t);
+    std::function<UsbResult<std::size_t>(FakeUsb&, std::uint8_t, std::span<const std::uint8_t>, Duration)>
+        answer;
+    {
+      std::lock_guard lock(usb_->mutex);
+      usb_->calls.push_back({kind, ep, {data.begin(), data.end()}, t});
+      answer = usb_->on_write;
+    }
+    if (answer) return answer(*usb_, ep, data, t);
     return data.size();
   }
   UsbResult<std::size_t> read(UsbCall::Kind kind, std::uint8_t ep, std::span<std::uint8_t> buf, Duration t) {

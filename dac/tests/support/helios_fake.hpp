@@ -25,6 +25,7 @@ inline std::shared_ptr<FakeUsb> helios_usb(std::shared_ptr<HeliosScript> script)
       return data.size();
     }
     if (ep != helios::kControlEndpoint || data.size() != 2) return data.size();
+    std::lock_guard lock(u.mutex);
     if (data[0] == 0x04)
       u.replies[helios::kReplyEndpoint].push_back(std::vector<std::uint8_t>{0x84, 1, 2, 0, 0});
     if (data[0] == 0x03) {
