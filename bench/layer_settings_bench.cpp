@@ -31,8 +31,22 @@ std::vector<Segment> sample_segments() {
   return out;
 }
 
-void crossings(benchmark::State& state, const qc::MaskShape& shape) {
-  const std::vector<Segment> segs = sample_segments();
+// 1,000 short segments spread over the whole frame, as a drawn frame's
+// points are: most of them do not reach the outline.
+std::vector<Segment> spread_segments() {
+  std::vector<Segment> out;
+  out.reserve(1000);
+  for (int i = 0; i < 1000; ++i) {
+    const float x = std::sin(static_cast<float>(i) * 1.7f);
+    const float y = std::cos(static_cast<float>(i) * 2.3f);
+    out.push_back(
+        {x, y, x + 0.05f * std::cos(static_cast<float>(i)), y + 0.05f * std::sin(static_cast<float>(i))});
+  }
+  return out;
+}
+
+void crossings(benchmark::State& state, const qc::MaskShape& shape,
+               const std::vector<Segment>& segs = sample_segments()) {
   std::vector<float> out;
   out.reserve(64);
   std::size_t found = 0;
@@ -58,7 +72,11 @@ void BM_MaskCrossingsEllipse(benchmark::State& state) {
 void BM_MaskCrossingsRoundedRect(benchmark::State& state) {
   crossings(state, qc::MaskShape{qc::MaskRect{0.1f, 0, 0.5f, 0.3f, 0.4f, 0.1f}});
 }
+void BM_MaskCrossingsRoundedRectSpread(benchmark::State& state) {
+  crossings(state, qc::MaskShape{qc::MaskRect{0.1f, 0, 0.5f, 0.3f, 0.4f, 0.1f}}, spread_segments());
+}
 BENCHMARK(BM_MaskCrossingsCircle);
+BENCHMARK(BM_MaskCrossingsRoundedRectSpread);
 BENCHMARK(BM_MaskCrossingsEllipse);
 BENCHMARK(BM_MaskCrossingsRoundedRect);
 

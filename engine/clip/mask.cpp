@@ -125,6 +125,10 @@ void rect_crossings(const MaskRect& rect, float ax, float ay, float bx, float by
   RectSearch search{RectFrame(rect), ax, ay, dx, dy, std::sqrt(len2), kRefineBudget, out};
   float t0 = 0.0f;
   float d0 = search.distance_at(t0);
+  // The distance changes at most as fast as the position, so along the
+  // segment it stays above (d(a) + d(b) - L) / 2. Well above zero, every
+  // sample the search would take is outside and it would find nothing.
+  if ((d0 + search.distance_at(1.0f) - search.length) * 0.5f > kAlongOutline) return;
   for (int i = 0; i < kSampleIntervals; ++i) {
     const float t1 = static_cast<float>(i + 1) / static_cast<float>(kSampleIntervals);
     const float d1 = search.distance_at(t1);

@@ -112,6 +112,8 @@ TEST(ClipMaskGeometry, RectangleCrossings) {
   ASSERT_EQ(got.size(), 1u);
   EXPECT_NEAR(box.signed_distance(got[0], got[0]), 0.0f, 1e-6f);
   EXPECT_TRUE(box.boundary_crossings(-1, 1, 1, 1).empty());
+  EXPECT_TRUE(box.boundary_crossings(2, 2, 3, 2).empty());
+  EXPECT_TRUE(box.boundary_crossings(-0.1f, 0, 0.1f, 0).empty());  // wholly inside
   // A crossing exactly on a sample point (distance 0 there) is reported once.
   const MaskShape square = rect(0, 0, 0.5f, 0.5f, 0, 0);
   got = square.boundary_crossings(0, 0, 1, 0);
