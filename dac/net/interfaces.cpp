@@ -50,6 +50,14 @@ Socket::~Socket() {
   if (fd_ >= 0) ::close(fd_);
 }
 
+Ipv4Address directed_broadcast(const InterfaceAddress& interface) {
+  Ipv4Address out;
+  for (std::size_t i = 0; i < 4; ++i) {
+    out.octets[i] = static_cast<std::uint8_t>(interface.address.octets[i] | ~interface.netmask.octets[i]);
+  }
+  return out;
+}
+
 std::expected<std::vector<InterfaceAddress>, std::error_code> get_local_interfaces() {
   ifaddrs* list = nullptr;
   if (getifaddrs(&list) != 0) return std::unexpected(last_error());

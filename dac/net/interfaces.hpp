@@ -5,10 +5,10 @@
 
 #include <expected>
 #include <system_error>
-#include <utility>
 #include <vector>
 
 #include "dac/net/ip_address.hpp"
+#include "dac/net/socket.hpp"
 
 namespace quorvexia::dac::net {
 
@@ -18,27 +18,12 @@ struct InterfaceAddress {
   friend bool operator==(const InterfaceAddress&, const InterfaceAddress&) = default;
 };
 
+// The interface's directed broadcast address: address OR NOT netmask.
+Ipv4Address directed_broadcast(const InterfaceAddress& interface);
+
 // Every IPv4 address whose first byte is not 127, with its netmask, in the
 // order the system lists them; IPv6 entries are left out.
 std::expected<std::vector<InterfaceAddress>, std::error_code> get_local_interfaces();
-
-// An owned socket descriptor, closed when dropped.
-class Socket {
- public:
-  Socket() = default;
-  explicit Socket(int fd) : fd_(fd) {}
-  Socket(Socket&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Socket& operator=(Socket&& other) noexcept;
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  ~Socket();
-
-  int fd() const { return fd_; }
-  bool valid() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
 
 // An IPv4 UDP socket with broadcast allowed, bound to `address` on any free
 // port, non-blocking. On failure the socket is closed and the step's error

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <string>
 
 namespace quorvexia::dac {
 
@@ -32,6 +33,9 @@ const Clock& system_clock();
 
 // Seconds as a double (whole seconds plus nanoseconds / 1e9).
 inline double to_seconds(Duration d) { return std::chrono::duration<double>(d).count(); }
+
+// A duration as log lines show it: "250µs", "100ms", "1.5s".
+std::string duration_text(Duration d);
 
 // A duration from a double number of seconds; negative or not-a-number
 // gives zero, too large the longest duration.
