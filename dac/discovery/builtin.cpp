@@ -1,15 +1,26 @@
 // The built-in discoverers of this build. Each protocol driver adds its
 // family's row here; a family without a row simply has no discoverer yet.
 #include "dac/discovery/dac_discovery.hpp"
+#include "dac/protocols/ether_dream/discovery.hpp"
 #include "dac/protocols/helios/discovery.hpp"
+#include "dac/protocols/idn/discovery.hpp"
+#include "dac/protocols/lasercube_network/discovery.hpp"
 #include "dac/protocols/lasercube_usb/discovery.hpp"
 
 namespace quorvexia::dac {
 
 namespace {
 
+// In family order, the order the registry scans them.
 const BuiltinDiscoverer kBuiltinDiscoverers[] = {
     {DacFamily::Helios, [] { return helios::make_helios_discoverer(); }},
+    {DacFamily::EtherDream,
+     []() -> std::unique_ptr<Discoverer> { return std::make_unique<ether_dream::EtherDreamDiscoverer>(); }},
+    {DacFamily::Idn, []() -> std::unique_ptr<Discoverer> { return std::make_unique<idn::IdnDiscoverer>(); }},
+    {DacFamily::LaserCubeNetwork,
+     []() -> std::unique_ptr<Discoverer> {
+       return std::make_unique<lasercube_network::LaserCubeNetworkDiscoverer>();
+     }},
     {DacFamily::LaserCubeUsb, [] { return lasercube_usb::make_lasercube_usb_discoverer(); }},
 };
 
