@@ -45,9 +45,12 @@ inline constexpr std::size_t kCacheLine = 64;
 template <class T>
 class Ring {
  public:
-  explicit Ring(std::size_t capacity)
+  // `limit`, when given, caps the values held below the ring's power-of-two
+  // size (a bounded queue of exact capacity); 0 means the whole ring.
+  explicit Ring(std::size_t capacity, std::size_t limit = 0)
       : capacity_(std::bit_ceil(capacity < 2 ? std::size_t{2} : capacity)),
         mask_(capacity_ - 1),
+        limit_(limit == 0 || limit > capacity_ ? capacity_ : limit),
         cells_(new Cell[capacity_]) {
     for (std::size_t i = 0; i < capacity_; ++i) cells_[i].sequence.store(i, std::memory_order_relaxed);
   }
@@ -59,6 +62,7 @@ class Ring {
   }
 
   std::size_t capacity() const { return capacity_; }
+  std::size_t limit() const { return limit_; }
 
   // Moves `value` into a free cell; false (value untouched) when full.
   bool push(T& value) {
@@ -68,6 +72,12 @@ class Ring {
       const std::size_t seq = cell.sequence.load(std::memory_order_acquire);
       const auto lap = static_cast<std::ptrdiff_t>(seq) - static_cast<std::ptrdiff_t>(pos);
       if (lap == 0) {
+        // Values in the ring once this one is in; the head never passes
+        // `pos` here, and a stale head only errs towards "full".
+        if (limit_ < capacity_ && static_cast<std::ptrdiff_t>(pos - head_.load(std::memory_order_acquire)) >=
+                                      static_cast<std::ptrdiff_t>(limit_)) {
+          return false;
+        }
         if (tail_.compare_exchange_weak(pos, pos + 1, std::memory_order_relaxed)) {
           ::new (static_cast<void*>(cell.storage)) T(std::move(value));
           cell.sequence.store(pos + 1, std::memory_order_release);
@@ -123,6 +133,7 @@ class Ring {
 
   const std::size_t capacity_;
   const std::size_t mask_;
+  const std::size_t limit_;
   std::unique_ptr<Cell[]> cells_;
   alignas(kCacheLine) std::atomic<std::size_t> tail_{0};
   alignas(kCacheLine) std::atomic<std::size_t> head_{0};
