@@ -2,6 +2,8 @@
 
 #include "engine/graph/schema/config_field.hpp"
 
+#include "engine/clip/param_metadata.hpp"
+
 namespace quorvexia::engine::graph {
 
 namespace {
@@ -131,9 +133,10 @@ constexpr std::array<FieldPath, kConfigFieldCount> kPaths = {{
     FieldPath{{"width"}, 1},                         // DrawWidth
 }};
 
-// The corner-mode, noise-sync and sequencer-bipolar texts are those of the
-// modulatable parameters of the same names, so a simple layer's control and
-// the node's row explain the setting in the same words.
+// The corner-mode, noise-sync and sequencer-bipolar texts are left empty
+// here: they are the help texts of the modulatable parameters of the same
+// names (see description()), so a simple layer's control and the node's row
+// explain the setting in the same words.
 constexpr std::array<std::string_view, kConfigFieldCount> kDescriptions = {
     /* OscillatorWaveform */
     "Sine, Triangle, Square, or Saw. Pulse Width appears only for Square, and Slope only for the other "
@@ -148,13 +151,10 @@ constexpr std::array<std::string_view, kConfigFieldCount> kDescriptions = {
     /* AudioFall */
     "Envelope decay time in seconds for Loudness and Spectrum modes. Short values snap to transients; longer "
     "values smooth them out.",
-    /* DotterCornerMode */
-    "Places a dot on every detected corner and spreads the remaining dots between them.",
+    /* DotterCornerMode */ {},
     /* DuplicatorMirrorMode */ "Flips every other copy along the chosen axis for symmetrical patterns.",
-    /* NoiseSyncAcrossLasers */
-    "When enabled, all lasers show identical noise. When disabled, each laser gets a unique pattern.",
-    /* SequencerBipolar */
-    "When enabled, keyframes range from -1 to 1. When disabled, they range from 0 to 1.",
+    /* NoiseSyncAcrossLasers */ {},
+    /* SequencerBipolar */ {},
     /* SequencerBeats */ "Length of the cycle in beats at the default rate, from 1 to 16.",
     /* SequencerRate */
     "Speed of the cycle as a multiple of the tempo, from bpm/32 up to 8×bpm. At bpm one cycle lasts Beats "
@@ -272,6 +272,17 @@ std::span<const std::string_view> path(ConfigField f) {
   return std::span<const std::string_view>(p.keys.data(), p.length);
 }
 
-std::string_view description(ConfigField f) { return kDescriptions[index_of(f)]; }
+std::string_view description(ConfigField f) {
+  switch (f) {
+    case ConfigField::DotterCornerMode:
+      return clip::metadata(clip::ParameterType::DotterCornerMode).help.value_or("");
+    case ConfigField::NoiseSyncAcrossLasers:
+      return clip::metadata(clip::ParameterType::NoiseSyncAcrossLasers).help.value_or("");
+    case ConfigField::SequencerBipolar:
+      return clip::metadata(clip::ParameterType::SequencerBipolar).help.value_or("");
+    default:
+      return kDescriptions[index_of(f)];
+  }
+}
 
 }  // namespace quorvexia::engine::graph
