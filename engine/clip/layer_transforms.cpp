@@ -14,7 +14,7 @@ const auto& dotter_record() {
       "Dotter",                                                                                             //
       field("enabled", &D::enabled),                                                                        //
       field("count", &D::count).required(),                                                                 //
-      field("phase", &D::phase).required(),                                                                 //
+      field("phase", &D::phase).required().older_name("offset"),                                            //
       field("path_mix", &D::path_mix).required(),                                                           //
       field("corner_mode", &D::corner_mode),                                                                //
       field("corner_threshold", &D::corner_threshold).required(), field("offset_speed", &D::offset_speed),  //
@@ -52,13 +52,14 @@ const auto& output_record() {
 
 const auto& camera_record() {
   using C = Camera;
-  static const auto rec = json::record<C>("Camera",                                          //
-                                          field("translate_x", &C::translate_x).required(),  //
-                                          field("translate_y", &C::translate_y).required(),  //
-                                          field("translate_z", &C::translate_z),             //
-                                          field("pan", &C::pan).required(),                  //
-                                          field("tilt", &C::tilt).required(),                //
-                                          field("roll", &C::roll).required());
+  static const auto rec =
+      json::record<C>("Camera",                                                                 //
+                      field("translate_x", &C::translate_x).required().older_name("offset_x"),  //
+                      field("translate_y", &C::translate_y).required().older_name("offset_y"),  //
+                      field("translate_z", &C::translate_z).older_name("offset_z"),             //
+                      field("pan", &C::pan).required(),                                         //
+                      field("tilt", &C::tilt).required(),                                       //
+                      field("roll", &C::roll).required());
   return rec;
 }
 

@@ -143,14 +143,14 @@ const auto& flat_record() {
               .skip_if(&json::is_none<LaserReceiverPointMode>),
           field("spout_source", &F::spout_source).skip_if(&json::is_none<std::string>),  //
           field("image_path", &F::image_path).skip_if(&json::is_none<std::string>),      //
-          field("ilda_speed", &F::ilda_speed),                                           //
+          field("ilda_speed", &F::ilda_speed).older_name("ilda_fps"),                    //
           field("ilda_frame_rate", &F::ilda_frame_rate).skip_if(&json::is_none<float>),  //
           field("ilda_paused", &F::ilda_paused),                                         //
           field("ilda_playback_mode", &F::ilda_playback_mode),                           //
           field("source_fidelity", &F::source_fidelity),                                 //
           field("points", &F::points),                                                   //
           field("vectorization_params", &F::vectorization_params),                       //
-          field("lissajous", &F::lissajous).required(),                                  //
+          field("lissajous", &F::lissajous).required().older_name("synth"),              //
           field("color_override", &F::color_override),                                   //
           field("shape", &F::shape),                                                     //
           field("text", &F::text).skip_if(&text_is_default),                             //

@@ -171,9 +171,13 @@ Status check_sequence_end(Reader& r, const Value& v, std::size_t consumed) {
   return r.fail(v, invalid_length(arr.size(), expected));
 }
 
-int find_key(std::span<const std::string_view> keys, std::string_view key) {
+int find_key(std::span<const std::string_view> keys, std::span<const std::string_view> older_keys,
+             std::string_view key) {
   for (std::size_t i = 0; i < keys.size(); ++i)
     if (keys[i] == key) return static_cast<int>(i);
+  if (key.empty()) return -1;  // a field without an older name holds an empty one
+  for (std::size_t i = 0; i < older_keys.size(); ++i)
+    if (older_keys[i] == key) return static_cast<int>(i);
   return -1;
 }
 

@@ -54,6 +54,7 @@ template <class T, class M>
 struct Field {
   std::string_view key;
   M T::*member;
+  std::string_view older_key{};  // read as `key`, never written; empty: none
   bool is_required = false;
   std::optional<M> default_value{};
   detail::SkipFn<M> skip = nullptr;
@@ -69,6 +70,14 @@ struct Field {
   Field or_default(M v) const {
     Field f = *this;
     f.default_value = std::move(v);
+    return f;
+  }
+  // Older documents stored this field under `name`: it is read as the
+  // field's own key and never written; both keys in one object fail as a
+  // repeated field.
+  Field older_name(std::string_view name) const {
+    Field f = *this;
+    f.older_key = name;
     return f;
   }
   // Leaves the key out when writing if `pred(member)` holds.
@@ -137,6 +146,7 @@ struct Record {
   std::string_view name;  // for "struct Name" in messages
   std::tuple<Fields...> fields;
   std::array<std::string_view, sizeof...(Fields)> keys;
+  std::array<std::string_view, sizeof...(Fields)> older_keys;  // empty where a field has none
   bool allow_array = true;
 
   static constexpr std::size_t size = sizeof...(Fields);
@@ -151,7 +161,7 @@ struct Record {
 
 template <class T, class... Fields>
 Record<T, Fields...> record(std::string_view name, Fields... f) {
-  return Record<T, Fields...>{name, std::tuple<Fields...>{f...}, {f.key...}};
+  return Record<T, Fields...>{name, std::tuple<Fields...>{f...}, {f.key...}, {f.older_key...}};
 }
 
 namespace detail {
@@ -165,7 +175,9 @@ Status expect_record(Reader& r, const Value& v, RecordName name, bool allow_arra
 std::unexpected<Error> missing_in_sequence(Reader& r, const Value& v, std::size_t index, RecordName name,
                                            std::size_t count);
 Status check_sequence_end(Reader& r, const Value& v, std::size_t consumed);
-int find_key(std::span<const std::string_view> keys, std::string_view key);
+// Index of `key` in `keys`, else in `older_keys`; -1 when neither has it.
+int find_key(std::span<const std::string_view> keys, std::span<const std::string_view> older_keys,
+             std::string_view key);
 
 template <class T, class... F, std::size_t... I>
 Status read_field_at(Reader& r, const Value& v, T& out, const std::tuple<F...>& fields, int index,
@@ -190,12 +202,13 @@ Status read_record(Reader& r, const Value& v, T& out, const Record<T, F...>& rec
   if (const Object* obj = v.object()) {
     std::array<bool, N> seen{};
     for (const Member& m : *obj) {
-      const int i = detail::find_key(rec.keys, m.key);
+      const int i = detail::find_key(rec.keys, rec.older_keys, m.key);
       if (i < 0) {
         r.report_unknown(m.key);
         continue;
       }
-      if (seen[i]) return r.fail(v, duplicate_field(m.key));
+      // Named by the field's own key, also when an older name repeated it.
+      if (seen[i]) return r.fail(v, duplicate_field(rec.keys[static_cast<std::size_t>(i)]));
       seen[i] = true;
       PathScope scope(r, std::string_view(m.key));
       QV_JSON_TRY(detail::read_field_at(r, m.value, out, rec.fields, i, seq));

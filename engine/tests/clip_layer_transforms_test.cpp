@@ -73,6 +73,18 @@ TEST(ClipLayerTransforms, CameraForm) {
       {"[0,0,0,0,0]", "!invalid length 5, expected struct Camera with 6 elements"},
       {R"({"translate_x":0,"translate_y":0,"pan":0,"tilt":0})", "!missing field `roll`"},
       {R"("camera")", "!invalid type: string \"camera\", expected struct Camera"},
+      // Older documents name the translation "offset": read, written back
+      // under the current keys; either name twice is one repeated field.
+      {R"({"offset_x":0.1,"offset_y":-0.2,"pan":10,"tilt":0,"roll":0})",
+       R"({"translate_x":0.1,"translate_y":-0.2,"translate_z":0.0,"pan":10.0,"tilt":0.0,"roll":0.0})"},
+      {R"({"offset_z":3,"translate_x":0,"translate_y":0,"pan":0,"tilt":0,"roll":0})",
+       R"({"translate_x":0.0,"translate_y":0.0,"translate_z":3.0,"pan":0.0,"tilt":0.0,"roll":0.0})"},
+      {R"({"translate_x":0.5,"offset_x":0.1,"translate_y":0,"pan":0,"tilt":0,"roll":0})",
+       "!duplicate field `translate_x`"},
+      {R"({"offset_x":0.5,"offset_x":0.1,"translate_y":0,"pan":0,"tilt":0,"roll":0})",
+       R"({"translate_x":0.1,"translate_y":0.0,"translate_z":0.0,"pan":0.0,"tilt":0.0,"roll":0.0})",
+       "!duplicate field `translate_x`"},
+      {R"({"offset_y":0,"pan":0,"tilt":0,"roll":0})", "!missing field `translate_x`"},
   };
   run_json_cases<qc::Camera>(cases);
 }
@@ -94,8 +106,11 @@ TEST(ClipLayerTransforms, DotterForm) {
        "!unknown variant `bpm2X`, expected one of `bpm_div32`, `bpm_div16`, `bpm_div8`, `bpm_div4`, "
        "`bpm_div2`, `bpm`, `bpm2x`, `bpm3x`, `bpm4x`, `bpm6x`, `bpm8x`"},
       {"[true, 5, 0, 0]", "!invalid length 5, expected struct Dotter with 13 elements"},
+      {R"({"count":5,"offset":90,"phase":0,"path_mix":0,"corner_threshold":30})", "!duplicate field `phase`"},
   };
   run_json_cases<qc::Dotter>(cases);
+  EXPECT_EQ(read_ok<qc::Dotter>(R"({"count":5,"offset":90,"path_mix":0,"corner_threshold":30})").phase,
+            90.0f);
   const auto arr = read_ok<qc::Dotter>("[true, 5, 90, 0.5, true, 45]");
   EXPECT_TRUE(arr.enabled);
   EXPECT_EQ(arr.phase, 90.0f);

@@ -133,6 +133,8 @@ TEST(ClipSimpleLayerFlat, ReadingErrors) {
       {R"("camera":"front")", "invalid type: string \"front\", expected struct Camera"},
       {R"("shape":{"size":1,"size":2})", "duplicate field `size`"},
       {R"("points":1,"points":2)", "duplicate field `points`"},
+      {R"("ilda_fps":2,"ilda_speed":1)", "duplicate field `ilda_speed`"},
+      {R"("synth":{})", "duplicate field `lissajous`"},
       {R"("file_resolution":"Very High")",
        "unknown variant `Very High`, expected one of `auto`, `manual`, `low`, `medium`, `high`, `very_high`"},
   };
@@ -140,6 +142,18 @@ TEST(ClipSimpleLayerFlat, ReadingErrors) {
   EXPECT_EQ(error_of("[]"), "invalid type: sequence, expected struct SimpleLayerCommonFlat");
   // Keys of the surrounding layer content are skipped.
   EXPECT_EQ(settings(with_lissajous(R"("mode":"simple","mask_shape":5,"colour":1)")), SimpleLayerCommon{});
+}
+
+TEST(ClipSimpleLayerFlat, OlderKeysReadAsTheCurrentOnes) {
+  std::string synth(kLissajous);
+  synth.replace(0, std::string_view(R"("lissajous")").size(), R"("synth")");
+  const SimpleLayerCommon older = settings("{" + synth + R"(,"input_mode":"File","ilda_fps":2})");
+  EXPECT_EQ(older.source.get_if<qc::FileSettings>()->ilda_speed, 2.0f);
+  EXPECT_EQ(older, settings(with_lissajous(R"("input_mode":"File","ilda_speed":2)")));
+  const std::string back = qj::to_text(qj::to_json_tree(older));
+  EXPECT_EQ(back.find("synth"), std::string::npos) << back;
+  EXPECT_EQ(back.find("ilda_fps"), std::string::npos) << back;
+  EXPECT_NE(back.find(R"("ilda_speed":2.0)"), std::string::npos) << back;
 }
 
 TEST(ClipSimpleLayerFlat, FileSourceFrameRate) {
@@ -304,6 +318,15 @@ TEST(ClipSimpleLayerFlat, TrackedReadingReportsSkippedKeys) {
        "ok"},
       {with_lissajous(R"("vectorization_params":{"mode":1})"), {"vectorization_params.mode"}, "ok"},
       {with_lissajous(R"("receiver_protocol":{"Ponk":null})"), {}, "ok"},
+      // Older keys are used keys; a path keeps the key as written.
+      {with_lissajous(R"("ilda_fps":2,"camera":{"offset_x":0,"offset_y":0,"pan":0,"tilt":0,"roll":0})"),
+       {},
+       "ok"},
+      {R"({"synth":{"x":{"cycles":1,"phase_offset":0,"level":0,"waveform":"Sine","q":1},)"
+       R"("y":{"cycles":1,"phase_offset":0,"level":0,"waveform":"Sine"},"color":{"Hsl":[360,1,0.5]}}})",
+       {"synth.x.q"},
+       "ok"},
+      {with_lissajous(R"("ilda_fps":2,"ilda_speed":1)"), {}, "duplicate field `ilda_speed`"},
       {with_lissajous(R"("receiver_protocol":{"Ponk":{}})"), {}, "invalid type: map, expected unit"},
       // Members come in key order: an error hides the unknown keys after it.
       {with_lissajous(R"("alpha":1,"camera":"x")"),
