@@ -40,7 +40,8 @@ obj::ObjContent torus(int nu, int nv, bool hidden_line) {
     }
   }
   obj::ObjSettings settings;
-  settings.hidden_line = hidden_line;
+  settings.visibility_mode =
+      hidden_line ? clip::ObjVisibilityMode::HiddenLine : clip::ObjVisibilityMode::BackfaceCull;
   return *obj::build_obj_content(std::move(pos), idx, settings);
 }
 

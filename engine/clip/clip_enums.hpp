@@ -1,7 +1,7 @@
 // Small enumerations of the clip model that layer sources, node kinds and
 // parameter writes hold: the source kind of a simple layer, the oscillator
-// waveform, the stepping of ILDA frames, the duplicator mirroring and the
-// layer scope of a parameter write.
+// waveform, the stepping of ILDA frames, the duplicator mirroring, the
+// hidden-edge removal of OBJ models and the layer scope of a parameter write.
 #pragma once
 
 #include <array>
@@ -53,6 +53,12 @@ enum class MirrorMode : std::uint8_t {
 };
 inline constexpr std::array<std::string_view, 3> kMirrorModeNames = {"Off", "Horizontal", "Vertical"};
 
+// How hidden edges of OBJ models are removed: faces turned away are dropped,
+// or every edge is cut where nearer faces cover it. Reading also accepts the
+// older name "All" for BackfaceCull.
+enum class ObjVisibilityMode : std::uint8_t { BackfaceCull = 0, HiddenLine = 1 };
+inline constexpr std::array<std::string_view, 2> kObjVisibilityModeNames = {"BackfaceCull", "HiddenLine"};
+
 constexpr std::string_view name(InputMode v) {
   auto i = static_cast<std::uint8_t>(v);
   return kInputModeNames[i < kInputModeNames.size() ? i : 0];
@@ -67,6 +73,9 @@ constexpr std::string_view name(WaveformType v) {
 constexpr std::string_view name(MirrorMode v) {
   auto i = static_cast<std::uint8_t>(v);
   return kMirrorModeNames[i < 3 ? i : 0];
+}
+constexpr std::string_view name(ObjVisibilityMode v) {
+  return kObjVisibilityModeNames[static_cast<std::uint8_t>(v) & 1u];
 }
 
 // Which layers of a clip a parameter write addresses: all of them, or the one

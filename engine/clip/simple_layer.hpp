@@ -32,19 +32,11 @@ enum class LaserReceiverPointMode : std::uint8_t { PreserveSamples = 0, RebuildP
 inline constexpr std::array<std::string_view, 2> kLaserReceiverPointModeNames = {"PreserveSamples",
                                                                                  "RebuildPaths"};
 
-// How hidden edges of OBJ models are removed. Reading also accepts the older
-// name "All" for BackfaceCull.
-enum class ObjVisibilityMode : std::uint8_t { BackfaceCull = 0, HiddenLine = 1 };
-inline constexpr std::array<std::string_view, 2> kObjVisibilityModeNames = {"BackfaceCull", "HiddenLine"};
-
 constexpr std::string_view name(ReceiverProtocol v) {
   return kReceiverProtocolNames[static_cast<std::uint8_t>(v) & 1u];
 }
 constexpr std::string_view name(LaserReceiverPointMode v) {
   return kLaserReceiverPointModeNames[static_cast<std::uint8_t>(v) & 1u];
-}
-constexpr std::string_view name(ObjVisibilityMode v) {
-  return kObjVisibilityModeNames[static_cast<std::uint8_t>(v) & 1u];
 }
 
 // The point cap of a layer's source: the most points taken from upstream.

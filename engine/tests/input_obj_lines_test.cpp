@@ -93,7 +93,7 @@ TEST(InputObjLines, HiddenLineRemovesWhatAFrontSquareCovers) {
   const View view = make_view(0, 0, 0, 0, 0, 0);
   const ObjContent culled = mesh_of(pos, idx, settings);
   EXPECT_GT(covered(sample_to_path_frame(culled, clip::ResolutionSetting::VeryHigh, view)), 0);
-  settings.hidden_line = true;
+  settings.visibility_mode = clip::ObjVisibilityMode::HiddenLine;
   const ObjContent hidden = mesh_of(pos, idx, settings);
   const PathFrame frame = sample_to_path_frame(hidden, clip::ResolutionSetting::VeryHigh, view);
   EXPECT_FALSE(frame.empty());

@@ -13,6 +13,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/clip/clip_enums.hpp"
 #include "engine/input/vec.hpp"
 
 namespace quorvexia::engine::input::obj {
@@ -55,7 +56,7 @@ using Face = std::array<std::size_t, 3>;
 
 struct ObjSettings {
   bool suggestive_contours = false;
-  bool hidden_line = false;  // hidden-line removal instead of back-face culling
+  clip::ObjVisibilityMode visibility_mode = clip::ObjVisibilityMode::BackfaceCull;
   std::size_t max_projected_chains = 0;
   float crease_angle_degrees = 30.0f;
   float sc_threshold = 0.01f;
@@ -79,7 +80,9 @@ struct ObjContent {
   float sc_threshold = 0.01f;
   float min_projected_chain_length = 0.0f;
   bool suggestive_contours = false;
-  bool hidden_line = false;
+  clip::ObjVisibilityMode visibility_mode = clip::ObjVisibilityMode::BackfaceCull;
+
+  bool hidden_line() const { return visibility_mode == clip::ObjVisibilityMode::HiddenLine; }
 
   // Rebuilds crease_edges for a new angle in degrees; nothing when it is
   // within 1e-6 radians of the current one.

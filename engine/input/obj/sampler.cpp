@@ -30,7 +30,7 @@ void feature_chains(const ObjContent& mesh, const View& view, std::vector<Visibi
     VisibilityChain chain;
     chain.points.reserve(vertices.size());
     for (std::size_t v : vertices) chain.points.push_back(mesh.vertices[v]);
-    if (mesh.hidden_line) {
+    if (mesh.hidden_line()) {
       for (std::size_t i = 1; i < vertices.size(); ++i) {
         chain.keys.emplace_back(
             MeshEdge{std::min(vertices[i - 1], vertices[i]), std::max(vertices[i - 1], vertices[i])});

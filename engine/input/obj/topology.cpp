@@ -194,7 +194,7 @@ std::expected<ObjContent, std::string> build_obj_content(std::vector<float> posi
   m.sc_threshold = settings.sc_threshold;
   m.min_projected_chain_length = settings.min_projected_chain_length;
   m.suggestive_contours = settings.suggestive_contours;
-  m.hidden_line = settings.hidden_line;
+  m.visibility_mode = settings.visibility_mode;
   return m;
 }
 

@@ -296,7 +296,7 @@ std::vector<std::size_t> longest_on_screen(const std::vector<std::span<const Vec
 
 std::vector<Polyline3> visible_polylines(std::vector<VisibilityChain> chains, const ObjContent& mesh,
                                          const View& view) {
-  if (mesh.hidden_line && mesh.max_projected_chains != 0) {
+  if (mesh.hidden_line() && mesh.max_projected_chains != 0) {
     const std::size_t limit = mesh.max_projected_chains > std::numeric_limits<std::size_t>::max() / 4
                                   ? std::numeric_limits<std::size_t>::max()
                                   : std::max<std::size_t>(64, 4 * mesh.max_projected_chains);
@@ -313,7 +313,7 @@ std::vector<Polyline3> visible_polylines(std::vector<VisibilityChain> chains, co
 
   std::vector<Polyline3> polylines;
   static thread_local TriangleGrid grid;
-  if (mesh.hidden_line && build_grid(mesh, view, grid)) {
+  if (mesh.hidden_line() && build_grid(mesh, view, grid)) {
     for (const VisibilityChain& c : chains) cut_into_runs(c, grid, mesh, view, polylines);
   } else {
     polylines.reserve(chains.size());
