@@ -64,9 +64,59 @@ std::string format_float(F f, int max_fixed, int min_fixed) {
   return out;
 }
 
+// Length of the well-formed UTF-8 sequence that starts at s[i] (a byte of
+// 0x80 or above), or 0 when the bytes there form none: stray continuation
+// bytes, overlong forms, surrogates, values above U+10FFFF, cut-off ends.
+std::size_t utf8_sequence_length(std::string_view s, std::size_t i) {
+  const auto at = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+  const unsigned char c = at(i);
+  std::size_t n = 0;
+  unsigned char lo = 0x80;
+  unsigned char hi = 0xBF;
+  if (c >= 0xC2 && c <= 0xDF) {
+    n = 2;
+  } else if (c >= 0xE0 && c <= 0xEF) {
+    n = 3;
+    if (c == 0xE0) lo = 0xA0;
+    if (c == 0xED) hi = 0x9F;
+  } else if (c >= 0xF0 && c <= 0xF4) {
+    n = 4;
+    if (c == 0xF0) lo = 0x90;
+    if (c == 0xF4) hi = 0x8F;
+  } else {
+    return 0;
+  }
+  if (i + n > s.size()) return 0;
+  if (at(i + 1) < lo || at(i + 1) > hi) return 0;
+  for (std::size_t k = 2; k < n; ++k)
+    if ((at(i + k) & 0xC0) != 0x80) return 0;
+  return n;
+}
+
+// JSON text is UTF-8; a text holding other bytes (a file path on Linux may)
+// is written with U+FFFD for each bad byte, so that writing never fails.
+void warn_not_utf8(std::string_view written) {
+  static auto& logger = log::get("quorvexia_engine::json");
+  logger.warn("text that is not UTF-8 written with U+FFFD in place of its bad bytes: {}", written);
+}
+
 void append_escaped(std::string& out, std::string_view s) {
+  const std::size_t start = out.size();
+  bool replaced = false;
   out.push_back('"');
-  for (unsigned char c : s) {
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      const std::size_t n = utf8_sequence_length(s, i);
+      if (n == 0) {
+        out += "\xEF\xBF\xBD";
+        replaced = true;
+      } else {
+        out.append(s.substr(i, n));
+        i += n - 1;
+      }
+      continue;
+    }
     switch (c) {
       case '"':
         out += "\\\"";
@@ -100,6 +150,7 @@ void append_escaped(std::string& out, std::string_view s) {
     }
   }
   out.push_back('"');
+  if (replaced) warn_not_utf8(std::string_view(out).substr(start));
 }
 
 }  // namespace

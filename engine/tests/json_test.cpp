@@ -176,6 +176,35 @@ TEST(JsonWrite, NonFiniteNumbersNeverMakeAFileUnreadable) {
   EXPECT_EQ(qj::to_file_text(std::numeric_limits<double>::quiet_NaN()), "0.0");
 }
 
+TEST(JsonWrite, TextThatIsNotUtf8IsWrittenWithReplacementCharacters) {
+  const std::string bad = "\xEF\xBF\xBD";
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5", "caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x8E\xB5"},
+      {"/shows/a\xFF.ild", "/shows/a" + bad + ".ild"},  // a Latin-1 file name
+      {"\xC0\xAF", bad + bad},                          // overlong '/'
+      {"\xED\xA0\x80", bad + bad + bad},                // a surrogate
+      {"\xF4\x90\x80\x80", bad + bad + bad + bad},      // above U+10FFFF
+      {"ab\xE2\x82", "ab" + bad + bad},                 // cut off at the end
+      {"\x80x", bad + "x"},                             // stray continuation byte
+  };
+  for (const Case& c : cases) {
+    const std::string text = qj::to_json_text(c.in);
+    EXPECT_EQ(text, "\"" + c.out + "\"") << c.in;
+    // Both writers give text that reads back.
+    EXPECT_EQ(qj::from_text<std::string>(text).value_or("<error>"), c.out);
+    EXPECT_EQ(qj::to_text(qj::to_json_tree(c.in)), text);
+  }
+  Outer o;
+  o.label = "a\xFF";
+  auto back = qj::from_text_tree<Outer>(qj::to_file_text(o));
+  ASSERT_TRUE(back) << back.error().message;
+  EXPECT_EQ(back->label.value_or(""), "a" + bad);
+}
+
 TEST(JsonRead, PrimitiveErrorsAreExact) {
   struct Case {
     const char* text;
