@@ -100,11 +100,21 @@ void warn_not_utf8(std::string_view written) {
   logger.warn("text that is not UTF-8 written with U+FFFD in place of its bad bytes: {}", written);
 }
 
+constexpr bool needs_no_escape(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\'; }
+
 void append_escaped(std::string& out, std::string_view s) {
   const std::size_t start = out.size();
   bool replaced = false;
   out.push_back('"');
   for (std::size_t i = 0; i < s.size(); ++i) {
+    // Plain ASCII, the bulk of every key and name, goes out a run at a time.
+    std::size_t plain = i;
+    while (plain < s.size() && needs_no_escape(static_cast<unsigned char>(s[plain]))) ++plain;
+    if (plain != i) {
+      out.append(s.data() + i, plain - i);
+      i = plain - 1;
+      continue;
+    }
     const auto c = static_cast<unsigned char>(s[i]);
     if (c >= 0x80) {
       const std::size_t n = utf8_sequence_length(s, i);
