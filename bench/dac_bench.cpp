@@ -8,8 +8,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -21,6 +19,7 @@
 #include "dac/presentation/output_model/network_fifo.hpp"
 #include "dac/presentation/output_model/udp_timed.hpp"
 #include "dac/presentation/slice_pipeline.hpp"
+#include "pacing_rig.hpp"
 
 namespace {
 
@@ -28,27 +27,18 @@ using namespace quorvexia;
 using namespace quorvexia::dac;
 using namespace std::chrono_literals;
 
-engine::SharedLaserPoints circle(std::size_t n) {
-  auto points = std::make_shared<engine::LaserPoints>();
-  for (std::size_t i = 0; i < n; ++i) {
-    const float a = 6.2831853f * static_cast<float>(i) / static_cast<float>(n);
-    points->push_back(LaserPoint{0.8f * std::cos(a), 0.8f * std::sin(a), 65535, 30000, 0, 65535});
-  }
-  return points;
-}
-
 void BM_SlicePipelineChunk(benchmark::State& state) {
   SlicePipelineSettings settings;
   settings.transition_fn = default_transition;
   settings.color_delay = 150us;  // 5 points at 30 kpps
   settings.startup_blank = 1ms;
   SlicePipeline pipeline(std::move(settings));
-  pipeline.submit_frame(circle(1200));
+  pipeline.submit_frame(quorvexia::bench::lit_circle(1200));
   const auto chunk = static_cast<std::uint64_t>(state.range(0));
   std::uint64_t frames = 0;
   for (auto _ : state) {
     // A new frame every few chunks, so transitions are part of the figure.
-    if (++frames % 4 == 0) pipeline.submit_frame(circle(1200));
+    if (++frames % 4 == 0) pipeline.submit_frame(quorvexia::bench::lit_circle(1200));
     auto out = pipeline.produce_chunk(chunk, 30000, true);
     benchmark::DoNotOptimize(out.data());
     pipeline.commit_written(out.size(), true);
@@ -92,25 +82,6 @@ class NullDriver final : public FifoBackend {
   SoftwareDecayEstimator estimator_;
 };
 
-double thread_cpu_seconds() {
-  rusage usage{};
-  getrusage(RUSAGE_THREAD, &usage);
-  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-double percentile(std::vector<double> v, double p) {
-  if (v.empty()) return 0.0;
-  std::sort(v.begin(), v.end());
-  return v[static_cast<std::size_t>(p * static_cast<double>(v.size() - 1))];
-}
-
-Duration pacing_time() {
-  const char* env = std::getenv("QUORVEXIA_PACING_SECONDS");
-  const double seconds = env ? std::atof(env) : 10.0;
-  return from_seconds(seconds > 0 ? seconds : 10.0);
-}
-
 // Runs an adapter against the null driver at 30 kpps; `lateness` turns the
 // driver's write log into per-slice lateness in microseconds.
 template <class Adapter, class Lateness>
@@ -119,38 +90,14 @@ void run_pacing(benchmark::State& state, DacType type, Adapter& adapter, std::ve
   auto owned = std::make_unique<NullDriver>(type);
   NullDriver* driver = owned.get();
   BackendKind backend = std::move(BackendKind::fifo(std::move(owned)).value());
-  SlicePipelineSettings settings;
-  settings.transition_fn = default_transition;
-  auto pipeline = std::make_unique<SlicePipeline>(std::move(settings));
-  pipeline->submit_frame(circle(1000));
-  SourceOwned source = SourceOwned::fifo(std::move(pipeline));
-  auto [tx, rx] = engine::make_channel<ControlMsg>();
-  SessionShared shared(std::move(tx), Duration::zero(), PpsState{30000, 1, 100000});
-  (void)SessionControl(std::shared_ptr<SessionShared>(&shared, [](SessionShared*) {})).arm();
-  while (rx.try_receive()) {
-  }  // the arm's wake-up is not part of the pacing
-  auto metrics = FrameSessionMetrics::create(true);
-  ShutterState shutter = ShutterState::Open;
-  ErrorHook on_error = [](Error) {};
   for (auto _ : state) {
-    const Instant start = system_clock().now();
-    const double cpu0 = thread_cpu_seconds();
-    const Instant end = start + pacing_time();
-    while (system_clock().now() < end) {
-      if constexpr (requires { adapter.next_deadline(); }) {
-        if (due) due->push_back(adapter.next_deadline());
-      }
-      LoopCtx ctx{source,  80ms,     backend,        shared, rx,  *metrics,
-                  shutter, on_error, system_clock(), 30000,  true};
-      (void)adapter.step(ctx);
-    }
-    const double wall = to_seconds(system_clock().now() - start);
-    const double cpu = thread_cpu_seconds() - cpu0;
+    const quorvexia::bench::PacedRun run =
+        quorvexia::bench::run_paced(backend, adapter, quorvexia::bench::pacing_time(), due);
     std::vector<double> late = lateness(driver->writes);
-    state.counters["late_p50_us"] = percentile(late, 0.5);
-    state.counters["late_p99_us"] = percentile(late, 0.99);
+    state.counters["late_p50_us"] = quorvexia::bench::percentile(late, 0.5);
+    state.counters["late_p99_us"] = quorvexia::bench::percentile(late, 0.99);
     state.counters["late_max_us"] = late.empty() ? 0.0 : *std::max_element(late.begin(), late.end());
-    state.counters["cpu_percent"] = 100.0 * cpu / wall;
+    state.counters["cpu_percent"] = 100.0 * run.cpu_seconds / run.wall_seconds;
     state.counters["writes"] = static_cast<double>(driver->writes.size());
   }
 }

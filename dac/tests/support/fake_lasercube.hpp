@@ -38,7 +38,9 @@ class FakeLaserCube {
   struct Event {
     bool command = false;  // a command datagram, else a point packet
     std::vector<std::uint8_t> bytes;
-    bool lit = false;  // a point packet with a lit sample
+    bool lit = false;                            // a point packet with a lit sample
+    std::chrono::steady_clock::time_point at{};  // when it arrived
+    std::size_t samples = 0;                     // of a point packet
   };
 
   explicit FakeLaserCube(Ipv4Address ip = Ipv4Address{{127, 0, 0, 3}}, FakeLaserCubeConfig config = {})
@@ -113,7 +115,7 @@ class FakeLaserCube {
     std::vector<std::uint8_t> reply;
     {
       std::lock_guard lock(mutex_);
-      events_.push_back(Event{true, {d.begin(), d.end()}, false});
+      events_.push_back(Event{true, {d.begin(), d.end()}, false, std::chrono::steady_clock::now()});
       if (d[0] == 0x77) {
         if (ignore_left_ > 0) {
           --ignore_left_;
@@ -148,7 +150,7 @@ class FakeLaserCube {
     std::vector<std::uint8_t> ack = {0x8A, d[2]};
     {
       std::lock_guard lock(mutex_);
-      events_.push_back(Event{false, {d.begin(), d.begin() + 4}, lit});
+      events_.push_back(Event{false, {d.begin(), d.begin() + 4}, lit, std::chrono::steady_clock::now(), n});
       if (lit && output_) ++lit_emitted_;
       free_now();
       buffered_ = std::min<double>(config_.info.buffer_max, buffered_ + static_cast<double>(n));
