@@ -1,9 +1,9 @@
 // The network DAC drivers on loopback against peers in this process, each
 // for QUORVEXIA_PACING_SECONDS (10 by default) at 30 kpps:
 // - IDN into our own receiver: slice lateness of the timed-UDP model (p50,
-//   p99), how late chunks reach the receiver against their timestamps (p50,
-//   p99 over the earliest), and the CPU share of the sender worker and of
-//   the thread that paces;
+//   p99), the arrival jitter of chunks against their timestamps (p50, p99),
+//   the points received, and the CPU share of the sender worker and of the
+//   thread that paces;
 // - Ether Dream into the fake device: its ring level while playing (mean
 //   and minimum, in ms) and underflows;
 // - LaserCube network into the fake device: the gaps between point packets
@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include <mutex>
 #include <numeric>
@@ -123,22 +124,25 @@ void BM_IdnIntoOwnReceiver(benchmark::State& state) {
       if (*deadline <= at) late.push_back(to_seconds(at - *deadline) * 1e6);
     }
     std::lock_guard lock(*mutex);
-    // Arrival against the timeline the timestamps describe: each chunk's
-    // offset over the earliest offset is how late it came.
-    std::vector<double> offsets;
+    // Each chunk against the one before: how much longer (or shorter) the
+    // gap between their arrivals was than the gap between their timestamps.
+    // Points received short of 30000 a second are slices skipped after
+    // stalls of the pacing thread.
+    std::vector<double> jitter;
     std::uint64_t received = 0;
-    for (const auto& a : *arrivals) {
-      const double at_us = std::chrono::duration<double, std::micro>(a.at - arrivals->front().at).count();
-      const auto stamp = static_cast<std::uint32_t>(a.timestamp - arrivals->front().timestamp);
-      offsets.push_back(at_us - static_cast<double>(stamp));
+    for (std::size_t i = 0; i < arrivals->size(); ++i) {
+      const auto& a = (*arrivals)[i];
       received += a.samples;
+      if (i == 0) continue;
+      const auto& b = (*arrivals)[i - 1];
+      const double gap_us = std::chrono::duration<double, std::micro>(a.at - b.at).count();
+      jitter.push_back(
+          std::abs(gap_us - static_cast<double>(static_cast<std::uint32_t>(a.timestamp - b.timestamp))));
     }
-    const double earliest = offsets.empty() ? 0 : *std::min_element(offsets.begin(), offsets.end());
-    for (double& o : offsets) o -= earliest;
     state.counters["slice_late_p50_us"] = percentile(late, 0.5);
     state.counters["slice_late_p99_us"] = percentile(late, 0.99);
-    state.counters["arrival_late_p50_us"] = percentile(offsets, 0.5);
-    state.counters["arrival_late_p99_us"] = percentile(offsets, 0.99);
+    state.counters["arrival_jitter_p50_us"] = percentile(jitter, 0.5);
+    state.counters["arrival_jitter_p99_us"] = percentile(jitter, 0.99);
     state.counters["sender_cpu_percent"] = 100.0 * sender / run.wall_seconds;
     state.counters["scheduler_cpu_percent"] = 100.0 * run.cpu_seconds / run.wall_seconds;
     state.counters["points_received"] = static_cast<double>(received);

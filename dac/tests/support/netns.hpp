@@ -4,7 +4,8 @@
 // (unprivileged), creates a veth pair qv0 (10.77.0.1/24) and qv1
 // (10.77.0.2/24), brings both and the loopback up, runs the body and hands
 // back its verdict. Where namespaces are unavailable the test is skipped
-// with the reason.
+// with the reason. run_with_peer_namespace also moves qv1 into a second
+// namespace, where fake devices answer across the link as on a network.
 #pragma once
 
 #include <arpa/inet.h>
@@ -60,6 +61,43 @@ inline void end_nest(nlmsghdr* msg, rtattr* nest) {
                                               reinterpret_cast<char*>(nest));
 }
 
+// Sends one request and reads its acknowledgement; the error text, empty when done.
+inline std::string netlink_request(int fd, nlmsghdr* msg) {
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  if (::sendto(fd, msg, msg->nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) < 0) {
+    return std::string("netlink send: ") + std::strerror(errno);
+  }
+  alignas(nlmsghdr) char reply[1024];
+  const ssize_t n = ::recv(fd, reply, sizeof reply, 0);
+  const auto* answer = reinterpret_cast<const nlmsghdr*>(reply);
+  if (n < 0) return std::string("netlink receive: ") + std::strerror(errno);
+  if (answer->nlmsg_type == NLMSG_ERROR) {
+    const auto* e = static_cast<const nlmsgerr*>(NLMSG_DATA(answer));
+    if (e->error != 0) return std::strerror(-e->error);
+  }
+  return {};
+}
+
+// Moves link `name` into the network namespace of process `pid`.
+inline std::string move_link(const char* name, pid_t pid) {
+  const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
+  if (fd < 0) return std::string("netlink socket: ") + std::strerror(errno);
+  alignas(nlmsghdr) char buffer[256] = {};
+  auto* msg = reinterpret_cast<nlmsghdr*>(buffer);
+  msg->nlmsg_len = NLMSG_LENGTH(sizeof(ifinfomsg));
+  msg->nlmsg_type = RTM_NEWLINK;
+  msg->nlmsg_flags = NLM_F_REQUEST | NLM_F_ACK;
+  auto* info = static_cast<ifinfomsg*>(NLMSG_DATA(msg));
+  info->ifi_family = AF_UNSPEC;
+  info->ifi_index = static_cast<int>(::if_nametoindex(name));
+  const auto target = static_cast<std::uint32_t>(pid);
+  add_attr(msg, IFLA_NET_NS_PID, &target, sizeof target);
+  std::string error = netlink_request(fd, msg);
+  ::close(fd);
+  return error.empty() ? error : std::string("moving ") + name + ": " + error;
+}
+
 inline std::string create_veth(const char* name, const char* peer) {
   const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
   if (fd < 0) return std::string("netlink socket: ") + std::strerror(errno);
@@ -79,24 +117,9 @@ inline std::string create_veth(const char* name, const char* peer) {
   end_nest(msg, info_data);
   end_nest(msg, link_info);
 
-  sockaddr_nl kernel{};
-  kernel.nl_family = AF_NETLINK;
-  std::string error;
-  if (::sendto(fd, buffer, msg->nlmsg_len, 0, reinterpret_cast<sockaddr*>(&kernel), sizeof kernel) < 0) {
-    error = std::string("netlink send: ") + std::strerror(errno);
-  } else {
-    alignas(nlmsghdr) char reply[1024];
-    const ssize_t n = ::recv(fd, reply, sizeof reply, 0);
-    const auto* answer = reinterpret_cast<const nlmsghdr*>(reply);
-    if (n < 0) {
-      error = std::string("netlink receive: ") + std::strerror(errno);
-    } else if (answer->nlmsg_type == NLMSG_ERROR) {
-      const auto* e = static_cast<const nlmsgerr*>(NLMSG_DATA(answer));
-      if (e->error != 0) error = std::string("creating the veth pair: ") + std::strerror(-e->error);
-    }
-  }
+  std::string error = netlink_request(fd, msg);
   ::close(fd);
-  return error;
+  return error.empty() ? error : "creating the veth pair: " + error;
 }
 
 inline std::string configure(int fd, const char* name, const char* address, const char* netmask,
@@ -198,5 +221,97 @@ struct Verdict {
     return ok;
   }
 };
+
+}  // namespace quorvexia::dac::testing
+
+namespace quorvexia::dac::testing {
+
+namespace netns_detail {
+
+// A process in a second network namespace that holds qv1 (10.77.0.2/24),
+// so traffic between it and qv0 crosses the veth pair as it would cross a
+// network: `setup` starts the peer's devices there, and the process then
+// waits to be killed. The error text, empty when the peer is ready; it
+// begins with "SKIP:" when the namespace itself could not be made.
+inline std::string start_peer(const std::function<std::string()>& setup, pid_t& peer) {
+  int down[2], up[2];  // to the peer, from the peer
+  if (::pipe2(down, O_CLOEXEC) != 0 || ::pipe2(up, O_CLOEXEC) != 0) return "no pipe";
+  peer = ::fork();
+  if (peer < 0) return "fork failed";
+  if (peer == 0) {
+    auto say = [&](const std::string& text) { (void)!::write(up[1], text.data(), text.size()); };
+    if (::unshare(CLONE_NEWNET) != 0) {
+      say(std::string("SKIP:unshare: ") + std::strerror(errno));
+      ::_exit(0);
+    }
+    say("u");
+    char moved = 0;
+    if (::read(down[0], &moved, 1) != 1) ::_exit(0);
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    std::string e = configure(fd, "lo", nullptr, nullptr, nullptr);
+    if (e.empty()) e = configure(fd, "qv1", "10.77.0.2", "255.255.255.0", "10.77.0.255");
+    ::close(fd);
+    if (!e.empty()) e = "SKIP:" + e;
+    if (e.empty()) e = setup();
+    say("R" + e);
+    ::close(up[1]);
+    while (true) ::pause();
+  }
+  ::close(down[0]);
+  ::close(up[1]);
+  auto hear = [&] {
+    std::string text;
+    char chunk[512];
+    pollfd pfd{up[0], POLLIN, 0};
+    if (::poll(&pfd, 1, 30000) <= 0) return std::string("the peer did not answer");
+    const ssize_t n = ::read(up[0], chunk, sizeof chunk);
+    if (n > 0) text.assign(chunk, static_cast<std::size_t>(n));
+    return text;
+  };
+  std::string error;
+  if (const std::string first = hear(); first != "u") {
+    error = first;
+  } else if (error = move_link("qv1", peer); !error.empty()) {
+    error = "SKIP:" + error;
+  } else {
+    (void)!::write(down[1], "m", 1);
+    const std::string ready = hear();
+    if (ready.rfind('R', 0) != 0) {
+      error = "the peer did not get ready: " + ready;
+    } else {
+      error = ready.substr(1);
+    }
+  }
+  ::close(down[1]);
+  ::close(up[0]);
+  return error;
+}
+
+}  // namespace netns_detail
+
+// Runs `body` in a network namespace of its own with qv0 (10.77.0.1/24),
+// while `peer_setup` has started devices in a second namespace behind the
+// veth pair at 10.77.0.2; both are torn down afterwards. Skipped as
+// run_in_network_namespace is, and when the second namespace cannot be made.
+inline NamespaceOutcome run_with_peer_namespace(const std::function<std::string()>& peer_setup,
+                                                const std::function<std::string()>& body,
+                                                std::chrono::seconds limit = std::chrono::seconds(120)) {
+  NamespaceOutcome outcome = run_in_network_namespace(
+      [&]() -> std::string {
+        pid_t peer = -1;
+        const std::string error = netns_detail::start_peer(peer_setup, peer);
+        std::string verdict = error.empty() ? body() : "PEER:" + error;
+        if (peer > 0) {
+          ::kill(peer, SIGKILL);
+          ::waitpid(peer, nullptr, 0);
+        }
+        return verdict;
+      },
+      limit);
+  if (!outcome.skipped && outcome.message.rfind("PEER:SKIP:", 0) == 0)
+    return {true, outcome.message.substr(10)};
+  if (!outcome.skipped && outcome.message.rfind("PEER:", 0) == 0) outcome.message.erase(0, 5);
+  return outcome;
+}
 
 }  // namespace quorvexia::dac::testing
