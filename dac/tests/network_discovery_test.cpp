@@ -2,7 +2,9 @@
 // LaserCube full-info and alive requests cross a veth pair between two
 // network namespaces of the test's own (the devices behind it at
 // 10.77.0.2), the found devices are opened by id and take a frame. On
-// loopback: a LaserCube scan lists at most ten devices, each address once.
+// loopback: a LaserCube scan lists at most ten devices, each address once,
+// skips replies it cannot read, asks only new devices that answered alive,
+// and names devices by serial number or address.
 
 #include <gtest/gtest.h>
 
@@ -136,6 +138,97 @@ TEST(NetworkDiscovery, ALaserCubeScanListsAtMostTenDevices) {
     EXPECT_EQ(found[i].info.ip_address,
               (IpAddress{Ipv4Address{{127, 0, 0, static_cast<std::uint8_t>(20 + i)}}}));
   }
+}
+
+lasercube_network::AddressedDevice addressed(const FullInfo& info, Ipv4Address ip) {
+  auto status = lasercube_network::LaserCubeNetworkStatus::parse(info.bytes(), ip).value();
+  const auto profile = lasercube_network::ConnectionProfile::for_status(status);
+  return {status, profile, net::SocketAddress::v4(ip, lasercube_network::kCommandPort)};
+}
+
+TEST(NetworkDiscovery, LaserCubesAreNamedBySerialOrAddress) {
+  const Ipv4Address ip{{192, 168, 1, 50}};
+  struct Case {
+    std::array<std::uint8_t, 6> serial;
+    std::string model;
+    std::uint8_t connection;
+    std::uint32_t rate_max;
+    std::string id, alias, name;
+    std::uint32_t chunk, pps_max;
+  };
+  const Case cases[] = {
+      {{0, 0, 0, 0, 0, 0},
+       "",
+       0,
+       0,
+       "lasercube-network:192.168.1.50",
+       "",
+       "LaserCube 192.168.1.50",
+       80,
+       30000},
+      {{0x0A, 0x1B, 0x2C, 0x3D, 0x4E, 0x5F},
+       "M1",
+       1,
+       40000,
+       "lasercube-network:0A1B2C3D4E5F",
+       "lasercube-network:192.168.1.50",
+       "M1 192.168.1.50",
+       140,
+       40000},
+  };
+  for (const Case& c : cases) {
+    FullInfo info;
+    info.serial = c.serial;
+    info.model_name = c.model;
+    info.connection_type = c.connection;
+    info.point_rate_max = c.rate_max;
+    const DiscoveredDevice d = lasercube_network::device_of(addressed(info, ip));
+    EXPECT_EQ(d.info.stable_id, c.id);
+    EXPECT_EQ(d.info.alias_ids,
+              c.alias.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.alias});
+    EXPECT_EQ(d.info.name, c.name);
+    EXPECT_EQ(d.caps.max_points_per_chunk, c.chunk) << c.name;
+    EXPECT_EQ(d.caps.pps_max, c.pps_max) << c.name;
+  }
+  lasercube_network::LaserCubeNetworkDiscoverer discoverer;
+  EXPECT_EQ(discoverer.connect(std::make_unique<ConnectData>()).error().message(),
+            "invalid configuration: internal: connect data for LaserCube Network routed to wrong discoverer "
+            "(registry "
+            "invariant violation)");
+}
+
+TEST(NetworkDiscovery, ALaserCubeScanSkipsBadRepliesAndAsksOnlyNewDevicesThatAreAlive) {
+  auto main = net::UdpSocket::bind(net::SocketAddress::v4(127, 0, 0, 1, 0)).value();
+  ASSERT_TRUE(main.set_read_timeout(300ms));
+  const net::SocketAddress to = main.local_address().value();
+  UdpPeer alive_only(net::SocketAddress::v4(127, 0, 0, 41, 0));
+  const std::uint16_t command_port = alive_only.address().port;
+  UdpPeer answering(net::SocketAddress::v4(127, 0, 0, 40, command_port));
+  lasercube_network::DiscoverDacs scan({}, std::move(main), std::nullopt, command_port);
+
+  auto old_version = FullInfo{}.bytes();
+  old_version[2] = 1;
+  answering.send_to(old_version, to);  // discarded, the scan goes on
+  answering.send_to(FullInfo{}.bytes(), to);
+  alive_only.send_to({0x27, 0x00}, to);
+  const auto first = scan.next_device();
+  ASSERT_TRUE(first.has_value());
+  EXPECT_EQ(first->addr.ip, answering.address().ip);
+
+  // The alive reply is answered with a full-info request to its address.
+  EXPECT_FALSE(scan.next_device().has_value());
+  const auto request = alive_only.receive();
+  ASSERT_TRUE(request.has_value());
+  EXPECT_EQ(request->bytes, std::vector<std::uint8_t>{0x77});
+  alive_only.send_to(FullInfo{}.bytes(), to);
+  const auto second = scan.next_device();
+  ASSERT_TRUE(second.has_value());
+  EXPECT_EQ(second->addr.ip, alive_only.address().ip);
+
+  // An alive reply from a listed device asks nothing.
+  answering.send_to({0x27, 0x00}, to);
+  EXPECT_FALSE(scan.next_device().has_value());
+  EXPECT_FALSE(answering.receive(200ms).has_value());
 }
 
 }  // namespace network_discovery_test
