@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <set>
+#include <thread>
 
 #include "dac/discovery/dac.hpp"
 #include "dac/presentation/frame_session.hpp"
 #include "dac/presentation/session_config.hpp"
 #include "dac/protocols/idn/discovery.hpp"
+#include "dac/receiver/packet_builder.hpp"
 #include "dac/receiver/server.hpp"
 #include "support/lit_frames.hpp"
 #include "support/netns.hpp"
 #include "support/recording_behavior.hpp"
+#include "support/udp_peer.hpp"
 
 namespace idn_discovery_test {
 
@@ -128,6 +132,54 @@ TEST(IdnDiscovery, ScansByBroadcastAndStreamsToWhatItFound) {
             "no lit sample reached the receiver");
     (void)session->control.stop();
     (void)session->join();
+    return v.text;
+  });
+  if (outcome.skipped) GTEST_SKIP() << "network namespaces are unavailable here: " << outcome.message;
+  EXPECT_EQ(outcome.message, "");
+}
+
+TEST(IdnDiscovery, ServiceMapRepliesMustCarryTheRequestsSequence) {
+  using quorvexia::dac::testing::UdpPeer;
+  UdpPeer server(net::SocketAddress::v4(127, 0, 0, 2, 0));
+  UdpPeer other_server(net::SocketAddress::v4(127, 0, 0, 3, 0));
+  auto scanner = ServerScanner::make(4, server.address().port).value();
+  std::thread answer([&] {
+    const auto request = server.receive();
+    if (!request || request->bytes.size() != 4 || request->bytes[0] != 0x12) return;
+    const std::uint16_t sequence = static_cast<std::uint16_t>(request->bytes[2] << 8 | request->bytes[3]);
+    const receiver::Service wrong[] = {receiver::Service::laser_projector(1, "Wrong")};
+    const receiver::Service right[] = {receiver::Service::laser_projector(2, "Right")};
+    // Another sequence number is ignored; another sender with the right one is taken.
+    server.send_to(receiver::build_servicemap_response(0, sequence + 1, wrong, {}), request->from);
+    other_server.send_to(receiver::build_servicemap_response(0, sequence, right, {}), request->from);
+  });
+  ServerInfo info;
+  const auto got = scanner.query_service_map(info, server.address());
+  answer.join();
+  ASSERT_TRUE(got.has_value()) << got.error().message;
+  ASSERT_EQ(info.services.size(), 1u);
+  EXPECT_EQ(info.services[0].name, "Right");
+  EXPECT_EQ(info.services[0].service_id, 2);
+}
+
+TEST(IdnDiscovery, AScanSendsThreeNumberedRoundsOfRequests) {
+  const auto outcome = quorvexia::dac::testing::run_in_network_namespace([] {
+    Verdict v;
+    auto listener = net::UdpSocket::open_v4().value();
+    (void)listener.set_reuse_address(true);
+    if (!v.check(listener.bind_to(net::SocketAddress::v4(0, 0, 0, 0, 0)).has_value(), "bind")) return v.text;
+    const std::uint16_t port = listener.local_address().value().port;
+    (void)listener.set_nonblocking(true);
+    const auto servers = scan_for_servers_with_group(std::chrono::milliseconds(300), 5, port);
+    v.check(servers.has_value() && servers->empty(), "nothing answers, so no server");
+    std::set<std::uint16_t> sequences;
+    std::array<std::uint8_t, 64> buffer{};
+    while (auto got = listener.recv_from(buffer)) {
+      if (!v.check(got->size == 4 && buffer[0] == 0x10 && buffer[1] == 5, "not a scan request of group 5"))
+        return v.text;
+      sequences.insert(static_cast<std::uint16_t>(buffer[2] << 8 | buffer[3]));
+    }
+    v.check(sequences == std::set<std::uint16_t>{0, 1, 2}, "expected the rounds 0, 1 and 2");
     return v.text;
   });
   if (outcome.skipped) GTEST_SKIP() << "network namespaces are unavailable here: " << outcome.message;
