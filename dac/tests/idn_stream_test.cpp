@@ -153,6 +153,25 @@ TEST(IdnStream, TimelineRunsByPointsRestartsAfterAPauseAndFollowsRateChanges) {
   EXPECT_EQ(packets[0].timestamp, static_cast<std::uint32_t>(now_us.count()));
 }
 
+TEST(IdnStream, LongChunksAndLateTimestampsAreCutToTheirFields) {
+  Rig rig;
+  rig.stream->scan_speed = 5;
+  ASSERT_TRUE(rig.stream->write_frame(points(400)));  // 133 points and more per packet: over 26 s each
+  const auto packets = rig.sent();
+  ASSERT_FALSE(packets.empty());
+  for (const IdnPacket& p : packets) EXPECT_EQ(p.duration, 0xFFFFFFu);
+
+  // More than 2^32 microseconds after the stream began: the low 32 bits.
+  rig.stream->scan_speed = 30000;
+  rig.clock.advance(4300s);
+  ASSERT_TRUE(rig.stream->write_frame(points(30)));
+  const auto now_us =
+      std::chrono::duration_cast<std::chrono::microseconds>(rig.clock.now() - rig.stream->created_at())
+          .count();
+  ASSERT_GT(now_us, 0xFFFFFFFFll);
+  EXPECT_EQ(rig.sent()[0].timestamp, static_cast<std::uint32_t>(now_us));
+}
+
 TEST(IdnStream, KeepalivesDoNotMoveTheTimeline) {
   Rig rig;
   ASSERT_TRUE(rig.stream->write_frame(points(300)));
