@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "dac/backend/backend.hpp"
 #include "dac/protocols/lasercube_network/protocol.hpp"
 #include "support/lasercube_replies.hpp"
 
