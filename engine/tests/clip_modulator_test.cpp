@@ -147,6 +147,26 @@ TEST(ClipModulator, EqualityComparesEveryRecordAsNumbers) {
   EXPECT_NE(a, Modulator(a));
 }
 
+TEST(ClipModulator, NonFiniteKeyframesInAFileFallBackToZero) {
+  Modulator m = Modulator::new_envelope(2);
+  m.envelope_params.keyframes[1].phase = std::nanf("");
+  m.envelope_params.keyframes[2].value = -INFINITY;
+  m.envelope_params.duration = INFINITY;
+  // Compact text writes null, which reading refuses.
+  EXPECT_EQ(read_error<Modulator>(json::to_json_text(m)), "invalid type: unit value, expected f32");
+  testing::internal::CaptureStderr();
+  const std::string file = json::to_file_text(m);
+  const std::string warnings = testing::internal::GetCapturedStderr();
+  for (const char* key : {"`phase`", "`value`", "`duration`"})
+    EXPECT_NE(warnings.find(key), std::string::npos) << key << ": " << warnings;
+  const Modulator back = read_ok(file);
+  Modulator expected = Modulator::new_envelope(2);
+  expected.envelope_params.keyframes[1].phase = 0.0f;
+  expected.envelope_params.keyframes[2].value = 0.0f;
+  expected.envelope_params.duration = 1.0f;  // the record's own default
+  EXPECT_EQ(back, expected);
+}
+
 TEST(ClipModulator, DiagnosticTexts) {
   EXPECT_EQ(to_string(NoiseParams{}),
             "NoiseParams { detail: 0.5, speed: 0.5, level: 1.0, seed: 0, sync_across_lasers: false }");

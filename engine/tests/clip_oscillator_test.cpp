@@ -9,7 +9,7 @@
 namespace json = quorvexia::engine::json;
 using namespace quorvexia::engine::clip;
 
-namespace {
+namespace clip_oscillator_test {
 
 std::string read_error(std::string_view text) {
   auto r = json::from_text_tree<Oscillator>(text);
@@ -88,4 +88,4 @@ TEST(ClipOscillator, ReadingErrors) {
   EXPECT_FALSE(none->has_value());
 }
 
-}  // namespace
+}  // namespace clip_oscillator_test

@@ -7,7 +7,7 @@
 
 using namespace quorvexia::engine::clip;
 
-namespace {
+namespace clip_sync_rate_test {
 
 TEST(ClipSyncRate, FactorsCycleLengthsAndLabels) {
   const struct {
@@ -89,4 +89,4 @@ TEST(ClipSyncRate, LegacyRateNumbers) {
   for (const auto& c : cases) EXPECT_EQ(sync_rate_from_legacy_index(c.n), c.rate) << c.n;
 }
 
-}  // namespace
+}  // namespace clip_sync_rate_test
