@@ -45,8 +45,8 @@ void ObjSequenceHandler::set_crease_angle(float degrees) {
 void ObjSequenceHandler::set_suggestive_contours(bool on) {
   change_every_frame([&](obj::ObjContent& f) { f.suggestive_contours = on; });
 }
-void ObjSequenceHandler::set_hidden_line(bool on) {
-  change_every_frame([&](obj::ObjContent& f) { f.hidden_line = on; });
+void ObjSequenceHandler::set_visibility_mode(clip::ObjVisibilityMode mode) {
+  change_every_frame([&](obj::ObjContent& f) { f.visibility_mode = mode; });
 }
 void ObjSequenceHandler::set_sc_threshold(float threshold) {
   change_every_frame([&](obj::ObjContent& f) { f.sc_threshold = threshold; });

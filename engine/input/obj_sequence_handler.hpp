@@ -39,7 +39,7 @@ class ObjSequenceHandler {
   // Setting changes; each drops the sampled frames.
   void set_crease_angle(float degrees);
   void set_suggestive_contours(bool on);
-  void set_hidden_line(bool on);
+  void set_visibility_mode(clip::ObjVisibilityMode mode);
   void set_sc_threshold(float threshold);
   void set_min_projected_chain_length(float length);
   void set_max_projected_chains(std::size_t count);
