@@ -1,14 +1,17 @@
 // LaserCube network backend against the in-process fake device: the
-// connection handshake and start-up commands, the host queue, rate changes,
-// a disarm that keeps queued light off the device, the output switched off
-// on stop and exit, and a lost output that only a new arm brings back.
+// connection handshake and start-up commands, a device that falls silent,
+// the host queue, rate changes, a disarm that keeps queued light off the
+// device, the output switched off on stop and exit, and a lost output that
+// only a new arm brings back.
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <thread>
 
 #include "dac/protocols/lasercube_network/backend.hpp"
+#include "support/fake_clock.hpp"
 #include "support/fake_lasercube.hpp"
 
 namespace lasercube_backend_test {
@@ -83,6 +86,22 @@ TEST(LaserCubeBackend, ADeviceThatNeverSendsItsStatusIsUnreachable) {
   EXPECT_EQ(backend.connect().error().message(),
             "backend error: protocol error: LaserCube network device did not respond to full-info handshake");
   EXPECT_FALSE(backend.is_connected());
+}
+
+TEST(LaserCubeBackend, ADeviceThatFallsSilentLeavesTheBackendDisconnected) {
+  // The worker's waits move the fake clock, so its silence limit is
+  // reached without waiting six real seconds.
+  quorvexia::dac::testing::FakeClock clock;
+  std::optional<FakeLaserCube> device(std::in_place);
+  LaserCubeNetworkBackend backend(device->device(), clock);
+  ASSERT_TRUE(backend.connect());
+  device.reset();
+  const auto deadline = std::chrono::steady_clock::now() + 20s;
+  while (backend.is_connected() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(2ms);
+  EXPECT_FALSE(backend.is_connected());
+  EXPECT_EQ(backend.try_write_points(30000, points(10, true)).error().message(),
+            "disconnected: LaserCube network communication timed out");
 }
 
 TEST(LaserCubeBackend, TheHostQueueIsBounded) {
