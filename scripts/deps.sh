@@ -5,6 +5,7 @@ DEBIAN_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev libfreetype-dev fonts-dejavu-core
   libusb-1.0-0-dev libasound2-dev
+  libpng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev
 )
 
 install_deps() {
