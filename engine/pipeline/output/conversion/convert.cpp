@@ -1,0 +1,271 @@
+// The conversion of a rendered frame for one laser: grouping and preparing
+// the segments, emitting points with traversal, colour and transitions, and
+// trying cheaper cyclic orders when much of the looped frame is dark.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/frame/path_order.hpp"
+#include "engine/pipeline/laser_mapping.hpp"
+#include "engine/pipeline/laser_transform.hpp"
+#include "engine/pipeline/output/conversion/color_transform.hpp"
+#include "engine/pipeline/output/conversion/conversion.hpp"
+#include "engine/pipeline/output/conversion/dark_runs.hpp"
+#include "engine/pipeline/transitions.hpp"
+
+namespace quorvexia::engine::pipeline {
+
+namespace {
+
+using laser_profile::LaserProfile;
+
+constexpr std::uint64_t kMaxDotSamples = 9;
+constexpr float kMinReferenceSpeed = 1.1920929e-7f;
+constexpr std::size_t kMaxCyclicFramePoints = 4096;
+
+const LaserCorners kIdentityCorners{{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+
+bool maps_identically(const laser::Laser& laser) {
+  return laser.blind_zones.empty() && !laser.perspective_correction && laser.corners == kIdentityCorners;
+}
+
+bool within_square(const Stroke& s) {
+  return std::all_of(s.points.begin(), s.points.end(),
+                     [](const PathPoint& p) { return std::fabs(p.x) <= 1.0f && std::fabs(p.y) <= 1.0f; });
+}
+
+float unit_clamp(float v) { return v >= -1.0f ? std::min(v, 1.0f) : (v < -1.0f ? -1.0f : 0.0f); }
+
+float zone_reduction(const laser::Laser& laser, float x, float y) {
+  if (laser.blind_zones.empty()) return 0.0f;
+  return blind_zone_reduction_at_mapped_point(laser.blind_zones, (x + 1.0f) / 2.0f, (y + 1.0f) / 2.0f).reduction;
+}
+
+FrameColorTransform color_for(const LaserProfile* profile) {
+  return profile ? FrameColorTransform::from_profile(*profile) : FrameColorTransform::identity();
+}
+
+std::optional<Homography> homography_for(const laser::Laser& laser) {
+  if (!laser.perspective_correction) return std::nullopt;
+  return Homography::from_corners(laser.corners);
+}
+
+// Walks the segments of a frame the way both the point conversion and the
+// path geometry do: strokes are mapped, cut and dark-run split into a
+// pending list, kept points join it as one-point strokes, and authored runs
+// are handed to `on_authored` after the pending strokes were flushed.
+struct SegmentWalk {
+  const laser::Laser& laser;
+  const std::optional<Homography>& homography;
+  bool identity;
+  const FrameColorTransform& color;
+  DarkRuns& dark_runs;
+  float brightness;
+
+  void stroke(const Stroke& s, PathFrame& pending) const {
+    if (identity && within_square(s)) {
+      dark_runs.push_lit(s, pending);
+      return;
+    }
+    PathFrame pieces;
+    map_and_split_exclusion_zones(s, laser.corners, homography, laser.blind_zones, pieces);
+    for (Stroke& piece : pieces) dark_runs.push_lit(std::move(piece), pending);
+  }
+
+  void point(const FrameSegment::Point& p, PathFrame& pending) const {
+    if (p.r == 0 && p.g == 0 && p.b == 0) return;
+    const auto m = map_through_laser_corners(laser.corners, homography, laser.blind_zones, p.x, p.y);
+    if (!m || !m->drawable()) return;
+    const float x = m->position[0];
+    const float y = m->position[1];
+    if (color.is_dark(pack_rgb(p.r, p.g, p.b), (1.0f - zone_reduction(laser, x, y)) * brightness)) return;
+    Stroke dot;
+    dot.points.push_back(PathPoint{x, y, 0.0f, p.r, p.g, p.b});
+    pending.push_back(std::move(dot));
+  }
+};
+
+std::uint64_t dot_cap(const TransitionSettings& t) {
+  const std::uint64_t holds = us_to_points(t.pps, t.travel_dwells.lit_before_travel_us) +
+                              us_to_points(t.pps, t.travel_dwells.lit_after_travel_us);
+  return std::max<std::uint64_t>(holds < kMaxDotSamples ? kMaxDotSamples - holds : 0, 1);
+}
+
+}  // namespace
+
+laser::LaserFrame create_blanking_frame(std::uint32_t pps) {
+  return laser::LaserFrame::make(pps, LaserPoints(laser::kMinFramePoints));
+}
+
+void apply_transition(LaserPoints& points, const LaserPoint& from, const LaserPoint& to,
+                      const laser_profile::TravelDwells& dwells, float peak_velocity, std::uint32_t pps) {
+  if (auto t = compute_transition(from, to, dwells, peak_velocity, pps)) {
+    points.insert(points.end(), t->begin(), t->end());
+  } else if (!points.empty()) {
+    points.pop_back();
+  }
+}
+
+std::pair<std::uint64_t, std::uint64_t> cyclic_blanking_counts(const LaserPoints& frame,
+                                                               const TransitionSettings& transition) {
+  if (frame.empty()) return {0, 0};
+  auto dark_in = [](const LaserPoints& pts) {
+    return static_cast<std::uint64_t>(
+        std::count_if(pts.begin(), pts.end(), [](const LaserPoint& p) { return p.intensity == 0; }));
+  };
+  std::uint64_t dark = dark_in(frame);
+  std::uint64_t total = frame.size();
+  if (const auto t = compute_transition(frame.back(), frame.front(), transition.travel_dwells,
+                                        transition.peak_velocity, transition.pps)) {
+    dark += dark_in(*t);
+    total += t->size();
+  }
+  return {dark, total};
+}
+
+laser::LaserFrame emit_prepared_segments(std::span<const PreparedSegment> prepared, const laser::Laser& laser,
+                                         const LaserProfile* profile, const TransitionSettings& transition,
+                                         float brightness, ScannerScratch& scratch, bool single_authored) {
+  const LaserProfile& p = profile ? *profile : laser_profile::default_laser_profile();
+  TraversalParams params;
+  params.max_points = transition.pps;
+  params.scan_speed = p.scan_speed;
+  params.motion_accel = motion_accel_for_response(p.motion_response);
+  params.pps = transition.pps;
+  params.corner_settle_us = p.corner_settle_us;
+
+  SeamSettings seam;
+  const auto* only_paths = prepared.size() == 1 ? std::get_if<PreparedSegment::Paths>(&prepared[0].value) : nullptr;
+  seam.enabled = !(only_paths && only_paths->strokes.size() == 1);
+  seam.blank_after_travel_us = transition.travel_dwells.blank_after_travel_us;
+  seam.color_shift_us = p.color_shift_us;
+
+  const FrameColorTransform color = color_for(profile);
+  const float vbc = std::clamp(p.velocity_brightness_compensation, 0.0f, 1.0f);
+  const float reference = std::max(p.scan_speed, kMinReferenceSpeed);
+  const std::uint64_t max_dot = dot_cap(transition);
+
+  auto colored = [&](const PathPoint& s, float speed, bool compensated) {
+    float gain = 1.0f;
+    if (compensated && vbc != 0.0f) gain = std::clamp(speed / reference, 0.0f, 1.0f) * vbc + (1.0f - vbc);
+    const DacColor c =
+        color.point(pack_rgb(s.r, s.g, s.b), (1.0f - zone_reduction(laser, s.x, s.y)) * brightness, gain);
+    return LaserPoint{unit_clamp(s.x), unit_clamp(s.y), c.r, c.g, c.b, c.intensity};
+  };
+
+  std::vector<PathPoint> samples = std::move(scratch.samples);
+  std::vector<float> speeds = std::move(scratch.sample_speeds);
+  LaserPoints out;
+  std::optional<LaserPoint> previous;
+  std::uint64_t truncated = 0;
+  auto join = [&](const LaserPoint& to) {
+    if (previous) {
+      apply_transition(out, *previous, to, transition.travel_dwells, transition.peak_velocity, transition.pps);
+    }
+  };
+
+  for (const PreparedSegment& segment : prepared) {
+    if (const auto* authored = std::get_if<PreparedSegment::Authored>(&segment.value)) {
+      const laser::LaserFrame a = convert_authored_frame_for_laser_with_state(authored->run->points, laser, profile,
+                                                                            transition.pps, brightness);
+      if (a.size() == 0) continue;
+      join(a.points->front());
+      out.insert(out.end(), a.points->begin(), a.points->end());
+      previous = a.points->back();
+      continue;
+    }
+    for (const Stroke& path : std::get<PreparedSegment::Paths>(segment.value).strokes) {
+      if (path.points.empty()) continue;
+      if (path.points.size() == 1) {
+        const PathPoint& d = path.points.front();
+        const std::uint8_t k = std::max({d.r, d.g, d.b});
+        if (k == 0) continue;
+        const float wanted = std::ceil(static_cast<float>(p.dot_max_points) * (static_cast<float>(k) / 255.0f));
+        const std::uint64_t n = std::min(std::max<std::uint64_t>(wanted > 0.0f ? static_cast<std::uint64_t>(wanted) : 0, 1), max_dot);
+        const LaserPoint dot = colored(d, 0.0f, false);
+        join(dot);
+        out.insert(out.end(), n, dot);
+        previous = dot;
+        continue;
+      }
+      PreparedTraversal t = prepare_traversal(path, params, scratch);
+      if (std::holds_alternative<PreparedTraversal::Empty>(t.value)) continue;
+      if (traverse_prepared_into(t, params, seam, samples, speeds)) ++truncated;
+      scratch.give_back(std::move(t));
+      if (samples.empty()) continue;
+      join(colored(samples.front(), speeds.front(), false));
+      for (std::size_t i = 0; i < samples.size(); ++i) out.push_back(colored(samples[i], speeds[i], true));
+      previous = colored(samples.back(), speeds.back(), false);
+    }
+  }
+  scratch.samples = std::move(samples);
+  scratch.sample_speeds = std::move(speeds);
+
+  if (out.empty()) {
+    laser::LaserFrame blank = create_blanking_frame(transition.pps);
+    blank.truncated_paths = truncated;
+    return blank;
+  }
+  laser::LaserFrame frame = laser::LaserFrame::make(transition.pps, std::move(out));
+  frame.truncated_paths = truncated;
+  if (!single_authored) frame.pad_to_size(laser::kMinFramePoints);
+  return frame;
+}
+
+laser::LaserFrame convert_frame_graph_for_laser_with_state(std::span<const FrameSegment> segments,
+                                                           const laser::Laser& laser, const LaserProfile* profile,
+                                                           const TransitionSettings& transition,
+                                                           ScannerScratch& scratch, float brightness) {
+  if (segments.empty()) return create_blanking_frame(transition.pps);
+  const bool single_authored =
+      segments.size() == 1 && std::holds_alternative<FrameSegment::Authored>(segments[0].value);
+  const LaserProfile& p = profile ? *profile : laser_profile::default_laser_profile();
+  const std::optional<Homography> homography = homography_for(laser);
+  const FrameColorTransform color = color_for(profile);
+  DarkRuns dark_runs(laser, transition, color, brightness, p.scan_speed);
+  const SegmentWalk walk{laser, homography, maps_identically(laser), color, dark_runs, brightness};
+
+  PathFrame pending;
+  std::vector<PreparedSegment> prepared;
+  bool kept_input_order = false;
+  auto flush = [&] {
+    if (pending.empty()) return false;
+    RoutedPaths routed =
+        route_paths_respecting_input_order(std::move(pending), p.optimize_path_order, p.allow_path_reversal);
+    pending = PathFrame{};
+    prepared.push_back(PreparedSegment{PreparedSegment::Paths{std::move(routed.strokes)}});
+    return routed.kept_input_order;
+  };
+  for (const FrameSegment& segment : segments) {
+    if (const auto* s = std::get_if<Stroke>(&segment.value)) {
+      walk.stroke(*s, pending);
+    } else if (const auto* pt = std::get_if<FrameSegment::Point>(&segment.value)) {
+      walk.point(*pt, pending);
+    } else {
+      flush();
+      prepared.push_back(PreparedSegment{PreparedSegment::Authored{&std::get<FrameSegment::Authored>(segment.value)}});
+    }
+  }
+  kept_input_order = flush();
+
+  laser::LaserFrame best = emit_prepared_segments(prepared, laser, profile, transition, brightness, scratch,
+                                                  single_authored);
+  const auto* paths = prepared.size() == 1 ? std::get_if<PreparedSegment::Paths>(&prepared[0].value) : nullptr;
+  if (!p.optimize_path_order || kept_input_order || best.size() > kMaxCyclicFramePoints || !paths) return best;
+  auto [dark, total] = cyclic_blanking_counts(*best.points, transition);
+  if (!(4 * dark > total)) return best;
+  for (PathFrame& alternative : cyclic_route_alternatives(paths->strokes, p.allow_path_reversal)) {
+    const PreparedSegment one{PreparedSegment::Paths{std::move(alternative)}};
+    laser::LaserFrame candidate =
+        emit_prepared_segments(std::span(&one, 1), laser, profile, transition, brightness, scratch, false);
+    const auto [d, t] = cyclic_blanking_counts(*candidate.points, transition);
+    // Compare the dark fractions exactly: d / t < dark / total.
+    if (static_cast<unsigned __int128>(d) * total < static_cast<unsigned __int128>(dark) * t) {
+      best = std::move(candidate);
+      dark = d;
+      total = t;
+    }
+  }
+  return best;
+}
+
+}  // namespace quorvexia::engine::pipeline

@@ -1,0 +1,136 @@
+// The conversion's geometry without DAC points: mapped, cut, ordered and
+// dimmed strokes for outputs that stream coloured paths, and a clip's own
+// dark-run splitting applied before its frame is routed to lasers.
+#include <algorithm>
+
+#include "engine/frame/path_order.hpp"
+#include "engine/pipeline/laser_mapping.hpp"
+#include "engine/pipeline/laser_transform.hpp"
+#include "engine/pipeline/output/conversion/color_transform.hpp"
+#include "engine/pipeline/output/conversion/conversion.hpp"
+#include "engine/pipeline/output/conversion/dark_runs.hpp"
+#include "engine/util/numeric.hpp"
+
+namespace quorvexia::engine::pipeline {
+
+namespace {
+
+const LaserCorners kIdentityCorners{{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+
+bool within_square(const Stroke& s) {
+  return std::all_of(s.points.begin(), s.points.end(),
+                     [](const PathPoint& p) { return std::fabs(p.x) <= 1.0f && std::fabs(p.y) <= 1.0f; });
+}
+
+// The point at (x, y) held inside the square, flat, its colour dimmed by
+// the blind zones there and the brightness.
+PathPoint dimmed(const laser::Laser& laser, float x, float y, std::uint8_t r, std::uint8_t g, std::uint8_t b,
+                 float brightness) {
+  const float cx = std::clamp(x, -1.0f, 1.0f);
+  const float cy = std::clamp(y, -1.0f, 1.0f);
+  float reduction = 0.0f;
+  if (!laser.blind_zones.empty()) {
+    reduction = blind_zone_reduction_at_mapped_point(laser.blind_zones, (cx + 1.0f) / 2.0f, (cy + 1.0f) / 2.0f)
+                    .reduction;
+  }
+  const float f = std::clamp((1.0f - reduction) * brightness, 0.0f, 1.0f);
+  return PathPoint{cx,
+                   cy,
+                   0.0f,
+                   color_channel_u8(static_cast<float>(r) * f),
+                   color_channel_u8(static_cast<float>(g) * f),
+                   color_channel_u8(static_cast<float>(b) * f)};
+}
+
+}  // namespace
+
+PathFrame prepare_path_geometry_for_laser(std::span<const FrameSegment> segments, const laser::Laser& laser,
+                                          const laser_profile::LaserProfile& profile, float brightness) {
+  PathFrame result;
+  if (segments.empty()) return result;
+  std::optional<Homography> homography;
+  if (laser.perspective_correction) homography = Homography::from_corners(laser.corners);
+  const bool identity =
+      laser.blind_zones.empty() && !laser.perspective_correction && laser.corners == kIdentityCorners;
+  const FrameColorTransform color = FrameColorTransform::from_profile(profile);
+  const TransitionSettings transition = TransitionSettings::from_profile(profile);
+  DarkRuns dark_runs(laser, transition, color, brightness, profile.scan_speed);
+
+  PathFrame pending;
+  auto flush = [&] {
+    if (pending.empty()) return;
+    RoutedPaths routed = route_paths_respecting_input_order(std::move(pending), profile.optimize_path_order,
+                                                            profile.allow_path_reversal);
+    pending = PathFrame{};
+    for (Stroke& s : routed.strokes) {
+      if (s.points.empty()) continue;
+      for (PathPoint& p : s.points) p = dimmed(laser, p.x, p.y, p.r, p.g, p.b, brightness);
+      result.push_back(std::move(s));
+    }
+  };
+
+  for (const FrameSegment& segment : segments) {
+    if (const auto* s = std::get_if<Stroke>(&segment.value)) {
+      if (identity && within_square(*s)) {
+        dark_runs.push_lit(*s, pending);
+      } else {
+        PathFrame pieces;
+        map_and_split_exclusion_zones(*s, laser.corners, homography, laser.blind_zones, pieces);
+        for (Stroke& piece : pieces) dark_runs.push_lit(std::move(piece), pending);
+      }
+    } else if (const auto* p = std::get_if<FrameSegment::Point>(&segment.value)) {
+      if (p->r == 0 && p->g == 0 && p->b == 0) continue;
+      const auto m = map_through_laser_corners(laser.corners, homography, laser.blind_zones, p->x, p->y);
+      if (!m || !m->drawable()) continue;
+      const PathPoint at{m->position[0], m->position[1], 0.0f, p->r, p->g, p->b};
+      if (dark_runs.is_dark(at)) continue;
+      Stroke dot;
+      dot.points.push_back(at);
+      pending.push_back(std::move(dot));
+    } else {
+      flush();
+      Stroke run;
+      auto end_run = [&] {
+        if (!run.points.empty()) result.push_back(std::move(run));
+        run = Stroke{};
+      };
+      for (const AuthoredPoint& a : std::get<FrameSegment::Authored>(segment.value).points) {
+        const auto m = map_through_laser_corners(laser.corners, homography, laser.blind_zones, a.x, a.y);
+        if (a.blanked || !m || !m->drawable()) {
+          end_run();
+          continue;
+        }
+        run.points.push_back(dimmed(laser, m->position[0], m->position[1], a.r, a.g, a.b, brightness));
+      }
+      end_run();
+    }
+  }
+  flush();
+  return result;
+}
+
+FrameGraph postprocess_frame_graph(std::span<const FrameSegment> segments, const DarkRunSplitting& splitting) {
+  FrameGraph out;
+  out.reserve(segments.size());
+  PathFrame pending;
+  auto flush = [&] {
+    if (pending.empty()) return;
+    if (const auto* on = std::get_if<DarkRunSplitting::On>(&splitting.value)) {
+      pending = split_dark_runs(std::move(pending), on->min_run);
+    }
+    for (Stroke& s : pending) out.push_back(FrameSegment{std::move(s)});
+    pending.clear();
+  };
+  for (const FrameSegment& segment : segments) {
+    if (const auto* s = std::get_if<Stroke>(&segment.value)) {
+      pending.push_back(*s);
+      continue;
+    }
+    flush();
+    out.push_back(segment);
+  }
+  flush();
+  return out;
+}
+
+}  // namespace quorvexia::engine::pipeline
