@@ -29,7 +29,7 @@ std::atomic<bool> g_warned_limiter_overlap{false};
 void warn_if_sample_cap_engaged(std::uint64_t count, std::uint32_t pps, float peak_velocity) {
   if (g_warned_sample_cap.exchange(true, std::memory_order_relaxed)) return;
   logger().warn(
-      "travel sample count {} exceeds 1-second cap {} (peak_velocity={:.0} u/s); malformed profile — expect "
+      "travel sample count {} exceeds 1-second cap {} (peak_velocity={:.0f} u/s); malformed profile — expect "
       "visible lag in transits",
       count, pps, peak_velocity);
 }
@@ -38,8 +38,8 @@ void warn_if_limiter_overlap(float step, std::uint32_t pps) {
   if (step < kSlewWarnStep) return;
   if (g_warned_limiter_overlap.exchange(true, std::memory_order_relaxed)) return;
   logger().warn(
-      "travel max step {:.4} (peak_velocity={:.0} u/s @ pps={}) is within 10% of the slew-limiter damage "
-      "backstop {:.4}; scanner may enter slew-saturation — lower TravelProfile.peak_velocity or raise pps",
+      "travel max step {:.4f} (peak_velocity={:.0f} u/s @ pps={}) is within 10% of the slew-limiter damage "
+      "backstop {:.4f}; scanner may enter slew-saturation — lower TravelProfile.peak_velocity or raise pps",
       step, step * static_cast<float>(pps), pps, kMaxStepPerSample);
 }
 

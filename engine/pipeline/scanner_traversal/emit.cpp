@@ -71,7 +71,6 @@ class Walk {
   void push_dwells(double from, double to);
   void run_in(double run_in_time);
   void run_out(double run_out_time);
-  void fill_gaps();
 
   const PreparedTraversal::Full& t_;
   const TraversalParams& params_;
@@ -165,28 +164,6 @@ void Walk::run_out(double run_out_time) {
   push(dark(interpolate_at_arc_length(t_.path, t_.start_s + g + v * v / (2.0 * accel_))), 0.0);
 }
 
-void Walk::fill_gaps() {
-  const std::size_t n = points_.size();
-  std::size_t i = 1;
-  while (i + 1 < n) {
-    if (!points_[i].is_dark()) {
-      ++i;
-      continue;
-    }
-    std::size_t j = i;
-    while (j < n && points_[j].is_dark()) ++j;
-    const bool bounded = j < n && !points_[i - 1].is_dark();
-    if (bounded && j - i <= kMaxGapFill) {
-      for (std::size_t k = i; k < j; ++k) {
-        points_[k].r = points_[i - 1].r;
-        points_[k].g = points_[i - 1].g;
-        points_[k].b = points_[i - 1].b;
-      }
-    }
-    i = j;
-  }
-}
-
 bool Walk::run(const SeamSettings& seam_settings) {
   const PreparedPath& path = t_.path;
   const bool closed = path.closed;
@@ -272,11 +249,33 @@ bool Walk::run(const SeamSettings& seam_settings) {
   }
   if (seam && !truncated) run_out(std::max(dt_, seam_settings.color_shift_us * 1e-6));
   if (stepped) speeds_[start_index] = static_cast<float>(first_step_speed);
-  fill_gaps();
+  fill_dark_gaps(points_);
   return truncated;
 }
 
 }  // namespace
+
+void fill_dark_gaps(std::vector<PathPoint>& samples) {
+  const std::size_t n = samples.size();
+  std::size_t i = 1;
+  while (i + 1 < n) {
+    if (!samples[i].is_dark()) {
+      ++i;
+      continue;
+    }
+    std::size_t j = i;
+    while (j < n && samples[j].is_dark()) ++j;
+    const bool between_lit = j < n && !samples[i - 1].is_dark();
+    if (between_lit && j - i <= kMaxGapFill) {
+      for (std::size_t k = i; k < j; ++k) {
+        samples[k].r = samples[i - 1].r;
+        samples[k].g = samples[i - 1].g;
+        samples[k].b = samples[i - 1].b;
+      }
+    }
+    i = j;
+  }
+}
 
 bool traverse_prepared_into(const PreparedTraversal& traversal, const TraversalParams& params,
                             const SeamSettings& seam, std::vector<PathPoint>& points, std::vector<float>& speeds) {

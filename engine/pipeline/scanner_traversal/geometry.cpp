@@ -110,12 +110,6 @@ PathPoint interpolate_at_arc_length_from_cursor(const PreparedPath& path, std::s
   return point_in_segment(path, advance_cursor(path.arc_lengths, cursor, p), p);
 }
 
-double approx_acos(double c) {
-  const double x = std::fabs(c);
-  const double r = std::sqrt(1.0 - x) * (1.5707288 + x * (-0.2121144 + x * (0.0742610 + x * -0.0187293)));
-  return c < 0.0 ? std::numbers::pi - r : r;
-}
-
 double turning_angle(const PathPoint& prev, const PathPoint& p, const PathPoint& next) {
   const double ax = prev.x - p.x;
   const double ay = prev.y - p.y;
@@ -125,7 +119,7 @@ double turning_angle(const PathPoint& prev, const PathPoint& p, const PathPoint&
   const double lb = std::sqrt(bx * bx + by * by);
   if (la * lb < 1e-9) return 0.0;
   const double c = std::clamp((ax * bx + ay * by) / (la * lb), -1.0, 1.0);
-  return std::max(std::numbers::pi - approx_acos(c), 0.0);
+  return std::max(std::numbers::pi - std::acos(c), 0.0);
 }
 
 }  // namespace quorvexia::engine::pipeline

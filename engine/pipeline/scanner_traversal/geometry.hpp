@@ -48,10 +48,9 @@ PathPoint interpolate_at_arc_length(const PreparedPath& path, double s);
 PathPoint interpolate_at_arc_length_from_cursor(const PreparedPath& path, std::size_t& cursor, double s);
 
 // The turning angle at p between its neighbours: 0 on a straight run, pi on
-// a full reversal (0 when either neighbour coincides with p).
+// a full reversal (0 when either neighbour coincides with p). The exact
+// arccosine: a polynomial one overshoots a right angle enough to give a
+// 90-degree corner a fourth dwell sample.
 double turning_angle(const PathPoint& prev, const PathPoint& p, const PathPoint& next);
-
-// The polynomial arccosine (Abramowitz and Stegun 4.4.45) the traversal uses.
-double approx_acos(double c);
 
 }  // namespace quorvexia::engine::pipeline

@@ -109,9 +109,9 @@ void cap_corners(const PreparedPath& path, const PreparedPath& analysis, double 
   });
 }
 
-void corner_dwells(const PreparedPath& path, const TraversalParams& params, double start_s,
-                   std::vector<CornerDwell>& dwells) {
-  if (params.corner_settle_us == 0 || path.points.size() <= 2) return;
+void corner_dwells(const PreparedPath& path, std::size_t input_points, const TraversalParams& params,
+                   double start_s, std::vector<CornerDwell>& dwells) {
+  if (params.corner_settle_us == 0 || input_points <= 2) return;
   const double settle = static_cast<double>(params.pps) * params.corner_settle_us / 1e6;
   const double vmax = params.scan_speed;
   const double floor_speed = std::fmax(0.05 * std::fmax(vmax, 0.0), 0.001);
@@ -236,7 +236,7 @@ PreparedTraversal prepare_traversal(const Stroke& stroke, const TraversalParams&
 
   const double start_s = closed ? preferred_closed_start_s(path, analysis, speeds, scratch.corner_positions) : 0.0;
   std::vector<CornerDwell> dwells = scratch.take_dwells();
-  corner_dwells(path, params, start_s, dwells);
+  corner_dwells(path, input.size(), params, start_s, dwells);
 
   return PreparedTraversal{
       PreparedTraversal::Full{std::move(path), std::move(analysis), std::move(speeds), std::move(dwells), start_s}};

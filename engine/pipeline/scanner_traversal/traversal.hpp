@@ -93,4 +93,9 @@ struct SeamSettings {
 bool traverse_prepared_into(const PreparedTraversal& traversal, const TraversalParams& params,
                             const SeamSettings& seam, std::vector<PathPoint>& points, std::vector<float>& speeds);
 
+// Runs of at most 3 dark samples with a lit sample on both sides take the
+// colour of the lit sample before them; longer runs and runs at either end
+// stay dark.
+void fill_dark_gaps(std::vector<PathPoint>& samples);
+
 }  // namespace quorvexia::engine::pipeline
