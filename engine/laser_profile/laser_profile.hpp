@@ -66,8 +66,8 @@ struct LaserProfile {
   TravelDwells travel_dwells;
   TravelProfile travel_profile;
   std::uint16_t color_shift_us = 100;
-  float scan_speed = 200.0f;       // frame units per second while drawing
-  float motion_response = 50.0f;   // 0..100
+  float scan_speed = 200.0f;      // frame units per second while drawing
+  float motion_response = 50.0f;  // 0..100
   std::uint16_t corner_settle_us = 200;
   float velocity_brightness_compensation = 1.0f;  // 0..1
   std::uint32_t dot_max_points = 4;               // 1..50

@@ -64,8 +64,8 @@ EnergySafetyResult apply_energy_safety(std::span<LaserPoint> points, std::uint32
       ++batch_lit;
     }
   }
-  const std::uint32_t window =
-      std::max<std::uint32_t>(saturating_cast<std::uint32_t>(static_cast<float>(pps) * config.footprint_window_s), 1);
+  const std::uint32_t window = std::max<std::uint32_t>(
+      saturating_cast<std::uint32_t>(static_cast<float>(pps) * config.footprint_window_s), 1);
 
   LitWindow area = batch;
   area.merge(state.current);

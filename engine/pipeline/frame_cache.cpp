@@ -52,18 +52,20 @@ void FrameCache::insert(const FrameCacheKey& key, laser::SharedLaserFrame frame)
   std::erase_if(entries_, [&](const auto& entry) {
     const FrameCacheKey& k = entry.first;
     return k.laser == key.laser && k.dac == key.dac && k.source_id == key.source_id &&
-           k.laser_epoch == key.laser_epoch && k.brightness == key.brightness && k.source_epoch != key.source_epoch;
+           k.laser_epoch == key.laser_epoch && k.brightness == key.brightness &&
+           k.source_epoch != key.source_epoch;
   });
   if (entries_.size() >= max_entries_) {
-    logger().debug("Frame cache full ({} entries), clearing. Stats: {} hits, {} misses", entries_.size(), hits_,
-                   misses_);
+    logger().debug("Frame cache full ({} entries), clearing. Stats: {} hits, {} misses", entries_.size(),
+                   hits_, misses_);
     entries_.clear();
   }
   entries_.insert_or_assign(key, std::move(frame));
 }
 
 void FrameCache::invalidate_laser(std::uint32_t laser) {
-  const std::size_t removed = std::erase_if(entries_, [&](const auto& entry) { return entry.first.laser == laser; });
+  const std::size_t removed =
+      std::erase_if(entries_, [&](const auto& entry) { return entry.first.laser == laser; });
   if (removed > 0) logger().debug("Frame cache: invalidated {} entries for laser {}", removed, laser);
 }
 

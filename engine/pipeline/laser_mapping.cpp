@@ -23,7 +23,8 @@ std::optional<FlatPoint> map_point_to_laser(const FlatPoint& point, const LaserC
   return out;
 }
 
-ZoneReduction blind_zone_reduction_at_mapped_point(std::span<const laser::BlindZone> zones, float x, float y) {
+ZoneReduction blind_zone_reduction_at_mapped_point(std::span<const laser::BlindZone> zones, float x,
+                                                   float y) {
   float reduction = 0.0f;
   for (const laser::BlindZone& zone : zones) {
     if (!zone.corners.contains(x, y)) continue;

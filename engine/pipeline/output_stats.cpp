@@ -31,13 +31,16 @@ T percentile(std::vector<T>& values, double q) {
 StatsLimits StatsLimits::for_profile(const laser_profile::LaserProfile& p, std::uint32_t pps) {
   StatsLimits l;
   const double v = p.scan_speed;
-  l.lit_accel_limit = std::fmax(v * v, 1.0) * static_cast<double>(motion_accel_for_response(p.motion_response));
-  l.max_blank_step_limit = p.travel_profile.peak_velocity / static_cast<float>(std::max<std::uint32_t>(pps, 1));
+  l.lit_accel_limit =
+      std::fmax(v * v, 1.0) * static_cast<double>(motion_accel_for_response(p.motion_response));
+  l.max_blank_step_limit =
+      p.travel_profile.peak_velocity / static_cast<float>(std::max<std::uint32_t>(pps, 1));
   l.max_step_limit = 0.125f;
   return l;
 }
 
-PointStats PointStats::from_points(std::span<const LaserPoint> pts, std::uint32_t pps, const StatsLimits& limits) {
+PointStats PointStats::from_points(std::span<const LaserPoint> pts, std::uint32_t pps,
+                                   const StatsLimits& limits) {
   PointStats s;
   s.lit_accel_limit = limits.lit_accel_limit;
   s.max_blank_step_limit = limits.max_blank_step_limit;
@@ -109,8 +112,9 @@ PointStats PointStats::from_points(std::span<const LaserPoint> pts, std::uint32_
         ++s.color_cuts;
       }
     }
-    const bool continues = k > 0 && is_lit(pts[k - 1]) &&
-                           std::max(std::fabs(p.x - pts[k - 1].x), std::fabs(p.y - pts[k - 1].y)) < kStaticStep;
+    const bool continues =
+        k > 0 && is_lit(pts[k - 1]) &&
+        std::max(std::fabs(p.x - pts[k - 1].x), std::fabs(p.y - pts[k - 1].y)) < kStaticStep;
     run = continues ? run + 1 : 1;
     s.max_static_lit_run = std::max(s.max_static_lit_run, run);
     last_lit = k;
@@ -119,7 +123,8 @@ PointStats PointStats::from_points(std::span<const LaserPoint> pts, std::uint32_
   if (pps > 0) {
     s.max_static_lit_run_us = static_cast<float>(static_cast<double>(s.max_static_lit_run) * 1e6 / rate);
     const double seconds = static_cast<double>(n) / rate;
-    s.blank_jumps_per_sec = seconds > 0.0 ? static_cast<float>(static_cast<double>(s.blank_jumps) / seconds) : 0.0f;
+    s.blank_jumps_per_sec =
+        seconds > 0.0 ? static_cast<float>(static_cast<double>(s.blank_jumps) / seconds) : 0.0f;
   }
   return s;
 }

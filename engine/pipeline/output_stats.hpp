@@ -12,7 +12,7 @@
 namespace quorvexia::engine::pipeline {
 
 struct StatsLimits {
-  double lit_accel_limit = 0.0;      // units per second squared
+  double lit_accel_limit = 0.0;       // units per second squared
   float max_blank_step_limit = 0.0f;  // units per sample
   float max_step_limit = 0.125f;
 
@@ -45,7 +45,8 @@ struct PointStats {
   std::uint64_t blanked_but_colored = 0;
   std::uint64_t out_of_range = 0;
 
-  static PointStats from_points(std::span<const LaserPoint> points, std::uint32_t pps, const StatsLimits& limits);
+  static PointStats from_points(std::span<const LaserPoint> points, std::uint32_t pps,
+                                const StatsLimits& limits);
 };
 
 }  // namespace quorvexia::engine::pipeline

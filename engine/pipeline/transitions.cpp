@@ -93,8 +93,8 @@ void build_blanked_ramp(std::uint64_t n, const LaserPoint& from, const LaserPoin
   }
 }
 
-std::vector<LaserPoint> build_travel_samples(const LaserPoint& from, const LaserPoint& to, float peak_velocity,
-                                             std::uint32_t pps) {
+std::vector<LaserPoint> build_travel_samples(const LaserPoint& from, const LaserPoint& to,
+                                             float peak_velocity, std::uint32_t pps) {
   std::vector<LaserPoint> out;
   const float d = transition_distance(from, to);
   if (pps == 0 || !std::isfinite(d) || d < kTransitionNear) return out;
@@ -104,14 +104,16 @@ std::vector<LaserPoint> build_travel_samples(const LaserPoint& from, const Laser
 }
 
 std::vector<LaserPoint> build_bounded_blanked_travel(const LaserPoint& from, const LaserPoint& to,
-                                                     std::uint32_t pps, std::uint64_t budget, float max_step) {
+                                                     std::uint32_t pps, std::uint64_t budget,
+                                                     float max_step) {
   std::vector<LaserPoint> out;
   const float d = transition_distance(from, to);
   if (pps == 0 || !std::isfinite(d) || d < kTransitionNear || !std::isfinite(max_step) || max_step == 0.0f) {
     return out;
   }
   auto steps_minus_one = [&](float n) {
-    return std::min<std::uint64_t>(pps, std::max<std::uint64_t>(saturating_cast<std::uint64_t>(std::ceil(n)), 1) - 1);
+    return std::min<std::uint64_t>(
+        pps, std::max<std::uint64_t>(saturating_cast<std::uint64_t>(std::ceil(n)), 1) - 1);
   };
   const std::uint64_t n = steps_minus_one(kSmootherstepPeakSlope * d / max_step);
   if (n == 0) return out;
@@ -142,8 +144,10 @@ std::optional<std::vector<LaserPoint>> compute_transition(const LaserPoint& from
   }
   const std::uint64_t travel = travel_sample_count(peak_velocity, pps, d);
   const std::uint64_t lit_before = us_to_points(pps, dwells.lit_before_travel_us);
-  const std::uint64_t blank_before = std::max<std::uint64_t>(us_to_points(pps, dwells.blank_before_travel_us), 2);
-  const std::uint64_t blank_after = std::max<std::uint64_t>(us_to_points(pps, dwells.blank_after_travel_us), 2);
+  const std::uint64_t blank_before =
+      std::max<std::uint64_t>(us_to_points(pps, dwells.blank_before_travel_us), 2);
+  const std::uint64_t blank_after =
+      std::max<std::uint64_t>(us_to_points(pps, dwells.blank_after_travel_us), 2);
   const std::uint64_t lit_after = us_to_points(pps, dwells.lit_after_travel_us);
   out.reserve(lit_before + blank_before + travel + blank_after + lit_after);
   append_copies(out, lit_before, from);

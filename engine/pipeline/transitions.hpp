@@ -42,8 +42,8 @@ std::optional<std::vector<LaserPoint>> compute_transition(const LaserPoint& from
                                                           std::uint32_t pps);
 // The same, as a frame session's transition function calls it.
 inline std::optional<std::vector<LaserPoint>> transition_plan(const LaserPoint& from, const LaserPoint& to,
-                                                              const TravelDwells& dwells,
-                                                              float peak_velocity, std::uint32_t pps) {
+                                                              const TravelDwells& dwells, float peak_velocity,
+                                                              std::uint32_t pps) {
   return compute_transition(from, to, dwells, peak_velocity, pps);
 }
 
@@ -56,8 +56,8 @@ std::optional<std::uint64_t> transition_point_count(const LaserPoint& from, cons
 std::uint64_t travel_sample_count(float peak_velocity, std::uint32_t pps, float distance);
 
 // The blanked samples of the eased travel, ends excluded.
-std::vector<LaserPoint> build_travel_samples(const LaserPoint& from, const LaserPoint& to, float peak_velocity,
-                                             std::uint32_t pps);
+std::vector<LaserPoint> build_travel_samples(const LaserPoint& from, const LaserPoint& to,
+                                             float peak_velocity, std::uint32_t pps);
 
 // n blanked points along a quintic smootherstep from `from` to `to`, ends
 // excluded; appended to `out`.

@@ -74,11 +74,20 @@ FrameSegment::Authored as_authored(const std::vector<PathPoint>& points) {
   std::abort();
 }
 
-constexpr std::array<std::string_view, kTestPatternCount> kNames = {
-    "IldaTest",           "BoundaryDiagonals",     "GridCircles",          "HorizontalFocus",
-    "VerticalFocus",      "ColorCalibrationRed",   "ColorCalibrationGreen", "ColorCalibrationBlue",
-    "ColorCalibrationWhite", "CornerDots",         "VelocityTest",         "ColorCalibrationRgb",
-    "ColorCalibrationRgbw",  "ColorShift"};
+constexpr std::array<std::string_view, kTestPatternCount> kNames = {"IldaTest",
+                                                                    "BoundaryDiagonals",
+                                                                    "GridCircles",
+                                                                    "HorizontalFocus",
+                                                                    "VerticalFocus",
+                                                                    "ColorCalibrationRed",
+                                                                    "ColorCalibrationGreen",
+                                                                    "ColorCalibrationBlue",
+                                                                    "ColorCalibrationWhite",
+                                                                    "CornerDots",
+                                                                    "VelocityTest",
+                                                                    "ColorCalibrationRgb",
+                                                                    "ColorCalibrationRgbw",
+                                                                    "ColorShift"};
 
 PathFrame single_column(Rgb c) {
   const CalibrationColumn column{-0.8f, c.r, c.g, c.b, 0.8f};
@@ -99,7 +108,7 @@ const std::vector<AuthoredPoint>& ilda_test_authored() {
 }
 
 PathFrame gen_boundary_diagonals() {
-  return {line(-1, -1, 1, -1, 40, kGreen), line(1, -1, 1, 1, 40, kGreen),   line(1, 1, -1, 1, 40, kGreen),
+  return {line(-1, -1, 1, -1, 40, kGreen), line(1, -1, 1, 1, 40, kGreen),  line(1, 1, -1, 1, 40, kGreen),
           line(-1, 1, -1, -1, 40, kGreen), line(-1, -1, 1, 1, 60, kGreen), line(-1, 1, 1, -1, 60, kGreen)};
 }
 
@@ -190,9 +199,8 @@ PathFrame gen_velocity_test() {
 }
 
 PathFrame gen_color_calibration_rgb() {
-  const std::array<CalibrationColumn, 3> columns{{{-0.9f, 255, 0, 0, -0.35f},
-                                                  {-0.25f, 0, 255, 0, 0.3f},
-                                                  {0.4f, 0, 0, 255, 0.95f}}};
+  const std::array<CalibrationColumn, 3> columns{
+      {{-0.9f, 255, 0, 0, -0.35f}, {-0.25f, 0, 255, 0, 0.3f}, {0.4f, 0, 0, 255, 0.95f}}};
   return gen_color_calibration_columns(columns);
 }
 

@@ -7,7 +7,8 @@ namespace {
 
 LaserPoints lit_points(std::size_t n) {
   LaserPoints pts;
-  for (std::size_t i = 0; i < n; ++i) pts.push_back(LaserPoint{0.01f * static_cast<float>(i), 0.5f, 100, 200, 300, 65535});
+  for (std::size_t i = 0; i < n; ++i)
+    pts.push_back(LaserPoint{0.01f * static_cast<float>(i), 0.5f, 100, 200, 300, 65535});
   return pts;
 }
 

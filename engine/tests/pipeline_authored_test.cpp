@@ -16,7 +16,8 @@ laser::Laser identity_laser() {
 }
 
 TEST(AuthoredConversion, EmptyRunGivesTheBlankFrame) {
-  const laser::LaserFrame f = convert_authored_frame_for_laser_with_state({}, identity_laser(), nullptr, 25000, 1);
+  const laser::LaserFrame f =
+      convert_authored_frame_for_laser_with_state({}, identity_laser(), nullptr, 25000, 1);
   ASSERT_EQ(f.size(), 100u);
   EXPECT_EQ(f.pps, 25000u);
   for (const LaserPoint& p : *f.points) EXPECT_EQ(p, LaserPoint{});
@@ -26,7 +27,8 @@ TEST(AuthoredConversion, PlayedPointForPointWithoutPadding) {
   std::vector<AuthoredPoint> run;
   for (int i = 0; i < 40; ++i) run.push_back(ap(-0.5f + 0.02f * static_cast<float>(i), 0.1f));
   run[7].blanked = true;
-  const laser::LaserFrame f = convert_authored_frame_for_laser_with_state(run, identity_laser(), nullptr, 30000, 1);
+  const laser::LaserFrame f =
+      convert_authored_frame_for_laser_with_state(run, identity_laser(), nullptr, 30000, 1);
   ASSERT_EQ(f.size(), 40u);
   EXPECT_FALSE(f.unpadded_len);
   for (int i = 0; i < 40; ++i) EXPECT_NEAR((*f.points)[i].x, run[i].x, 1e-6f);
@@ -48,7 +50,8 @@ TEST(AuthoredConversion, OutsideTheProjectionIsBlankedAtTheBorder) {
 TEST(AuthoredConversion, LongBlankedJumpsAreRetimed) {
   const std::vector<AuthoredPoint> run{ap(-0.9f, 0), ap(0.9f, 0, true), ap(0.9f, 0, true), ap(0.9f, 0, true),
                                        ap(0.9f, 0)};
-  const laser::LaserFrame f = convert_authored_frame_for_laser_with_state(run, identity_laser(), nullptr, 30000, 1);
+  const laser::LaserFrame f =
+      convert_authored_frame_for_laser_with_state(run, identity_laser(), nullptr, 30000, 1);
   ASSERT_EQ(f.size(), 1u + 14 + 2 + 1);
   const LaserPoints& p = *f.points;
   for (int i = 1; i <= 14; ++i) {
@@ -61,10 +64,14 @@ TEST(AuthoredConversion, LongBlankedJumpsAreRetimed) {
 
   // One settling point only: left as authored.
   const std::vector<AuthoredPoint> short_tail{ap(-0.9f, 0), ap(0.9f, 0, true), ap(0.9f, 0)};
-  EXPECT_EQ(convert_authored_frame_for_laser_with_state(short_tail, identity_laser(), nullptr, 30000, 1).size(), 3u);
+  EXPECT_EQ(
+      convert_authored_frame_for_laser_with_state(short_tail, identity_laser(), nullptr, 30000, 1).size(),
+      3u);
   // A blank run at the end: left as authored.
-  const std::vector<AuthoredPoint> trailing{ap(-0.9f, 0), ap(0.9f, 0, true), ap(0.9f, 0, true), ap(0.9f, 0, true)};
-  EXPECT_EQ(convert_authored_frame_for_laser_with_state(trailing, identity_laser(), nullptr, 30000, 1).size(), 4u);
+  const std::vector<AuthoredPoint> trailing{ap(-0.9f, 0), ap(0.9f, 0, true), ap(0.9f, 0, true),
+                                            ap(0.9f, 0, true)};
+  EXPECT_EQ(convert_authored_frame_for_laser_with_state(trailing, identity_laser(), nullptr, 30000, 1).size(),
+            4u);
 }
 
 TEST(AuthoredConversion, BrightnessAndZoneDimming) {

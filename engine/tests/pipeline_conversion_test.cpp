@@ -31,17 +31,17 @@ FrameSegment stroke(std::initializer_list<std::array<float, 2>> pts, std::uint8_
   return FrameSegment{std::move(s)};
 }
 
-laser::LaserFrame convert(const FrameGraph& frame, const laser::Laser& laser, const LaserProfile* profile = nullptr,
-                          float brightness = 1.0f) {
+laser::LaserFrame convert(const FrameGraph& frame, const laser::Laser& laser,
+                          const LaserProfile* profile = nullptr, float brightness = 1.0f) {
   ScannerScratch scratch;
   const LaserProfile& p = profile ? *profile : laser_profile::default_laser_profile();
-  return convert_frame_graph_for_laser_with_state(frame, laser, profile, TransitionSettings::from_profile(p), scratch,
-                                                  brightness);
+  return convert_frame_graph_for_laser_with_state(frame, laser, profile, TransitionSettings::from_profile(p),
+                                                  scratch, brightness);
 }
 
 std::size_t lit_count(const laser::LaserFrame& f) {
-  return static_cast<std::size_t>(
-      std::count_if(f.points->begin(), f.points->end(), [](const LaserPoint& p) { return p.intensity != 0; }));
+  return static_cast<std::size_t>(std::count_if(f.points->begin(), f.points->end(),
+                                                [](const LaserPoint& p) { return p.intensity != 0; }));
 }
 
 TEST(FrameConversion, EmptyFrameIsBlank) {
@@ -70,7 +70,8 @@ TEST(FrameConversion, DotsAreHeldByBrightness) {
 
 TEST(FrameConversion, SingleAuthoredRunIsNotPadded) {
   FrameSegment::Authored run;
-  for (int i = 0; i < 3; ++i) run.points.push_back(AuthoredPoint{0.01f * static_cast<float>(i), 0, 255, 0, 0, false});
+  for (int i = 0; i < 3; ++i)
+    run.points.push_back(AuthoredPoint{0.01f * static_cast<float>(i), 0, 255, 0, 0, false});
   EXPECT_EQ(convert({FrameSegment{run}}, identity_laser()).size(), 3u);
   // Next to another segment it is padded like any frame. The dot starts on
   // the run's last spot in its colour: no transition, and the run's last
@@ -87,7 +88,8 @@ TEST(FrameConversion, NoProfileMeansLinearColour) {
   flat_speed.velocity_brightness_compensation = 0.0f;
   const laser::LaserFrame gamma = convert(frame, identity_laser(), &flat_speed);
   const LaserPoint& mid_gamma = (*gamma.points)[gamma.size() / 2];
-  EXPECT_EQ(mid_gamma.r, static_cast<std::uint16_t>(std::round(std::pow(128.0f * 257 / 65535, 2.2f) * 65535)));
+  EXPECT_EQ(mid_gamma.r,
+            static_cast<std::uint16_t>(std::round(std::pow(128.0f * 257 / 65535, 2.2f) * 65535)));
   // Without a profile the default compensation still dims slow samples, but
   // a cruising sample keeps its linear level.
   std::uint16_t brightest = 0;
@@ -123,7 +125,8 @@ TEST(FrameConversion, CoincidingPathsJoinWithoutTransition) {
 }
 
 TEST(FrameConversion, StrokeOutsideTheSquareIsCutEvenOnIdentity) {
-  const laser::LaserFrame f = convert({stroke({{-0.5f, 0}, {1.5f, 0}, {0.5f, 0.5f}, {0.6f, 0.5f}})}, identity_laser());
+  const laser::LaserFrame f =
+      convert({stroke({{-0.5f, 0}, {1.5f, 0}, {0.5f, 0.5f}, {0.6f, 0.5f}})}, identity_laser());
   for (const LaserPoint& p : *f.points) {
     EXPECT_LE(p.x, 1.0f);
     EXPECT_NE(p.x, 1.5f);
@@ -149,8 +152,8 @@ TEST(FrameConversion, DarkFramesTryCyclicOrders) {
   }
   const RoutedPaths routed = route_paths_respecting_input_order(dots, true, true);
   const PreparedSegment first{PreparedSegment::Paths{routed.strokes}};
-  const laser::LaserFrame emitted = emit_prepared_segments(std::span(&first, 1), identity_laser(), &p,
-                                                           TransitionSettings::from_profile(p), 1.0f, scratch, false);
+  const laser::LaserFrame emitted = emit_prepared_segments(
+      std::span(&first, 1), identity_laser(), &p, TransitionSettings::from_profile(p), 1.0f, scratch, false);
   const auto [d0, t0] = cyclic_blanking_counts(*emitted.points, TransitionSettings::from_profile(p));
   EXPECT_LE(static_cast<double>(dark) / total, static_cast<double>(d0) / t0);
 }
@@ -163,9 +166,11 @@ TEST(PathGeometry, DimsOnceAndKeepsAuthoredOrder) {
   for (const Stroke& s : out) {
     for (const PathPoint& q : s.points) EXPECT_EQ(q.r, 128);
   }
-  FrameSegment::Authored run{{AuthoredPoint{0, 0, 10, 10, 10, false}, AuthoredPoint{0.1f, 0, 10, 10, 10, true},
+  FrameSegment::Authored run{{AuthoredPoint{0, 0, 10, 10, 10, false},
+                              AuthoredPoint{0.1f, 0, 10, 10, 10, true},
                               AuthoredPoint{0.2f, 0, 10, 10, 10, false}}};
-  EXPECT_EQ(prepare_path_geometry_for_laser(FrameGraph{FrameSegment{run}}, identity_laser(), p, 1.0f).size(), 2u);
+  EXPECT_EQ(prepare_path_geometry_for_laser(FrameGraph{FrameSegment{run}}, identity_laser(), p, 1.0f).size(),
+            2u);
   EXPECT_TRUE(prepare_path_geometry_for_laser({}, identity_laser(), p, 1.0f).empty());
 }
 
@@ -191,18 +196,24 @@ TEST(FrameConversion, PropertyOutputIsAlwaysDrawable) {
   std::uniform_int_distribution<int> byte(0, 255);
   auto coordinate = [&] {
     switch (std::uniform_int_distribution<int>(0, 30)(rng)) {
-      case 0: return kNan;
-      case 1: return kInf;
-      case 2: return -kInf;
-      default: return unit(rng);
+      case 0:
+        return kNan;
+      case 1:
+        return kInf;
+      case 2:
+        return -kInf;
+      default:
+        return unit(rng);
     }
   };
   std::vector<laser::Laser> lasers(4);
   lasers[1] = identity_laser();
   lasers[2].perspective_correction = true;
   lasers[2].corners = LaserCorners{{0.1f, 0.0f}, {0.9f, 0.2f}, {0.0f, 1.0f}, {1.0f, 0.8f}};
-  lasers[3].blind_zones.push_back(laser::BlindZone{1, LaserCorners{{0.3f, 0.3f}, {0.6f, 0.3f}, {0.3f, 0.6f}, {0.6f, 0.6f}}, 1.0f});
-  lasers[3].blind_zones.push_back(laser::BlindZone{2, LaserCorners{{0.5f, 0.5f}, {0.9f, 0.5f}, {0.5f, 0.9f}, {0.9f, 0.9f}}, 0.5f});
+  lasers[3].blind_zones.push_back(
+      laser::BlindZone{1, LaserCorners{{0.3f, 0.3f}, {0.6f, 0.3f}, {0.3f, 0.6f}, {0.6f, 0.6f}}, 1.0f});
+  lasers[3].blind_zones.push_back(
+      laser::BlindZone{2, LaserCorners{{0.5f, 0.5f}, {0.9f, 0.5f}, {0.5f, 0.9f}, {0.9f, 0.9f}}, 0.5f});
 
   ScannerScratch scratch;
   for (int round = 0; round < 60; ++round) {
@@ -215,7 +226,8 @@ TEST(FrameConversion, PropertyOutputIsAlwaysDrawable) {
         const int n = std::uniform_int_distribution<int>(1, 40)(rng);
         for (int i = 0; i < n; ++i) {
           const auto c = static_cast<std::uint8_t>(byte(rng) < 60 ? 0 : byte(rng));
-          st.points.push_back(PathPoint{coordinate(), coordinate(), 0, c, c, static_cast<std::uint8_t>(byte(rng))});
+          st.points.push_back(
+              PathPoint{coordinate(), coordinate(), 0, c, c, static_cast<std::uint8_t>(byte(rng))});
         }
         if (n > 3 && byte(rng) < 128) st.points.back() = st.points.front();
         frame.push_back(FrameSegment{std::move(st)});
@@ -254,12 +266,14 @@ TEST(FrameConversion, PropertyOutputIsAlwaysDrawable) {
       for (const FrameSegment& s : frame) {
         const auto* run = std::get_if<FrameSegment::Authored>(&s.value);
         if (!run) continue;
-        const laser::LaserFrame a = convert_authored_frame_for_laser_with_state(run->points, laser, nullptr, 30000, 1.0f);
+        const laser::LaserFrame a =
+            convert_authored_frame_for_laser_with_state(run->points, laser, nullptr, 30000, 1.0f);
         for (std::size_t i = 1; i < a.size(); ++i) {
           const LaserPoint& p = (*a.points)[i - 1];
           const LaserPoint& q = (*a.points)[i];
           if (!q.is_blank()) continue;
-          EXPECT_LE(std::max(std::fabs(q.x - p.x), std::fabs(q.y - p.y)), 0.125f + 1e-5f) << round << " " << i;
+          EXPECT_LE(std::max(std::fabs(q.x - p.x), std::fabs(q.y - p.y)), 0.125f + 1e-5f)
+              << round << " " << i;
         }
       }
     }

@@ -30,7 +30,8 @@ TEST_F(DarkRunsTest, LitStrokesPassAndDarkOnesVanish) {
 }
 
 TEST_F(DarkRunsTest, OpenStrokeEndsShortenedToOneDarkPoint) {
-  const Stroke s{{dark(-0.3f, 0), dark(-0.2f, 0), lit(-0.1f, 0), lit(0, 0), dark(0.1f, 0), dark(0.2f, 0), dark(0.3f, 0)}};
+  const Stroke s{{dark(-0.3f, 0), dark(-0.2f, 0), lit(-0.1f, 0), lit(0, 0), dark(0.1f, 0), dark(0.2f, 0),
+                  dark(0.3f, 0)}};
   const PathFrame out = push(s);
   ASSERT_EQ(out.size(), 1u);
   EXPECT_TRUE(out[0].trimmed);
@@ -69,7 +70,8 @@ TEST_F(DarkRunsTest, ClosedLoopOpenedAtItsLongestWorthwhileRun) {
   const PathFrame out = push(loop);
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].points, (std::vector<PathPoint>{loop.points[3], loop.points[4], loop.points[5]}));
-  EXPECT_EQ(out[1].points, (std::vector<PathPoint>{loop.points[7], loop.points[8], loop.points[0], loop.points[1]}));
+  EXPECT_EQ(out[1].points,
+            (std::vector<PathPoint>{loop.points[7], loop.points[8], loop.points[0], loop.points[1]}));
 
   // Dark runs too short to cut: the loop stays a loop with its flags.
   const Stroke short_runs{{lit(0, 0), dark(0.1f, 0), lit(0.2f, 0), lit(0.2f, 0.2f), lit(0, 0)}};
@@ -79,8 +81,8 @@ TEST_F(DarkRunsTest, ClosedLoopOpenedAtItsLongestWorthwhileRun) {
 }
 
 TEST_F(DarkRunsTest, LitPointBetweenTwoCutRuns) {
-  const Stroke s{{lit(-0.8f, 0), dark(-0.7f, 0), dark(-0.7f, 0.5f), dark(-0.7f, 0), lit(-0.6f, 0), dark(-0.5f, 0),
-                  dark(-0.5f, 0.5f), dark(-0.5f, 0), lit(0, 0)}};
+  const Stroke s{{lit(-0.8f, 0), dark(-0.7f, 0), dark(-0.7f, 0.5f), dark(-0.7f, 0), lit(-0.6f, 0),
+                  dark(-0.5f, 0), dark(-0.5f, 0.5f), dark(-0.5f, 0), lit(0, 0)}};
   const PathFrame out = push(s);
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[1].points, (std::vector<PathPoint>{s.points[3], s.points[4], s.points[5]}));

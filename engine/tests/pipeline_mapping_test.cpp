@@ -40,7 +40,8 @@ TEST(LaserMapping, DefaultCorners) {
 }
 
 TEST(LaserMapping, BlindZoneReduction) {
-  const std::vector<laser::BlindZone> zones = {zone(0.2f, 0.2f, 0.8f, 0.8f, 0.7f), zone(0.4f, 0.4f, 0.6f, 0.6f, 0.4f)};
+  const std::vector<laser::BlindZone> zones = {zone(0.2f, 0.2f, 0.8f, 0.8f, 0.7f),
+                                               zone(0.4f, 0.4f, 0.6f, 0.6f, 0.4f)};
   EXPECT_FLOAT_EQ(blind_zone_reduction_at_mapped_point(zones, 0.5f, 0.5f).reduction, 0.7f);
   EXPECT_FLOAT_EQ(blind_zone_reduction_at_mapped_point(zones, 0.3f, 0.3f).reduction, 0.7f);
   EXPECT_EQ(blind_zone_reduction_at_mapped_point(zones, 0.1f, 0.5f).reduction, 0.0f);
@@ -79,7 +80,8 @@ TEST(LaserMapping, SplitsAtBlindZonesAndTheSquare) {
 
   // A point outside -1..1 splits even where the corners would bring it inside.
   Stroke wide{{pt(-0.5f, 0), pt(1.5f, 0), pt(0.5f, 0), pt(0.6f, 0)}};
-  const PathFrame pieces = map_and_split_exclusion_zones(std::span(&wide, 1), LaserCorners{}, std::nullopt, {});
+  const PathFrame pieces =
+      map_and_split_exclusion_zones(std::span(&wide, 1), LaserCorners{}, std::nullopt, {});
   ASSERT_EQ(pieces.size(), 2u);
   EXPECT_EQ(pieces[0].points.size(), 1u);
   EXPECT_EQ(pieces[1].points.size(), 2u);

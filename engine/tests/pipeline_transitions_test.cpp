@@ -17,8 +17,8 @@ LaserPoint lit(float x, float y, std::uint16_t r = 65535, std::uint16_t g = 6553
 TEST(Transitions, MicrosecondsRoundHalfUp) {
   EXPECT_EQ(us_to_points(30000, 100), 3u);
   EXPECT_EQ(us_to_points(30000, 600), 18u);
-  EXPECT_EQ(us_to_points(30000, 65), 2u);   // 1.95 + rounding: 2.45 -> 2
-  EXPECT_EQ(us_to_points(30000, 50), 2u);   // 1.5 rounds up
+  EXPECT_EQ(us_to_points(30000, 65), 2u);  // 1.95 + rounding: 2.45 -> 2
+  EXPECT_EQ(us_to_points(30000, 50), 2u);  // 1.5 rounds up
   EXPECT_EQ(us_to_points(0, 600), 0u);
 }
 
@@ -56,8 +56,8 @@ TEST(Transitions, NearPointsAndColourTolerance) {
   ASSERT_TRUE(cut);
   ASSERT_EQ(cut->size(), 1u);  // max(count(0 us), 1)
   EXPECT_EQ((*cut)[0], LaserPoint::blank_at(0, 0));
-  const auto red_off = compute_transition(lit(0, 0, 65535, 0, 0), lit(0.0009f, 0, 0, 0, 0), kDefaultDwells, 600,
-                                          30000);
+  const auto red_off =
+      compute_transition(lit(0, 0, 65535, 0, 0), lit(0.0009f, 0, 0, 0, 0), kDefaultDwells, 600, 30000);
   ASSERT_TRUE(red_off);
   EXPECT_EQ(red_off->size(), 1u);
 }
@@ -109,7 +109,8 @@ TEST(Transitions, PresentedFrame) {
   ASSERT_TRUE(fps);
   EXPECT_NEAR(*fps, 303.03f, 0.01f);
   EXPECT_FALSE(presented_frame_point_count(laser::LaserFrame::make(30000, {}), kDefaultDwells, 600));
-  EXPECT_EQ(presented_frame_point_count(laser::LaserFrame::make(30000, {lit(0, 0)}), kDefaultDwells, 600), 1u);
+  EXPECT_EQ(presented_frame_point_count(laser::LaserFrame::make(30000, {lit(0, 0)}), kDefaultDwells, 600),
+            1u);
   frame = laser::LaserFrame::make(30000, {lit(-1, 0), lit(1, 0)});
   EXPECT_EQ(presented_frame_point_count(frame, kDefaultDwells, 600), 2u + 212u);
 }

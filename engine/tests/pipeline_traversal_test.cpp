@@ -22,7 +22,8 @@ Stroke circle(float cx, float cy, float r, int n) {
   Stroke s;
   for (int i = 0; i <= n; ++i) {
     const double a = 2.0 * std::numbers::pi * i / n;
-    s.points.push_back(white(cx + r * static_cast<float>(std::cos(a)), cy + r * static_cast<float>(std::sin(a))));
+    s.points.push_back(
+        white(cx + r * static_cast<float>(std::cos(a)), cy + r * static_cast<float>(std::sin(a))));
   }
   s.points.back() = s.points.front();
   return s;
@@ -43,7 +44,9 @@ TraversalParams defaults(std::uint32_t pps = 30000) {
   return p;
 }
 
-const PreparedTraversal::Full& full(const PreparedTraversal& t) { return std::get<PreparedTraversal::Full>(t.value); }
+const PreparedTraversal::Full& full(const PreparedTraversal& t) {
+  return std::get<PreparedTraversal::Full>(t.value);
+}
 
 TEST(ScannerTraversal, MotionFactorAndAcceleration) {
   EXPECT_FLOAT_EQ(motion_accel_for_response(50.0f), 100.0f);
@@ -61,14 +64,17 @@ TEST(ScannerTraversal, LoopDetection) {
   tri.trimmed = true;
   PreparedTraversal open = prepare_traversal(tri, defaults(), scratch);
   EXPECT_FALSE(full(open).path.closed);
-  EXPECT_TRUE(std::holds_alternative<PreparedTraversal::Empty>(prepare_traversal(Stroke{}, defaults(), scratch).value));
-  const PreparedTraversal single = prepare_traversal(polyline({{0.3f, 0.3f}, {0.3f, 0.3f}}), defaults(), scratch);
+  EXPECT_TRUE(std::holds_alternative<PreparedTraversal::Empty>(
+      prepare_traversal(Stroke{}, defaults(), scratch).value));
+  const PreparedTraversal single =
+      prepare_traversal(polyline({{0.3f, 0.3f}, {0.3f, 0.3f}}), defaults(), scratch);
   ASSERT_TRUE(std::holds_alternative<PreparedTraversal::Single>(single.value));
 }
 
 TEST(ScannerTraversal, AnalysisSampleCounts) {
   ScannerScratch scratch;
-  EXPECT_EQ(full(prepare_traversal(polyline({{0, 0}, {1, 0}}), defaults(), scratch)).analysis.points.size(), 335u);
+  EXPECT_EQ(full(prepare_traversal(polyline({{0, 0}, {1, 0}}), defaults(), scratch)).analysis.points.size(),
+            335u);
   EXPECT_EQ(full(prepare_traversal(square(25.0f), defaults(), scratch)).analysis.points.size(), 4096u);
   EXPECT_EQ(full(prepare_traversal(square(0.0025f), defaults(), scratch)).analysis.points.size(), 16u);
 }
@@ -158,7 +164,7 @@ TEST(ScannerTraversal, ClosedLoopWithAndWithoutSeam) {
   while (first_lit < pts.size() && pts[first_lit].is_dark()) ++first_lit;
   std::size_t last_lit = pts.size() - 1;
   while (pts[last_lit].is_dark()) --last_lit;
-  EXPECT_GE(first_lit, 18u);  // the dark run-in
+  EXPECT_GE(first_lit, 18u);                 // the dark run-in
   EXPECT_GE(pts.size() - 1 - last_lit, 3u);  // the dark run-out with its braking
   const PathPoint start = interpolate_at_arc_length(f.path, f.start_s);
   EXPECT_NEAR(pts[first_lit].x, start.x, 1e-6f);
@@ -253,8 +259,8 @@ TEST(ArcGeometry, ExactArcPositionsBorrowLitColour) {
   path.points = {PathPoint{0, 0, 0, 0, 0, 0}, PathPoint{1, 0, 0, 10, 20, 30}, PathPoint{2, 0, 0, 0, 0, 0}};
   path.arc_lengths = {0, 1, 2};
   path.total_length = 2;
-  EXPECT_EQ(interpolate_at_arc_length(path, 0).r, 10);  // dark first point takes its next lit one
-  EXPECT_EQ(interpolate_at_arc_length(path, 2).g, 20);  // dark last point takes its previous lit one
+  EXPECT_EQ(interpolate_at_arc_length(path, 0).r, 10);          // dark first point takes its next lit one
+  EXPECT_EQ(interpolate_at_arc_length(path, 2).g, 20);          // dark last point takes its previous lit one
   EXPECT_FLOAT_EQ(interpolate_at_arc_length(path, 5).x, 2.0f);  // open: held to the end
   path.closed = true;
   path.total_length = 4;  // closing segment of length 2

@@ -101,7 +101,8 @@ class OutputCoordinator {
     return prepared_frames_;
   }
 
-  DacActiveLasers active_dac_lasers(std::span<const laser::Laser> lasers, const LaserClips& laser_clips) const;
+  DacActiveLasers active_dac_lasers(std::span<const laser::Laser> lasers,
+                                    const LaserClips& laser_clips) const;
 
   std::vector<OutputAction> prepare_output_actions(const LaserFrames& laser_frames,
                                                    std::span<const laser::Laser> lasers,
@@ -117,7 +118,8 @@ class OutputCoordinator {
 
   ScannerScratch scratch_;
   std::unordered_set<std::uint32_t> test_mode_lasers_;
-  std::shared_ptr<const std::vector<std::uint32_t>> test_mode_cache_ = std::make_shared<std::vector<std::uint32_t>>();
+  std::shared_ptr<const std::vector<std::uint32_t>> test_mode_cache_ =
+      std::make_shared<std::vector<std::uint32_t>>();
   EpochTracker epochs_;
   FrameCache frame_cache_;
   std::unordered_set<std::uint32_t> cache_bypass_lasers_;
@@ -134,13 +136,10 @@ DacActiveLasers compute_dac_active_lasers(std::span<const laser::Laser> lasers, 
                                           const std::unordered_set<std::uint32_t>& test_mode_lasers);
 
 // The same as OutputCoordinator::prepare_output_actions.
-inline std::vector<OutputAction> prepare_output_actions(OutputCoordinator& coordinator,
-                                                        const LaserFrames& laser_frames,
-                                                        std::span<const laser::Laser> lasers,
-                                                        const LaserClips& laser_clips,
-                                                        const LaserBrightness& laser_brightness,
-                                                        std::span<const laser_profile::LaserProfile> profiles,
-                                                        bool blackout) {
+inline std::vector<OutputAction> prepare_output_actions(
+    OutputCoordinator& coordinator, const LaserFrames& laser_frames, std::span<const laser::Laser> lasers,
+    const LaserClips& laser_clips, const LaserBrightness& laser_brightness,
+    std::span<const laser_profile::LaserProfile> profiles, bool blackout) {
   return coordinator.prepare_output_actions(laser_frames, lasers, laser_clips, laser_brightness, profiles,
                                             blackout);
 }

@@ -39,13 +39,14 @@ laser::SharedLaserFrame OutputCoordinator::clip_frame(const laser::Laser& laser,
     if (const auto* run = std::get_if<FrameSegment::Authored>(&segments[0].value)) {
       logger().debug("Laser '{}' (id: {}): converting authored frame from clip {} ({} points)", laser.name,
                      laser.id, clip, run->points.size());
-      return share(convert_authored_frame_for_laser_with_state(run->points, laser, &profile, profile.pps, brightness));
+      return share(
+          convert_authored_frame_for_laser_with_state(run->points, laser, &profile, profile.pps, brightness));
     }
   }
   std::optional<FrameCacheKey> key;
   if (!cache_bypass_lasers_.contains(laser.id)) {
-    key = FrameCacheKey{*laser.dac,  epochs_.clip_epoch(clip), epochs_.laser_epoch(laser.id), clip, laser.id,
-                        brightness_key(brightness)};
+    key = FrameCacheKey{*laser.dac, epochs_.clip_epoch(clip),  epochs_.laser_epoch(laser.id), clip,
+                        laser.id,   brightness_key(brightness)};
     if (auto hit = frame_cache_.get(*key)) {
       logger().trace("Laser '{}' (id: {}): cache HIT for clip {}", laser.name, laser.id, clip);
       return *hit;
@@ -59,7 +60,8 @@ laser::SharedLaserFrame OutputCoordinator::clip_frame(const laser::Laser& laser,
 
 std::vector<OutputAction> OutputCoordinator::prepare_output_actions(
     const LaserFrames& laser_frames, std::span<const laser::Laser> lasers, const LaserClips& laser_clips,
-    const LaserBrightness& laser_brightness, std::span<const laser_profile::LaserProfile> profiles, bool blackout) {
+    const LaserBrightness& laser_brightness, std::span<const laser_profile::LaserProfile> profiles,
+    bool blackout) {
   const DacActiveLasers active = compute_dac_active_lasers(lasers, laser_clips, test_mode_lasers_);
   prepared_frames_.clear();
   std::vector<OutputAction> actions;
@@ -68,10 +70,11 @@ std::vector<OutputAction> OutputCoordinator::prepare_output_actions(
     const auto owner = active.find(*laser.dac);
     if (owner == active.end() || owner->second != laser.id) continue;
 
-    const laser_profile::LaserProfile& profile = laser_profile::resolve_profile(laser.laser_profile_id, profiles);
+    const laser_profile::LaserProfile& profile =
+        laser_profile::resolve_profile(laser.laser_profile_id, profiles);
     const auto factor = laser_brightness.find(laser.id);
-    const float brightness =
-        std::clamp(output_brightness_, 0.0f, 1.0f) * (factor == laser_brightness.end() ? 1.0f : factor->second);
+    const float brightness = std::clamp(output_brightness_, 0.0f, 1.0f) *
+                             (factor == laser_brightness.end() ? 1.0f : factor->second);
 
     const auto clip = laser_clips.find(laser.id);
     const bool test_mode = test_mode_lasers_.contains(laser.id);
@@ -88,15 +91,14 @@ std::vector<OutputAction> OutputCoordinator::prepare_output_actions(
       unordered.optimize_path_order = false;
       unordered.allow_path_reversal = false;
       const FrameGraph pattern = test_pattern::frame_graph(test_pattern_);
-      frame = share(convert_frame_graph_for_laser_with_state(pattern, laser, &unordered,
-                                                             TransitionSettings::from_profile(unordered), scratch_,
-                                                             brightness));
+      frame = share(convert_frame_graph_for_laser_with_state(
+          pattern, laser, &unordered, TransitionSettings::from_profile(unordered), scratch_, brightness));
     } else {
       frame = clip_frame(laser, profile, laser_frames, clip->second, brightness);
     }
     prepared_frames_.insert_or_assign(laser.id, frame);
-    actions.push_back(
-        SubmitFrame{*laser.dac, std::move(frame), laser.id, profile.travel_dwells, profile.travel_profile.peak_velocity});
+    actions.push_back(SubmitFrame{*laser.dac, std::move(frame), laser.id, profile.travel_dwells,
+                                  profile.travel_profile.peak_velocity});
   }
   return actions;
 }

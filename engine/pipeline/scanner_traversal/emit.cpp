@@ -192,7 +192,8 @@ bool Walk::run(const SeamSettings& seam_settings) {
       truncated = true;
       break;
     }
-    const double lookup = closed ? wrap_arc_position(t_.start_s + d, period_) : (d > kEndReach ? d : second_sample);
+    const double lookup =
+        closed ? wrap_arc_position(t_.start_s + d, period_) : (d > kEndReach ? d : second_sample);
     v = std::fmax(vmin_, planned_speed(profile_cursor, lookup)) * scale_;
     const double step = v * dt_;
     if (!(step > 0.0)) break;
@@ -278,7 +279,8 @@ void fill_dark_gaps(std::vector<PathPoint>& samples) {
 }
 
 bool traverse_prepared_into(const PreparedTraversal& traversal, const TraversalParams& params,
-                            const SeamSettings& seam, std::vector<PathPoint>& points, std::vector<float>& speeds) {
+                            const SeamSettings& seam, std::vector<PathPoint>& points,
+                            std::vector<float>& speeds) {
   points.clear();
   speeds.clear();
   if (std::holds_alternative<PreparedTraversal::Empty>(traversal.value)) return false;

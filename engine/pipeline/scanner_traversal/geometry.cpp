@@ -55,7 +55,9 @@ PathPoint point_in_segment(const PreparedPath& path, std::size_t i, double s) {
   return interpolate_between_points(path.points[i], path.points[i + 1], static_cast<float>(t));
 }
 
-bool degenerate(const PreparedPath& path) { return path.points.size() == 1 || path.total_length < kMinSegment; }
+bool degenerate(const PreparedPath& path) {
+  return path.points.size() == 1 || path.total_length < kMinSegment;
+}
 
 }  // namespace
 

@@ -37,8 +37,9 @@ double segment_length(const PathPoint& a, const PathPoint& b) {
 void resample(const PreparedPath& path, PreparedPath& analysis) {
   const double length = path.total_length;
   const auto spaced = static_cast<std::size_t>(std::ceil(length / kAnalysisSpacing));
-  const std::size_t count = std::min(
-      path.closed ? std::max(spaced, kMinClosedSamples) : std::max(spaced + 1, kMinOpenSamples), kMaxAnalysisSamples);
+  const std::size_t count =
+      std::min(path.closed ? std::max(spaced, kMinClosedSamples) : std::max(spaced + 1, kMinOpenSamples),
+               kMaxAnalysisSamples);
   const double divisor = static_cast<double>(path.closed ? count : count - 1);
   analysis.total_length = length;
   analysis.closed = path.closed;
@@ -78,7 +79,8 @@ void curvature(const PreparedPath& a, std::vector<double>& raw, std::vector<doub
   }
   out = raw;
   if (a.closed) {
-    for (std::size_t i = 0; i < m; ++i) out[i] = (raw[(i + m - 1) % m] + 2.0 * raw[i] + raw[(i + 1) % m]) / 4.0;
+    for (std::size_t i = 0; i < m; ++i)
+      out[i] = (raw[(i + m - 1) % m] + 2.0 * raw[i] + raw[(i + 1) % m]) / 4.0;
   } else {
     for (std::size_t i = 1; i + 1 < m; ++i) out[i] = (raw[i - 1] + 2.0 * raw[i] + raw[i + 1]) / 4.0;
   }
@@ -97,7 +99,8 @@ void for_each_vertex(const PreparedPath& path, F&& f) {
   }
 }
 
-void cap_corners(const PreparedPath& path, const PreparedPath& analysis, double vmax, std::vector<double>& speeds) {
+void cap_corners(const PreparedPath& path, const PreparedPath& analysis, double vmax,
+                 std::vector<double>& speeds) {
   std::size_t cursor = 0;
   for_each_vertex(path, [&](std::size_t v, const PathPoint& prev, const PathPoint& next) {
     const double theta = turning_angle(prev, path.points[v], next);
@@ -136,7 +139,8 @@ void corner_dwells(const PreparedPath& path, std::size_t input_points, const Tra
     }
     dwells.push_back(d);
   });
-  std::stable_sort(dwells.begin(), dwells.end(), [](const CornerDwell& a, const CornerDwell& b) { return a.s < b.s; });
+  std::stable_sort(dwells.begin(), dwells.end(),
+                   [](const CornerDwell& a, const CornerDwell& b) { return a.s < b.s; });
 }
 
 }  // namespace
@@ -193,10 +197,12 @@ PreparedTraversal single_point_traversal(PreparedPath&& path, ScannerScratch& sc
   return t;
 }
 
-PreparedTraversal prepare_traversal(const Stroke& stroke, const TraversalParams& params, ScannerScratch& scratch) {
+PreparedTraversal prepare_traversal(const Stroke& stroke, const TraversalParams& params,
+                                    ScannerScratch& scratch) {
   const auto& input = stroke.points;
   if (input.empty()) return PreparedTraversal{};
-  const bool closed = input.size() >= 3 && !stroke.trimmed && gap_sq(input.back(), input.front()) < kLoopGapSq;
+  const bool closed =
+      input.size() >= 3 && !stroke.trimmed && gap_sq(input.back(), input.front()) < kLoopGapSq;
 
   PreparedPath path = scratch.take_path();
   path.points.assign(input.begin(), closed ? input.end() - 1 : input.end());
@@ -234,12 +240,13 @@ PreparedTraversal prepare_traversal(const Stroke& stroke, const TraversalParams&
     limit_acceleration_open(analysis.arc_lengths, speeds, accel, scratch.forward, scratch.backward);
   }
 
-  const double start_s = closed ? preferred_closed_start_s(path, analysis, speeds, scratch.corner_positions) : 0.0;
+  const double start_s =
+      closed ? preferred_closed_start_s(path, analysis, speeds, scratch.corner_positions) : 0.0;
   std::vector<CornerDwell> dwells = scratch.take_dwells();
   corner_dwells(path, input.size(), params, start_s, dwells);
 
-  return PreparedTraversal{
-      PreparedTraversal::Full{std::move(path), std::move(analysis), std::move(speeds), std::move(dwells), start_s}};
+  return PreparedTraversal{PreparedTraversal::Full{std::move(path), std::move(analysis), std::move(speeds),
+                                                   std::move(dwells), start_s}};
 }
 
 }  // namespace quorvexia::engine::pipeline

@@ -27,7 +27,8 @@ double cyclic_distance(double a, double b, double length) {
 double nearest_corner_distance(const std::vector<double>& corners, double s, double length) {
   if (corners.empty()) return std::numeric_limits<double>::infinity();
   const std::size_t n = corners.size();
-  const std::size_t hi = static_cast<std::size_t>(std::lower_bound(corners.begin(), corners.end(), s) - corners.begin());
+  const std::size_t hi =
+      static_cast<std::size_t>(std::lower_bound(corners.begin(), corners.end(), s) - corners.begin());
   const double after = cyclic_distance(s, corners[hi % n], length);
   const double before = cyclic_distance(s, corners[(hi + n - 1) % n], length);
   return std::min(after, before);
@@ -51,7 +52,8 @@ double interpolate_profile_from_cursor(std::span<const double> positions, std::s
   const std::size_t i = cursor;
   if (i == last) {
     if (!closed) return speeds[last];
-    return lerp_speed(speeds[last], speeds[0], positions[last], positions[0] + total_length - positions[last], s);
+    return lerp_speed(speeds[last], speeds[0], positions[last], positions[0] + total_length - positions[last],
+                      s);
   }
   return lerp_speed(speeds[i], speeds[i + 1], positions[i], positions[i + 1] - positions[i], s);
 }
@@ -151,7 +153,8 @@ double preferred_closed_start_s(const PreparedPath& path, const PreparedPath& an
   const auto& pos = analysis.arc_lengths;
   const std::size_t count = samples.size();
   if (count == 0) return 0.0;
-  const bool any_lit = std::any_of(samples.begin(), samples.end(), [](const PathPoint& p) { return !p.is_dark(); });
+  const bool any_lit =
+      std::any_of(samples.begin(), samples.end(), [](const PathPoint& p) { return !p.is_dark(); });
   auto eligible = [&](std::size_t i) { return !any_lit || !samples[i].is_dark(); };
 
   double reference = -std::numeric_limits<double>::infinity();

@@ -44,8 +44,8 @@ struct PreparedTraversal {
   };
   struct Full {
     PreparedPath path;
-    PreparedPath analysis;      // the resampled samples with their arc positions on `path`
-    std::vector<double> speeds;  // planned speed at each analysis sample
+    PreparedPath analysis;            // the resampled samples with their arc positions on `path`
+    std::vector<double> speeds;       // planned speed at each analysis sample
     std::vector<CornerDwell> dwells;  // sorted by s
     double start_s = 0.0;
   };
@@ -74,7 +74,8 @@ struct ScannerScratch {
   void give_back(PreparedPath&& path);
 };
 
-PreparedTraversal prepare_traversal(const Stroke& stroke, const TraversalParams& params, ScannerScratch& scratch);
+PreparedTraversal prepare_traversal(const Stroke& stroke, const TraversalParams& params,
+                                    ScannerScratch& scratch);
 
 // The path's first point alone; its buffers go back to the scratch.
 PreparedTraversal single_point_traversal(PreparedPath&& path, ScannerScratch& scratch);
@@ -91,7 +92,8 @@ struct SeamSettings {
 // second) per sample, both cleared first. True when the point budget
 // (max_points) stopped the walk.
 bool traverse_prepared_into(const PreparedTraversal& traversal, const TraversalParams& params,
-                            const SeamSettings& seam, std::vector<PathPoint>& points, std::vector<float>& speeds);
+                            const SeamSettings& seam, std::vector<PathPoint>& points,
+                            std::vector<float>& speeds);
 
 // Runs of at most 3 dark samples with a lit sample on both sides take the
 // colour of the lit sample before them; longer runs and runs at either end

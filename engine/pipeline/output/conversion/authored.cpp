@@ -28,7 +28,8 @@ laser::LaserFrame convert_authored_frame_for_laser_with_state(std::span<const Au
   if (run.empty()) return create_blanking_frame(pps);
   std::optional<Homography> homography;
   if (laser.perspective_correction) homography = Homography::from_corners(laser.corners);
-  const FrameColorTransform color = profile ? FrameColorTransform::from_profile(*profile) : FrameColorTransform::identity();
+  const FrameColorTransform color =
+      profile ? FrameColorTransform::from_profile(*profile) : FrameColorTransform::identity();
 
   // Mapped points; a blank one has all four levels 0.
   LaserPoints mapped;

@@ -37,7 +37,8 @@ float unit_clamp(float v) { return v >= -1.0f ? std::min(v, 1.0f) : (v < -1.0f ?
 
 float zone_reduction(const laser::Laser& laser, float x, float y) {
   if (laser.blind_zones.empty()) return 0.0f;
-  return blind_zone_reduction_at_mapped_point(laser.blind_zones, (x + 1.0f) / 2.0f, (y + 1.0f) / 2.0f).reduction;
+  return blind_zone_reduction_at_mapped_point(laser.blind_zones, (x + 1.0f) / 2.0f, (y + 1.0f) / 2.0f)
+      .reduction;
 }
 
 FrameColorTransform color_for(const LaserProfile* profile) {
@@ -134,7 +135,8 @@ laser::LaserFrame emit_prepared_segments(std::span<const PreparedSegment> prepar
   params.corner_settle_us = p.corner_settle_us;
 
   SeamSettings seam;
-  const auto* only_paths = prepared.size() == 1 ? std::get_if<PreparedSegment::Paths>(&prepared[0].value) : nullptr;
+  const auto* only_paths =
+      prepared.size() == 1 ? std::get_if<PreparedSegment::Paths>(&prepared[0].value) : nullptr;
   seam.enabled = !(only_paths && only_paths->strokes.size() == 1);
   seam.blank_after_travel_us = transition.travel_dwells.blank_after_travel_us;
   seam.color_shift_us = p.color_shift_us;
@@ -159,14 +161,15 @@ laser::LaserFrame emit_prepared_segments(std::span<const PreparedSegment> prepar
   std::uint64_t truncated = 0;
   auto join = [&](const LaserPoint& to) {
     if (previous) {
-      apply_transition(out, *previous, to, transition.travel_dwells, transition.peak_velocity, transition.pps);
+      apply_transition(out, *previous, to, transition.travel_dwells, transition.peak_velocity,
+                       transition.pps);
     }
   };
 
   for (const PreparedSegment& segment : prepared) {
     if (const auto* authored = std::get_if<PreparedSegment::Authored>(&segment.value)) {
-      const laser::LaserFrame a = convert_authored_frame_for_laser_with_state(authored->run->points, laser, profile,
-                                                                            transition.pps, brightness);
+      const laser::LaserFrame a = convert_authored_frame_for_laser_with_state(
+          authored->run->points, laser, profile, transition.pps, brightness);
       if (a.size() == 0) continue;
       join(a.points->front());
       out.insert(out.end(), a.points->begin(), a.points->end());
@@ -179,8 +182,10 @@ laser::LaserFrame emit_prepared_segments(std::span<const PreparedSegment> prepar
         const PathPoint& d = path.points.front();
         const std::uint8_t k = std::max({d.r, d.g, d.b});
         if (k == 0) continue;
-        const float wanted = std::ceil(static_cast<float>(p.dot_max_points) * (static_cast<float>(k) / 255.0f));
-        const std::uint64_t n = std::min(std::max<std::uint64_t>(wanted > 0.0f ? static_cast<std::uint64_t>(wanted) : 0, 1), max_dot);
+        const float wanted =
+            std::ceil(static_cast<float>(p.dot_max_points) * (static_cast<float>(k) / 255.0f));
+        const std::uint64_t n = std::min(
+            std::max<std::uint64_t>(wanted > 0.0f ? static_cast<std::uint64_t>(wanted) : 0, 1), max_dot);
         const LaserPoint dot = colored(d, 0.0f, false);
         join(dot);
         out.insert(out.end(), n, dot);
@@ -212,7 +217,8 @@ laser::LaserFrame emit_prepared_segments(std::span<const PreparedSegment> prepar
 }
 
 laser::LaserFrame convert_frame_graph_for_laser_with_state(std::span<const FrameSegment> segments,
-                                                           const laser::Laser& laser, const LaserProfile* profile,
+                                                           const laser::Laser& laser,
+                                                           const LaserProfile* profile,
                                                            const TransitionSettings& transition,
                                                            ScannerScratch& scratch, float brightness) {
   if (segments.empty()) return create_blanking_frame(transition.pps);
@@ -242,15 +248,18 @@ laser::LaserFrame convert_frame_graph_for_laser_with_state(std::span<const Frame
       walk.point(*pt, pending);
     } else {
       flush();
-      prepared.push_back(PreparedSegment{PreparedSegment::Authored{&std::get<FrameSegment::Authored>(segment.value)}});
+      prepared.push_back(
+          PreparedSegment{PreparedSegment::Authored{&std::get<FrameSegment::Authored>(segment.value)}});
     }
   }
   kept_input_order = flush();
 
-  laser::LaserFrame best = emit_prepared_segments(prepared, laser, profile, transition, brightness, scratch,
-                                                  single_authored);
-  const auto* paths = prepared.size() == 1 ? std::get_if<PreparedSegment::Paths>(&prepared[0].value) : nullptr;
-  if (!p.optimize_path_order || kept_input_order || best.size() > kMaxCyclicFramePoints || !paths) return best;
+  laser::LaserFrame best =
+      emit_prepared_segments(prepared, laser, profile, transition, brightness, scratch, single_authored);
+  const auto* paths =
+      prepared.size() == 1 ? std::get_if<PreparedSegment::Paths>(&prepared[0].value) : nullptr;
+  if (!p.optimize_path_order || kept_input_order || best.size() > kMaxCyclicFramePoints || !paths)
+    return best;
   auto [dark, total] = cyclic_blanking_counts(*best.points, transition);
   if (!(4 * dark > total)) return best;
   for (PathFrame& alternative : cyclic_route_alternatives(paths->strokes, p.allow_path_reversal)) {

@@ -41,18 +41,20 @@ void push_piece(const Stroke& stroke, std::span<const std::size_t> indices, Path
 bool DarkRuns::is_dark(const PathPoint& p) const {
   float reduction = 0.0f;
   if (!laser_.blind_zones.empty()) {
-    reduction = blind_zone_reduction_at_mapped_point(laser_.blind_zones, (p.x + 1.0f) / 2.0f, (p.y + 1.0f) / 2.0f)
-                    .reduction;
+    reduction =
+        blind_zone_reduction_at_mapped_point(laser_.blind_zones, (p.x + 1.0f) / 2.0f, (p.y + 1.0f) / 2.0f)
+            .reduction;
   }
   return color_.is_dark(pack_rgb(p.r, p.g, p.b), (1.0f - reduction) * brightness_);
 }
 
 bool DarkRuns::worth_cutting(const Stroke& stroke, std::span<const std::size_t> run, double& length) const {
   length = 0.0;
-  for (std::size_t k = 1; k < run.size(); ++k) length += hop(stroke.points[run[k - 1]], stroke.points[run[k]]);
-  const auto count =
-      transition_point_count(full_white_at(stroke.points[run.front()]), full_white_at(stroke.points[run.back()]),
-                             transition_.travel_dwells, transition_.peak_velocity, transition_.pps);
+  for (std::size_t k = 1; k < run.size(); ++k)
+    length += hop(stroke.points[run[k - 1]], stroke.points[run[k]]);
+  const auto count = transition_point_count(
+      full_white_at(stroke.points[run.front()]), full_white_at(stroke.points[run.back()]),
+      transition_.travel_dwells, transition_.peak_velocity, transition_.pps);
   const double c = count ? static_cast<double>(*count) : 0.0;
   const double seconds = std::max(2.0 * c / std::max<double>(transition_.pps, 1.0), kMinCutSeconds);
   return length >= seconds * scan_speed_;
@@ -135,7 +137,8 @@ void DarkRuns::push_lit(Stroke stroke, PathFrame& out) {
       return;
     }
     indices_.clear();
-    for (std::size_t j = 0; j < w - best_len + 2; ++j) indices_.push_back((best_start + best_len - 1 + j) % w);
+    for (std::size_t j = 0; j < w - best_len + 2; ++j)
+      indices_.push_back((best_start + best_len - 1 + j) % w);
   } else {
     std::size_t f = 0;
     while (dark_[f]) ++f;

@@ -20,7 +20,11 @@ class DarkRuns {
  public:
   DarkRuns(const laser::Laser& laser, const TransitionSettings& transition, const FrameColorTransform& color,
            float brightness, float scan_speed)
-      : laser_(laser), transition_(transition), color_(color), brightness_(brightness), scan_speed_(scan_speed) {}
+      : laser_(laser),
+        transition_(transition),
+        color_(color),
+        brightness_(brightness),
+        scan_speed_(scan_speed) {}
 
   // Appends the stroke, its lit pieces, or nothing (all dark) to `out`.
   void push_lit(Stroke stroke, PathFrame& out);

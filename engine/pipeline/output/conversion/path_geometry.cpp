@@ -30,8 +30,9 @@ PathPoint dimmed(const laser::Laser& laser, float x, float y, std::uint8_t r, st
   const float cy = std::clamp(y, -1.0f, 1.0f);
   float reduction = 0.0f;
   if (!laser.blind_zones.empty()) {
-    reduction = blind_zone_reduction_at_mapped_point(laser.blind_zones, (cx + 1.0f) / 2.0f, (cy + 1.0f) / 2.0f)
-                    .reduction;
+    reduction =
+        blind_zone_reduction_at_mapped_point(laser.blind_zones, (cx + 1.0f) / 2.0f, (cy + 1.0f) / 2.0f)
+            .reduction;
   }
   const float f = std::clamp((1.0f - reduction) * brightness, 0.0f, 1.0f);
   return PathPoint{cx,
@@ -109,7 +110,8 @@ PathFrame prepare_path_geometry_for_laser(std::span<const FrameSegment> segments
   return result;
 }
 
-FrameGraph postprocess_frame_graph(std::span<const FrameSegment> segments, const DarkRunSplitting& splitting) {
+FrameGraph postprocess_frame_graph(std::span<const FrameSegment> segments,
+                                   const DarkRunSplitting& splitting) {
   FrameGraph out;
   out.reserve(segments.size());
   PathFrame pending;
