@@ -101,8 +101,11 @@ TEST(FrameConversion, VelocityCompensation) {
   LaserProfile p = laser_profile::default_laser_profile();
   p.velocity_brightness_compensation = 0.0f;
   const FrameGraph frame{stroke({{-0.5f, 0}, {0.5f, 0}})};
-  for (const LaserPoint& q : *convert(frame, identity_laser(), &p).points) {
-    if (q.intensity) EXPECT_EQ(q.r, 65535);
+  const laser::LaserFrame full = convert(frame, identity_laser(), &p);
+  for (const LaserPoint& q : *full.points) {
+    if (q.intensity) {
+      EXPECT_EQ(q.r, 65535);
+    }
   }
   p.velocity_brightness_compensation = 1.0f;
   const laser::LaserFrame dimmed = convert(frame, identity_laser(), &p);
@@ -114,14 +117,16 @@ TEST(FrameConversion, CoincidingPathsJoinWithoutTransition) {
   p.optimize_path_order = false;
   const FrameGraph joined{stroke({{-0.5f, 0}, {0, 0}}), stroke({{0.0005f, 0}, {0.5f, 0.2f}})};
   const FrameGraph apart{stroke({{-0.5f, 0}, {0, 0}}), stroke({{0.2f, 0}, {0.5f, 0.2f}})};
-  EXPECT_EQ(std::count_if(convert(joined, identity_laser(), &p).points->begin(),
-                          convert(joined, identity_laser(), &p).points->begin() + 150,
-                          [](const LaserPoint& q) { return q.intensity == 0; }),
-            0);
-  EXPECT_GT(std::count_if(convert(apart, identity_laser(), &p).points->begin(),
-                          convert(apart, identity_laser(), &p).points->end(),
-                          [](const LaserPoint& q) { return q.intensity == 0; }),
-            20);
+  auto blanked = [](const laser::LaserFrame& f, std::size_t upto) {
+    return std::count_if(f.points->begin(),
+                         f.points->begin() + static_cast<std::ptrdiff_t>(std::min(upto, f.size())),
+                         [](const LaserPoint& q) { return q.intensity == 0; });
+  };
+  const laser::LaserFrame j = convert(joined, identity_laser(), &p);
+  const laser::LaserFrame a = convert(apart, identity_laser(), &p);
+  ASSERT_TRUE(j.unpadded_len || j.size() > 100);
+  EXPECT_EQ(blanked(j, j.unpadded_len.value_or(j.size())), 0);
+  EXPECT_GT(blanked(a, a.unpadded_len.value_or(a.size())), 20);
 }
 
 TEST(FrameConversion, StrokeOutsideTheSquareIsCutEvenOnIdentity) {
@@ -188,8 +193,9 @@ TEST(PostprocessFrameGraph, SplitsOnlyWhenOn) {
 }
 
 // Random frames, with coordinates that are not finite among them, on lasers
-// of every mapping kind: every point is finite and inside the square, and an
-// authored run's blanked travel never moves more than 0.125 per sample.
+// of every mapping kind: every point is finite and inside the square, and
+// (without blind zones) an authored run's blanked travel never moves more
+// than 0.125 per sample.
 TEST(FrameConversion, PropertyOutputIsAlwaysDrawable) {
   std::mt19937 rng(1234);
   std::uniform_real_distribution<float> unit(-1.3f, 1.3f);
@@ -234,22 +240,30 @@ TEST(FrameConversion, PropertyOutputIsAlwaysDrawable) {
       } else if (kind == 1) {
         frame.push_back(dot(coordinate(), coordinate(), static_cast<std::uint8_t>(byte(rng)), 0, 255));
       } else {
-        // Authored the way laser show files are: blanked moves settle at
-        // least two points at their target; unplaceable points only where lit.
+        // Authored the way laser show files are: lit points close together,
+        // blanked moves that settle at least two points at their target,
+        // unplaceable points only among the lit ones.
         FrameSegment::Authored run;
         const int n = std::uniform_int_distribution<int>(1, 30)(rng);
+        std::uniform_real_distribution<float> step(-0.05f, 0.05f);
+        float x = std::clamp(unit(rng), -1.0f, 1.0f);
+        float y = std::clamp(unit(rng), -1.0f, 1.0f);
         for (int i = 0; i < n; ++i) {
-          const float x = std::clamp(unit(rng), -1.0f, 1.0f);
-          const float y = std::clamp(unit(rng), -1.0f, 1.0f);
           if (byte(rng) < 60) {
+            x = std::clamp(unit(rng), -1.0f, 1.0f);
+            y = std::clamp(unit(rng), -1.0f, 1.0f);
             const int settle = std::uniform_int_distribution<int>(2, 5)(rng);
             for (int k = 0; k < settle; ++k) run.points.push_back(AuthoredPoint{x, y, 0, 0, 0, true});
             run.points.push_back(AuthoredPoint{x, y, 255, 255, 255, false});
+            continue;
           } else if (byte(rng) < 10) {
-            run.points.push_back(AuthoredPoint{coordinate(), coordinate(), 255, 0, 0, false});
-          } else {
-            run.points.push_back(AuthoredPoint{x, y, 255, 0, 0, false});
+            const float bad[] = {kNan, kInf, -kInf};
+            run.points.push_back(AuthoredPoint{bad[byte(rng) % 3], y, 255, 0, 0, false});
+            continue;
           }
+          x = std::clamp(x + step(rng), -1.0f, 1.0f);
+          y = std::clamp(y + step(rng), -1.0f, 1.0f);
+          run.points.push_back(AuthoredPoint{x, y, 255, 255, 255, false});
         }
         frame.push_back(FrameSegment{std::move(run)});
       }
@@ -263,6 +277,9 @@ TEST(FrameConversion, PropertyOutputIsAlwaysDrawable) {
         ASSERT_LE(std::fabs(p.x), 1.0f);
         ASSERT_LE(std::fabs(p.y), 1.0f);
       }
+      // A fully blind zone can swallow the lit point a blanked move aims at;
+      // the move is then left as its author made it.
+      if (!laser.blind_zones.empty()) continue;
       for (const FrameSegment& s : frame) {
         const auto* run = std::get_if<FrameSegment::Authored>(&s.value);
         if (!run) continue;

@@ -1,0 +1,202 @@
+// Cost of turning one rendered frame into one laser's DAC points, on a fixed
+// corpus at 30 and 100 kpps (time per frame, points emitted, heap
+// allocations per conversion), of a frame-cache hit, and of each output
+// safety pass per point over batches of 1000 points. The output goal
+// (16 clips x 8 lasers at 60 fps in 10 % of a core) leaves about 200 us per
+// uncached laser frame.
+
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+#include <numbers>
+#include <random>
+
+#include "engine/pipeline/energy.hpp"
+#include "engine/pipeline/frame_cache.hpp"
+#include "engine/pipeline/motion.hpp"
+#include "engine/pipeline/output/conversion/conversion.hpp"
+#include "engine/pipeline/output_invariants.hpp"
+#include "engine/test_pattern/test_pattern.hpp"
+
+namespace {
+
+// Allocations made on this thread, counted by the replaced operator new.
+thread_local std::size_t t_allocations = 0;
+
+}  // namespace
+
+// The replacement new takes its memory from malloc, so free is the matching
+// release; the compiler cannot see that pairing.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void* operator new(std::size_t size) {
+  ++t_allocations;
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+#pragma GCC diagnostic pop
+
+namespace {
+
+using namespace quorvexia::engine;
+using namespace quorvexia::engine::pipeline;
+
+PathPoint colored(float x, float y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  return PathPoint{x, y, 0.0f, r, g, b};
+}
+
+Stroke ring(float cx, float cy, float rx, float ry, int n, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  Stroke s;
+  for (int i = 0; i <= n; ++i) {
+    const double a = 2.0 * std::numbers::pi * i / n;
+    s.points.push_back(colored(cx + rx * static_cast<float>(std::cos(a)),
+                               cy + ry * static_cast<float>(std::sin(a)), r, g, b));
+  }
+  s.points.back() = s.points.front();
+  return s;
+}
+
+// Ten glyph-like shapes in a row: an outer outline with a counter or a stem each.
+FrameGraph glyphs() {
+  FrameGraph f;
+  for (int i = 0; i < 10; ++i) {
+    const float cx = -0.9f + 0.2f * static_cast<float>(i);
+    f.push_back(FrameSegment{ring(cx, 0.0f, 0.07f, 0.12f, 40, 255, 255, 255)});
+    if (i % 2 == 0) {
+      f.push_back(FrameSegment{ring(cx, 0.0f, 0.03f, 0.06f, 24, 255, 255, 255)});
+    } else {
+      Stroke stem;
+      for (int k = 0; k <= 12; ++k)
+        stem.points.push_back(colored(cx + 0.05f, -0.12f + 0.02f * static_cast<float>(k), 255, 255, 255));
+      f.push_back(FrameSegment{std::move(stem)});
+    }
+  }
+  return f;
+}
+
+FrameGraph loop500() { return {FrameSegment{ring(0, 0, 0.6f, 0.5f, 500, 0, 255, 128)}}; }
+
+FrameGraph short_strokes() {
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> pos(-0.9f, 0.9f);
+  std::uniform_real_distribution<float> step(-0.02f, 0.02f);
+  FrameGraph f;
+  for (int i = 0; i < 200; ++i) {
+    Stroke s;
+    float x = pos(rng), y = pos(rng);
+    for (int k = 0; k < 5; ++k) {
+      s.points.push_back(colored(x, y, 255, 64, 0));
+      x += step(rng);
+      y += step(rng);
+    }
+    f.push_back(FrameSegment{std::move(s)});
+  }
+  return f;
+}
+
+FrameGraph ilda_frame() { return test_pattern::frame_graph(test_pattern::TestPattern::IldaTest); }
+
+FrameGraph dots() {
+  std::mt19937 rng(9);
+  std::uniform_real_distribution<float> pos(-0.9f, 0.9f);
+  FrameGraph f;
+  for (int i = 0; i < 10; ++i)
+    f.push_back(FrameSegment{FrameSegment::Point{pos(rng), pos(rng), 255, 255, 255}});
+  return f;
+}
+
+const FrameGraph& corpus(int which) {
+  static const FrameGraph frames[] = {glyphs(), loop500(), short_strokes(), ilda_frame(), dots()};
+  return frames[which];
+}
+
+constexpr const char* kCorpusNames[] = {"glyphs10", "loop500", "strokes200", "ilda1191", "dots10"};
+
+void BM_ConvertFrame(benchmark::State& state) {
+  const FrameGraph& frame = corpus(static_cast<int>(state.range(0)));
+  laser_profile::LaserProfile profile = laser_profile::default_laser_profile();
+  profile.pps = static_cast<std::uint32_t>(state.range(1));
+  const TransitionSettings transition = TransitionSettings::from_profile(profile);
+  const laser::Laser laser;  // the default quad: every point is mapped
+  ScannerScratch scratch;
+  std::size_t points =
+      convert_frame_graph_for_laser_with_state(frame, laser, &profile, transition, scratch, 1.0f).size();
+  const std::size_t before = t_allocations;
+  for (auto _ : state) {
+    laser::LaserFrame f =
+        convert_frame_graph_for_laser_with_state(frame, laser, &profile, transition, scratch, 1.0f);
+    benchmark::DoNotOptimize(f.points->data());
+  }
+  state.SetLabel(kCorpusNames[state.range(0)]);
+  state.counters["points"] = static_cast<double>(points);
+  state.counters["allocs_per_frame"] =
+      static_cast<double>(t_allocations - before) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ConvertFrame)->ArgsProduct({{0, 1, 2, 3, 4}, {30000, 100000}})->Unit(benchmark::kMicrosecond);
+
+void BM_FrameCacheHit(benchmark::State& state) {
+  FrameCache cache(64);
+  const auto frame = std::make_shared<const laser::LaserFrame>();
+  for (std::uint64_t i = 0; i < 63; ++i)
+    cache.insert(FrameCacheKey{"helios:stage-left", i, 3, i, 1, 1000}, frame);
+  const FrameCacheKey key{"helios:stage-left", 17, 3, 17, 1, 1000};
+  for (auto _ : state) benchmark::DoNotOptimize(cache.get(key));
+}
+BENCHMARK(BM_FrameCacheHit);
+
+LaserPoints batch() {
+  std::mt19937 rng(3);
+  std::uniform_real_distribution<float> pos(-1.0f, 1.0f);
+  LaserPoints pts;
+  for (int i = 0; i < 1000; ++i) pts.push_back(LaserPoint{pos(rng), pos(rng), 40000, 20000, 0, 65535});
+  return pts;
+}
+
+// Points per second (the batch is refreshed from a copy in every iteration,
+// which the figure includes).
+void report_per_point(benchmark::State& state) { state.SetItemsProcessed(state.iterations() * 1000); }
+
+void BM_MotionSafetyPass(benchmark::State& state) {
+  const LaserPoints source = batch();
+  LaserPoints pts = source;
+  MotionCarry carry;
+  SmootherState smoother;
+  smoother.long_smoother = state.range(0) != 0;
+  for (auto _ : state) {
+    std::copy(source.begin(), source.end(), pts.begin());
+    benchmark::DoNotOptimize(apply_motion_safety_pipeline(pts, carry, 16, smoother));
+  }
+  report_per_point(state);
+}
+BENCHMARK(BM_MotionSafetyPass)->Arg(0)->Arg(1);
+
+void BM_EnergySafetyPass(benchmark::State& state) {
+  const LaserPoints source = batch();
+  LaserPoints pts = source;
+  EnergyState energy;
+  const EnergySafetyConfig config;
+  for (auto _ : state) {
+    std::copy(source.begin(), source.end(), pts.begin());
+    benchmark::DoNotOptimize(apply_energy_safety(pts, 30000, energy, config));
+  }
+  report_per_point(state);
+}
+BENCHMARK(BM_EnergySafetyPass);
+
+void BM_OutputInvariantsPass(benchmark::State& state) {
+  const LaserPoints source = batch();
+  LaserPoints pts = source;
+  for (auto _ : state) {
+    std::copy(source.begin(), source.end(), pts.begin());
+    benchmark::DoNotOptimize(repair_points_in_place(pts, 0.0f, 0.0f));
+  }
+  report_per_point(state);
+}
+BENCHMARK(BM_OutputInvariantsPass);
+
+}  // namespace
