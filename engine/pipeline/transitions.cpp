@@ -131,16 +131,14 @@ std::vector<LaserPoint> build_bounded_blanked_travel(const LaserPoint& from, con
   return out;
 }
 
-std::optional<std::vector<LaserPoint>> compute_transition(const LaserPoint& from, const LaserPoint& to,
-                                                          const TravelDwells& dwells, float peak_velocity,
-                                                          std::uint32_t pps) {
+bool append_transition(std::vector<LaserPoint>& out, const LaserPoint& from, const LaserPoint& to,
+                       const TravelDwells& dwells, float peak_velocity, std::uint32_t pps) {
   const float d = transition_distance(from, to);
-  std::vector<LaserPoint> out;
   if (d < kTransitionNear) {
-    if (same_transition_color(from, to)) return std::nullopt;
+    if (same_transition_color(from, to)) return false;
     append_copies(out, std::max<std::uint64_t>(us_to_points(pps, dwells.blank_before_travel_us), 1),
                   blank_copy(from));
-    return out;
+    return true;
   }
   const std::uint64_t travel = travel_sample_count(peak_velocity, pps, d);
   const std::uint64_t lit_before = us_to_points(pps, dwells.lit_before_travel_us);
@@ -149,7 +147,7 @@ std::optional<std::vector<LaserPoint>> compute_transition(const LaserPoint& from
   const std::uint64_t blank_after =
       std::max<std::uint64_t>(us_to_points(pps, dwells.blank_after_travel_us), 2);
   const std::uint64_t lit_after = us_to_points(pps, dwells.lit_after_travel_us);
-  out.reserve(lit_before + blank_before + travel + blank_after + lit_after);
+  out.reserve(out.size() + lit_before + blank_before + travel + blank_after + lit_after);
   append_copies(out, lit_before, from);
   append_copies(out, blank_before, blank_copy(from));
   if (travel > 0) {
@@ -158,7 +156,29 @@ std::optional<std::vector<LaserPoint>> compute_transition(const LaserPoint& from
   }
   append_copies(out, blank_after, blank_copy(to));
   append_copies(out, lit_after, to);
+  return true;
+}
+
+std::optional<std::vector<LaserPoint>> compute_transition(const LaserPoint& from, const LaserPoint& to,
+                                                          const TravelDwells& dwells, float peak_velocity,
+                                                          std::uint32_t pps) {
+  std::vector<LaserPoint> out;
+  if (!append_transition(out, from, to, dwells, peak_velocity, pps)) return std::nullopt;
   return out;
+}
+
+std::optional<std::pair<std::uint64_t, std::uint64_t>> transition_dark_and_total(const LaserPoint& from,
+                                                                                 const LaserPoint& to,
+                                                                                 const TravelDwells& dwells,
+                                                                                 float peak_velocity,
+                                                                                 std::uint32_t pps) {
+  const auto total = transition_point_count(from, to, dwells, peak_velocity, pps);
+  if (!total) return std::nullopt;
+  if (transition_distance(from, to) < kTransitionNear) return std::pair{*total, *total};
+  // Everything but the lit holds is blanked; a hold is dark when its point is.
+  const std::uint64_t lit_before = from.intensity != 0 ? us_to_points(pps, dwells.lit_before_travel_us) : 0;
+  const std::uint64_t lit_after = to.intensity != 0 ? us_to_points(pps, dwells.lit_after_travel_us) : 0;
+  return std::pair{*total - lit_before - lit_after, *total};
 }
 
 std::optional<std::uint64_t> transition_point_count(const LaserPoint& from, const LaserPoint& to,

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "engine/laser/laser_frame.hpp"
@@ -46,6 +47,19 @@ inline std::optional<std::vector<LaserPoint>> transition_plan(const LaserPoint& 
                                                               std::uint32_t pps) {
   return compute_transition(from, to, dwells, peak_velocity, pps);
 }
+
+// The same points appended to `out`; false (nothing appended) when none are
+// needed.
+bool append_transition(std::vector<LaserPoint>& out, const LaserPoint& from, const LaserPoint& to,
+                       const TravelDwells& dwells, float peak_velocity, std::uint32_t pps);
+
+// How many of the transition's points are blanked (intensity 0), and how
+// many there are; none when no transition is needed. Builds nothing.
+std::optional<std::pair<std::uint64_t, std::uint64_t>> transition_dark_and_total(const LaserPoint& from,
+                                                                                 const LaserPoint& to,
+                                                                                 const TravelDwells& dwells,
+                                                                                 float peak_velocity,
+                                                                                 std::uint32_t pps);
 
 // The length compute_transition would return, without building it.
 std::optional<std::uint64_t> transition_point_count(const LaserPoint& from, const LaserPoint& to,

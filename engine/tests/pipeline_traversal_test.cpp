@@ -113,7 +113,8 @@ TEST(ScannerTraversal, CornerDwells) {
   ScannerScratch scratch;
   // An open path with a 90-degree corner and a reversal.
   const Stroke s = polyline({{-0.5f, 0}, {0, 0}, {0, 0.5f}, {0, 0}});
-  const auto& dwells = full(prepare_traversal(s, defaults(), scratch)).dwells;
+  const PreparedTraversal t = prepare_traversal(s, defaults(), scratch);
+  const auto& dwells = full(t).dwells;
   ASSERT_EQ(dwells.size(), 2u);
   EXPECT_EQ(dwells[0].dwell_count, 3);
   EXPECT_EQ(dwells[1].dwell_count, 6);
@@ -121,7 +122,8 @@ TEST(ScannerTraversal, CornerDwells) {
 
   TraversalParams slow = defaults(100000);
   slow.corner_settle_us = 1000;
-  const auto& capped = full(prepare_traversal(s, slow, scratch)).dwells;
+  const PreparedTraversal slow_t = prepare_traversal(s, slow, scratch);
+  const auto& capped = full(slow_t).dwells;
   ASSERT_EQ(capped.size(), 2u);
   EXPECT_EQ(capped[0].dwell_count, 9);
   EXPECT_EQ(capped[1].dwell_count, 9);

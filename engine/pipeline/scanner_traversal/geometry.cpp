@@ -112,16 +112,23 @@ PathPoint interpolate_at_arc_length_from_cursor(const PreparedPath& path, std::s
   return point_in_segment(path, advance_cursor(path.arc_lengths, cursor, p), p);
 }
 
-double turning_angle(const PathPoint& prev, const PathPoint& p, const PathPoint& next) {
+double turn_cosine(const PathPoint& prev, const PathPoint& p, const PathPoint& next) {
   const double ax = prev.x - p.x;
   const double ay = prev.y - p.y;
   const double bx = next.x - p.x;
   const double by = next.y - p.y;
-  const double la = std::sqrt(ax * ax + ay * ay);
-  const double lb = std::sqrt(bx * bx + by * by);
-  if (la * lb < 1e-9) return 0.0;
-  const double c = std::clamp((ax * bx + ay * by) / (la * lb), -1.0, 1.0);
-  return std::max(std::numbers::pi - std::acos(c), 0.0);
+  const double lengths = std::sqrt((ax * ax + ay * ay) * (bx * bx + by * by));
+  if (lengths < 1e-9) return -1.0;
+  return std::clamp((ax * bx + ay * by) / lengths, -1.0, 1.0);
 }
+
+double turning_angle_fast(double c) {
+  const double x = std::fabs(c);
+  const double r = std::sqrt(1.0 - x) * (1.5707288 + x * (-0.2121144 + x * (0.0742610 + x * -0.0187293)));
+  const double angle_between = c < 0.0 ? std::numbers::pi - r : r;
+  return std::max(std::numbers::pi - angle_between, 0.0);
+}
+
+double turning_angle_exact(double c) { return std::max(std::numbers::pi - std::acos(c), 0.0); }
 
 }  // namespace quorvexia::engine::pipeline

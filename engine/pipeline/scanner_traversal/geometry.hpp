@@ -47,10 +47,24 @@ double wrap_arc_position(double s, double period);
 PathPoint interpolate_at_arc_length(const PreparedPath& path, double s);
 PathPoint interpolate_at_arc_length_from_cursor(const PreparedPath& path, std::size_t& cursor, double s);
 
-// The turning angle at p between its neighbours: 0 on a straight run, pi on
-// a full reversal (0 when either neighbour coincides with p). The exact
-// arccosine: a polynomial one overshoots a right angle enough to give a
-// 90-degree corner a fourth dwell sample.
-double turning_angle(const PathPoint& prev, const PathPoint& p, const PathPoint& next);
+// The cosine of the angle between the directions from p to its two
+// neighbours: -1 on a straight run, 1 on a full reversal, and -1 (straight)
+// when either neighbour coincides with p.
+double turn_cosine(const PathPoint& prev, const PathPoint& p, const PathPoint& next);
+
+// The turning angle for that cosine: 0 on a straight run, pi on a reversal.
+// The fast form uses the polynomial arccosine of Abramowitz and Stegun
+// (4.4.45, error below 7e-5) and serves the curvature of the speed plan;
+// the exact one decides how long the beam dwells at a corner, where the
+// polynomial's overshoot would give a right angle a fourth sample.
+double turning_angle_fast(double cosine);
+double turning_angle_exact(double cosine);
+inline double turning_angle(const PathPoint& prev, const PathPoint& p, const PathPoint& next) {
+  return turning_angle_exact(turn_cosine(prev, p, next));
+}
+
+// cos^2 of half the turning angle, (1 - cosine) / 2: 1 on a straight run,
+// 0.5 at a right angle, 0 on a reversal.
+inline double half_turn_cos2(double cosine) { return (1.0 - cosine) / 2.0; }
 
 }  // namespace quorvexia::engine::pipeline

@@ -31,7 +31,9 @@ float gap_sq(const PathPoint& a, const PathPoint& b) {
 }
 
 double segment_length(const PathPoint& a, const PathPoint& b) {
-  return std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y));
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  return std::sqrt(dx * dx + dy * dy);
 }
 
 void resample(const PreparedPath& path, PreparedPath& analysis) {
@@ -61,7 +63,8 @@ void curvature(const PreparedPath& a, std::vector<double>& raw, std::vector<doub
   raw.assign(m, 0.0);
   auto at = [&](std::size_t prev, std::size_t i, std::size_t next, double ds_prev, double ds_next) {
     const double span = (std::max(ds_prev, kMinCurvatureSpan) + std::max(ds_next, kMinCurvatureSpan)) / 2.0;
-    return turning_angle(a.points[prev], a.points[i], a.points[next]) / std::max(span, kMinCurvatureSpan);
+    return turning_angle_fast(turn_cosine(a.points[prev], a.points[i], a.points[next])) /
+           std::max(span, kMinCurvatureSpan);
   };
   if (a.closed) {
     const double wrap = a.total_length - s[m - 1] + s[0];
@@ -103,12 +106,9 @@ void cap_corners(const PreparedPath& path, const PreparedPath& analysis, double 
                  std::vector<double>& speeds) {
   std::size_t cursor = 0;
   for_each_vertex(path, [&](std::size_t v, const PathPoint& prev, const PathPoint& next) {
-    const double theta = turning_angle(prev, path.points[v], next);
-    const double c = std::cos(std::min(theta / 2.0, std::numbers::pi / 2.0));
-    // Vertex 0 of a closed path lies before the others: search from the start.
-    if (v == 0) cursor = 0;
+    const double c2 = half_turn_cos2(turn_cosine(prev, path.points[v], next));
     const std::size_t k = nearest_analysis_sample_from_cursor(analysis, cursor, path.arc_lengths[v]);
-    speeds[k] = std::fmin(speeds[k], c * c * vmax);
+    speeds[k] = std::fmin(speeds[k], c2 * vmax);
   });
 }
 
@@ -120,10 +120,10 @@ void corner_dwells(const PreparedPath& path, std::size_t input_points, const Tra
   const double floor_speed = std::fmax(0.05 * std::fmax(vmax, 0.0), 0.001);
   const double length = path.total_length;
   for_each_vertex(path, [&](std::size_t v, const PathPoint& prev, const PathPoint& next) {
-    const double theta = turning_angle(prev, path.points[v], next);
-    const double c = std::cos(theta / 2.0);
-    const double c2 = c * c;
+    const double cosine = turn_cosine(prev, path.points[v], next);
+    const double c2 = half_turn_cos2(cosine);
     if (!(c2 < kCornerCos2)) return;
+    const double theta = turning_angle_exact(cosine);
     const double count = std::ceil(std::min(theta / std::numbers::pi, 1.0) * settle);
     if (!(count > 0.0)) return;
     CornerDwell d;
@@ -241,7 +241,8 @@ PreparedTraversal prepare_traversal(const Stroke& stroke, const TraversalParams&
   }
 
   const double start_s =
-      closed ? preferred_closed_start_s(path, analysis, speeds, scratch.corner_positions) : 0.0;
+      closed ? preferred_closed_start_s(path, analysis, speeds, scratch.corner_positions, scratch.steady_runs)
+             : 0.0;
   std::vector<CornerDwell> dwells = scratch.take_dwells();
   corner_dwells(path, input.size(), params, start_s, dwells);
 

@@ -132,7 +132,8 @@ void limit_acceleration_closed(std::span<const double> pos, double total_length,
 }
 
 double preferred_closed_start_s(const PreparedPath& path, const PreparedPath& analysis,
-                                std::span<const double> speeds, std::vector<double>& corners) {
+                                std::span<const double> speeds, std::vector<double>& corners,
+                                std::vector<std::size_t>& runs) {
   const double length = path.total_length;
   corners.clear();
   const std::size_t w = path.points.size();
@@ -141,11 +142,10 @@ double preferred_closed_start_s(const PreparedPath& path, const PreparedPath& an
       const PathPoint& prev = path.points[(v + w - 1) % w];
       const PathPoint& p = path.points[v];
       const PathPoint& next = path.points[(v + 1) % w];
-      const double la = std::hypot(static_cast<double>(prev.x - p.x), static_cast<double>(prev.y - p.y));
-      const double lb = std::hypot(static_cast<double>(next.x - p.x), static_cast<double>(next.y - p.y));
-      if (la < 1e-9 || lb < 1e-9) continue;
-      const double c = std::cos(turning_angle(prev, p, next) / 2.0);
-      if (c * c < kCornerCos2) corners.push_back(path.arc_lengths[v]);
+      const double ax = prev.x - p.x, ay = prev.y - p.y;
+      const double bx = next.x - p.x, by = next.y - p.y;
+      if (ax * ax + ay * ay < 1e-18 || bx * bx + by * by < 1e-18) continue;
+      if (half_turn_cos2(turn_cosine(prev, p, next)) < kCornerCos2) corners.push_back(path.arc_lengths[v]);
     }
   }
 
@@ -170,16 +170,29 @@ double preferred_closed_start_s(const PreparedPath& path, const PreparedPath& an
     window = static_cast<std::size_t>(std::clamp(wanted, 1.0, static_cast<double>(count / 2)));
   }
 
+  // Samples from each one to the nearest slow sample after it and before
+  // it, going round the loop (count when there is none).
+  runs.assign(2 * count, count);
+  const std::span<std::size_t> after(runs.data(), count);
+  const std::span<std::size_t> before(runs.data() + count, count);
+  auto fast = [&](std::size_t i) { return speeds[i] >= threshold; };
+  for (std::size_t pass = 0, run = count; pass < 2 * count; ++pass) {
+    const std::size_t i = count - 1 - pass % count;
+    run = fast(i) ? std::min(run + 1, count) : 0;
+    after[i] = std::min(after[i], run);
+  }
+  for (std::size_t pass = 0, run = count; pass < 2 * count; ++pass) {
+    const std::size_t i = pass % count;
+    run = fast(i) ? std::min(run + 1, count) : 0;
+    before[i] = std::min(before[i], run);
+  }
+
   bool found = false;
   std::size_t best = 0;
   double best_distance = 0.0;
   for (std::size_t i = 0; i < count; ++i) {
-    if (!eligible(i) || !(speeds[i] >= threshold)) continue;
-    bool steady = true;
-    for (std::size_t k = 1; k <= window && steady; ++k) {
-      steady = speeds[(i + k) % count] >= threshold && speeds[(i + count - k % count) % count] >= threshold;
-    }
-    if (!steady) continue;
+    // Fast itself and for `window` samples on either side.
+    if (!eligible(i) || after[i] < window + 1 || before[i] < window + 1) continue;
     if (nearest_corner_distance(corners, pos[i], length) < kCornerClearance) continue;
     const double d = std::min(pos[i], length - pos[i]);
     if (!found || d < best_distance) {

@@ -30,8 +30,9 @@ void limit_acceleration_closed(std::span<const double> positions, double total_l
 
 // Where a closed loop starts: on a fast, straight, lit stretch at least 0.02
 // from every sharp corner, as near the path's own start as possible.
-// `corner_positions` is working storage.
+// `corner_positions` and `runs` are working storage.
 double preferred_closed_start_s(const PreparedPath& path, const PreparedPath& analysis,
-                                std::span<const double> speeds, std::vector<double>& corner_positions);
+                                std::span<const double> speeds, std::vector<double>& corner_positions,
+                                std::vector<std::size_t>& runs);
 
 }  // namespace quorvexia::engine::pipeline

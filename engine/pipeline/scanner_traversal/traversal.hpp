@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "engine/frame/frame.hpp"
+#include "engine/laser/laser_point.hpp"
 #include "engine/pipeline/scanner_traversal/geometry.hpp"
 
 namespace quorvexia::engine::pipeline {
@@ -63,8 +64,10 @@ struct ScannerScratch {
   std::vector<double> forward;
   std::vector<double> backward;
   std::vector<double> corner_positions;
+  std::vector<std::size_t> steady_runs;
   std::vector<PathPoint> samples;
   std::vector<float> sample_speeds;
+  std::vector<LaserPoint> output;  // the points of the frame being emitted
 
   PreparedPath take_path();
   std::vector<double> take_doubles();

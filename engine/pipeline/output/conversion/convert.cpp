@@ -61,13 +61,14 @@ struct SegmentWalk {
   const FrameColorTransform& color;
   DarkRuns& dark_runs;
   float brightness;
+  PathFrame& pieces;  // working list of the cut pieces of one stroke
 
   void stroke(const Stroke& s, PathFrame& pending) const {
     if (identity && within_square(s)) {
       dark_runs.push_lit(s, pending);
       return;
     }
-    PathFrame pieces;
+    pieces.clear();
     map_and_split_exclusion_zones(s, laser.corners, homography, laser.blind_zones, pieces);
     for (Stroke& piece : pieces) dark_runs.push_lit(std::move(piece), pending);
   }
@@ -99,11 +100,7 @@ laser::LaserFrame create_blanking_frame(std::uint32_t pps) {
 
 void apply_transition(LaserPoints& points, const LaserPoint& from, const LaserPoint& to,
                       const laser_profile::TravelDwells& dwells, float peak_velocity, std::uint32_t pps) {
-  if (auto t = compute_transition(from, to, dwells, peak_velocity, pps)) {
-    points.insert(points.end(), t->begin(), t->end());
-  } else if (!points.empty()) {
-    points.pop_back();
-  }
+  if (!append_transition(points, from, to, dwells, peak_velocity, pps) && !points.empty()) points.pop_back();
 }
 
 std::pair<std::uint64_t, std::uint64_t> cyclic_blanking_counts(const LaserPoints& frame,
@@ -115,10 +112,10 @@ std::pair<std::uint64_t, std::uint64_t> cyclic_blanking_counts(const LaserPoints
   };
   std::uint64_t dark = dark_in(frame);
   std::uint64_t total = frame.size();
-  if (const auto t = compute_transition(frame.back(), frame.front(), transition.travel_dwells,
-                                        transition.peak_velocity, transition.pps)) {
-    dark += dark_in(*t);
-    total += t->size();
+  if (const auto t = transition_dark_and_total(frame.back(), frame.front(), transition.travel_dwells,
+                                               transition.peak_velocity, transition.pps)) {
+    dark += t->first;
+    total += t->second;
   }
   return {dark, total};
 }
@@ -156,7 +153,10 @@ laser::LaserFrame emit_prepared_segments(std::span<const PreparedSegment> prepar
 
   std::vector<PathPoint> samples = std::move(scratch.samples);
   std::vector<float> speeds = std::move(scratch.sample_speeds);
-  LaserPoints out;
+  // Built in the scratch's buffer (its capacity kept from frame to frame),
+  // then copied once into the frame's own list.
+  LaserPoints out = std::move(scratch.output);
+  out.clear();
   std::optional<LaserPoint> previous;
   std::uint64_t truncated = 0;
   auto join = [&](const LaserPoint& to) {
@@ -206,11 +206,16 @@ laser::LaserFrame emit_prepared_segments(std::span<const PreparedSegment> prepar
   scratch.sample_speeds = std::move(speeds);
 
   if (out.empty()) {
+    scratch.output = std::move(out);
     laser::LaserFrame blank = create_blanking_frame(transition.pps);
     blank.truncated_paths = truncated;
     return blank;
   }
-  laser::LaserFrame frame = laser::LaserFrame::make(transition.pps, std::move(out));
+  LaserPoints points;
+  points.reserve(std::max<std::size_t>(out.size(), single_authored ? 0 : laser::kMinFramePoints));
+  points.assign(out.begin(), out.end());
+  scratch.output = std::move(out);
+  laser::LaserFrame frame = laser::LaserFrame::make(transition.pps, std::move(points));
   frame.truncated_paths = truncated;
   if (!single_authored) frame.pad_to_size(laser::kMinFramePoints);
   return frame;
@@ -228,7 +233,8 @@ laser::LaserFrame convert_frame_graph_for_laser_with_state(std::span<const Frame
   const std::optional<Homography> homography = homography_for(laser);
   const FrameColorTransform color = color_for(profile);
   DarkRuns dark_runs(laser, transition, color, brightness, p.scan_speed);
-  const SegmentWalk walk{laser, homography, maps_identically(laser), color, dark_runs, brightness};
+  PathFrame pieces;
+  const SegmentWalk walk{laser, homography, maps_identically(laser), color, dark_runs, brightness, pieces};
 
   PathFrame pending;
   std::vector<PreparedSegment> prepared;

@@ -23,7 +23,9 @@ bool is_closed_loop(const Stroke& s) {
 LaserPoint full_white_at(const PathPoint& p) { return LaserPoint{p.x, p.y, 65535, 65535, 65535, 65535}; }
 
 double hop(const PathPoint& a, const PathPoint& b) {
-  return std::hypot(static_cast<double>(b.x - a.x), static_cast<double>(b.y - a.y));
+  const double dx = b.x - a.x;
+  const double dy = b.y - a.y;
+  return std::sqrt(dx * dx + dy * dy);
 }
 
 }  // namespace
