@@ -21,19 +21,17 @@
 #include "engine/pipeline/output_invariants.hpp"
 #include "engine/test_pattern/test_pattern.hpp"
 
-namespace {
-
+namespace laser_pipeline_bench {
 // Allocations made on this thread, counted by the replaced operator new.
 thread_local std::size_t t_allocations = 0;
-
-}  // namespace
+}  // namespace laser_pipeline_bench
 
 // The replacement new takes its memory from malloc, so free is the matching
 // release; the compiler cannot see that pairing.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
-  ++t_allocations;
+  ++laser_pipeline_bench::t_allocations;
   if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
   throw std::bad_alloc();
 }
@@ -41,7 +39,7 @@ void operator delete(void* p) noexcept { std::free(p); }
 void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 #pragma GCC diagnostic pop
 
-namespace {
+namespace laser_pipeline_bench {
 
 using namespace quorvexia::engine;
 using namespace quorvexia::engine::pipeline;
@@ -199,4 +197,4 @@ void BM_OutputInvariantsPass(benchmark::State& state) {
 }
 BENCHMARK(BM_OutputInvariantsPass);
 
-}  // namespace
+}  // namespace laser_pipeline_bench

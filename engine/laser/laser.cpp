@@ -9,7 +9,7 @@
 namespace quorvexia::engine::laser {
 
 namespace {
-const log::Logger& logger() {
+const log::Logger& laser_logger() {
   static const log::Logger& l = log::get("quorvexia_engine::laser");
   return l;
 }
@@ -27,15 +27,15 @@ void sanitize_laser_config(Laser& laser) {
   const std::size_t before = laser.blind_zones.size();
   std::erase_if(laser.blind_zones, [](const BlindZone& z) { return !z.corners.is_valid_for_blind_zone(); });
   if (const std::size_t dropped = before - laser.blind_zones.size(); dropped > 0) {
-    logger().warn("Laser {}: dropped {} invalid blind laser(s) on load", laser.id, dropped);
+    laser_logger().warn("Laser {}: dropped {} invalid blind laser(s) on load", laser.id, dropped);
   }
 
   for (BlindZone& zone : laser.blind_zones) {
     const float repaired = repaired_power_reduction(zone.power_reduction);
     // A stored NaN never equals its repair, so it is always reported.
     if (repaired != zone.power_reduction) {
-      logger().warn("Laser {} blind zone {}: corrected invalid power reduction {} -> {}", laser.id, zone.id,
-                    zone.power_reduction, repaired);
+      laser_logger().warn("Laser {} blind zone {}: corrected invalid power reduction {} -> {}", laser.id,
+                          zone.id, zone.power_reduction, repaired);
       zone.power_reduction = repaired;
     }
   }

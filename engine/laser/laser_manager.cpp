@@ -11,7 +11,7 @@ namespace {
 
 constexpr std::uint64_t kMaxId = std::numeric_limits<std::uint32_t>::max();
 
-const log::Logger& logger() {
+const log::Logger& laser_manager_logger() {
   static const log::Logger& l = log::get("quorvexia_engine::laser");
   return l;
 }
@@ -73,7 +73,7 @@ std::vector<std::uint32_t> LaserManager::laser_ids_with_laser_profile(std::uint3
 
 std::optional<std::uint32_t> LaserManager::take_id(std::string_view action) {
   if (next_id_ > kMaxId) {
-    logger().warn("Cannot {} laser: ID space exhausted", action);
+    laser_manager_logger().warn("Cannot {} laser: ID space exhausted", action);
     return std::nullopt;
   }
   return static_cast<std::uint32_t>(next_id_++);
@@ -189,7 +189,8 @@ bool LaserManager::remove_blind_zone(std::uint32_t laser_id, std::uint32_t zone_
 bool LaserManager::set_blind_zone_corners(std::uint32_t laser_id, std::uint32_t zone_id,
                                           const LaserCorners& corners) {
   if (!corners.is_valid_for_blind_zone()) {
-    logger().warn("Rejected invalid blind laser corners for laser {} blind laser {}", laser_id, zone_id);
+    laser_manager_logger().warn("Rejected invalid blind laser corners for laser {} blind laser {}", laser_id,
+                                zone_id);
     return false;
   }
   Laser* l = get_laser_mut(laser_id);
@@ -218,7 +219,8 @@ bool LaserManager::migrate_dac_ids(const std::map<std::string, std::string>& ren
     if (!l.dac) continue;
     const auto it = renames.find(*l.dac);
     if (it == renames.end() || it->second == *l.dac) continue;
-    logger().info("[DAC Discovery] Migrating laser {} DAC binding '{}' -> '{}'", l.id, *l.dac, it->second);
+    laser_manager_logger().info("[DAC Discovery] Migrating laser {} DAC binding '{}' -> '{}'", l.id, *l.dac,
+                                it->second);
     l.dac = it->second;
     changed = true;
   }

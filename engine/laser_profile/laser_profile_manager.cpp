@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::uint64_t kMaxId = std::numeric_limits<std::uint32_t>::max();
 
-const log::Logger& logger() {
+const log::Logger& profile_manager_logger() {
   static const log::Logger& l = log::get("quorvexia_engine::laser_profile");
   return l;
 }
@@ -38,7 +38,7 @@ const LaserProfile* LaserProfileManager::get_profile(std::uint32_t id) const {
 
 std::optional<std::uint32_t> LaserProfileManager::take_id(std::string_view action) {
   if (next_id_ > kMaxId) {
-    logger().warn("Cannot {} laser profile: ID space exhausted", action);
+    profile_manager_logger().warn("Cannot {} laser profile: ID space exhausted", action);
     return std::nullopt;
   }
   return static_cast<std::uint32_t>(next_id_++);

@@ -10,7 +10,7 @@ namespace quorvexia::engine::pipeline {
 
 namespace {
 
-const log::Logger& logger() {
+const log::Logger& frame_cache_logger() {
   static const log::Logger& l = log::get("quorvexia_engine::pipeline::frame_cache");
   return l;
 }
@@ -38,13 +38,13 @@ std::optional<laser::SharedLaserFrame> FrameCache::get(const FrameCacheKey& key)
   const auto it = entries_.find(key);
   if (it == entries_.end()) {
     ++misses_;
-    logger().trace("Frame cache MISS: laser={}, dac={}, source_epoch={}, laser_epoch={}", key.laser, key.dac,
-                   key.source_epoch, key.laser_epoch);
+    frame_cache_logger().trace("Frame cache MISS: laser={}, dac={}, source_epoch={}, laser_epoch={}",
+                               key.laser, key.dac, key.source_epoch, key.laser_epoch);
     return std::nullopt;
   }
   ++hits_;
-  logger().trace("Frame cache HIT: laser={}, dac={}, source_epoch={}, laser_epoch={}", key.laser, key.dac,
-                 key.source_epoch, key.laser_epoch);
+  frame_cache_logger().trace("Frame cache HIT: laser={}, dac={}, source_epoch={}, laser_epoch={}", key.laser,
+                             key.dac, key.source_epoch, key.laser_epoch);
   return it->second;
 }
 
@@ -56,8 +56,8 @@ void FrameCache::insert(const FrameCacheKey& key, laser::SharedLaserFrame frame)
            k.source_epoch != key.source_epoch;
   });
   if (entries_.size() >= max_entries_) {
-    logger().debug("Frame cache full ({} entries), clearing. Stats: {} hits, {} misses", entries_.size(),
-                   hits_, misses_);
+    frame_cache_logger().debug("Frame cache full ({} entries), clearing. Stats: {} hits, {} misses",
+                               entries_.size(), hits_, misses_);
     entries_.clear();
   }
   entries_.insert_or_assign(key, std::move(frame));
@@ -66,7 +66,8 @@ void FrameCache::insert(const FrameCacheKey& key, laser::SharedLaserFrame frame)
 void FrameCache::invalidate_laser(std::uint32_t laser) {
   const std::size_t removed =
       std::erase_if(entries_, [&](const auto& entry) { return entry.first.laser == laser; });
-  if (removed > 0) logger().debug("Frame cache: invalidated {} entries for laser {}", removed, laser);
+  if (removed > 0)
+    frame_cache_logger().debug("Frame cache: invalidated {} entries for laser {}", removed, laser);
 }
 
 }  // namespace quorvexia::engine::pipeline

@@ -7,6 +7,16 @@
 
 namespace quorvexia::engine::pipeline {
 
+bool maps_identically(const laser::Laser& laser) {
+  static constexpr LaserCorners kWholeField{{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
+  return laser.blind_zones.empty() && !laser.perspective_correction && laser.corners == kWholeField;
+}
+
+bool within_frame_square(const Stroke& stroke) {
+  return std::all_of(stroke.points.begin(), stroke.points.end(),
+                     [](const PathPoint& p) { return std::fabs(p.x) <= 1.0f && std::fabs(p.y) <= 1.0f; });
+}
+
 std::optional<LaserMappedPoint> map_through_laser_corners(const LaserCorners& corners,
                                                           const std::optional<Homography>& homography,
                                                           std::span<const laser::BlindZone> zones, float x,

@@ -24,6 +24,13 @@ struct LaserMappedPoint {
   bool drawable() const { return !input_clamped && !outside_projection && !fully_blind; }
 };
 
+// Whether a laser's mapping leaves frame points where they are: no blind
+// zones, no perspective correction and exactly the whole field as corners.
+bool maps_identically(const laser::Laser& laser);
+// Whether every point of the stroke lies inside the frame square (a
+// coordinate that is not a number does not).
+bool within_frame_square(const Stroke& stroke);
+
 // Maps one frame point: the input is clamped to the square, mapped, and the
 // result held inside the field. Empty when the point cannot be placed at
 // all: a coordinate that is not finite, or a mapping that gives none (a

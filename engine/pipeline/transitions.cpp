@@ -18,7 +18,7 @@ constexpr float kSmootherstepPeakSlope = 1.875f;
 // Travel this close to the slew backstop is worth a warning.
 constexpr float kSlewWarnStep = 0.9f * kMaxStepPerSample;
 
-const log::Logger& logger() {
+const log::Logger& transitions_logger() {
   static const log::Logger& l = log::get("quorvexia_engine::pipeline::transitions");
   return l;
 }
@@ -28,7 +28,7 @@ std::atomic<bool> g_warned_limiter_overlap{false};
 
 void warn_if_sample_cap_engaged(std::uint64_t count, std::uint32_t pps, float peak_velocity) {
   if (g_warned_sample_cap.exchange(true, std::memory_order_relaxed)) return;
-  logger().warn(
+  transitions_logger().warn(
       "travel sample count {} exceeds 1-second cap {} (peak_velocity={:.0f} u/s); malformed profile — expect "
       "visible lag in transits",
       count, pps, peak_velocity);
@@ -37,7 +37,7 @@ void warn_if_sample_cap_engaged(std::uint64_t count, std::uint32_t pps, float pe
 void warn_if_limiter_overlap(float step, std::uint32_t pps) {
   if (step < kSlewWarnStep) return;
   if (g_warned_limiter_overlap.exchange(true, std::memory_order_relaxed)) return;
-  logger().warn(
+  transitions_logger().warn(
       "travel max step {:.4f} (peak_velocity={:.0f} u/s @ pps={}) is within 10% of the slew-limiter damage "
       "backstop {:.4f}; scanner may enter slew-saturation — lower TravelProfile.peak_velocity or raise pps",
       step, step * static_cast<float>(pps), pps, kMaxStepPerSample);

@@ -3,7 +3,7 @@
 #include "engine/laser/laser_frame.hpp"
 
 namespace quorvexia::engine::laser {
-namespace {
+namespace laser_frame_test {
 
 LaserPoints lit_points(std::size_t n) {
   LaserPoints pts;
@@ -52,5 +52,5 @@ TEST(LaserFrame, CopiesASharedListBeforePadding) {
   EXPECT_EQ(g.points.get(), own);
 }
 
-}  // namespace
+}  // namespace laser_frame_test
 }  // namespace quorvexia::engine::laser

@@ -6,7 +6,7 @@
 #include "engine/laser/laser_manager.hpp"
 
 namespace quorvexia::engine::laser {
-namespace {
+namespace laser_manager_test {
 
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 
@@ -168,5 +168,5 @@ TEST(LaserManager, MigrateDacIds) {
   EXPECT_FALSE(m.migrate_dac_ids({{"A", "B"}}));
 }
 
-}  // namespace
+}  // namespace laser_manager_test
 }  // namespace quorvexia::engine::laser

@@ -5,7 +5,7 @@
 #include "engine/laser_profile/laser_profile_manager.hpp"
 
 namespace quorvexia::engine::laser_profile {
-namespace {
+namespace laser_profile_manager_test {
 
 LaserProfile named(std::uint32_t id, std::string name) {
   LaserProfile p;
@@ -100,5 +100,5 @@ TEST(LaserProfileManager, SetterRepairs) {
   EXPECT_FALSE(m.dirty());
 }
 
-}  // namespace
+}  // namespace laser_profile_manager_test
 }  // namespace quorvexia::engine::laser_profile

@@ -3,7 +3,7 @@
 #include "engine/pipeline/output/conversion/conversion.hpp"
 
 namespace quorvexia::engine::pipeline {
-namespace {
+namespace pipeline_authored_test {
 
 AuthoredPoint ap(float x, float y, bool blanked = false, std::uint8_t c = 255) {
   return AuthoredPoint{x, y, c, c, c, blanked};
@@ -83,5 +83,5 @@ TEST(AuthoredConversion, BrightnessAndZoneDimming) {
   EXPECT_EQ((*f.points)[1].r, 19661);  // round(255 * 257 * 0.6 * 0.5)
 }
 
-}  // namespace
+}  // namespace pipeline_authored_test
 }  // namespace quorvexia::engine::pipeline

@@ -7,7 +7,7 @@
 #include "engine/pipeline/output/conversion/color_transform.hpp"
 
 namespace quorvexia::engine::pipeline {
-namespace {
+namespace pipeline_color_test {
 
 using laser_profile::LaserProfile;
 using laser_profile::ProfileType;
@@ -80,5 +80,5 @@ TEST(GammaLutCache, FirstInFirstOutByBitPattern) {
   }).join();
 }
 
-}  // namespace
+}  // namespace pipeline_color_test
 }  // namespace quorvexia::engine::pipeline

@@ -8,7 +8,7 @@
 #include "engine/pipeline/output/conversion/conversion.hpp"
 
 namespace quorvexia::engine::pipeline {
-namespace {
+namespace pipeline_conversion_test {
 
 using laser_profile::LaserProfile;
 
@@ -297,5 +297,5 @@ TEST(FrameConversion, PropertyOutputIsAlwaysDrawable) {
   }
 }
 
-}  // namespace
+}  // namespace pipeline_conversion_test
 }  // namespace quorvexia::engine::pipeline

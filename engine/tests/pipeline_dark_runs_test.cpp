@@ -3,7 +3,7 @@
 #include "engine/pipeline/output/conversion/dark_runs.hpp"
 
 namespace quorvexia::engine::pipeline {
-namespace {
+namespace pipeline_dark_runs_test {
 
 PathPoint lit(float x, float y) { return PathPoint{x, y, 0.0f, 255, 255, 255}; }
 PathPoint dark(float x, float y) { return PathPoint{x, y, 0.0f, 0, 0, 0}; }
@@ -94,5 +94,5 @@ TEST_F(DarkRunsTest, FullyBlindZoneDarkensPoints) {
   EXPECT_FALSE(runs.is_dark(lit(0.0f, 0)));
 }
 
-}  // namespace
+}  // namespace pipeline_dark_runs_test
 }  // namespace quorvexia::engine::pipeline

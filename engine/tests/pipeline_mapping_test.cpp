@@ -7,7 +7,7 @@
 #include "engine/pipeline/laser_transform.hpp"
 
 namespace quorvexia::engine::pipeline {
-namespace {
+namespace pipeline_mapping_test {
 
 constexpr float kNan = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -103,5 +103,5 @@ TEST(LaserMapping, UnplaceablePointsAreDropped) {
   }
 }
 
-}  // namespace
+}  // namespace pipeline_mapping_test
 }  // namespace quorvexia::engine::pipeline

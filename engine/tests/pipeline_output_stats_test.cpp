@@ -3,7 +3,7 @@
 #include "engine/pipeline/output_stats.hpp"
 
 namespace quorvexia::engine::pipeline {
-namespace {
+namespace pipeline_output_stats_test {
 
 LaserPoint lit(float x, float y, std::uint16_t c = 65535) { return LaserPoint{x, y, c, 0, 0, 65535}; }
 
@@ -57,5 +57,5 @@ TEST(PointStats, JumpsCutsAndStaticRuns) {
   EXPECT_NEAR(a.lit_speed_max, 7.0f, 1e-3f);
 }
 
-}  // namespace
+}  // namespace pipeline_output_stats_test
 }  // namespace quorvexia::engine::pipeline

@@ -7,7 +7,7 @@
 #include "engine/util/log.hpp"
 
 namespace quorvexia::engine::pipeline {
-namespace {
+namespace pipeline_output_test {
 
 using laser_profile::LaserProfile;
 
@@ -208,5 +208,5 @@ TEST_F(OutputActions, CacheClearLogsItsStatistics) {
   EXPECT_EQ(c.frame_cache().hits(), 1u);
 }
 
-}  // namespace
+}  // namespace pipeline_output_test
 }  // namespace quorvexia::engine::pipeline

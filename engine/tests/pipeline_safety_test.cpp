@@ -9,7 +9,7 @@
 #include "engine/pipeline/output_invariants.hpp"
 
 namespace quorvexia::engine::pipeline {
-namespace {
+namespace pipeline_safety_test {
 
 LaserPoint lit(float x, float y, std::uint16_t level = 65535) {
   return LaserPoint{x, y, level, level, level, 65535};
@@ -22,8 +22,11 @@ TEST(MotionSafety, SlewLimitReachesAFullSwingOnSampleN) {
   for (int i = 1; i <= 20; ++i) {
     LaserPoint p = lit(1.0f, 0.0f);
     limited += apply_motion_safety_pipeline(std::span(&p, 1), carry, 16, smoother).limited;
-    if (i < 16) EXPECT_LT(carry.last_x, 1.0f) << i;
-    if (i == 16) EXPECT_EQ(carry.last_x, 1.0f);
+    if (i < 16) {
+      EXPECT_LT(carry.last_x, 1.0f) << i;
+    } else {
+      EXPECT_EQ(carry.last_x, 1.0f) << i;
+    }
   }
   EXPECT_EQ(limited, 15u);
   // N = 0 is treated as 1: two units per sample, no practical limit.
@@ -153,5 +156,5 @@ TEST(OutputInvariants, Repairs) {
   EXPECT_TRUE(repair_points_in_place(good, 0, 0).clean);
 }
 
-}  // namespace
+}  // namespace pipeline_safety_test
 }  // namespace quorvexia::engine::pipeline

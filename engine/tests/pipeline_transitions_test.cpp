@@ -6,7 +6,7 @@
 #include "engine/pipeline/transitions.hpp"
 
 namespace quorvexia::engine::pipeline {
-namespace {
+namespace pipeline_transitions_test {
 
 const TravelDwells kDefaultDwells{100, 0, 600, 65};
 
@@ -115,5 +115,5 @@ TEST(Transitions, PresentedFrame) {
   EXPECT_EQ(presented_frame_point_count(frame, kDefaultDwells, 600), 2u + 212u);
 }
 
-}  // namespace
+}  // namespace pipeline_transitions_test
 }  // namespace quorvexia::engine::pipeline

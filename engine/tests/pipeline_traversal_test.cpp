@@ -8,7 +8,7 @@
 #include "engine/pipeline/scanner_traversal/traversal.hpp"
 
 namespace quorvexia::engine::pipeline {
-namespace {
+namespace pipeline_traversal_test {
 
 PathPoint white(float x, float y) { return PathPoint{x, y, 0.0f, 255, 255, 255}; }
 
@@ -271,5 +271,5 @@ TEST(ArcGeometry, ExactArcPositionsBorrowLitColour) {
   EXPECT_FLOAT_EQ(interpolate_at_arc_length(path, -1).x, 1.0f);
 }
 
-}  // namespace
+}  // namespace pipeline_traversal_test
 }  // namespace quorvexia::engine::pipeline

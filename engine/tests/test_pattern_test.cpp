@@ -3,7 +3,7 @@
 #include "engine/test_pattern/test_pattern.hpp"
 
 namespace quorvexia::engine::test_pattern {
-namespace {
+namespace test_pattern_test {
 
 std::vector<std::size_t> sizes(const PathFrame& f) {
   std::vector<std::size_t> out;
@@ -79,5 +79,5 @@ TEST(TestPatterns, FrameGraphs) {
   EXPECT_EQ(name(TestPattern::ColorCalibrationRgbw), "ColorCalibrationRgbw");
 }
 
-}  // namespace
+}  // namespace test_pattern_test
 }  // namespace quorvexia::engine::test_pattern

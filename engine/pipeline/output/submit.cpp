@@ -13,7 +13,7 @@ namespace quorvexia::engine::pipeline {
 
 namespace {
 
-const log::Logger& logger() {
+const log::Logger& submit_logger() {
   static const log::Logger& l = log::get("quorvexia_engine::pipeline::output::submit");
   return l;
 }
@@ -30,15 +30,15 @@ laser::SharedLaserFrame OutputCoordinator::clip_frame(const laser::Laser& laser,
                                                       float brightness) {
   const auto it = laser_frames.find(laser.id);
   if (it == laser_frames.end() || !it->second) {
-    logger().debug("Laser '{}' (id: {}): clip {} assigned but no frame, creating blanked frame", laser.name,
-                   laser.id, clip);
+    submit_logger().debug("Laser '{}' (id: {}): clip {} assigned but no frame, creating blanked frame",
+                          laser.name, laser.id, clip);
     return share(create_blanking_frame(profile.pps));
   }
   const FrameGraph& segments = *it->second;
   if (segments.size() == 1) {
     if (const auto* run = std::get_if<FrameSegment::Authored>(&segments[0].value)) {
-      logger().debug("Laser '{}' (id: {}): converting authored frame from clip {} ({} points)", laser.name,
-                     laser.id, clip, run->points.size());
+      submit_logger().debug("Laser '{}' (id: {}): converting authored frame from clip {} ({} points)",
+                            laser.name, laser.id, clip, run->points.size());
       return share(
           convert_authored_frame_for_laser_with_state(run->points, laser, &profile, profile.pps, brightness));
     }
@@ -48,7 +48,7 @@ laser::SharedLaserFrame OutputCoordinator::clip_frame(const laser::Laser& laser,
     key = FrameCacheKey{*laser.dac, epochs_.clip_epoch(clip),  epochs_.laser_epoch(laser.id), clip,
                         laser.id,   brightness_key(brightness)};
     if (auto hit = frame_cache_.get(*key)) {
-      logger().trace("Laser '{}' (id: {}): cache HIT for clip {}", laser.name, laser.id, clip);
+      submit_logger().trace("Laser '{}' (id: {}): cache HIT for clip {}", laser.name, laser.id, clip);
       return *hit;
     }
   }
@@ -85,7 +85,8 @@ std::vector<OutputAction> OutputCoordinator::prepare_output_actions(
 
     laser::SharedLaserFrame frame;
     if (test_mode) {
-      logger().debug("Laser '{}' (id: {}): creating test pattern with laser mapping", laser.name, laser.id);
+      submit_logger().debug("Laser '{}' (id: {}): creating test pattern with laser mapping", laser.name,
+                            laser.id);
       // A test pattern is drawn in its own order and direction.
       laser_profile::LaserProfile unordered = profile;
       unordered.optimize_path_order = false;

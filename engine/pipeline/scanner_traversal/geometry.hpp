@@ -63,6 +63,10 @@ inline double turning_angle(const PathPoint& prev, const PathPoint& p, const Pat
   return turning_angle_exact(turn_cosine(prev, p, next));
 }
 
+// A vertex whose half_turn_cos2 is below this (a turn of more than about
+// 37 degrees) is a sharp corner.
+inline constexpr double kSharpCornerCos2 = 0.9;
+
 // cos^2 of half the turning angle, (1 - cosine) / 2: 1 on a straight run,
 // 0.5 at a right angle, 0 on a reversal.
 inline double half_turn_cos2(double cosine) { return (1.0 - cosine) / 2.0; }

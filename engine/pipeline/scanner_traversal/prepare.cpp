@@ -20,7 +20,6 @@ constexpr std::size_t kMinOpenSamples = 3;
 constexpr double kMinSampleGap = 1e-6;
 constexpr double kMinCurvatureSpan = 1e-5;
 constexpr double kStraight = 1e-9;
-constexpr double kCornerCos2 = 0.9;
 constexpr std::uint16_t kMaxDwell = 9;
 constexpr double kEndCornerReach = 0.001;
 
@@ -122,7 +121,7 @@ void corner_dwells(const PreparedPath& path, std::size_t input_points, const Tra
   for_each_vertex(path, [&](std::size_t v, const PathPoint& prev, const PathPoint& next) {
     const double cosine = turn_cosine(prev, path.points[v], next);
     const double c2 = half_turn_cos2(cosine);
-    if (!(c2 < kCornerCos2)) return;
+    if (!(c2 < kSharpCornerCos2)) return;
     const double theta = turning_angle_exact(cosine);
     const double count = std::ceil(std::min(theta / std::numbers::pi, 1.0) * settle);
     if (!(count > 0.0)) return;

@@ -13,7 +13,6 @@ double lerp_speed(double a, double b, double start, double length, double s) {
   return a + (b - a) * t;
 }
 
-constexpr double kCornerCos2 = 0.9;  // cos^2(theta / 2) below this: a sharp corner
 constexpr double kCornerClearance = 0.02;
 constexpr double kStartWindow = 0.01;
 constexpr int kClosedRounds = 8;
@@ -145,7 +144,8 @@ double preferred_closed_start_s(const PreparedPath& path, const PreparedPath& an
       const double ax = prev.x - p.x, ay = prev.y - p.y;
       const double bx = next.x - p.x, by = next.y - p.y;
       if (ax * ax + ay * ay < 1e-18 || bx * bx + by * by < 1e-18) continue;
-      if (half_turn_cos2(turn_cosine(prev, p, next)) < kCornerCos2) corners.push_back(path.arc_lengths[v]);
+      if (half_turn_cos2(turn_cosine(prev, p, next)) < kSharpCornerCos2)
+        corners.push_back(path.arc_lengths[v]);
     }
   }
 

@@ -22,17 +22,6 @@ constexpr std::uint64_t kMaxDotSamples = 9;
 constexpr float kMinReferenceSpeed = 1.1920929e-7f;
 constexpr std::size_t kMaxCyclicFramePoints = 4096;
 
-const LaserCorners kIdentityCorners{{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
-
-bool maps_identically(const laser::Laser& laser) {
-  return laser.blind_zones.empty() && !laser.perspective_correction && laser.corners == kIdentityCorners;
-}
-
-bool within_square(const Stroke& s) {
-  return std::all_of(s.points.begin(), s.points.end(),
-                     [](const PathPoint& p) { return std::fabs(p.x) <= 1.0f && std::fabs(p.y) <= 1.0f; });
-}
-
 float unit_clamp(float v) { return v >= -1.0f ? std::min(v, 1.0f) : (v < -1.0f ? -1.0f : 0.0f); }
 
 float zone_reduction(const laser::Laser& laser, float x, float y) {
@@ -64,7 +53,7 @@ struct SegmentWalk {
   PathFrame& pieces;  // working list of the cut pieces of one stroke
 
   void stroke(const Stroke& s, PathFrame& pending) const {
-    if (identity && within_square(s)) {
+    if (identity && within_frame_square(s)) {
       dark_runs.push_lit(s, pending);
       return;
     }

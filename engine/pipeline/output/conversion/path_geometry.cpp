@@ -15,13 +15,6 @@ namespace quorvexia::engine::pipeline {
 
 namespace {
 
-const LaserCorners kIdentityCorners{{0.0f, 0.0f}, {1.0f, 0.0f}, {0.0f, 1.0f}, {1.0f, 1.0f}};
-
-bool within_square(const Stroke& s) {
-  return std::all_of(s.points.begin(), s.points.end(),
-                     [](const PathPoint& p) { return std::fabs(p.x) <= 1.0f && std::fabs(p.y) <= 1.0f; });
-}
-
 // The point at (x, y) held inside the square, flat, its colour dimmed by
 // the blind zones there and the brightness.
 PathPoint dimmed(const laser::Laser& laser, float x, float y, std::uint8_t r, std::uint8_t g, std::uint8_t b,
@@ -51,8 +44,7 @@ PathFrame prepare_path_geometry_for_laser(std::span<const FrameSegment> segments
   if (segments.empty()) return result;
   std::optional<Homography> homography;
   if (laser.perspective_correction) homography = Homography::from_corners(laser.corners);
-  const bool identity =
-      laser.blind_zones.empty() && !laser.perspective_correction && laser.corners == kIdentityCorners;
+  const bool identity = maps_identically(laser);
   const FrameColorTransform color = FrameColorTransform::from_profile(profile);
   const TransitionSettings transition = TransitionSettings::from_profile(profile);
   DarkRuns dark_runs(laser, transition, color, brightness, profile.scan_speed);
@@ -72,7 +64,7 @@ PathFrame prepare_path_geometry_for_laser(std::span<const FrameSegment> segments
 
   for (const FrameSegment& segment : segments) {
     if (const auto* s = std::get_if<Stroke>(&segment.value)) {
-      if (identity && within_square(*s)) {
+      if (identity && within_frame_square(*s)) {
         dark_runs.push_lit(*s, pending);
       } else {
         PathFrame pieces;
