@@ -177,7 +177,7 @@ int find_key(std::span<const std::string_view> keys, std::span<const std::string
     if (keys[i] == key) return static_cast<int>(i);
   if (key.empty()) return -1;  // a field without an older name holds an empty one
   for (std::size_t i = 0; i < older_keys.size(); ++i)
-    if (older_keys[i] == key) return static_cast<int>(i);
+    if (older_keys[i] == key) return static_cast<int>(i / kMaxOlderNames);
   return -1;
 }
 

@@ -3,12 +3,14 @@
 // files that implement a record's JSON form.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <stdexcept>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
@@ -47,6 +49,9 @@ concept HasWriteJson = requires(Writer& w, const M& m) {
 };
 }  // namespace detail
 
+// How many older key names one field may carry.
+inline constexpr std::size_t kMaxOlderNames = 2;
+
 // One declared field of record T: its key, its member, and how it is read
 // and written. Missing keys take the default of a value-initialised T unless
 // the field is required or names its own default.
@@ -54,7 +59,8 @@ template <class T, class M>
 struct Field {
   std::string_view key;
   M T::*member;
-  std::string_view older_key{};  // read as `key`, never written; empty: none
+  // Read as `key`, never written; empty slots hold none.
+  std::array<std::string_view, kMaxOlderNames> older_keys{};
   bool is_required = false;
   std::optional<M> default_value{};
   detail::SkipFn<M> skip = nullptr;
@@ -74,11 +80,16 @@ struct Field {
   }
   // Older documents stored this field under `name`: it is read as the
   // field's own key and never written; both keys in one object fail as a
-  // repeated field.
+  // repeated field. A field may have up to kMaxOlderNames of them.
   Field older_name(std::string_view name) const {
     Field f = *this;
-    f.older_key = name;
-    return f;
+    for (std::string_view& slot : f.older_keys) {
+      if (slot.empty()) {
+        slot = name;
+        return f;
+      }
+    }
+    throw std::logic_error("too many older names for one field");
   }
   // Leaves the key out when writing if `pred(member)` holds.
   Field skip_if(detail::SkipFn<M> pred) const {
@@ -146,7 +157,8 @@ struct Record {
   std::string_view name;  // for "struct Name" in messages
   std::tuple<Fields...> fields;
   std::array<std::string_view, sizeof...(Fields)> keys;
-  std::array<std::string_view, sizeof...(Fields)> older_keys;  // empty where a field has none
+  // kMaxOlderNames slots per field, in field order; empty where unused.
+  std::array<std::string_view, kMaxOlderNames * sizeof...(Fields)> older_keys;
   bool allow_array = true;
 
   static constexpr std::size_t size = sizeof...(Fields);
@@ -161,7 +173,10 @@ struct Record {
 
 template <class T, class... Fields>
 Record<T, Fields...> record(std::string_view name, Fields... f) {
-  return Record<T, Fields...>{name, std::tuple<Fields...>{f...}, {f.key...}, {f.older_key...}};
+  std::array<std::string_view, kMaxOlderNames * sizeof...(Fields)> older{};
+  std::size_t slot = 0;
+  ((std::copy(f.older_keys.begin(), f.older_keys.end(), older.begin() + slot), slot += kMaxOlderNames), ...);
+  return Record<T, Fields...>{name, std::tuple<Fields...>{f...}, {f.key...}, older};
 }
 
 namespace detail {
@@ -175,7 +190,8 @@ Status expect_record(Reader& r, const Value& v, RecordName name, bool allow_arra
 std::unexpected<Error> missing_in_sequence(Reader& r, const Value& v, std::size_t index, RecordName name,
                                            std::size_t count);
 Status check_sequence_end(Reader& r, const Value& v, std::size_t consumed);
-// Index of `key` in `keys`, else in `older_keys`; -1 when neither has it.
+// Index of `key` in `keys`, else of the field whose older names (stored
+// kMaxOlderNames per field) hold it; -1 when neither has it.
 int find_key(std::span<const std::string_view> keys, std::span<const std::string_view> older_keys,
              std::string_view key);
 

@@ -1,0 +1,153 @@
+// JSON form of a laser and the records it carries: video and PONK outputs,
+// the beam-preview position with its placement, and blind zones.
+
+#include <array>
+#include <cmath>
+#include <string_view>
+
+#include "engine/json/record.hpp"
+#include "engine/laser/laser.hpp"
+
+namespace quorvexia::engine::laser {
+
+namespace {
+
+using json::field;
+
+const auto kResolution =
+    json::record<NdiResolution>("NdiResolution", field("width", &NdiResolution::width).required(),
+                                field("height", &NdiResolution::height).required());
+
+const auto kVideoOutput =
+    json::record<VideoOutputSettings>("VideoOutputSettings", field("enabled", &VideoOutputSettings::enabled),
+                                      field("resolution", &VideoOutputSettings::resolution));
+
+const auto kPonk = json::record<PonkSettings>("PonkSettings", field("enabled", &PonkSettings::enabled));
+
+const auto kCubePosition = json::record<LaserCubePosition>(
+    "LaserCubePosition", field("placement", &LaserCubePosition::placement),
+    field("y_offset", &LaserCubePosition::y_offset), field("z_offset", &LaserCubePosition::z_offset),
+    field("rotation", &LaserCubePosition::rotation));
+
+const auto kBlindZone = json::record<BlindZone>("BlindZone", field("id", &BlindZone::id).required(),
+                                                field("corners", &BlindZone::corners).required(),
+                                                field("power_reduction", &BlindZone::power_reduction));
+
+const auto kLaser = json::record<Laser>(
+    "Laser", field("id", &Laser::id).required(), field("name", &Laser::name).required(),
+    field("dac", &Laser::dac), field("corners", &Laser::corners),
+    field("perspective_correction", &Laser::perspective_correction),
+    field("ndi", &Laser::ndi).older_name("ndi_output").older_name("ndi_resolution"),
+    field("syphon", &Laser::syphon), field("spout", &Laser::spout),
+    field("raster_output_style", &Laser::raster_output_style), field("ponk", &Laser::ponk),
+    field("laser_profile_id", &Laser::laser_profile_id),
+    field("laser_cube_position", &Laser::laser_cube_position), field("blind_zones", &Laser::blind_zones));
+
+// The array form must hold at least the id, the name and the DAC.
+constexpr std::size_t kLaserArrayMinimum = 3;
+
+constexpr std::array<std::string_view, 2> kPlacementModes = {"auto", "pinned"};
+constexpr std::string_view kModeKey = "mode";
+constexpr std::string_view kPinnedXKey = "x";
+
+}  // namespace
+
+json::Status read_json(json::Reader& r, const json::Value& v, NdiResolution& out) {
+  return json::read_record(r, v, out, kResolution);
+}
+json::Status read_json(json::Reader& r, const json::Value& v, VideoOutputSettings& out) {
+  return json::read_record(r, v, out, kVideoOutput);
+}
+json::Status read_json(json::Reader& r, const json::Value& v, PonkSettings& out) {
+  return json::read_record(r, v, out, kPonk);
+}
+json::Status read_json(json::Reader& r, const json::Value& v, LaserCubePosition& out) {
+  return json::read_record(r, v, out, kCubePosition);
+}
+json::Status read_json(json::Reader& r, const json::Value& v, BlindZone& out) {
+  return json::read_record(r, v, out, kBlindZone);
+}
+
+json::Status read_json(json::Reader& r, const json::Value& v, Laser& out) {
+  if (const json::Array* values = v.array(); values && values->size() < kLaserArrayMinimum) {
+    return r.fail(v, json::invalid_length(values->size(), "struct Laser with 13 elements"));
+  }
+  return json::read_record(r, v, out, kLaser);
+}
+
+// The placement is tagged by its "mode" member wherever it stands; the mode
+// is read first and the pinned position after.
+json::Status read_json(json::Reader& r, const json::Value& v, BeamViewPlacement& out) {
+  const json::Object* obj = v.object();
+  if (obj == nullptr) {
+    return r.fail(v, json::invalid_type(json::describe(v), "internally tagged enum BeamViewPlacement"));
+  }
+  const json::Value* tag = nullptr;
+  for (const json::Member& m : *obj) {
+    if (m.key != kModeKey) continue;
+    if (tag != nullptr) return r.fail(v, json::duplicate_field(kModeKey));
+    tag = &m.value;
+  }
+  if (tag == nullptr) return r.fail(v, json::missing_field(kModeKey));
+
+  const std::string* mode = tag->string();
+  if (mode == nullptr || (*mode != kPlacementModes[0] && *mode != kPlacementModes[1])) {
+    json::PathScope scope(r, kModeKey);
+    if (mode == nullptr) return r.fail(*tag, json::invalid_type(json::describe(*tag), "variant identifier"));
+    return r.fail(*tag, json::unknown_variant(*mode, kPlacementModes));
+  }
+  const bool pinned = *mode == kPlacementModes[1];
+  const json::Value* x = nullptr;
+  for (const json::Member& m : *obj) {
+    if (m.key == kModeKey) continue;
+    if (!pinned || m.key != kPinnedXKey) {
+      r.report_unknown(m.key);
+      continue;
+    }
+    if (x != nullptr) return r.fail(v, json::duplicate_field(kPinnedXKey));
+    x = &m.value;
+  }
+  if (!pinned) {
+    out.value = BeamViewPlacement::Auto{};
+    return {};
+  }
+  if (x == nullptr) return r.fail(v, json::missing_field(kPinnedXKey));
+  BeamViewPlacement::Pinned at;
+  json::PathScope scope(r, kPinnedXKey);
+  QV_JSON_TRY(json::read_json(r, *x, at.x));
+  out.value = at;
+  return {};
+}
+
+void write_json(json::Writer& w, const NdiResolution& resolution) {
+  json::write_record(w, resolution, kResolution);
+}
+void write_json(json::Writer& w, const VideoOutputSettings& settings) {
+  json::write_record(w, settings, kVideoOutput);
+}
+void write_json(json::Writer& w, const PonkSettings& settings) { json::write_record(w, settings, kPonk); }
+void write_json(json::Writer& w, const LaserCubePosition& position) {
+  json::write_record(w, position, kCubePosition);
+}
+void write_json(json::Writer& w, const BlindZone& zone) { json::write_record(w, zone, kBlindZone); }
+void write_json(json::Writer& w, const Laser& laser) { json::write_record(w, laser, kLaser); }
+
+void write_json(json::Writer& w, const BeamViewPlacement& placement) {
+  w.begin_object();
+  w.key(kModeKey);
+  if (const auto* pinned = std::get_if<BeamViewPlacement::Pinned>(&placement.value)) {
+    w.string(kPlacementModes[1]);
+    w.key(kPinnedXKey);
+    if (w.persistent() && !std::isfinite(pinned->x)) {
+      json::detail::warn_non_finite(kPinnedXKey);
+      json::write_json(w, 0.0f);
+    } else {
+      json::write_json(w, pinned->x);
+    }
+  } else {
+    w.string(kPlacementModes[0]);
+  }
+  w.end_object();
+}
+
+}  // namespace quorvexia::engine::laser
