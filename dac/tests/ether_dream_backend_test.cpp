@@ -86,6 +86,9 @@ TEST(EtherDreamBackend, RateChangesRideWithTheData) {
   for (bool refused : {false, true}) {
     FakeEtherDream::Config config;
     config.nak_updates = refused;
+    // A device that drained its 400 points before the second write would be
+    // prepared again, which is not what this test is about.
+    config.paused = true;
     FakeEtherDream device(net::SocketAddress::v4(127, 0, 0, 2, 0), config);
     EtherDreamBackend backend(device.broadcast(), device.address());
     ASSERT_TRUE(backend.connect());

@@ -36,6 +36,7 @@ struct FakeEtherDreamConfig {
   std::string build = "r331-ed4bef5";  // empty: the version query is refused
   Duration warmup{};                   // the light engine warms up this long after start
   bool nak_updates = false;            // refuse every rate update
+  bool paused = false;                 // plays nothing: the ring keeps what it was sent
 };
 
 class FakeEtherDream {
@@ -128,7 +129,7 @@ class FakeEtherDream {
     const double dt = std::chrono::duration<double>(now - last_advance_).count();
     last_advance_ = now;
     if (light_engine_ == 1 && now >= warm_until_) light_engine_ = 0;
-    if (playback_ != 2) return;
+    if (playback_ != 2 || config_.paused) return;
     stats_.level_seconds += static_cast<double>(ring_.size()) * dt;
     stats_.playing_seconds += dt;
     stats_.min_level_playing = std::min<std::uint64_t>(stats_.min_level_playing, ring_.size());
