@@ -9,8 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "engine/tests/alloc_counter.hpp"
 #include "engine/vectorizer/processor.hpp"
+
+namespace laser_pipeline_bench {
+// Allocations made on this thread, counted by the bench program's replaced
+// operator new (laser_pipeline_bench.cpp).
+extern thread_local std::size_t t_allocations;
+}  // namespace laser_pipeline_bench
 
 namespace {
 
@@ -64,9 +69,9 @@ void BM_ProcessFrameToPathFrame(benchmark::State& bench) {
   std::size_t allocations = 0;
   std::size_t n = 0;
   for (auto _ : bench) {
-    const std::size_t before = test::allocation_count();
+    const std::size_t before = laser_pipeline_bench::t_allocations;
     PathFrame strokes = process_frame_to_path_frame(frames[n % frames.size()], params, 2000, state);
-    allocations += test::allocation_count() - before;
+    allocations += laser_pipeline_bench::t_allocations - before;
     benchmark::DoNotOptimize(strokes);
     const StageTimings& t = state.timings;
     sums.gray += t.gray;
