@@ -11,39 +11,16 @@ namespace quorvexia::engine {
 namespace {
 
 constexpr std::array<std::string_view, 2> kModeNames = {"Off", "On"};
+const json::EnumSpec kModeSpec{kModeNames};
 constexpr std::string_view kTagKey = "mode";
 constexpr std::string_view kMinRunKey = "min_run";
 
 }  // namespace
 
 json::Status read_json(json::Reader& r, const json::Value& v, DarkRunSplitting& out) {
-  const json::Object* obj = v.object();
-  if (obj == nullptr) {
-    return r.fail(v, json::invalid_type(json::describe(v), "internally tagged enum DarkRunSplitting"));
-  }
-
-  // The tag is found first, wherever it stands; the body is read after.
-  const json::Value* tag = nullptr;
-  for (const json::Member& m : *obj) {
-    if (m.key != kTagKey) continue;
-    if (tag != nullptr) return r.fail(v, json::duplicate_field(kTagKey));
-    tag = &m.value;
-  }
-  if (tag == nullptr) return r.fail(v, json::missing_field(kTagKey));
-
   std::uint32_t variant = 0;
-  {
-    json::PathScope scope(r, kTagKey);
-    const std::string* name = tag->string();
-    if (name == nullptr) return r.fail(*tag, json::invalid_type(json::describe(*tag), "variant identifier"));
-    if (*name == kModeNames[0]) {
-      variant = 0;
-    } else if (*name == kModeNames[1]) {
-      variant = 1;
-    } else {
-      return r.fail(*tag, json::unknown_variant(*name, kModeNames));
-    }
-  }
+  QV_JSON_TRY(json::read_internal_tag(r, v, kTagKey, kModeSpec, "DarkRunSplitting", variant));
+  const json::Object* obj = v.object();
 
   if (variant == 0) {
     for (const json::Member& m : *obj) {

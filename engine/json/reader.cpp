@@ -225,6 +225,28 @@ Status read_tag(Reader& r, const Value& v, const EnumSpec& spec, Tagged& out) {
   return {};
 }
 
+Status read_internal_tag(Reader& r, const Value& v, std::string_view tag_key, const EnumSpec& spec,
+                         std::string_view enum_name, std::uint32_t& index) {
+  const Object* obj = v.object();
+  if (obj == nullptr) {
+    return r.fail(v, invalid_type(describe(v), "internally tagged enum " + std::string(enum_name)));
+  }
+  const Value* tag = nullptr;
+  for (const Member& m : *obj) {
+    if (m.key != tag_key) continue;
+    if (tag != nullptr) return r.fail(v, duplicate_field(tag_key));
+    tag = &m.value;
+  }
+  if (tag == nullptr) return r.fail(v, missing_field(tag_key));
+  PathScope scope(r, tag_key);
+  const std::string* name = tag->string();
+  if (name == nullptr) return r.fail(*tag, invalid_type(describe(*tag), "variant identifier"));
+  const auto found = spec.lookup(*name);
+  if (!found) return r.fail(*tag, unknown_variant(*name, spec.listed()));
+  index = *found;
+  return {};
+}
+
 Status read_unit_payload(Reader& r, const Value&, const Tagged& t) {
   if (!t.payload || t.payload->is_null()) return {};
   if (r.buffered()) {

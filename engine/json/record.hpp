@@ -313,6 +313,11 @@ struct Tagged {
 // Shape and name of an externally tagged value: a string, or an object with
 // exactly one member. The name is looked up before the payload is looked at.
 Status read_tag(Reader& r, const Value& v, const EnumSpec& spec, Tagged& out);
+// The tag of an internally tagged value: an object whose member `tag_key`,
+// wherever it stands, names the variant ("internally tagged enum {enum_name}"
+// in the type message). The caller reads the other members after it.
+Status read_internal_tag(Reader& r, const Value& v, std::string_view tag_key, const EnumSpec& spec,
+                         std::string_view enum_name, std::uint32_t& index);
 // A unit variant's payload: absent or null (buffered content also allows {}).
 Status read_unit_payload(Reader& r, const Value& v, const Tagged& t);
 // A newtype variant's payload must be present.

@@ -47,6 +47,7 @@ const auto kLaser = json::record<Laser>(
 constexpr std::size_t kLaserArrayMinimum = 3;
 
 constexpr std::array<std::string_view, 2> kPlacementModes = {"auto", "pinned"};
+const json::EnumSpec kPlacementModeSpec{kPlacementModes};
 constexpr std::string_view kModeKey = "mode";
 constexpr std::string_view kPinnedXKey = "x";
 
@@ -78,25 +79,10 @@ json::Status read_json(json::Reader& r, const json::Value& v, Laser& out) {
 // The placement is tagged by its "mode" member wherever it stands; the mode
 // is read first and the pinned position after.
 json::Status read_json(json::Reader& r, const json::Value& v, BeamViewPlacement& out) {
+  std::uint32_t mode = 0;
+  QV_JSON_TRY(json::read_internal_tag(r, v, kModeKey, kPlacementModeSpec, "BeamViewPlacement", mode));
+  const bool pinned = mode == 1;
   const json::Object* obj = v.object();
-  if (obj == nullptr) {
-    return r.fail(v, json::invalid_type(json::describe(v), "internally tagged enum BeamViewPlacement"));
-  }
-  const json::Value* tag = nullptr;
-  for (const json::Member& m : *obj) {
-    if (m.key != kModeKey) continue;
-    if (tag != nullptr) return r.fail(v, json::duplicate_field(kModeKey));
-    tag = &m.value;
-  }
-  if (tag == nullptr) return r.fail(v, json::missing_field(kModeKey));
-
-  const std::string* mode = tag->string();
-  if (mode == nullptr || (*mode != kPlacementModes[0] && *mode != kPlacementModes[1])) {
-    json::PathScope scope(r, kModeKey);
-    if (mode == nullptr) return r.fail(*tag, json::invalid_type(json::describe(*tag), "variant identifier"));
-    return r.fail(*tag, json::unknown_variant(*mode, kPlacementModes));
-  }
-  const bool pinned = *mode == kPlacementModes[1];
   const json::Value* x = nullptr;
   for (const json::Member& m : *obj) {
     if (m.key == kModeKey) continue;
