@@ -1,0 +1,20 @@
+// Display texts of the disarm reasons.
+#include "runtime/pipeline/arming.hpp"
+
+namespace quorvexia::runtime::pipeline {
+
+std::string_view disarm_reason_text(DisarmReason reason) {
+  switch (reason) {
+    case DisarmReason::UserRequest:
+      return "user request";
+    case DisarmReason::DacDisconnected:
+      return "DAC disconnected";
+    case DisarmReason::SafetyConfigChange:
+      return "safety config change";
+    case DisarmReason::PipelinePanic:
+      return "pipeline panic";
+  }
+  return "user request";
+}
+
+}  // namespace quorvexia::runtime::pipeline
