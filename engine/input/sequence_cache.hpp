@@ -21,6 +21,8 @@ class SequenceFrameCache {
 
   bool caches_all_frames() const { return cache_all_; }
   std::size_t slot_count() const { return slots_.size(); }
+  // The frame sampled last, when only that one is kept.
+  const SharedPathFrame& last() const { return last_; }
 
   // Keeps only the most recent frame from now on; the slots' storage is freed.
   void keep_last_frame_only();
