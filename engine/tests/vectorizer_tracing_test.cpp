@@ -121,6 +121,15 @@ TEST(VectorizerShaping, SmoothingOrderingAndColours) {
   EXPECT_EQ(out, square);
 }
 
+TEST(VectorizerShaping, PointBudgetFollowsContourLength) {
+  EXPECT_EQ(contour_point_budget(300, 400, 400), 300u);
+  EXPECT_EQ(contour_point_budget(100, 400, 400), 100u);
+  EXPECT_EQ(contour_point_budget(300, 400, 4), 3u);
+  EXPECT_EQ(contour_point_budget(100, 400, 4), 2u);
+  EXPECT_EQ(contour_point_budget(300, 400, 0), 2u);
+  EXPECT_EQ(contour_point_budget(100, 0, 77), 77u);
+}
+
 TEST(VectorizerShaping, RdpAndCountSimplification) {
   std::vector<Point> line;
   for (int i = 0; i < 100; ++i) {

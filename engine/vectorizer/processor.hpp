@@ -89,6 +89,10 @@ PathFrame process_contour_mode_to_path_frame(std::span<const std::uint8_t> image
                                              const VectorizationParams& params, std::uint64_t target_points,
                                              ProcessorState& state, StageTimings& timings);
 
+// A contour's share of the frame's points: length ÷ total × target,
+// truncated and at least 2; the whole target when the total is 0.
+std::size_t contour_point_budget(std::size_t length, std::size_t total, std::uint64_t target_points);
+
 // Resamples a fitted path of m points to `budget` points evenly by arc length.
 void resample_path_into(std::span<const Point> points, bool closed, std::size_t budget,
                         std::vector<Point>& out);

@@ -32,21 +32,6 @@ void give_back(std::vector<std::vector<Point>>& pool, std::vector<Point>&& b) {
   pool.push_back(std::move(b));
 }
 
-std::size_t budget_of(std::size_t length, std::size_t total, std::uint64_t target_points) {
-  if (total == 0) {
-    return static_cast<std::size_t>(target_points);
-  }
-  const float share =
-      static_cast<float>(length) / static_cast<float>(total) * static_cast<float>(target_points);
-  std::size_t budget = 0;
-  if (share >= static_cast<float>(std::numeric_limits<std::size_t>::max())) {
-    budget = std::numeric_limits<std::size_t>::max();
-  } else if (share > 0.0f) {
-    budget = static_cast<std::size_t>(share);
-  }
-  return std::max<std::size_t>(budget, 2);
-}
-
 float dist(const Point& a, const Point& b) { return std::hypot(b.x - a.x, b.y - a.y); }
 
 // The byte at `index`, clamped into the buffer: a packed 4:2:2 picture of odd
@@ -82,6 +67,21 @@ void color_from_picture(const Picture& picture, std::span<const std::uint8_t> pi
 }
 
 }  // namespace
+
+std::size_t contour_point_budget(std::size_t length, std::size_t total, std::uint64_t target_points) {
+  if (total == 0) {
+    return static_cast<std::size_t>(target_points);
+  }
+  const float share =
+      static_cast<float>(length) / static_cast<float>(total) * static_cast<float>(target_points);
+  std::size_t budget = 0;
+  if (share >= static_cast<float>(std::numeric_limits<std::size_t>::max())) {
+    budget = std::numeric_limits<std::size_t>::max();
+  } else if (share > 0.0f) {
+    budget = static_cast<std::size_t>(share);
+  }
+  return std::max<std::size_t>(budget, 2);
+}
 
 void resample_path_into(std::span<const Point> points, bool closed, std::size_t budget,
                         std::vector<Point>& out) {
@@ -295,7 +295,7 @@ PathFrame process_contour_mode_to_path_frame(std::span<const std::uint8_t> image
     if (contour.points.size() < min_points) {
       continue;
     }
-    const std::size_t budget = budget_of(contour.points.size(), total, target_points);
+    const std::size_t budget = contour_point_budget(contour.points.size(), total, target_points);
     std::vector<Point> simplified = take_buffer(state.pool);
     simplify_to_count_into(contour.points, budget, state.simplifier, simplified);
     if (params.smooth_iterations > 0) {
