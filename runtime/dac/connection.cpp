@@ -44,7 +44,7 @@ DacManager::DacManager(DacManagerOptions options, RetirementWorker retirement, D
     : retirement_(std::move(retirement)),
       enabled_types_(std::move(options.enabled_types)),
       discovery_(std::move(discovery)),
-      motion_limits_(std::make_shared<engine::pipeline::SharedMotionLimits>()),
+      motion_limits_(std::make_shared<engine::pipeline::SharedMotionLimits>(kDefaultMotionLimit)),
       observers_(std::make_shared<const ObserverMap>()),
       last_status_log_(options.clock->now()),
       virtual_dacs_(options.virtual_dacs),

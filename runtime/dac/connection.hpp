@@ -35,6 +35,9 @@ namespace quorvexia::runtime::dac {
 inline constexpr std::string_view kOwnIdnReceiverId = "idn:Quorvexia Receiver";
 // Sessions and lifecycle jobs together.
 inline constexpr std::size_t kMaxDacLifecycleSlots = 32;
+// The slew limit every session starts with: a full swing takes at least 16
+// samples, so no axis moves more than 0.125 per sample.
+inline constexpr std::uint32_t kDefaultMotionLimit = 16;
 inline constexpr std::string_view kCapacityReachedMessage =
     "DAC lifecycle capacity reached; retrying after a device slot becomes free";
 

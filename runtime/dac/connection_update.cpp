@@ -73,6 +73,8 @@ StartRequest DacManager::start_request(const std::string& id, DacStreamParams pa
   request.dac_id = id;
   request.enabled_types = enabled_types_;
   request.params = params;
+  request.params.park_x = finite_or_zero(params.park_x);
+  request.params.park_y = finite_or_zero(params.park_y);
   request.motion_limits = motion_limits_;
   request.virtual_dacs = virtual_dacs_;
   request.discovery_factory = [builder = discovery_builder_, enabled = enabled_types_,

@@ -101,6 +101,8 @@ LifecycleResult run_start(StartRequest request, const std::atomic<bool>& cancel)
                     .with_output_filter(std::make_unique<QuorvexiaOutputFilter>(std::move(filter_settings)))
                     .with_reconnect(std::move(reconnect));
   config.color_delay = request.params.color_delay;
+  // A disarmed session rests dark at the park position, not at the centre.
+  config.idle_position = quorvexia::dac::IdlePark{request.params.park_x, request.params.park_y};
 
   const auto session_started = clock::now();
   auto session = std::move(dac).start_frame_session(std::move(config));

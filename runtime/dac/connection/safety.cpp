@@ -16,6 +16,8 @@ const engine::log::Logger& safety_logger() {
   return logger;
 }
 constexpr std::size_t kScratchReserve = 4096;
+// Without a shared cell: a full swing in no fewer than 16 samples.
+constexpr std::uint32_t kSafetyMotionLimit = 16;
 }  // namespace
 
 ObserverTap::ObserverTap(std::shared_ptr<OutputObserver> o, std::shared_ptr<CaptureRings> r)
@@ -25,7 +27,7 @@ ObserverTap::ObserverTap(std::shared_ptr<OutputObserver> o, std::shared_ptr<Capt
 
 QuorvexiaOutputFilter::QuorvexiaOutputFilter(SafetyFilterSettings settings) : settings_(std::move(settings)) {
   if (!settings_.motion_limits)
-    settings_.motion_limits = std::make_shared<engine::pipeline::SharedMotionLimits>();
+    settings_.motion_limits = std::make_shared<engine::pipeline::SharedMotionLimits>(kSafetyMotionLimit);
   if (!settings_.park_position) settings_.park_position = std::make_shared<ParkPositionCell>();
 }
 
@@ -61,7 +63,6 @@ void QuorvexiaOutputFilter::filter(std::span<LaserPoint> points,
   if (points.empty()) return;
   std::pair<float, float> park{0.0f, 0.0f};
   if (!settings_.park_position->abandoned()) park = *settings_.park_position->lock();
-  watchdog(points);
 
   ObserverTap* tap = settings_.tap ? &*settings_.tap : nullptr;
   if (tap) {
@@ -74,6 +75,9 @@ void QuorvexiaOutputFilter::filter(std::span<LaserPoint> points,
   const auto energy =
       engine::pipeline::apply_energy_safety(points, context.pps, energy_state_, energy_settings_);
   const auto repair = engine::pipeline::repair_points_in_place(points, park.first, park.second);
+
+  // Last, so no pass can bring colour back from its history.
+  watchdog(points);
 
   const LaserPoint& last = points.back();
   ++motion_state_.chunk_count;

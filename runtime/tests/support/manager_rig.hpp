@@ -18,7 +18,20 @@ struct ManagerRig {
   std::shared_ptr<RecordingAnalytics> analytics;
 };
 
-inline ManagerRig manager_rig(runtime::dac::DacManagerOptions options = {}) {
+// Registries with no built-in discoverer, so no test scans the network or
+// the USB bus: only virtual DACs, when configured.
+inline quorvexia::dac::DacDiscovery offline_discovery(
+    const quorvexia::dac::EnabledDacTypes& enabled, const std::optional<runtime::dac::VirtualDacConfig>& v) {
+  quorvexia::dac::DacDiscovery discovery(quorvexia::dac::EnabledDacTypes::none());
+  if (v && enabled.is_enabled(runtime::dac::virtual_dac_type())) {
+    discovery.register_discoverer(std::make_unique<runtime::dac::VirtualDiscoverer>(*v));
+  }
+  return discovery;
+}
+
+// `own_builder`: keep the options' discovery builder instead of the offline one.
+inline ManagerRig manager_rig(runtime::dac::DacManagerOptions options = {}, bool own_builder = false) {
+  if (!own_builder) options.discovery_builder = offline_discovery;
   auto [worker, lists] = runtime::dac::DacDiscoveryWorker::fed_by_hand();
   auto analytics = std::make_shared<RecordingAnalytics>();
   options.discovery_worker.emplace(std::move(worker));
