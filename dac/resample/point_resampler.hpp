@@ -8,12 +8,14 @@
 // allocation per sample once the history has grown to a batch.
 #pragma once
 
+#include <algorithm>
 #include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <span>
+#include <vector>
 
 namespace quorvexia::dac {
 
@@ -38,6 +40,8 @@ class PointResampler {
  public:
   std::uint32_t input_rate() const { return input_rate_; }
   std::uint32_t output_rate() const { return output_rate_; }
+  // Points kept for the next samples.
+  std::size_t history_size() const { return history_.size(); }
 
   void reset() {
     history_.clear();
@@ -89,9 +93,10 @@ class PointResampler {
     // Keep the point before the next sample's segment and all after it.
     std::uint64_t keep = samples_out_ * input_rate_ / output_rate_;
     if (keep > 0) --keep;
-    while (base_index_ < keep && history_.size() > 1) {
-      history_.pop_front();
-      ++base_index_;
+    if (keep > base_index_) {
+      const std::uint64_t drop = std::min<std::uint64_t>(keep - base_index_, history_.size() - 1);
+      history_.erase(history_.begin(), history_.begin() + static_cast<std::ptrdiff_t>(drop));
+      base_index_ += drop;
     }
   }
 
@@ -101,7 +106,9 @@ class PointResampler {
 
   std::uint32_t input_rate_ = 1;
   std::uint32_t output_rate_ = 1;
-  std::deque<P> history_;
+  // Oldest first; a vector trimmed from the front keeps its storage, so a
+  // steady stream of batches allocates nothing.
+  std::vector<P> history_;
   std::uint64_t base_index_ = 0;
   std::uint64_t points_in_ = 0;
   std::uint64_t samples_out_ = 0;

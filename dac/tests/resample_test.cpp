@@ -136,6 +136,7 @@ TEST(Resampler, LongStreamKeepsTheHistoryShort) {
       previous = s;
     }
     total += out.size();
+    EXPECT_LE(r.history_size(), 3u);  // the one point before the next segment and what follows
   }
   EXPECT_EQ(total, (200u * 37 - 1) * 48000 / 30000 + 1);
 }
