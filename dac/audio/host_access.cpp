@@ -27,17 +27,25 @@ HostSession::~HostSession() {
 Result<HostSession> HostAccess::session() {
   const Instant deadline = clock_->now() + kBusyTimeout;
   std::unique_lock lock(mutex_);
+  ++waiting_;
   while (busy_) {
     const Instant now = clock_->now();
     if (now >= deadline) {
+      --waiting_;
       return fail(Error::disconnected(
           fmt::format("AVB audio host busy for over {}s (a driver call may be hung)",
                       std::chrono::duration_cast<std::chrono::seconds>(kBusyTimeout).count())));
     }
     released_.wait_for(lock, std::min<Duration>(deadline - now, kWaitSlice));
   }
+  --waiting_;
   busy_ = true;
   return HostSession(*this);
+}
+
+std::size_t HostAccess::waiting() const {
+  std::lock_guard lock(mutex_);
+  return waiting_;
 }
 
 void HostAccess::release() {

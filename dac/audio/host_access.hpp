@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <memory>
 #include <mutex>
 
@@ -44,15 +45,19 @@ class HostAccess {
   // disconnected "AVB audio host busy for over 5s (a driver call may be hung)".
   Result<HostSession> session();
 
+  // Threads waiting in session() now (a snapshot).
+  std::size_t waiting() const;
+
  private:
   friend class HostSession;
   void release();
 
   std::shared_ptr<AudioHost> host_;
   const Clock* clock_;
-  std::mutex mutex_;
+  mutable std::mutex mutex_;
   std::condition_variable released_;
   bool busy_ = false;
+  std::size_t waiting_ = 0;
 };
 
 // The gate of the ALSA host, made on first use; lives until the process ends.

@@ -186,6 +186,11 @@ TEST(AvbEngine, StartOutputFailuresAndStreamErrors) {
   EXPECT_TRUE(fake->released.load());
 }
 
+// Returns once a thread waits for the gate (its deadline taken).
+void wait_for_waiter(const audio::HostAccess& access) {
+  while (access.waiting() == 0) std::this_thread::sleep_for(1ms);
+}
+
 TEST(AvbHostAccess, SecondUserWaitsThenFailsBusyAfterFiveSeconds) {
   FakeClock clock;
   audio::HostAccess access(std::make_shared<FakeAudioHost>(std::make_shared<FakeAudioScript>()), clock);
@@ -198,7 +203,7 @@ TEST(AvbHostAccess, SecondUserWaitsThenFailsBusyAfterFiveSeconds) {
       second.emplace(access.session());
       done = true;
     });
-    std::this_thread::sleep_for(30ms);
+    wait_for_waiter(access);
     EXPECT_FALSE(done.load());
     clock.advance(4999ms);
     std::this_thread::sleep_for(60ms);
@@ -213,7 +218,7 @@ TEST(AvbHostAccess, SecondUserWaitsThenFailsBusyAfterFiveSeconds) {
   auto held = std::make_optional(access.session());
   ASSERT_TRUE(held->has_value());
   std::thread waiter([&] { EXPECT_TRUE(access.session().has_value()); });
-  std::this_thread::sleep_for(20ms);
+  wait_for_waiter(access);
   held.reset();
   waiter.join();
 }
@@ -231,9 +236,8 @@ TEST(AvbHostAccess, SerializedStreamStopsEvenWhenTheHostStaysBusy) {
   std::atomic<bool> stopped{false};
   auto stream = std::make_unique<audio::SerializedStream>(access, std::make_unique<Inner>(stopped));
   auto holder = access->session();
-  clock.set_on_sleep({});
   std::thread release([&] { stream.reset(); });
-  std::this_thread::sleep_for(30ms);
+  wait_for_waiter(*access);
   EXPECT_FALSE(stopped.load());
   clock.advance(5s);
   release.join();
@@ -479,7 +483,7 @@ TEST(AvbDiscoverer, ForeignConnectDataAndBusyHost) {
 
   auto held = rig.access->session();
   std::thread advance([&] {
-    std::this_thread::sleep_for(30ms);
+    wait_for_waiter(*rig.access);
     rig.clock.advance(5s);
   });
   EXPECT_TRUE(discoverer.scan().empty());
