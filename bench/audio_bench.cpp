@@ -1,8 +1,9 @@
 // The sound-card and USB outputs' per-write work: the point resampler
 // (30000 points/s to 48000 Hz, six-channel stream points), the audio data
-// callback per 256- and 1024-frame period (the queue refilled outside the
-// timing; the callback takes no lock and allocates nothing, see the DAC
-// tests), and the Helios conversion and encoding of a 4095-point frame.
+// callback per 256- and 1024-frame period (the queue refilled to its 9600
+// samples outside the timing whenever it runs short; the callback takes no
+// lock and allocates nothing, see the DAC tests), and the Helios
+// conversion and encoding of a 4095-point frame.
 
 #include <benchmark/benchmark.h>
 
@@ -52,9 +53,12 @@ void BM_AvbDataCallback(benchmark::State& state) {
   avb::RuntimeState runtime(48000, true);
   std::vector<float> buffer(frames * 6);
   for (auto _ : state) {
-    state.PauseTiming();
-    for (std::size_t i = 0; i < frames; ++i) runtime.queue.push({0.1f, -0.2f, 1, 0.5f, 0, 1});
-    state.ResumeTiming();
+    if (runtime.queue.len() < frames) {
+      state.PauseTiming();
+      while (runtime.queue.push({0.1f, -0.2f, 1, 0.5f, 0, 1})) {
+      }
+      state.ResumeTiming();
+    }
     avb::fill_output_frames(runtime, 6, std::span(buffer));
     benchmark::DoNotOptimize(buffer.data());
   }
