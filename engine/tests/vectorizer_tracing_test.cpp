@@ -216,17 +216,23 @@ TEST(VectorizerFrame, ContainScalesTheShortSideAndColoursComeFromThePicture) {
 }
 
 TEST(VectorizerFrame, OddWidthPackedPicturesStayInsideTheBuffer) {
-  // 5 × 3 UYVY of exactly width × height × 2 bytes, bright in the last column.
+  // 5 × 3 UYVY of exactly width × height × 2 bytes, bright in the last
+  // column: the last pixel's pair would reach two bytes past the buffer.
   auto px = std::make_shared<std::vector<std::uint8_t>>(5 * 3 * 2, 128);
-  for (std::size_t i = 1; i < px->size(); i += 2) {
-    (*px)[i] = 16;
+  for (std::size_t k = 0; k < 15; ++k) {
+    (*px)[2 * k + 1] = k % 5 == 4 ? 235 : 16;
   }
   ProcessorState state;
   VectorizationParams params;
   params.min_path_points = 2;
-  const PathFrame strokes =
-      process_frame_to_path_frame(Picture{px, 5, 3, PixelFormat::Uyvy}, params, 50, state);
-  SUCCEED() << strokes.size();
+  params.color_smoothing = 0;
+  const PathFrame strokes = process_frame_to_path_frame(Picture{px, 5, 3, PixelFormat::Uyvy}, params, 50, state);
+  ASSERT_FALSE(strokes.empty());
+  for (const Stroke& s : strokes) {
+    for (const PathPoint& p : s.points) {
+      EXPECT_GE(p.g, 150) << p.x << "," << p.y;  // coloured from the bright column
+    }
+  }
 }
 
 Stroke ring(int start, bool reversed) {
