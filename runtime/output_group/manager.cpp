@@ -1,0 +1,128 @@
+// The output group manager: building from stored records, membership
+// edits, creations, assignments and undo snapshots.
+#include "runtime/output_group/manager.hpp"
+
+#include <fmt/format.h>
+#include <algorithm>
+#include <cmath>
+#include <set>
+
+namespace quorvexia::runtime::output_group {
+
+OutputGroupManager OutputGroupManager::from_groups(std::vector<OutputGroup> groups,
+                                                   const std::vector<std::uint32_t>& laser_ids) {
+  const std::set<std::uint32_t> known(laser_ids.begin(), laser_ids.end());
+  OutputGroupManager manager;
+  std::uint32_t largest = 0;
+  for (OutputGroup& group : groups) {
+    std::vector<std::uint32_t> kept;
+    for (std::uint32_t id : group.laser_ids) {
+      if (known.contains(id) && std::find(kept.begin(), kept.end(), id) == kept.end()) kept.push_back(id);
+    }
+    group.laser_ids = std::move(kept);
+    // A stored opacity that is not a number shows the group fully.
+    group.opacity = std::isnan(group.opacity) ? 1.0f : std::clamp(group.opacity, 0.0f, 1.0f);
+    remove_suppressions_for_present_defaults(group);
+    sanitize_removed_default_effect_presets(group);
+    largest = std::max(largest, group.id);
+  }
+  manager.groups_ = std::move(groups);
+  manager.next_group_id_ = manager.groups_.empty() ? 1 : largest + 1;
+  return manager;
+}
+
+OutputGroup* OutputGroupManager::find(std::uint32_t group_id) {
+  auto it =
+      std::find_if(groups_.begin(), groups_.end(), [&](const OutputGroup& g) { return g.id == group_id; });
+  return it == groups_.end() ? nullptr : &*it;
+}
+
+const OutputGroup* OutputGroupManager::find(std::uint32_t group_id) const {
+  return const_cast<OutputGroupManager*>(this)->find(group_id);
+}
+
+std::uint32_t OutputGroupManager::add_group() {
+  OutputGroup group;
+  group.id = next_group_id_;
+  group.name = fmt::format("Output {}", group.id);
+  groups_.push_back(std::move(group));
+  ++next_group_id_;
+  changed_ = true;
+  return groups_.back().id;
+}
+
+bool OutputGroupManager::add_laser(std::uint32_t group_id, std::uint32_t laser_id) {
+  OutputGroup* group = find(group_id);
+  if (!group) return false;
+  if (std::find(group->laser_ids.begin(), group->laser_ids.end(), laser_id) == group->laser_ids.end()) {
+    group->laser_ids.push_back(laser_id);
+    changed_ = true;
+  }
+  return true;
+}
+
+bool OutputGroupManager::remove_laser(std::uint32_t group_id, std::uint32_t laser_id) {
+  OutputGroup* group = find(group_id);
+  if (!group) return false;
+  if (std::erase(group->laser_ids, laser_id) > 0) changed_ = true;
+  return true;
+}
+
+bool OutputGroupManager::remove_group(std::uint32_t group_id) {
+  auto it =
+      std::find_if(groups_.begin(), groups_.end(), [&](const OutputGroup& g) { return g.id == group_id; });
+  if (it == groups_.end()) return false;
+  groups_.erase(it);
+  assignments_.erase(group_id);
+  if (preview_override_ && preview_override_->group_id == group_id) preview_override_.reset();
+  changed_ = true;
+  return true;
+}
+
+void OutputGroupManager::record_creation(std::uint64_t token, std::uint32_t group_id) {
+  if (token == 0) return;
+  auto list = std::make_shared<std::vector<std::pair<std::uint64_t, std::uint32_t>>>(*created_groups_);
+  list->emplace_back(token, group_id);
+  if (list->size() > kCreatedGroupsKept) list->erase(list->begin(), list->end() - kCreatedGroupsKept);
+  created_groups_ = std::move(list);
+}
+
+OutputGroupUndoState OutputGroupManager::undo_snapshot_group(std::uint32_t group_id) const {
+  OutputGroupUndoState state;
+  state.group_id = group_id;
+  state.assignment = assignment(group_id);
+  if (const OutputGroup* group = find(group_id)) state.chain = group->project_effect_chain();
+  return state;
+}
+
+void OutputGroupManager::restore_undo_snapshot(const OutputGroupUndoState& state) {
+  OutputGroup* group = find(state.group_id);
+  if (!group) return;
+  if (state.assignment) {
+    assignments_[state.group_id] = *state.assignment;
+    assignment_sequence_ = std::max(assignment_sequence_, state.assignment->first + 1);
+  } else {
+    assignments_.erase(state.group_id);
+  }
+  apply_project_chain(*group, state.chain);
+  changed_ = true;
+}
+
+bool OutputGroupManager::assign_clip(std::uint32_t group_id, std::optional<std::uint64_t> clip_id) {
+  if (!find(group_id)) return false;
+  if (clip_id) {
+    assignments_[group_id] = Assignment{assignment_sequence_++, *clip_id};
+  } else {
+    assignments_.erase(group_id);
+  }
+  changed_ = true;
+  return true;
+}
+
+std::optional<Assignment> OutputGroupManager::assignment(std::uint32_t group_id) const {
+  auto it = assignments_.find(group_id);
+  if (it == assignments_.end()) return std::nullopt;
+  return it->second;
+}
+
+}  // namespace quorvexia::runtime::output_group
