@@ -16,13 +16,6 @@ const auto kLibraryOriginRecord =
 
 bool no_clip_boards(const BoardSet& s) { return s.empty(); }
 
-json::Status read_stored_id(json::Reader& r, const json::Value& v, std::optional<std::uint64_t>& out) {
-  std::uint64_t id = 0;
-  QV_JSON_TRY(json::read_json(r, v, id));
-  out = id;
-  return {};
-}
-
 // The clip as read, every key optional.
 struct ClipRaw {
   std::optional<std::uint64_t> id;

@@ -87,17 +87,16 @@ void serialize_sorted_str_set(json::Writer& w, const BoardSet& set) {
   w.end_array();
 }
 
-namespace {
-
-bool no_boards(const BoardSet& s) { return s.empty(); }
-
-// An id as stored: present or not (null is no id).
-json::Status read_present_id(json::Reader& r, const json::Value& v, std::optional<std::uint64_t>& out) {
+json::Status read_stored_id(json::Reader& r, const json::Value& v, std::optional<std::uint64_t>& out) {
   std::uint64_t id = 0;
   QV_JSON_TRY(json::read_json(r, v, id));
   out = id;
   return {};
 }
+
+namespace {
+
+bool no_boards(const BoardSet& s) { return s.empty(); }
 
 // A layer as read, before a missing id is drawn.
 struct LayerRaw {
@@ -111,7 +110,7 @@ struct LayerRaw {
 
 const auto kLayerRawRecord = json::record<LayerRaw>(
     "Layer",                                                                                //
-    json::field("id", &LayerRaw::id).read_with(&read_present_id),                           //
+    json::field("id", &LayerRaw::id).read_with(&read_stored_id),                            //
     json::field("name", &LayerRaw::name),                                                   //
     json::field("content", &LayerRaw::content),                                             //
     json::field("collapsed_boards", &LayerRaw::collapsed_boards).read_with(&read_str_set),  //

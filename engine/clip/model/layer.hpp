@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -87,5 +88,8 @@ json::Status read_json(json::Reader& r, const json::Value& v, LayerList& out);
 void write_json(json::Writer& w, const LayerList& layers);
 json::Status read_str_set(json::Reader& r, const json::Value& v, BoardSet& out);
 void serialize_sorted_str_set(json::Writer& w, const BoardSet& set);
+// A clip or layer id as stored: an unsigned integer (null refused), so that
+// a missing key can be told from a given one.
+json::Status read_stored_id(json::Reader& r, const json::Value& v, std::optional<std::uint64_t>& out);
 
 }  // namespace quorvexia::engine::clip
