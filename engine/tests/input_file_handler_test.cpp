@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "engine/clip/model/layer_content.hpp"
 #include "engine/input/handler/file_handler.hpp"
 #include "engine/input/media_file.hpp"
 #include "engine/tests/temp_dir.hpp"
@@ -88,9 +89,12 @@ TEST(FileSource, BitmapIsSubmittedOnceAndOnResubmit) {
   EXPECT_EQ(handler.last_invalidation(), SourceInvalidation::ManualResubmit);
   EXPECT_TRUE(handler.process_prepared_tick(&worker, camera, 60.0f));
 
+  // Content whose source is not a file changes nothing.
+  handler.update(clip::LayerContent{});
+  EXPECT_TRUE(handler.content().has_value());
   // Clearing the path drops the content; the next tick produces nothing.
   settings.image_path.reset();
-  handler.update(settings);
+  handler.update(content_for(settings));
   EXPECT_FALSE(handler.content().has_value());
   EXPECT_FALSE(handler.path().has_value());
   EXPECT_FALSE(handler.process_prepared_tick(&worker, camera, 60.0f));

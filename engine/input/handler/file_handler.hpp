@@ -29,12 +29,22 @@
 namespace quorvexia::engine::vectorizer {
 class VectorizerWorker;
 }
+namespace quorvexia::engine::clip {
+class LayerContent;
+}
 
 namespace quorvexia::engine::input {
 
 // What a path holds, told from the folder test and the extension alone.
 enum class SourceKind : std::uint8_t { ObjSequence, SvgSequence, Authored, Obj, Svg, Bitmap };
 SourceKind classify_source(const std::string& path);
+
+// The file settings of simple content whose source is a file; nothing for
+// any other content.
+const clip::FileSettings* file_settings_of(const clip::LayerContent& content);
+// Simple content with every common setting at its default and a file source
+// with these settings.
+clip::LayerContent content_for(const clip::FileSettings& settings);
 
 // Points per unit of path length at each file resolution level.
 float resolution_density(clip::ResolutionSetting level);
@@ -121,6 +131,9 @@ class FileHandler {
  public:
   // A synchronous handler; loads the settings' path at once.
   explicit FileHandler(const clip::FileSettings& settings);
+  // The same from a layer's content (the file defaults when its source is
+  // not a file).
+  static std::unique_ptr<FileHandler> from_content(const clip::LayerContent& content);
   // A handler whose loading runs on the preparation workers.
   static std::unique_ptr<FileHandler> new_background(const clip::FileSettings& settings);
   FileHandler(FileHandler&&) noexcept;
@@ -129,6 +142,8 @@ class FileHandler {
 
   void load_file(const std::string& path, std::optional<float> frame_rate, float speed);
   void update(const clip::FileSettings& settings);
+  // Does nothing when the layer's source is not a file.
+  void update(const clip::LayerContent& content);
   void reload();
   // This tick's output; false when nothing was produced or the budget
   // refresh failed.

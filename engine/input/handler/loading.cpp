@@ -5,9 +5,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "engine/clip/model/layer_content.hpp"
 #include "engine/frame/authored.hpp"
 #include "engine/frame/path_order.hpp"
 #include "engine/input/aiff_avb.hpp"
+#include "engine/input/handler.hpp"
 #include "engine/input/handler/file_handler.hpp"
 #include "engine/input/obj/sampler.hpp"
 #include "engine/input/obj_sequence.hpp"
@@ -49,10 +51,6 @@ bool source_extension_is(std::string_view path, std::string_view lower) {
   return true;
 }
 
-bool source_is_aiff(std::string_view path) {
-  return source_extension_is(path, "aif") || source_extension_is(path, "aiff");
-}
-
 bool floats_differ(float a, float b) { return a != b || std::isnan(a) || std::isnan(b); }
 
 PlaybackState fresh_playback(std::optional<float> frame_rate, float speed) {
@@ -61,12 +59,36 @@ PlaybackState fresh_playback(std::optional<float> frame_rate, float speed) {
 
 }  // namespace
 
+const clip::FileSettings* file_settings_of(const clip::LayerContent& content) {
+  if (content.layer_type() != clip::LayerType::Simple) {
+    return nullptr;
+  }
+  return content.common().source.get_if<clip::FileSettings>();
+}
+
+clip::LayerContent content_for(const clip::FileSettings& settings) {
+  clip::SimpleLayerCommon common;
+  common.source = clip::SourceConfig(settings);
+  return clip::LayerContent(std::move(common));
+}
+
+std::unique_ptr<FileHandler> FileHandler::from_content(const clip::LayerContent& content) {
+  const clip::FileSettings* settings = file_settings_of(content);
+  return std::make_unique<FileHandler>(settings ? *settings : clip::FileSettings{});
+}
+
+void FileHandler::update(const clip::LayerContent& content) {
+  if (const clip::FileSettings* settings = file_settings_of(content)) {
+    update(*settings);
+  }
+}
+
 SourceKind classify_source(const std::string& path) {
   std::error_code ec;
   if (std::filesystem::is_directory(std::filesystem::path(path), ec)) {
     return dir_contains_obj_files(path) ? SourceKind::ObjSequence : SourceKind::SvgSequence;
   }
-  if (source_extension_is(path, "ild") || source_is_aiff(path)) {
+  if (source_extension_is(path, "ild") || is_aiff_file(path)) {
     return SourceKind::Authored;
   }
   if (source_extension_is(path, "obj")) {
@@ -199,7 +221,7 @@ void FileHandler::load_file(const std::string& path, std::optional<float> frame_
     }
     case SourceKind::Authored: {
       log.info("Loading authored laser file from: {}", path);
-      auto frames = source_is_aiff(path) ? load_avb_aiff(path) : load_ilda(path);
+      auto frames = is_aiff_file(path) ? load_avb_aiff(path) : load_ilda(path);
       if (!frames) {
         return handle_load_error("authored", path, frames.error());
       }
