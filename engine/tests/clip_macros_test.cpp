@@ -144,4 +144,27 @@ TEST(ClipMacros, NonFiniteNumbersInFilesAreReplacedByDefaults) {
   EXPECT_NE(json::to_json_text(m).find(R"("value":null)"), std::string::npos);
 }
 
+TEST(ClipMacros, DiagnosticTextsNameRecordsFormsAndFields) {
+  MacroParam p = hue_param(7);
+  p.inverted = true;
+  EXPECT_EQ(to_string(p),
+            "MacroParam { target: Param { owner: Color, param: ColorHue }, range: (0.0, 360.0), "
+            "inverted: true, layer_id: 7, all_layers: false }");
+
+  MacroLink link;
+  link.value = 0.25f;
+  link.params.push_back(MacroParam{MacroTarget::node_input(4, "gain"), {1.0f, 0.0f}, false, 0, true});
+  link.params.front().target = MacroTarget::param(MacroOwner::modulator(3), ParameterType::ColorHue);
+  EXPECT_EQ(to_string(link),
+            "MacroLink { value: 0.25, params: [MacroParam { target: Param { owner: Modulator(3), param: "
+            "ColorHue }, range: (1.0, 0.0), inverted: false, layer_id: 0, all_layers: true }] }");
+
+  const std::string six = to_string(Macros{});
+  EXPECT_EQ(six.rfind("Macros { links: [MacroLink { value: 0.5, params: [] }, ", 0), 0u) << six;
+  std::size_t links = 0;
+  for (std::size_t at = six.find("MacroLink"); at != std::string::npos; at = six.find("MacroLink", at + 1))
+    ++links;
+  EXPECT_EQ(links, 6u);
+}
+
 }  // namespace clip_macros_test

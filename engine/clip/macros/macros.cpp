@@ -3,6 +3,7 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/clip/debug_text.hpp"
 #include "engine/json/lenient.hpp"
 #include "engine/json/record.hpp"
 
@@ -92,6 +93,24 @@ void write_json(json::Writer& w, const Macros& m) {
     write_json(w, m.links[i]);
   }
   w.end_object();
+}
+
+std::string to_string(const MacroParam& p) {
+  const std::string range = "(" + debug_text(p.range[0]) + ", " + debug_text(p.range[1]) + ")";
+  return debug_record("MacroParam", {{"target", to_string(p.target)},
+                                     {"range", range},
+                                     {"inverted", debug_text(p.inverted)},
+                                     {"layer_id", debug_text(p.layer_id)},
+                                     {"all_layers", debug_text(p.all_layers)}});
+}
+
+std::string to_string(const MacroLink& l) {
+  return debug_record("MacroLink", {{"value", debug_text(l.value)}, {"params", debug_list(l.params)}});
+}
+
+std::string to_string(const Macros& m) {
+  const std::vector<MacroLink> links(m.links.begin(), m.links.end());
+  return debug_record("Macros", {{"links", debug_list(links)}});
 }
 
 }  // namespace quorvexia::engine::clip

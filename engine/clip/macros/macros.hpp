@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/clip/macros/macro_target.hpp"
@@ -52,6 +53,13 @@ struct Macros {
 // "Dropped unrecoverable project data while loading: ..." and the rest stay.
 // In messages the macros object is "struct StoredMacros" and a link
 // "struct StoredMacroLink".
+// Diagnostic texts with the record and field names:
+// "MacroParam { target: ..., range: (0.0, 1.0), inverted: false, layer_id: 0, all_layers: false }",
+// "MacroLink { value: 0.5, params: [...] }", "Macros { links: [...] }".
+std::string to_string(const MacroParam& p);
+std::string to_string(const MacroLink& l);
+std::string to_string(const Macros& m);
+
 std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, MacroParam& out);
 std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, MacroLink& out);
 std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, Macros& out);
