@@ -17,8 +17,11 @@ Result<> SessionControl::set_desired_armed(bool armed, ControlMsg message) {
 }
 
 Result<> SessionControl::stop() {
+  // The message goes first: the scheduler may end as soon as it sees the
+  // flag, and a send after that would report this very stop as failed.
+  const bool notified = shared_->control_sender.send(ControlMsg::Stop).has_value();
   shared_->stop_requested.exchange(true, std::memory_order_acq_rel);
-  if (!shared_->control_sender.send(ControlMsg::Stop)) {
+  if (!notified) {
     return fail(Error::disconnected("session stop recorded, but scheduler notification failed"));
   }
   return {};
