@@ -8,8 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "dac/discovery/dac.hpp"
 #include "dac/presentation/frame_session.hpp"
@@ -81,9 +84,16 @@ TEST(NetworkDiscovery, EtherDreamBeaconsAcrossALinkAreListedOncePerDevice) {
         const auto devices = discovery.scan();
         if (!v.check(devices.size() == 2, "expected two devices, found " + std::to_string(devices.size())))
           return v.text;
-        v.check(devices[0].info.stable_id == "etherdream:00:11:22:33:44:55", devices[0].info.stable_id);
-        v.check(devices[1].info.stable_id == "etherdream:00:11:22:33:44:66", devices[1].info.stable_id);
-        v.check(devices[0].info.name == "10.77.0.2", "named " + devices[0].info.name);
+        // Listed in the order the first beacons arrived: a scan that starts
+        // between the two of one round hears the second device first.
+        std::vector<std::string> ids;
+        for (const DiscoveredDevice& d : devices) {
+          ids.push_back(d.info.stable_id);
+          v.check(d.info.name == "10.77.0.2", "named " + d.info.name);
+        }
+        std::ranges::sort(ids);
+        v.check(ids[0] == "etherdream:00:11:22:33:44:55", ids[0]);
+        v.check(ids[1] == "etherdream:00:11:22:33:44:66", ids[1]);
         v.text += open_and_play(discovery, "etherdream:00:11:22:33:44:55");
         return v.text;
       });
