@@ -4,7 +4,7 @@ DEBIAN_PACKAGES=(
   libsimdjson-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libpugixml-dev libfreetype-dev fonts-dejavu-core
-  libusb-1.0-0-dev libasound2-dev
+  libusb-1.0-0-dev libasound2-dev libssl-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev
 )
 

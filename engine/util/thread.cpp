@@ -37,7 +37,14 @@ std::string thread_os_name(std::string_view name) {
   return std::string(name.substr(0, cut));
 }
 
+namespace {
+thread_local bool t_named = false;
+}  // namespace
+
+bool current_thread_is_named() { return t_named; }
+
 void set_current_thread_name(std::string_view name) {
+  t_named = true;
   const std::string os_name = thread_os_name(name);
   // Cannot fail: the name fits and the thread is the calling one.
   pthread_setname_np(pthread_self(), os_name.c_str());
@@ -54,7 +61,11 @@ struct SizedStart {
 void* run_sized(void* arg) {
   std::unique_ptr<SizedStart> start(static_cast<SizedStart*>(arg));
   set_current_thread_name(start->name);
-  start->body(std::move(start->stop));
+  try {
+    start->body(std::move(start->stop));
+  } catch (...) {
+    report_thread_panic(std::current_exception());
+  }
   return nullptr;
 }
 

@@ -14,6 +14,8 @@
 #include <type_traits>
 #include <utility>
 
+#include "engine/util/panic.hpp"
+
 namespace quorvexia::engine {
 
 // The name the operating system keeps for a thread named `name`. Linux keeps
@@ -32,16 +34,26 @@ void set_current_thread_name(std::string_view name);
 // The calling thread's name as the operating system holds it.
 std::string current_thread_name();
 
+// Whether the calling thread was given a name (set_current_thread_name);
+// other threads carry the process's name in the operating system.
+bool current_thread_is_named();
+
 // Starts a std::jthread named `name` running `f`. `f` may take the thread's
-// std::stop_token as its only argument, or nothing.
+// std::stop_token as its only argument, or nothing. An exception leaving `f`
+// is a panic: it is reported (report_thread_panic) and ends only this
+// thread.
 template <class F>
 std::jthread spawn_named(std::string name, F&& f) {
   return std::jthread([name = std::move(name), f = std::forward<F>(f)](std::stop_token stop) mutable {
     set_current_thread_name(name);
-    if constexpr (std::is_invocable_v<F&, std::stop_token>) {
-      std::invoke(f, std::move(stop));
-    } else {
-      std::invoke(f);
+    try {
+      if constexpr (std::is_invocable_v<F&, std::stop_token>) {
+        std::invoke(f, std::move(stop));
+      } else {
+        std::invoke(f);
+      }
+    } catch (...) {
+      report_thread_panic(std::current_exception());
     }
   });
 }

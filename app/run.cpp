@@ -1,0 +1,239 @@
+// The start-up sequence.
+
+#include "app/run.hpp"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <variant>
+
+#include "app/cli/command_line.hpp"
+#include "app/cli/token_command.hpp"
+#include "app/config/dirs.hpp"
+#include "app/config/prefs_file.hpp"
+#include "app/handoff/single_instance.hpp"
+#include "app/headless/headless.hpp"
+#include "app/host/crash_hook.hpp"
+#include "app/host/session_identity.hpp"
+#include "app/instance/instance_guard.hpp"
+#include "app/openapi/document.hpp"
+#include "engine/util/log.hpp"
+#include "runtime/startup/startup_trace.hpp"
+#include "telemetry/lifecycle_log.hpp"
+#include "telemetry/telemetry.hpp"
+
+namespace quorvexia::app {
+
+namespace {
+
+namespace startup_trace = runtime::startup_trace;
+
+constexpr const char* kVersion = "2.7.0";
+
+const engine::log::Logger& logger() {
+  static const auto& l = engine::log::get("quorvexia");
+  return l;
+}
+
+std::int64_t now_unix() {
+  const auto since = std::chrono::system_clock::now().time_since_epoch();
+  const auto s = std::chrono::duration_cast<std::chrono::seconds>(since).count();
+  return s < 0 ? 0 : s;
+}
+
+void print_line(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fputc('\n', stream);
+  std::fflush(stream);
+}
+
+void setup_logging() {
+  static auto capture = std::make_shared<telemetry::LifecycleLog>();
+  engine::log::set_output(capture);
+  // The default level is Info; target directives of QUORVEXIA_LOG stay.
+  std::string spec;
+  if (const char* env = std::getenv(engine::log::filter_env_var)) spec = env;
+  engine::log::set_filter(spec.empty() ? "info" : spec + ",info");
+}
+
+void report_graphics_launch() {
+  auto dir = data_dir();
+  if (!dir) return;
+  std::ifstream in(*dir / "graphics-launch.marker");
+  if (!in) return;
+  std::string joined;
+  for (std::string line; std::getline(in, line);) {
+    const auto first = line.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) continue;
+    const auto last = line.find_last_not_of(" \t\r\n");
+    if (!joined.empty()) joined += ", ";
+    joined += line.substr(first, last - first + 1);
+  }
+  if (!joined.empty()) {
+    static const auto& l = engine::log::get("quorvexia::graphics_launch");
+    l.warn("Graphics launch: previous launch did not reach the first frame ({})", joined);
+  }
+}
+
+void start_memory_diagnostics() {
+  auto dir = data_dir();
+  if (!dir) {
+    logger().error("Failed to start memory diagnostics: {}", dir.error().text());
+    return;
+  }
+  const auto folder = *dir / "diagnostics";
+  std::error_code ec;
+  std::filesystem::create_directories(folder, ec);
+  if (ec) {
+    logger().error("Failed to start memory diagnostics: {}", ec.message());
+    return;
+  }
+  const auto now = std::chrono::system_clock::now();
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const std::time_t t = std::chrono::system_clock::to_time_t(now);
+  std::tm utc{};
+  gmtime_r(&t, &utc);
+  char stamp[32];
+  std::strftime(stamp, sizeof(stamp), "%Y%m%dT%H%M%S", &utc);
+  char name[96];
+  std::snprintf(name, sizeof(name), "memory-%s.%03dZ-%d.jsonl", stamp, static_cast<int>(ms), static_cast<int>(::getpid()));
+  const auto path = folder / name;
+  std::ofstream out(path, std::ios::trunc);
+  if (!out) {
+    logger().error("Failed to start memory diagnostics: {}", std::strerror(errno));
+    return;
+  }
+  logger().info("Memory diagnostics enabled: {}", path.string());
+}
+
+// What happens once the configuration directory is locked.
+int start_locked(const cli::Args& args, bool headless) {
+  // Lifecycle log capture: the in-memory buffer exists since logging began.
+  report_graphics_launch();
+
+  auto dir = config_dir();
+  std::vector<ConfigError> load_errors;
+  PrefsFile prefs;
+  if (dir) {
+    prefs.path = *dir / "prefs.json";
+    if (auto loaded = PrefsFile::load(prefs.path)) {
+      prefs = std::move(*loaded);
+    } else {
+      load_errors.push_back(loaded.error());
+    }
+  }
+  startup_trace::mark("config_load");
+
+  auto data = data_dir();
+  static std::unique_ptr<telemetry::Telemetry> telemetry =
+      telemetry::make_local_telemetry(data ? std::optional(*data) : std::nullopt);
+  crash_hook::install(*telemetry);
+
+  auto flags = cli::scan_flags(args);
+  if (flags && flags->debug_socket) {
+    logger().warn("--debug-socket is deprecated and has no effect; use --web-api-port=<port> --web-no-auth instead");
+  }
+  if (!flags) {
+    print_line(stderr, "--virtual-dacs: " + flags.error());
+    return 2;
+  }
+  if (flags->memory_diagnostics) start_memory_diagnostics();
+
+  if (std::getenv("QUORVEXIA_BACKTRACE_PROBE") != nullptr) crash_hook::production_backtrace_probe();
+
+  const auto paths = cli::collect_open_paths(args);
+
+  session::update_identity(prefs.prefs, now_unix());
+  prefs.dirty = true;
+  if (auto saved = prefs.save(); !saved) {
+    logger().warn("Failed to persist analytics session identity: {}", saved.error().text());
+  }
+
+  telemetry->init(telemetry::SessionStart{prefs.prefs.install_id, kVersion, prefs.prefs.analytics_enabled,
+                                          prefs.prefs.crash_diagnostics_enabled, prefs.prefs.first_launch_at,
+                                          prefs.prefs.session_count});
+  telemetry->replay_pending_panics();
+  if (prefs.prefs.pending_first_launch && prefs.prefs.analytics_enabled) {
+    telemetry->capture_first_launch();
+    prefs.prefs.pending_first_launch = false;
+    prefs.dirty = true;
+    if (auto saved = prefs.save(); !saved) {
+      logger().warn("Failed to persist first-launch flag: {}", saved.error().text());
+    }
+  }
+  telemetry->capture_session_started();
+  startup_trace::mark("analytics_init");
+
+  if (headless) {
+    for (const auto& error : load_errors) {
+      logger().error("Config load error: Failed to load {}: {}", prefs.path.string(), error.text());
+    }
+    headless::run(prefs, headless::HeadlessOptions{paths, flags->timeout, flags->web_api_port, flags->virtual_dacs,
+                                                   flags->web_no_auth, flags->uncapped_fps});
+    return 0;
+  }
+  // The window shell's error: this build has no window yet.
+  print_line(stderr, "Error: WindowUnavailable(\"this build has no window; --headless runs this build\")");
+  return 1;
+}
+
+}  // namespace
+
+int run(const cli::Args& args) {
+  const cli::EarlyCommand command = cli::classify(args);
+  if (std::holds_alternative<cli::DumpOpenApi>(command)) {
+    print_line(stdout, openapi::document_json_pretty());
+    return 0;
+  }
+  if (std::holds_alternative<cli::TokenUsage>(command)) {
+    print_line(stderr, cli::kTokenUsage);
+    return 2;
+  }
+  // A peer that closes a socket mid-write must never end the program.
+  ::signal(SIGPIPE, SIG_IGN);
+  if (const auto* token = std::get_if<cli::IssueToken>(&command)) {
+    // Only the token and the failure texts reach the terminal: logging is
+    // not set up for early commands.
+    engine::log::set_filter("off");
+    return cli::issue_token(token->name);
+  }
+
+  const bool headless = cli::has_arg(args, "--headless");
+  if (headless) headless::block_stop_signals();
+
+  startup_trace::init();
+  startup_trace::mark("update_hook");  // no update framework in this build
+  setup_logging();
+
+  auto dir = config_dir();
+  if (!dir) {
+    print_line(stderr, "Cannot lock Quorvexia configuration: " + dir.error().text());
+    return 1;
+  }
+  auto lock = instance::InstanceGuard::acquire_in(*dir);
+  if (!lock) {
+    print_line(stderr, "Cannot lock Quorvexia configuration: " + lock.error().message);
+    return 1;
+  }
+  if (std::holds_alternative<instance::InstanceGuard::HeldElsewhere>(*lock)) {
+    const auto paths = cli::collect_open_paths(args);
+    if (!headless && handoff::hand_off(handoff::socket_path(*dir), paths)) return 0;
+    auto again = config_dir();
+    print_line(stderr, instance::already_running(again ? *again : std::filesystem::path(), paths));
+    return 1;
+  }
+  if (!headless) handoff::start_listener(handoff::socket_path(*dir));
+  return start_locked(args, headless);
+}
+
+}  // namespace quorvexia::app
