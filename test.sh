@@ -12,7 +12,7 @@ source scripts/build_env.sh
 
 # Tests that hand values between threads or reuse storage across ticks: the
 # ThreadSanitizer run. A gtest name pattern for ctest -R.
-TSAN_TESTS='^(UtilChannel|UtilRingChannel|UtilBoundedQueue|UtilLogRealtime|UtilThread|GraphEvalSteadyState|GraphScalar|GraphNodeKind|GraphEvalEvaluator|GraphShapeInto|GraphOpsInto[A-Za-z]*|GuardedCell|PendingFrame|SessionControl|FrameSession|Reconnection|NetworkFifo|BlockingFifo|UdpTimed|UsbFrameSwap|IdnBackend|EtherDreamBackend|LaserCubeTransport|LaserCubeWorker|ReceiverServer|Audio(Alsa|Realtime)|Avb[A-Za-z]*|Oscilloscope[A-Za-z]*)\.'
+TSAN_TESTS='^(UtilChannel|UtilRingChannel|UtilBoundedQueue|UtilLogRealtime|UtilThread|GraphEvalSteadyState|GraphScalar|GraphNodeKind|GraphEvalEvaluator|GraphShapeInto|GraphOpsInto[A-Za-z]*|GuardedCell|PendingFrame|SessionControl|FrameSession|Reconnection|NetworkFifo|BlockingFifo|UdpTimed|UsbFrameSwap|IdnBackend|EtherDreamBackend|LaserCubeTransport|LaserCubeWorker|ReceiverServer|Audio(Alsa|Realtime)|Avb[A-Za-z]*|Oscilloscope[A-Za-z]*|AdminServer|JoinWithTimeout|WaitForShutdown|HandoffConnection)\.'
 
 case "${1:-}" in
   "")

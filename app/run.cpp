@@ -99,14 +99,16 @@ void start_memory_diagnostics() {
     return;
   }
   const auto now = std::chrono::system_clock::now();
-  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
+  const auto ms =
+      std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
   const std::time_t t = std::chrono::system_clock::to_time_t(now);
   std::tm utc{};
   gmtime_r(&t, &utc);
   char stamp[32];
   std::strftime(stamp, sizeof(stamp), "%Y%m%dT%H%M%S", &utc);
   char name[96];
-  std::snprintf(name, sizeof(name), "memory-%s.%03dZ-%d.jsonl", stamp, static_cast<int>(ms), static_cast<int>(::getpid()));
+  std::snprintf(name, sizeof(name), "memory-%s.%03dZ-%d.jsonl", stamp, static_cast<int>(ms),
+                static_cast<int>(::getpid()));
   const auto path = folder / name;
   std::ofstream out(path, std::ios::trunc);
   if (!out) {
@@ -141,7 +143,8 @@ int start_locked(const cli::Args& args, bool headless) {
 
   auto flags = cli::scan_flags(args);
   if (flags && flags->debug_socket) {
-    logger().warn("--debug-socket is deprecated and has no effect; use --web-api-port=<port> --web-no-auth instead");
+    logger().warn(
+        "--debug-socket is deprecated and has no effect; use --web-api-port=<port> --web-no-auth instead");
   }
   if (!flags) {
     print_line(stderr, "--virtual-dacs: " + flags.error());
@@ -178,8 +181,9 @@ int start_locked(const cli::Args& args, bool headless) {
     for (const auto& error : load_errors) {
       logger().error("Config load error: Failed to load {}: {}", prefs.path.string(), error.text());
     }
-    headless::run(prefs, headless::HeadlessOptions{paths, flags->timeout, flags->web_api_port, flags->virtual_dacs,
-                                                   flags->web_no_auth, flags->uncapped_fps});
+    headless::run(prefs,
+                  headless::HeadlessOptions{paths, flags->timeout, flags->web_api_port, flags->virtual_dacs,
+                                            flags->web_no_auth, flags->uncapped_fps});
     return 0;
   }
   // The window shell's error: this build has no window yet.

@@ -23,7 +23,8 @@ std::vector<ExceptionFrame> capture_backtrace_frames() {
     const auto plus = text.find_first_of("+)", open == std::string::npos ? 0 : open);
     if (open != std::string::npos) {
       if (open > 0) frame.file = text.substr(0, open);
-      if (plus != std::string::npos && plus > open + 1) frame.function = text.substr(open + 1, plus - open - 1);
+      if (plus != std::string::npos && plus > open + 1)
+        frame.function = text.substr(open + 1, plus - open - 1);
     }
     frames.push_back(std::move(frame));
   }

@@ -13,19 +13,26 @@ namespace {
 std::string_view level_text(engine::log::Level level) {
   using engine::log::Level;
   switch (level) {
-    case Level::Trace: return "TRACE";
-    case Level::Debug: return "DEBUG";
-    case Level::Info: return "INFO";
-    case Level::Warn: return "WARN";
-    case Level::Error: return "ERROR";
-    case Level::Off: break;
+    case Level::Trace:
+      return "TRACE";
+    case Level::Debug:
+      return "DEBUG";
+    case Level::Info:
+      return "INFO";
+    case Level::Warn:
+      return "WARN";
+    case Level::Error:
+      return "ERROR";
+    case Level::Off:
+      break;
   }
   return "OFF";
 }
 
 }  // namespace
 
-std::string LifecycleLog::format(engine::log::Level level, std::string_view target, std::string_view message) {
+std::string LifecycleLog::format(engine::log::Level level, std::string_view target,
+                                 std::string_view message) {
   return fmt::format("[{}] {}: {}", level_text(level), target, message);
 }
 

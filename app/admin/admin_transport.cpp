@@ -59,7 +59,8 @@ std::expected<void, IoError> read_exact(int fd, void* data, std::size_t size, Cl
   return {};
 }
 
-std::expected<void, IoError> write_all(int fd, const void* data, std::size_t size, Clock::time_point deadline) {
+std::expected<void, IoError> write_all(int fd, const void* data, std::size_t size,
+                                       Clock::time_point deadline) {
   const auto* in = static_cast<const char*>(data);
   std::size_t done = 0;
   while (done < size) {
@@ -96,8 +97,10 @@ std::expected<std::string, IoError> read_frame(int fd, Clock::time_point deadlin
 std::expected<void, IoError> check_peer(int fd) {
   ucred cred{};
   socklen_t len = sizeof(cred);
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0) return std::unexpected(IoError::from_errno(errno));
-  if (cred.uid != ::geteuid()) return std::unexpected(IoError::custom(EACCES, "admin peer belongs to another user"));
+  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0)
+    return std::unexpected(IoError::from_errno(errno));
+  if (cred.uid != ::geteuid())
+    return std::unexpected(IoError::custom(EACCES, "admin peer belongs to another user"));
   return {};
 }
 
@@ -109,7 +112,8 @@ bool set_nonblocking(int fd) {
 std::expected<sockaddr_un, IoError> unix_address(const std::filesystem::path& path) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (path.native().size() >= sizeof(addr.sun_path)) return std::unexpected(IoError::from_errno(ENAMETOOLONG));
+  if (path.native().size() >= sizeof(addr.sun_path))
+    return std::unexpected(IoError::from_errno(ENAMETOOLONG));
   std::memcpy(addr.sun_path, path.c_str(), path.native().size() + 1);
   return addr;
 }
@@ -169,7 +173,8 @@ std::expected<std::filesystem::path, IoError> endpoint(const std::filesystem::pa
   return base / instance::file_open_endpoint(config_dir);
 }
 
-std::expected<std::unique_ptr<Server>, IoError> Server::start(const std::filesystem::path& config_dir, Waker waker,
+std::expected<std::unique_ptr<Server>, IoError> Server::start(const std::filesystem::path& config_dir,
+                                                              Waker waker,
                                                               const std::filesystem::path& base) {
   auto path = endpoint(config_dir, base);
   if (!path) return std::unexpected(path.error());
@@ -184,13 +189,14 @@ std::expected<std::unique_ptr<Server>, IoError> Server::start(const std::filesys
     return std::unexpected(IoError::from_errno(err));
   }
   Listener listener(*path, fd);
-  if (::listen(fd, SOMAXCONN) != 0 || !set_nonblocking(fd)) return std::unexpected(IoError::from_errno(errno));
+  if (::listen(fd, SOMAXCONN) != 0 || !set_nonblocking(fd))
+    return std::unexpected(IoError::from_errno(errno));
   auto [sender, receiver] = engine::make_channel<Request>(kQueueCapacity);
   auto stop = std::make_shared<std::atomic<bool>>(false);
   std::jthread thread;
   try {
-    thread = engine::spawn_named("local-admin", [listener = std::move(listener), sender = std::move(sender), stop,
-                                                 waker = std::move(waker)]() mutable {
+    thread = engine::spawn_named("local-admin", [listener = std::move(listener), sender = std::move(sender),
+                                                 stop, waker = std::move(waker)]() mutable {
       server_loop(std::move(listener), std::move(sender), stop, std::move(waker));
     });
   } catch (const std::system_error& e) {
@@ -204,7 +210,8 @@ Server::~Server() {
   if (thread_.joinable()) thread_.join();
 }
 
-std::expected<void, IoError> serve_connection(int fd, engine::Sender<Request>& queue, const Server::Waker& waker) {
+std::expected<void, IoError> serve_connection(int fd, engine::Sender<Request>& queue,
+                                              const Server::Waker& waker) {
   if (auto peer = check_peer(fd); !peer) return peer;
   const auto io_deadline = Clock::now() + std::chrono::seconds(3);
   auto body = read_frame(fd, io_deadline);
@@ -212,12 +219,15 @@ std::expected<void, IoError> serve_connection(int fd, engine::Sender<Request>& q
   auto message = decode_message(*body);
   if (!message) return std::unexpected(IoError::custom(EINVAL, message.error()));
   const std::uint64_t now_ms = now_unix_ms();
-  if (now_ms >= message->deadline_ms) return std::unexpected(IoError::custom(ETIMEDOUT, "request deadline passed"));
-  const auto left = std::chrono::milliseconds(std::min<std::uint64_t>(message->deadline_ms - now_ms, 1ull << 40));
+  if (now_ms >= message->deadline_ms)
+    return std::unexpected(IoError::custom(ETIMEDOUT, "request deadline passed"));
+  const auto left =
+      std::chrono::milliseconds(std::min<std::uint64_t>(message->deadline_ms - now_ms, 1ull << 40));
   const auto deadline = std::min(io_deadline, Clock::now() + left);
 
   auto [reply_sender, reply_receiver] = engine::make_channel<Answer>(1);
-  if (auto queued = queue.try_send(Request{std::move(reply_sender), std::move(message->name), deadline}); !queued) {
+  if (auto queued = queue.try_send(Request{std::move(reply_sender), std::move(message->name), deadline});
+      !queued) {
     return std::unexpected(IoError::custom(EAGAIN, "admin request queue is full or closed"));
   }
   if (waker) waker();

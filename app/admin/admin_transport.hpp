@@ -27,8 +27,8 @@ std::filesystem::path default_base_dir();
 // Creates `base` (one level, 0700) when missing, checks that it is a real
 // directory of this user with no group or other bits, and names the socket
 // of `config_dir` inside it.
-std::expected<std::filesystem::path, IoError> endpoint(const std::filesystem::path& config_dir,
-                                                       const std::filesystem::path& base = default_base_dir());
+std::expected<std::filesystem::path, IoError> endpoint(
+    const std::filesystem::path& config_dir, const std::filesystem::path& base = default_base_dir());
 
 // One token request handed to the host thread. The host answers at most
 // once through `reply`, and not after `deadline`.
@@ -45,8 +45,9 @@ class Server {
   using Waker = std::function<void()>;
 
   // Removes a stale socket file, binds, listens and starts "local-admin".
-  static std::expected<std::unique_ptr<Server>, IoError> start(const std::filesystem::path& config_dir, Waker waker,
-                                                               const std::filesystem::path& base = default_base_dir());
+  static std::expected<std::unique_ptr<Server>, IoError> start(
+      const std::filesystem::path& config_dir, Waker waker,
+      const std::filesystem::path& base = default_base_dir());
 
   // Stops the thread (waiting for the connection being served) and drops
   // every queued request.
@@ -65,7 +66,8 @@ class Server {
 
 // Serves one accepted connection (non-blocking socket); the error is what
 // the server logs as the rejection.
-std::expected<void, IoError> serve_connection(int fd, engine::Sender<Request>& queue, const Server::Waker& waker);
+std::expected<void, IoError> serve_connection(int fd, engine::Sender<Request>& queue,
+                                              const Server::Waker& waker);
 
 // The client side: one exchange with the running instance of `config_dir`.
 std::expected<Answer, IoError> request_token(const std::filesystem::path& config_dir, const std::string& name,

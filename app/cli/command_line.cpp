@@ -35,7 +35,8 @@ const char* const kTokenUsage =
     "  quorvexia auth token [--name NAME]   print a long-lived web API token\n"
     "\n"
     "Run it as the user Quorvexia runs as, with the same configuration directory.\n"
-    "It works before first boot and through a running host. Pairing codes are issued to authenticated clients\n"
+    "It works before first boot and through a running host. Pairing codes are issued to authenticated "
+    "clients\n"
     "(POST /api/v1/app/pairing-code) and in Settings \xE2\x86\x92 Remote.";
 
 bool has_arg(const Args& args, std::string_view arg) {
@@ -95,7 +96,8 @@ std::expected<LaunchFlags, std::string> scan_flags(const Args& args) {
 }
 
 std::vector<std::filesystem::path> collect_open_paths(const Args& args) {
-  static constexpr std::array<std::string_view, 6> kOpenable = {".quor", ".ild", ".png", ".jpg", ".jpeg", ".svg"};
+  static constexpr std::array<std::string_view, 6> kOpenable = {".quor", ".ild",  ".png",
+                                                                ".jpg",  ".jpeg", ".svg"};
   std::vector<std::filesystem::path> paths;
   bool skip_next = false;
   for (const auto& arg : args) {

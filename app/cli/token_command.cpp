@@ -19,10 +19,13 @@ namespace {
 
 std::uint64_t now_unix() {
   const auto since = std::chrono::system_clock::now().time_since_epoch();
-  return since.count() < 0 ? 0 : static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
+  return since.count() < 0
+             ? 0
+             : static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(since).count());
 }
 
-std::expected<std::string, std::string> offline_token(const std::filesystem::path& dir, const std::string& name) {
+std::expected<std::string, std::string> offline_token(const std::filesystem::path& dir,
+                                                      const std::string& name) {
   auto file = PrefsFile::load(dir / "prefs.json");
   if (!file) return std::unexpected(file.error().text());
   auto token = auth::generate_token();
@@ -30,7 +33,8 @@ std::expected<std::string, std::string> offline_token(const std::filesystem::pat
   const std::uint64_t now = now_unix();
   file->prefs.web_api.paired_devices.push_back(PairedDevice{name, auth::hash_hex(*token), now, now});
   file->dirty = true;
-  if (auto saved = file->save(); !saved) return std::unexpected("could not save prefs: " + saved.error().text());
+  if (auto saved = file->save(); !saved)
+    return std::unexpected("could not save prefs: " + saved.error().text());
   return *token;
 }
 
@@ -44,9 +48,9 @@ std::expected<std::string, std::string> token_for(const std::string& name) {
   }
   auto answer = admin::request_token(*dir, name);
   if (!answer) {
-    return std::unexpected("Quorvexia is running, but its local admin channel is unavailable: " +
-                           answer.error().message +
-                           ". Retry after startup, or stop it first to issue an offline token.");
+    return std::unexpected(
+        "Quorvexia is running, but its local admin channel is unavailable: " + answer.error().message +
+        ". Retry after startup, or stop it first to issue an offline token.");
   }
   return *answer;  // the token, or the running instance's refusal
 }
@@ -62,7 +66,8 @@ int issue_token(const std::string& name) {
   std::fprintf(stdout, "%s\n", token->c_str());
   std::fflush(stdout);
   std::fputs(
-      "Send it as `Authorization: Bearer <token>`. It is shown only now; revoke it in Settings \xE2\x86\x92 Remote or "
+      "Send it as `Authorization: Bearer <token>`. It is shown only now; revoke it in Settings \xE2\x86\x92 "
+      "Remote or "
       "remove it from prefs.json.\n",
       stderr);
   return 0;

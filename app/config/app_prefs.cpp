@@ -13,14 +13,16 @@ namespace {
 bool is_zero(const std::uint32_t& v) { return v == 0; }
 bool is_false(const bool& v) { return !v; }
 
-const auto kPairedDevice = json::record<PairedDevice>(
-    "PairedDevice", json::field("name", &PairedDevice::name), json::field("token_sha256_hex", &PairedDevice::token_sha256_hex),
-    json::field("created_at_unix", &PairedDevice::created_at_unix),
-    json::field("last_seen_unix", &PairedDevice::last_seen_unix));
+const auto kPairedDevice =
+    json::record<PairedDevice>("PairedDevice", json::field("name", &PairedDevice::name),
+                               json::field("token_sha256_hex", &PairedDevice::token_sha256_hex),
+                               json::field("created_at_unix", &PairedDevice::created_at_unix),
+                               json::field("last_seen_unix", &PairedDevice::last_seen_unix));
 
 const auto kWebApiPrefs = json::record<WebApiPrefs>(
     "WebApiPrefs", json::field("enabled", &WebApiPrefs::enabled), json::field("port", &WebApiPrefs::port),
-    json::field("allow_lan", &WebApiPrefs::allow_lan), json::field("paired_devices", &WebApiPrefs::paired_devices));
+    json::field("allow_lan", &WebApiPrefs::allow_lan),
+    json::field("paired_devices", &WebApiPrefs::paired_devices));
 
 const auto kAppPrefs = json::record<AppPrefs>(
     "AppPrefs", json::field("device_id", &AppPrefs::device_id).skip_if(json::is_none<std::string>),

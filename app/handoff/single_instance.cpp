@@ -36,7 +36,8 @@ std::vector<std::filesystem::path> g_pending;
 std::expected<sockaddr_un, IoError> unix_address(const std::filesystem::path& path) {
   sockaddr_un addr{};
   addr.sun_family = AF_UNIX;
-  if (path.native().size() >= sizeof(addr.sun_path)) return std::unexpected(IoError::from_errno(ENAMETOOLONG));
+  if (path.native().size() >= sizeof(addr.sun_path))
+    return std::unexpected(IoError::from_errno(ENAMETOOLONG));
   std::memcpy(addr.sun_path, path.c_str(), path.native().size() + 1);
   return addr;
 }
@@ -114,8 +115,8 @@ std::expected<std::optional<int>, IoError> bind_listener(const std::filesystem::
   if (!addr) return std::unexpected(addr.error());
   const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return std::unexpected(IoError::from_errno(errno));
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof(*addr)) != 0 || ::listen(fd, SOMAXCONN) != 0 ||
-      ::chmod(socket.c_str(), 0600) != 0) {
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&*addr), sizeof(*addr)) != 0 ||
+      ::listen(fd, SOMAXCONN) != 0 || ::chmod(socket.c_str(), 0600) != 0) {
     const int err = errno;
     ::close(fd);
     return std::unexpected(IoError::from_errno(err));
@@ -146,7 +147,8 @@ void start_listener(const std::filesystem::path& socket) {
   }
 }
 
-std::expected<std::vector<std::filesystem::path>, IoError> read_connection(int fd, std::chrono::milliseconds timeout) {
+std::expected<std::vector<std::filesystem::path>, IoError> read_connection(
+    int fd, std::chrono::milliseconds timeout) {
   ucred cred{};
   socklen_t len = sizeof(cred);
   if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != ::geteuid()) {

@@ -69,9 +69,9 @@ void install(telemetry::Telemetry& telemetry) {
 void production_backtrace_probe() {
   for (const auto& frame : telemetry::capture_backtrace_frames()) {
     if (!frame.function && !frame.file) continue;
-    const std::string line =
-        fmt::format("[backtrace-probe] {} at {}:{}\n", frame.function.value_or("<unknown>"),
-                    frame.file.value_or("<unknown>"), frame.line ? std::to_string(*frame.line) : std::string("?"));
+    const std::string line = fmt::format(
+        "[backtrace-probe] {} at {}:{}\n", frame.function.value_or("<unknown>"),
+        frame.file.value_or("<unknown>"), frame.line ? std::to_string(*frame.line) : std::string("?"));
     [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
   }
   throw std::runtime_error("quorvexia production backtrace probe");

@@ -12,9 +12,7 @@
 
 namespace quorvexia::app::shutdown {
 
-void WatchdogGuard::disarm() {
-  [[maybe_unused]] auto sent = sender_.try_send(Disarm{});
-}
+void WatchdogGuard::disarm() { [[maybe_unused]] auto sent = sender_.try_send(Disarm{}); }
 
 WatchdogGuard arm(std::chrono::milliseconds limit) {
   auto [sender, receiver] = engine::make_channel<Disarm>(1);
@@ -22,7 +20,8 @@ WatchdogGuard arm(std::chrono::milliseconds limit) {
     std::thread([receiver = std::move(receiver), limit]() mutable {
       using Clock = std::chrono::steady_clock;
       const auto start = Clock::now();
-      const bool overflow = limit > std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - start);
+      const bool overflow =
+          limit > std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - start);
       auto result = overflow ? receiver.receive() : receiver.receive_until(start + limit);
       if (result.has_value() || result.error() != engine::RecvError::Timeout) {
         return;

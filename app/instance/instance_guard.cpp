@@ -40,12 +40,14 @@ InstanceGuard::~InstanceGuard() {
 
 std::expected<void, IoError> check_private(mode_t mode, uid_t owner) {
   if (owner != ::geteuid() || (mode & (S_IWGRP | S_IWOTH)) != 0) {
-    return std::unexpected(IoError::custom(EACCES, "this path must belong to this user and not be writable by others"));
+    return std::unexpected(
+        IoError::custom(EACCES, "this path must belong to this user and not be writable by others"));
   }
   return {};
 }
 
-std::expected<InstanceGuard::Outcome, IoError> InstanceGuard::acquire_in(const std::filesystem::path& config_dir) {
+std::expected<InstanceGuard::Outcome, IoError> InstanceGuard::acquire_in(
+    const std::filesystem::path& config_dir) {
   std::error_code ec;
   std::filesystem::create_directories(config_dir, ec);
   if (ec) return std::unexpected(IoError::from_errno(ec.value()));
@@ -101,7 +103,8 @@ std::string already_running(const std::filesystem::path& config_dir,
 
 std::string file_open_endpoint(const std::filesystem::path& config_dir) {
   std::error_code ec;
-  std::filesystem::path resolved = config_dir.empty() ? config_dir : std::filesystem::canonical(config_dir, ec);
+  std::filesystem::path resolved =
+      config_dir.empty() ? config_dir : std::filesystem::canonical(config_dir, ec);
   if (ec) resolved = config_dir;
   const auto digest = auth::sha256(resolved.native());
   return "quorvexia-fileopen-" + auth::to_hex(digest.data(), 16);

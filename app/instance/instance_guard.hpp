@@ -5,10 +5,10 @@
 // crashed instance never leaves a stale lock behind. The same directory also
 // names the endpoint where the running instance can be reached.
 
+#include <sys/types.h>
 #include <expected>
 #include <filesystem>
 #include <string>
-#include <sys/types.h>
 #include <variant>
 #include <vector>
 

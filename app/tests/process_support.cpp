@@ -14,7 +14,8 @@ namespace quorvexia::app::test {
 
 namespace {
 
-pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int out_fd, int err_fd) {
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int out_fd,
+            int err_fd) {
   std::vector<std::string> argv_text{QUORVEXIA_EXE};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;
@@ -53,7 +54,8 @@ Sandbox::~Sandbox() {
 }
 
 std::vector<std::string> Sandbox::env(const std::map<std::string, std::string>& extra) const {
-  std::vector<std::string> out{"QUORVEXIA_CONFIG_DIR=" + config().string(), "QUORVEXIA_DATA_DIR=" + data().string(),
+  std::vector<std::string> out{"QUORVEXIA_CONFIG_DIR=" + config().string(),
+                               "QUORVEXIA_DATA_DIR=" + data().string(),
                                "XDG_RUNTIME_DIR=" + runtime().string(), "HOME=" + root.string()};
   for (const auto& [k, v] : extra) out.push_back(k + "=" + v);
   return out;

@@ -110,8 +110,10 @@ TEST(ProgramToken, RunningInstanceWithoutAdminChannelIsReported) {
     std::filesystem::remove(admin::default_base_dir(), ec);
   }
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.starts_with("error: Quorvexia is running, but its local admin channel is unavailable: ")) << r.err;
-  EXPECT_TRUE(r.err.ends_with(". Retry after startup, or stop it first to issue an offline token.\n")) << r.err;
+  EXPECT_TRUE(r.err.starts_with("error: Quorvexia is running, but its local admin channel is unavailable: "))
+      << r.err;
+  EXPECT_TRUE(r.err.ends_with(". Retry after startup, or stop it first to issue an offline token.\n"))
+      << r.err;
   EXPECT_FALSE(std::filesystem::exists(box.config() / "prefs.json"));
 }
 
@@ -119,14 +121,16 @@ TEST(ProgramStart, BadVirtualDacsEndWithStatusTwo) {
   Sandbox box;
   const auto r = run_program({"--headless", "--virtual-dacs=17", "--virtual-dacs=2"}, box.env());
   EXPECT_EQ(r.status, 2);
-  EXPECT_NE(r.err.find("--virtual-dacs: virtual DAC count must be 1 to 16, got '17'\n"), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("--virtual-dacs: virtual DAC count must be 1 to 16, got '17'\n"), std::string::npos)
+      << r.err;
 }
 
 TEST(ProgramStart, WindowedStartEndsThroughTheWindowShellError) {
   Sandbox box;
   const auto r = run_program({}, box.env());
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.ends_with("Error: WindowUnavailable(\"this build has no window; --headless runs this build\")\n"))
+  EXPECT_TRUE(
+      r.err.ends_with("Error: WindowUnavailable(\"this build has no window; --headless runs this build\")\n"))
       << r.err;
 }
 
@@ -136,10 +140,12 @@ TEST(ProgramStart, StartupTraceFollowsTheVariable) {
   EXPECT_EQ(on.status, 0) << on.err;
   EXPECT_NE(on.err.find("[startup] phase=pre_main elapsed_ms=0.0 dur_ms=0.0\n"), std::string::npos) << on.err;
   for (const char* phase : {"update_hook", "config_load", "analytics_init"}) {
-    EXPECT_NE(on.err.find(std::string("[startup] phase=") + phase + " elapsed_ms="), std::string::npos) << phase;
+    EXPECT_NE(on.err.find(std::string("[startup] phase=") + phase + " elapsed_ms="), std::string::npos)
+        << phase;
   }
   for (const char* value : {"0", ""}) {
-    const auto off = run_program({"--headless", "--timeout=0"}, box.env({{"QUORVEXIA_STARTUP_TRACE", value}}));
+    const auto off =
+        run_program({"--headless", "--timeout=0"}, box.env({{"QUORVEXIA_STARTUP_TRACE", value}}));
     EXPECT_EQ(off.status, 0);
     EXPECT_EQ(off.err.find("[startup]"), std::string::npos) << off.err;
   }
