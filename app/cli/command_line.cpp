@@ -83,7 +83,8 @@ std::expected<LaunchFlags, std::string> scan_flags(const Args& args) {
   flags.headless = has_arg(args, "--headless");
   flags.uncapped_fps = has_arg(args, "--uncapped-fps");
   if (const std::string* arg = first_with_prefix(args, kVirtualDacsPrefix)) {
-    auto parsed = dac::VirtualDacConfig::parse(std::string_view(*arg).substr(kVirtualDacsPrefix.size()));
+    auto parsed =
+        runtime::dac::VirtualDacConfig::parse(std::string_view(*arg).substr(kVirtualDacsPrefix.size()));
     if (!parsed) return std::unexpected(parsed.error());
     flags.virtual_dacs = *parsed;
   }

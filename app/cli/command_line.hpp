@@ -12,7 +12,7 @@
 #include <variant>
 #include <vector>
 
-#include "dac/virtual/virtual_dac_config.hpp"
+#include "runtime/dac/virtual_dac.hpp"
 
 namespace quorvexia::app::cli {
 
@@ -37,7 +37,7 @@ struct LaunchFlags {
   std::optional<std::uint16_t> web_api_port;
   bool web_no_auth = false;
   bool uncapped_fps = false;
-  std::optional<dac::VirtualDacConfig> virtual_dacs;
+  std::optional<runtime::dac::VirtualDacConfig> virtual_dacs;
   bool in_window_menu = false;
   bool memory_diagnostics = false;
   std::optional<std::uint64_t> timeout;  // whole seconds

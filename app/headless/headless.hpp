@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/config/prefs_file.hpp"
-#include "dac/virtual/virtual_dac_config.hpp"
+#include "runtime/dac/virtual_dac.hpp"
 
 namespace quorvexia::app::headless {
 
@@ -19,7 +19,7 @@ struct HeadlessOptions {
   std::vector<std::filesystem::path> paths;
   std::optional<std::uint64_t> timeout;  // seconds
   std::optional<std::uint16_t> web_api_port;
-  std::optional<dac::VirtualDacConfig> virtual_dacs;
+  std::optional<runtime::dac::VirtualDacConfig> virtual_dacs;
   bool web_no_auth = false;
   bool uncapped_fps = false;
 };

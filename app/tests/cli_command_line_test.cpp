@@ -62,7 +62,7 @@ TEST(CliFlags, SwitchesAndVirtualDacs) {
               flags->in_window_menu && flags->debug_socket);
   ASSERT_TRUE(flags->virtual_dacs.has_value());
   EXPECT_EQ(flags->virtual_dacs->count, 3);
-  EXPECT_EQ(flags->virtual_dacs->emulation, quorvexia::dac::VirtualDacEmulation::Idn);
+  EXPECT_EQ(flags->virtual_dacs->emulation, quorvexia::runtime::dac::VirtualDacEmulation::Idn);
   auto bad = cli::scan_flags({"--virtual-dacs=17"});
   ASSERT_FALSE(bad.has_value());
   EXPECT_EQ(bad.error(), "virtual DAC count must be 1 to 16, got '17'");
