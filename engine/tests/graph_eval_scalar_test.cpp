@@ -205,6 +205,17 @@ TEST(GraphEvalScalar, OscInputTakesTheNewestMessage) {
   EXPECT_EQ(osc_input_value(values, OscInputParams{"/b", 0}), 2.0f);
 }
 
+TEST(GraphEvalScalar, OscInputMatchesAddressPatterns) {
+  OscValues values;
+  values["/clip/3"] = OscInputValue{{0.5f}, 2};
+  values["/clip/4/opacity"] = OscInputValue{{0.75f}, 5};
+  values["/other"] = OscInputValue{{0.9f}, 9};
+  EXPECT_EQ(osc_input_value(values, OscInputParams{"/clip/*", 0}), 0.5f);
+  EXPECT_EQ(osc_input_value(values, OscInputParams{"/CLIP/**", 0}), 0.75f);
+  EXPECT_EQ(osc_input_value(values, OscInputParams{"/clip/3/", 0}), 0.5f);
+  EXPECT_EQ(osc_input_value(values, OscInputParams{"/clip", 0}), 0.0f);
+}
+
 TEST(GraphEvalScalar, AudioInputModes) {
   EvalSources src;
   src.audio_inputs[0] = ModulatorAudioData{std::make_shared<const std::vector<float>>(), 0.5f};

@@ -7,9 +7,9 @@
 
 #include "engine/graph/schema/port_schema.hpp"
 
-using namespace quorvexia::engine::graph;
-
 namespace graph_port_schema_test {
+
+using namespace quorvexia::engine::graph;
 
 // Catalogue ordinals used below.
 enum Ordinal : std::uint8_t {

@@ -99,8 +99,8 @@ struct EvalSources {
   void insert_wired_envelope_polarity(const std::vector<CompiledNode>& nodes);
 };
 
-// The argument of the newest message on an address the OSC-input node
-// listens to; 0 without an address, a match or that argument.
+// The argument of the newest message whose address matches the OSC-input
+// node's address pattern; 0 without an address, a match or that argument.
 float osc_input_value(const OscValues& values, const OscInputParams& params);
 
 struct EvalError {

@@ -12,6 +12,7 @@
 #include "engine/graph/kinds/kind_info.hpp"
 #include "engine/graph/kinds/port_builders.hpp"
 #include "engine/graph/node_kind.hpp"
+#include "engine/osc/address_pattern.hpp"
 #include "engine/show/audio_track.hpp"
 #include "engine/util/log.hpp"
 #include "engine/util/numeric.hpp"
@@ -23,9 +24,7 @@ float osc_input_value(const OscValues& values, const OscInputParams& params) {
   if (!address) return 0.0f;
   const OscInputValue* best = nullptr;
   for (const auto& [received, value] : values) {
-    // Matching is by exact address until the control inputs' pattern
-    // matcher is available.
-    if (received != *address) continue;
+    if (!osc::address_pattern_matches(*address, received)) continue;
     if (best == nullptr || value.seq > best->seq) best = &value;
   }
   if (best == nullptr || params.arg_index >= best->args.size()) return 0.0f;
