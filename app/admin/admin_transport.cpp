@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/instance/instance_guard.hpp"
+#include "app/os/unix_socket.hpp"
 #include "engine/util/log.hpp"
 #include "engine/util/thread.hpp"
 
@@ -107,15 +108,6 @@ std::expected<void, IoError> check_peer(int fd) {
 bool set_nonblocking(int fd) {
   const int flags = ::fcntl(fd, F_GETFL);
   return flags >= 0 && ::fcntl(fd, F_SETFL, flags | O_NONBLOCK) == 0;
-}
-
-std::expected<sockaddr_un, IoError> unix_address(const std::filesystem::path& path) {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (path.native().size() >= sizeof(addr.sun_path))
-    return std::unexpected(IoError::from_errno(ENAMETOOLONG));
-  std::memcpy(addr.sun_path, path.c_str(), path.native().size() + 1);
-  return addr;
 }
 
 // The bound listening socket; closing it removes the socket file.

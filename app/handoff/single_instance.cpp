@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/instance/instance_guard.hpp"
+#include "app/os/unix_socket.hpp"
 #include "engine/util/log.hpp"
 #include "engine/util/thread.hpp"
 #include "engine/util/utf8.hpp"
@@ -32,15 +33,6 @@ const engine::log::Logger& logger() {
 
 std::mutex g_pending_mutex;
 std::vector<std::filesystem::path> g_pending;
-
-std::expected<sockaddr_un, IoError> unix_address(const std::filesystem::path& path) {
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (path.native().size() >= sizeof(addr.sun_path))
-    return std::unexpected(IoError::from_errno(ENAMETOOLONG));
-  std::memcpy(addr.sun_path, path.c_str(), path.native().size() + 1);
-  return addr;
-}
 
 // A connected stream socket, or the error of the attempt.
 std::expected<int, IoError> connect_to(const std::filesystem::path& path) {
