@@ -18,25 +18,23 @@ namespace {
 
 using namespace quorvexia::engine;
 using namespace quorvexia::engine::graph;
+using quorvexia::bench::at_time;
+using quorvexia::bench::for_laser;
 using quorvexia::bench::mixed_graph;
-using quorvexia::bench::ring;
+using quorvexia::bench::mixed_graph_sources;
 
 void BM_EvaluateMixedGraph(benchmark::State& state) {
   const std::uint32_t lasers = static_cast<std::uint32_t>(state.range(0));
   const NodeGraph graph = mixed_graph();
   const CompiledGraph compiled = CompiledGraph::resolve(graph).value();
   std::vector<Evaluator> evaluators(lasers);
-  EvalSources sources;
-  sources.source_frames[0] = std::make_shared<const FrameGraph>(ring(500));
-  sources.laser_count = lasers;
+  EvalSources sources = mixed_graph_sources(lasers);
   double t = 0.0;
   for (auto _ : state) {
     t += 1.0 / 60.0;
-    sources.time_seconds = t;
-    sources.beat_position = t * 2.0;
+    at_time(sources, t);
     for (std::uint32_t l = 0; l < lasers; ++l) {
-      sources.laser_index = l;
-      sources.laser_position = lasers > 1 ? static_cast<float>(l) / static_cast<float>(lasers - 1) : 0.0f;
+      for_laser(sources, l);
       auto frame = evaluators[l].evaluate_frame_with_sources(compiled, sources);
       benchmark::DoNotOptimize(frame);
     }
@@ -58,20 +56,16 @@ void BM_EvaluateShowTick(benchmark::State& state) {
   std::vector<CompiledGraph> clips;
   for (std::size_t c = 0; c < kClips; ++c) clips.push_back(CompiledGraph::resolve(mixed_graph()).value());
   std::vector<Evaluator> evaluators(kClips * kLasers);
-  EvalSources sources;
-  sources.source_frames[0] = std::make_shared<const FrameGraph>(ring(500));
-  sources.laser_count = kLasers;
+  EvalSources sources = mixed_graph_sources(kLasers);
   double t = 0.0;
   double busy = 0.0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     t += 1.0 / 60.0;
-    sources.time_seconds = t;
-    sources.beat_position = t * 2.0;
+    at_time(sources, t);
     for (std::size_t c = 0; c < kClips; ++c) {
       for (std::uint32_t l = 0; l < kLasers; ++l) {
-        sources.laser_index = l;
-        sources.laser_position = static_cast<float>(l) / static_cast<float>(kLasers - 1);
+        for_laser(sources, l);
         auto frame = evaluators[c * kLasers + l].evaluate_frame_with_sources(clips[c], sources);
         benchmark::DoNotOptimize(frame);
       }

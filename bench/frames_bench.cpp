@@ -11,6 +11,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/stroke_frames.hpp"
 #include "engine/frame/euler.hpp"
 #include "engine/frame/path_order.hpp"
 
@@ -18,42 +19,9 @@ namespace {
 
 using namespace quorvexia::engine;
 
-// `strokes` polylines of `points` points each. Scattered frames place strokes
-// anywhere; connected frames put every stroke end on a coarse lattice, so many
-// ends meet and the router has junctions to work with.
 PathFrame make_frame(std::size_t strokes, std::size_t points, bool connected) {
   std::mt19937 rng(1234);
-  std::uniform_real_distribution<float> coord(-1.0f, 1.0f);
-  std::uniform_int_distribution<int> lattice(-6, 6);
-  std::uniform_real_distribution<float> wiggle(-0.02f, 0.02f);
-  PathFrame frame;
-  frame.reserve(strokes);
-  for (std::size_t s = 0; s < strokes; ++s) {
-    float x0, y0, x1, y1;
-    if (connected) {
-      x0 = lattice(rng) * 0.15f;
-      y0 = lattice(rng) * 0.15f;
-      x1 = x0 + (rng() % 2 ? 0.15f : -0.15f);
-      y1 = y0 + (rng() % 2 ? 0.15f : 0.0f);
-    } else {
-      x0 = coord(rng);
-      y0 = coord(rng);
-      x1 = x0 + wiggle(rng) * 10.0f;
-      y1 = y0 + wiggle(rng) * 10.0f;
-    }
-    Stroke stroke;
-    stroke.points.reserve(points);
-    for (std::size_t k = 0; k < points; ++k) {
-      const float t = points > 1 ? static_cast<float>(k) / static_cast<float>(points - 1) : 0.0f;
-      const bool end = k == 0 || k + 1 == points;
-      const float jx = end ? 0.0f : wiggle(rng);
-      const float jy = end ? 0.0f : wiggle(rng);
-      stroke.points.push_back(PathPoint{x0 + (x1 - x0) * t + jx, y0 + (y1 - y0) * t + jy, 0.0f, 255,
-                                        static_cast<std::uint8_t>(s), 64});
-    }
-    frame.push_back(std::move(stroke));
-  }
-  return frame;
+  return quorvexia::bench::stroke_frame(rng, strokes, points, connected);
 }
 
 // Runs `fn` on fresh copies of `frame`, timing only the calls.

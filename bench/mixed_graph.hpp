@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "engine/frame/frame.hpp"
+#include "engine/graph/eval/eval_sources.hpp"
 #include "engine/graph/model/node_graph.hpp"
 
 namespace quorvexia::bench {
@@ -110,6 +111,27 @@ inline NodeGraph mixed_graph() {
   b.set(trim, "end", 0.9f);
   b.wire(out, "frame", trim, "frame");
   return NodeGraph(b.nodes, out);
+}
+
+// The sources of one clip: the ring on the input, played on `lasers` lasers.
+inline EvalSources mixed_graph_sources(std::uint32_t lasers) {
+  EvalSources sources;
+  sources.source_frames[0] = std::make_shared<const FrameGraph>(ring(500));
+  sources.laser_count = lasers;
+  return sources;
+}
+
+// The clock at t seconds, the beat at 120 bpm.
+inline void at_time(EvalSources& sources, double t) {
+  sources.time_seconds = t;
+  sources.beat_position = t * 2.0;
+}
+
+// Laser `l` of the sources' laser count.
+inline void for_laser(EvalSources& sources, std::uint32_t l) {
+  const std::uint32_t lasers = sources.laser_count;
+  sources.laser_index = l;
+  sources.laser_position = lasers > 1 ? static_cast<float>(l) / static_cast<float>(lasers - 1) : 0.0f;
 }
 
 }  // namespace quorvexia::bench

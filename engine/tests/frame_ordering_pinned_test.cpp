@@ -9,18 +9,15 @@
 #include <cstdint>
 #include <random>
 
+#include "bench/stroke_frames.hpp"
 #include "engine/frame/euler.hpp"
 #include "engine/frame/path_order.hpp"
+#include "engine/tests/bit_hash.hpp"
 
 namespace quorvexia::engine {
 namespace {
 
-struct Hash {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  void u64(std::uint64_t v) {
-    h = (h ^ v) * 0x100000001b3ULL;
-    h ^= h >> 29;
-  }
+struct Hash : quorvexia::engine::test::BitHash {
   void frame(const PathFrame& f) {
     u64(f.size());
     for (const Stroke& s : f) {
@@ -34,38 +31,10 @@ struct Hash {
   }
 };
 
-// `strokes` polylines of `points` points; connected frames put every end on
-// a coarse lattice so that many ends meet, scattered ones place them freely.
+// The benchmark's frames, with every ninth stroke closed.
 PathFrame make_frame(std::mt19937& rng, std::size_t strokes, std::size_t points, bool connected) {
-  std::uniform_real_distribution<float> coord(-1.0f, 1.0f);
-  std::uniform_int_distribution<int> lattice(-6, 6);
-  std::uniform_real_distribution<float> wiggle(-0.02f, 0.02f);
-  PathFrame frame;
-  for (std::size_t s = 0; s < strokes; ++s) {
-    float x0, y0, x1, y1;
-    if (connected) {
-      x0 = static_cast<float>(lattice(rng)) * 0.15f;
-      y0 = static_cast<float>(lattice(rng)) * 0.15f;
-      x1 = x0 + (rng() % 2 ? 0.15f : -0.15f);
-      y1 = y0 + (rng() % 2 ? 0.15f : 0.0f);
-    } else {
-      x0 = coord(rng);
-      y0 = coord(rng);
-      x1 = x0 + wiggle(rng) * 10.0f;
-      y1 = y0 + wiggle(rng) * 10.0f;
-    }
-    Stroke stroke;
-    for (std::size_t k = 0; k < points; ++k) {
-      const float t = points > 1 ? static_cast<float>(k) / static_cast<float>(points - 1) : 0.0f;
-      const bool end = k == 0 || k + 1 == points;
-      const float jx = end ? 0.0f : wiggle(rng);
-      const float jy = end ? 0.0f : wiggle(rng);
-      stroke.points.push_back(PathPoint{x0 + (x1 - x0) * t + jx, y0 + (y1 - y0) * t + jy, 0.0f, 255,
-                                        static_cast<std::uint8_t>(s), 64});
-    }
-    if (s % 9 == 4) stroke.points.push_back(stroke.points.front());  // closed
-    frame.push_back(std::move(stroke));
-  }
+  PathFrame frame = bench::stroke_frame(rng, strokes, points, connected);
+  for (std::size_t s = 4; s < frame.size(); s += 9) frame[s].points.push_back(frame[s].points.front());
   return frame;
 }
 

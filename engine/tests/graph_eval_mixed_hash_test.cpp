@@ -13,21 +13,13 @@
 #include "bench/mixed_graph.hpp"
 #include "engine/graph/compiled/compiled_graph.hpp"
 #include "engine/graph/eval/evaluator.hpp"
+#include "engine/tests/bit_hash.hpp"
 #include "engine/tests/evaluator_test_access.hpp"
 
 namespace quorvexia::engine::graph {
 namespace {
 
-// A running 64-bit hash fed word by word with the exact bits of every value.
-struct Hash {
-  std::uint64_t h = 0xcbf29ce484222325ULL;
-  void u64(std::uint64_t v) {
-    h = (h ^ v) * 0x100000001b3ULL;
-    h ^= h >> 29;
-  }
-  void f32(float v) { u64(std::bit_cast<std::uint32_t>(v)); }
-  void f64(double v) { u64(std::bit_cast<std::uint64_t>(v)); }
-};
+using Hash = quorvexia::engine::test::BitHash;
 
 void hash_scalar(Hash& h, const Scalar& s) {
   h.u64(s.value.index());
@@ -103,18 +95,14 @@ void hash_caches(Hash& h, const CompiledGraph& g, const Evaluator& ev) {
 std::uint64_t run_hash(std::uint32_t lasers) {
   const CompiledGraph compiled = CompiledGraph::resolve(bench::mixed_graph()).value();
   std::vector<Evaluator> evaluators(lasers);
-  EvalSources sources;
-  sources.source_frames[0] = std::make_shared<const FrameGraph>(bench::ring(500));
-  sources.laser_count = lasers;
+  EvalSources sources = bench::mixed_graph_sources(lasers);
   Hash h;
   double t = 0.0;
   for (int tick = 0; tick < 600; ++tick) {
     t += 1.0 / 60.0;
-    sources.time_seconds = t;
-    sources.beat_position = t * 2.0;
+    bench::at_time(sources, t);
     for (std::uint32_t l = 0; l < lasers; ++l) {
-      sources.laser_index = l;
-      sources.laser_position = lasers > 1 ? static_cast<float>(l) / static_cast<float>(lasers - 1) : 0.0f;
+      bench::for_laser(sources, l);
       const auto frame = evaluators[l].evaluate_frame_with_sources(compiled, sources);
       EXPECT_TRUE(frame.has_value());
       if (!frame) return 0;
