@@ -38,15 +38,28 @@ inline FrameGraph ring(std::size_t points) {
   return FrameGraph{FrameSegment{std::move(s)}};
 }
 
+// Which part of the mixed graph depends on the laser.
+enum class LaserPart {
+  // The laser index and per-laser noise and random values reach the colour
+  // chain and the camera: every frame node and most scalars run per laser;
+  // the oscillators, phasor, beat and their arithmetic are shared.
+  Most,
+  // The colour chain is the same on every laser (noise synchronised, the
+  // random value and the laser index unwired there); the laser index pans
+  // the camera, so the projection, copies, chase, dimming, trim and output
+  // run per laser on what the shared colour chain coloured.
+  Half,
+};
+
 // 30 nodes; the FxInput node (position 0) receives a 500-point ring.
-inline NodeGraph mixed_graph() {
+inline NodeGraph mixed_graph(LaserPart part = LaserPart::Most) {
   Builder b;
   const auto input = b.add(kinds::FxInput{});   // 0
   const auto bpm = b.add(kinds::Bpm{});         // 1
   const auto phasor = b.add(kinds::Phasor{});   // 2
   const auto osc = b.add(kinds::Oscillator{});  // 3
   const auto osc2 = b.add(kinds::Oscillator{clip::WaveformType::Triangle});
-  const auto noise = b.add(kinds::Noise{});
+  const auto noise = b.add(kinds::Noise{part == LaserPart::Half});
   const auto random = b.add(kinds::Random{});
   const auto laser = b.add(kinds::LaserIndex{});
   const auto add = b.add(kinds::Add{});
@@ -76,7 +89,10 @@ inline NodeGraph mixed_graph() {
   b.wire(add, "a", bpm, "beat_phase");
   b.wire(add, "b", phasor, "out");
   b.wire(mul, "a", add, "out");
-  b.wire(mul, "b", laser, "normalized");
+  if (part == LaserPart::Half)
+    b.wire(mul, "b", phasor, "out");
+  else
+    b.wire(mul, "b", laser, "normalized");
   b.wire(sin, "value", mul, "out");
   b.wire(cos, "value", phasor, "out");
   b.wire(mix, "a", sin, "out");
@@ -86,7 +102,7 @@ inline NodeGraph mixed_graph() {
   b.wire(map, "value", clamp, "out");
   b.wire(remap, "value", noise, "out");
   b.wire(madd, "value", remap, "out");
-  b.wire(madd, "multiply", random, "out");
+  b.wire(madd, "multiply", part == LaserPart::Half ? osc2 : random, "out");
   b.wire(abs, "value", osc2, "quadrature");
   b.wire(mn, "a", abs, "out");
   b.wire(mn, "b", madd, "out");
@@ -100,7 +116,8 @@ inline NodeGraph mixed_graph() {
   b.wire(colorize, "frame", input, "frame");
   b.wire(colorize, "color", color, "color");
   b.wire(camera, "frame", colorize, "frame");
-  b.wire(camera, "pan", sin, "out");
+  b.wire(camera, "pan", part == LaserPart::Half ? laser : sin,
+         part == LaserPart::Half ? "normalized" : "out");
   b.wire(camera, "tilt", osc, "phase");
   b.wire(dup, "frame", camera, "frame");
   b.set(dup, "amount", 3.0f);

@@ -13,58 +13,15 @@
 #include "bench/mixed_graph.hpp"
 #include "engine/graph/compiled/compiled_graph.hpp"
 #include "engine/graph/eval/evaluator.hpp"
-#include "engine/tests/bit_hash.hpp"
 #include "engine/tests/evaluator_test_access.hpp"
+#include "engine/tests/frame_bit_hash.hpp"
 
 namespace quorvexia::engine::graph {
 namespace {
 
 using Hash = quorvexia::engine::test::BitHash;
-
-void hash_scalar(Hash& h, const Scalar& s) {
-  h.u64(s.value.index());
-  if (const auto* u = std::get_if<Scalar::Uniform>(&s.value)) {
-    h.f32(u->value);
-    h.u64(u->count);
-  } else if (const auto* p = std::get_if<Scalar::UniformPrecise>(&s.value)) {
-    h.f32(p->value);
-    h.f64(p->precise);
-    h.u64(p->count);
-  } else {
-    const std::span<const float> xs = std::get<Scalar::Varying>(s.value).values.span();
-    h.u64(xs.size());
-    for (float x : xs) h.f32(x);
-  }
-}
-
-void hash_frame(Hash& h, const FrameGraph& frame) {
-  h.u64(frame.size());
-  for (const FrameSegment& seg : frame) {
-    h.u64(seg.value.index());
-    if (const auto* s = std::get_if<Stroke>(&seg.value)) {
-      h.u64(s->points.size());
-      h.u64((s->trimmed ? 1u : 0u) | (s->preordered ? 2u : 0u));
-      for (const PathPoint& p : s->points) {
-        h.f32(p.x);
-        h.f32(p.y);
-        h.f32(p.z);
-        h.u64(p.r | (p.g << 8) | (p.b << 16));
-      }
-    } else if (const auto* run = std::get_if<FrameSegment::Authored>(&seg.value)) {
-      h.u64(run->points.size());
-      for (const AuthoredPoint& p : run->points) {
-        h.f32(p.x);
-        h.f32(p.y);
-        h.u64(p.r | (p.g << 8) | (p.b << 16) | (p.blanked ? 1u << 24 : 0u));
-      }
-    } else {
-      const auto& p = std::get<FrameSegment::Point>(seg.value);
-      h.f32(p.x);
-      h.f32(p.y);
-      h.u64(p.r | (p.g << 8) | (p.b << 16));
-    }
-  }
-}
+using quorvexia::engine::test::hash_frame;
+using quorvexia::engine::test::hash_scalar;
 
 // Hashes what one evaluator left in its caches, by stable id and port so
 // that the order of the compiled nodes does not matter.

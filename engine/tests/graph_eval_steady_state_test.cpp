@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "bench/mixed_graph.hpp"
 #include "engine/graph/eval/evaluator.hpp"
 #include "engine/graph/ops/frame_helpers.hpp"
 #include "engine/tests/alloc_counter.hpp"
@@ -124,6 +125,42 @@ TEST(GraphEvalSteadyState, ATickAllocatesNothingOnceTheFramesHaveSettled) {
     auto frame = ev.evaluate_frame_with_sources(g.compiled, sources);
     ASSERT_TRUE(frame.has_value());
   }
+  EXPECT_EQ(quorvexia::engine::test::allocation_count() - before, 0u);
+}
+
+// A clip on four lasers: the clip's frame, then a pass per laser sharing
+// what does not depend on the laser, every frame held until the next tick
+// as a player holds them. The benchmark's graph: its frames keep their
+// shapes, while the laser index and per-laser noise and random values
+// change every laser's picture.
+TEST(GraphEvalSteadyState, LaserPassesAllocateNothingOnceTheFramesHaveSettled) {
+  const CompiledGraph g = CompiledGraph::resolve(bench::mixed_graph()).value();
+  constexpr std::uint32_t kLasers = 4;
+  Evaluator ev;
+  EvalSources sources = bench::mixed_graph_sources(1);
+  std::vector<Frame> held(kLasers + 1);
+  const auto tick = [&](int t) {
+    advance(sources, t);
+    bench::for_laser(sources, 0);
+    held[kLasers].reset();
+    auto clip = ev.evaluate_frame_with_sources(g, sources);
+    ASSERT_TRUE(clip.has_value());
+    held[kLasers] = *clip;
+    sources.laser_count = kLasers;
+    for (std::uint32_t l = 0; l < kLasers; ++l) {
+      bench::for_laser(sources, l);
+      held[l].reset();
+      auto frame = ev.evaluate_frame_for_laser(g, sources);
+      ASSERT_TRUE(frame.has_value());
+      held[l] = *frame;
+    }
+    sources.laser_count = 1;
+  };
+  for (int t = 0; t < 240; ++t) tick(t);
+  EXPECT_NE(*held[0], *held[1]);  // the lasers differ
+
+  const std::size_t before = quorvexia::engine::test::allocation_count();
+  for (int t = 240; t < 360; ++t) tick(t);
   EXPECT_EQ(quorvexia::engine::test::allocation_count() - before, 0u);
 }
 

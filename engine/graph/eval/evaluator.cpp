@@ -67,7 +67,7 @@ void Evaluator::clear_in_progress() {
   depth_ = 0;
 }
 
-void Evaluator::begin_evaluation(const CompiledGraph& graph) {
+void Evaluator::begin_evaluation(const CompiledGraph& graph, const EvalSources& sources) {
   reclaim_scalar_buffers();
   for (auto& entries : color_cache_) entries.clear();
   for (auto& frame : frame_cache_) frame.reset();
@@ -76,6 +76,18 @@ void Evaluator::begin_evaluation(const CompiledGraph& graph) {
   too_deep_at_.reset();
   prune_stale_states(graph);
   precompute_quadrature_needs(graph);
+  tick_clock_ = TickClock{&graph, sources.time_seconds, sources.beat_position};
+  laser_dependence_marked_ = false;
+}
+
+void Evaluator::drop_laser_values() {
+  for (std::size_t node = 0; node < scalar_cache_.size(); ++node) {
+    if (!laser_dependence_.depends(node)) continue;
+    for (ScalarEntry& e : scalar_cache_[node]) recycle(e.value);
+    scalar_cache_[node].clear();
+    color_cache_[node].clear();
+    frame_cache_[node].reset();
+  }
 }
 
 std::optional<EvalError> Evaluator::take_depth_error() {
@@ -85,16 +97,43 @@ std::optional<EvalError> Evaluator::take_depth_error() {
   return EvalError{EvalError::TooDeep{node}};
 }
 
-std::expected<Frame, EvalError> Evaluator::evaluate_frame_with_sources(const CompiledGraph& graph,
-                                                                       const EvalSources& sources) {
-  ++tick_count_;
-  begin_evaluation(graph);
+std::expected<Frame, EvalError> Evaluator::evaluate_output(const CompiledGraph& graph,
+                                                           const EvalSources& sources) {
   if (graph.output_index >= graph.nodes.size()) {
     return std::unexpected(EvalError{EvalError::Graph{GraphError::MissingNode{graph.output_index}}});
   }
   auto result = eval_frame(graph, sources, graph.output_index);
   if (auto deep = take_depth_error()) return std::unexpected(std::move(*deep));
   return result;
+}
+
+std::expected<Frame, EvalError> Evaluator::evaluate_frame_with_sources(const CompiledGraph& graph,
+                                                                       const EvalSources& sources) {
+  ++tick_count_;
+  begin_evaluation(graph, sources);
+  return evaluate_output(graph, sources);
+}
+
+void Evaluator::begin_tick(const CompiledGraph& graph, const EvalSources& sources) {
+  ++tick_count_;
+  begin_evaluation(graph, sources);
+}
+
+std::expected<Frame, EvalError> Evaluator::evaluate_frame_for_laser(const CompiledGraph& graph,
+                                                                    const EvalSources& sources) {
+  const TickClock clock{&graph, sources.time_seconds, sources.beat_position};
+  if (!(clock == tick_clock_) || in_progress_.size() != graph.nodes.size()) {
+    begin_evaluation(graph, sources);
+  } else {
+    if (!laser_dependence_marked_) {
+      laser_dependence_.mark(graph);
+      laser_dependence_marked_ = true;
+    }
+    drop_laser_values();
+    clear_in_progress();
+    too_deep_at_.reset();
+  }
+  return evaluate_output(graph, sources);
 }
 
 std::expected<FrameGraph, EvalError> Evaluator::evaluate_with_sources(const CompiledGraph& graph,
@@ -110,7 +149,7 @@ std::expected<std::vector<float>, EvalError> Evaluator::evaluate_scalar_unchecke
                                                                                   std::size_t node,
                                                                                   std::size_t port,
                                                                                   std::size_t count) {
-  begin_evaluation(graph);
+  begin_evaluation(graph, sources);
   if (node >= graph.nodes.size()) {
     return std::unexpected(EvalError{EvalError::Graph{GraphError::MissingNode{node}}});
   }
@@ -173,9 +212,17 @@ void Evaluator::reclaim_scalar_buffers() {
 
 std::shared_ptr<FrameGraph> Evaluator::frame_target(std::size_t node) {
   QUORVEXIA_ASSERT(node < frame_lists_.size(), "storage is sized for the compiled graph");
-  std::shared_ptr<FrameGraph>& slot = frame_lists_[node];
-  if (!sole_owner(slot)) slot = std::make_shared<FrameGraph>();
-  return slot;
+  auto& lists = frame_lists_[node];
+  for (auto& list : lists)
+    if (sole_owner(list)) return list;
+  auto list = std::make_shared<FrameGraph>();
+  // With every kept list held, the newest takes the last place; the one it
+  // replaces stays with its holders.
+  if (lists.size() < kFrameListsPerNode)
+    lists.push_back(list);
+  else
+    lists.back() = list;
+  return list;
 }
 
 std::shared_ptr<std::vector<RgbF>> Evaluator::color_target(std::size_t node, std::size_t n) {

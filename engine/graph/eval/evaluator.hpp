@@ -9,8 +9,13 @@
 // Caches are laid out by node position (one small entry list per node) and
 // are emptied, never freed, between evaluations. Per-point buffers come back
 // through a pool, and each node writes its frame and per-point colours into
-// its own storage of the last tick once nobody holds that any more, so a
+// its own storage of earlier ticks once nobody holds that any more, so a
 // steady-state tick allocates nothing.
+//
+// A clip shown on several lasers evaluates once for the clip per tick and
+// then once per laser. The laser passes keep the values of every node that
+// is the same on all lasers (laser_sharing.hpp) and run only the nodes that
+// depend on the laser again.
 #pragma once
 
 #include <cstddef>
@@ -22,6 +27,7 @@
 #include "engine/graph/compiled/compiled_graph.hpp"
 #include "engine/graph/eval/color_value.hpp"
 #include "engine/graph/eval/eval_sources.hpp"
+#include "engine/graph/eval/laser_sharing.hpp"
 #include "engine/graph/eval/live_scalar.hpp"
 #include "engine/graph/eval/node_states.hpp"
 #include "engine/graph/model/node_graph.hpp"
@@ -35,12 +41,18 @@ namespace quorvexia::engine::graph {
 // the evaluation then ends with EvalError::TooDeep. Threads that evaluate
 // are started with the stack this depth needs (eval_thread.hpp).
 inline constexpr std::size_t kMaxEvalDepth = 1024;
+// A node takes at most two nesting levels of a chain (its own other output
+// read on the way), so shared chains stay well inside the limit.
+static_assert(kMaxSharedChain * 4 <= kMaxEvalDepth);
 
 // Pooled per-point vectors kept for reuse.
 inline constexpr std::size_t kBufferPoolLimit = 64;
 // Per-point colour lists kept for reuse by one node (one per point count it
 // is asked for in a tick).
 inline constexpr std::size_t kColorListsPerNode = 4;
+// Frame lists kept for reuse by one node: one per frame of it still held
+// (by every laser of a clip until the show tick is done, say).
+inline constexpr std::size_t kFrameListsPerNode = 32;
 
 struct ScalarKey {
   std::size_t node = 0;
@@ -75,6 +87,26 @@ class Evaluator {
   // allocates nothing.
   std::expected<Frame, EvalError> evaluate_frame_with_sources(const CompiledGraph& graph,
                                                               const EvalSources& sources);
+
+  // ---- one tick shared by the lasers of a clip ----
+  // The tick starts with evaluate_frame_with_sources (the clip's own frame,
+  // with the sources of no particular laser) or with begin_tick when that
+  // frame is not needed; then evaluate_frame_for_laser runs once per laser.
+  // A node that is the same on every laser is computed once in the tick, by
+  // whichever pass needs it first, and its values serve every later pass;
+  // only nodes that depend on the laser run in each pass. Every pass of a
+  // tick must see the same graph and sources except for the laser fields
+  // (laser_index, laser_count, laser_position). The frames are exactly those
+  // of evaluating each laser on its own.
+
+  // Starts a tick without evaluating anything: counts it and empties the
+  // caches like evaluate_frame_with_sources.
+  void begin_tick(const CompiledGraph& graph, const EvalSources& sources);
+  // The frame for the laser in `sources`. Does not count a tick. A pass
+  // whose graph or clock (time, beat) is not the tick's starts from empty
+  // caches, as a tick of its own would.
+  std::expected<Frame, EvalError> evaluate_frame_for_laser(const CompiledGraph& graph,
+                                                           const EvalSources& sources);
 
   // The scalar value of one output for `count` points, as a list (a uniform
   // value repeated). Empties the caches like an evaluation but does not
@@ -158,9 +190,9 @@ class Evaluator {
   void prune_stale_states(const CompiledGraph& graph);
   void precompute_quadrature_needs(const CompiledGraph& graph);
   std::size_t buffer_pool_size() const { return buffer_pool_.size(); }
-  // The list a node writes its frame into: its list of the last tick when
-  // nobody holds that any more (contents left for the writer to overwrite,
-  // storage kept), else a new one that becomes its list.
+  // The list a node writes its frame into: one of its earlier lists that
+  // nobody holds any more (contents left for the writer to overwrite,
+  // storage kept), else a new one kept among its lists.
   std::shared_ptr<FrameGraph> frame_target(std::size_t node);
   // Likewise for a per-point colour list of n colours (all black).
   std::shared_ptr<std::vector<RgbF>> color_target(std::size_t node, std::size_t n);
@@ -191,7 +223,11 @@ class Evaluator {
   // Makes the per-node tables cover the graph's nodes.
   void size_for(const CompiledGraph& graph);
 
-  void begin_evaluation(const CompiledGraph& graph);
+  void begin_evaluation(const CompiledGraph& graph, const EvalSources& sources);
+  // Evaluates the output node's frame and reports a depth error over it.
+  std::expected<Frame, EvalError> evaluate_output(const CompiledGraph& graph, const EvalSources& sources);
+  // Empties the caches of the nodes that depend on the laser.
+  void drop_laser_values();
   void store_scalar(std::size_t node, std::size_t port, std::size_t count, Scalar value);
   void store_color(std::size_t node, std::size_t port, std::size_t count, Color value);
   bool enter(std::size_t node);  // false past the nesting limit
@@ -202,16 +238,27 @@ class Evaluator {
                                                       const CompiledNode& node, std::size_t input);
 
   std::vector<std::vector<float>> buffer_pool_;
-  std::vector<std::vector<ScalarEntry>> scalar_cache_;    // by node position
-  std::vector<std::vector<ColorEntry>> color_cache_;      // by node position
-  std::vector<Frame> frame_cache_;                        // by node position; null when absent
-  std::vector<std::shared_ptr<FrameGraph>> frame_lists_;  // by node position; see frame_target
+  std::vector<std::vector<ScalarEntry>> scalar_cache_;                 // by node position
+  std::vector<std::vector<ColorEntry>> color_cache_;                   // by node position
+  std::vector<Frame> frame_cache_;                                     // by node position; null when absent
+  std::vector<std::vector<std::shared_ptr<FrameGraph>>> frame_lists_;  // by node position; see frame_target
   std::vector<std::vector<std::shared_ptr<std::vector<RgbF>>>> color_lists_;  // by node position
   std::vector<std::uint8_t> in_progress_;  // kFrameBusy | kScalarBusy | kColorBusy
   std::vector<std::uint8_t> quadrature_needed_;
 
   NodeStates states_;
   std::uint64_t seed_ = 0;
+
+  // The graph and clock of the current tick, which laser passes share.
+  struct TickClock {
+    const CompiledGraph* graph = nullptr;
+    double time_seconds = 0.0;
+    double beat_position = 0.0;
+    friend bool operator==(const TickClock&, const TickClock&) = default;
+  };
+  TickClock tick_clock_;
+  LaserDependence laser_dependence_;
+  bool laser_dependence_marked_ = false;  // for the current tick's graph
 
   std::size_t depth_ = 0;
   std::optional<std::size_t> too_deep_at_;

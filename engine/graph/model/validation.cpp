@@ -6,6 +6,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/graph/laser_reads.hpp"
 #include "engine/graph/model/graph_internal.hpp"
 #include "engine/graph/model/node_graph.hpp"
 
@@ -108,16 +109,13 @@ std::expected<void, GraphError> NodeGraph::validate() const {
 
 bool NodeGraph::is_laser_dependent() const {
   for (const NodeSpec& node : nodes_) {
-    if (node.kind.is<kinds::LaserIndex>() || node.kind.is<kinds::LaserChase>()) return true;
-    if (const auto* random = node.kind.get_if<kinds::Random>(); random && !random->params.sync_across_lasers)
-      return true;
-    if (const auto* noise = node.kind.get_if<kinds::Noise>(); noise && !noise->sync_across_lasers)
-      return true;
+    bool spread_set = false;
     if (node.kind.is<kinds::Phasor>()) {
       const auto spread = node.inputs.find("spread");
-      if (spread != node.inputs.end() && (spread->second.connection || spread->second.default_value != 0.0f))
-        return true;
+      spread_set =
+          spread != node.inputs.end() && (spread->second.connection || spread->second.default_value != 0.0f);
     }
+    if (kind_reads_laser(node.kind, spread_set)) return true;
   }
   return false;
 }
