@@ -169,15 +169,24 @@ TEST(IdnDiscovery, AScanSendsThreeNumberedRoundsOfRequests) {
     (void)listener.set_reuse_address(true);
     if (!v.check(listener.bind_to(net::SocketAddress::v4(0, 0, 0, 0, 0)).has_value(), "bind")) return v.text;
     const std::uint16_t port = listener.local_address().value().port;
-    (void)listener.set_nonblocking(true);
     const auto servers = scan_for_servers_with_group(std::chrono::milliseconds(300), 5, port);
     v.check(servers.has_value() && servers->empty(), "nothing answers, so no server");
+    // Every round is sent by the time the scan returns; the wait only covers
+    // a loaded machine that delivers the last of them late.
+    (void)listener.set_read_timeout(std::chrono::seconds(5));
     std::set<std::uint16_t> sequences;
     std::array<std::uint8_t, 64> buffer{};
-    while (auto got = listener.recv_from(buffer)) {
-      if (!v.check(got->size == 4 && buffer[0] == 0x10 && buffer[1] == 5, "not a scan request of group 5"))
-        return v.text;
+    auto take = [&](std::size_t size) {
       sequences.insert(static_cast<std::uint16_t>(buffer[2] << 8 | buffer[3]));
+      return v.check(size == 4 && buffer[0] == 0x10 && buffer[1] == 5, "not a scan request of group 5");
+    };
+    while (sequences.size() < 3) {
+      auto got = listener.recv_from(buffer);
+      if (!got || !take(got->size)) break;
+    }
+    (void)listener.set_nonblocking(true);
+    while (auto got = listener.recv_from(buffer)) {
+      if (!take(got->size)) break;
     }
     v.check(sequences == std::set<std::uint16_t>{0, 1, 2}, "expected the rounds 0, 1 and 2");
     return v.text;

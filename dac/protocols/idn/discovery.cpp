@@ -116,11 +116,15 @@ net::IoResult<std::vector<ServerInfo>> ServerScanner::scan(Duration timeout) {
     if (auto response = scan_response_of(datagram)) record_server(servers, addresses, *response, from);
   };
   std::array<std::uint8_t, 1500> endpoint_buffer{};
-  while (std::chrono::steady_clock::now() - start < timeout) {
-    if (broadcasts < 3 && std::chrono::steady_clock::now() - start >= broadcasts * interval) {
+  while (true) {
+    // Rounds that fell due while this thread was held up go out now, before
+    // the end is checked, so a late scan still sends all three.
+    const Duration elapsed = std::chrono::steady_clock::now() - start;
+    while (broadcasts < 3 && elapsed >= broadcasts * interval) {
       send_broadcast_scan();
       ++broadcasts;
     }
+    if (elapsed >= timeout) break;
     bool busy = false;
     for (BroadcastEndpoint& endpoint : endpoints_) {
       auto got = endpoint.socket.recv_from(endpoint_buffer);

@@ -159,19 +159,27 @@ class FakeLaserCube {
     (void)data_.send_to(ack, from);
   }
 
+  // Every point packet already waiting on the data port.
+  void take_waiting_points(std::vector<std::uint8_t>& buffer) {
+    while (auto got = data_.recv_from(buffer)) on_points(std::span(buffer).first(got->size), got->from);
+  }
+
   void serve() {
+    (void)data_.set_nonblocking(true);
     std::vector<std::uint8_t> buffer(2048);
+    std::vector<std::uint8_t> command(2048);
     while (!stop_) {
-      // Point packets first: one sent before a command is handled before it.
       std::vector<pollfd> fds = {{data_.fd(), POLLIN, 0}, {command_.fd(), POLLIN, 0}};
       if (alive_) fds.push_back({alive_->fd(), POLLIN, 0});
       if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
-      if (fds[0].revents & POLLIN) {
-        if (auto got = data_.recv_from(buffer)) on_points(std::span(buffer).first(got->size), got->from);
-      }
+      if (fds[0].revents & POLLIN) take_waiting_points(buffer);
       if (fds[1].revents & POLLIN) {
-        if (auto got = command_.recv_from(buffer); got && got->size > 0) {
-          on_command(std::span(buffer).first(got->size), got->from);
+        if (auto got = command_.recv_from(command); got && got->size > 0) {
+          // The two ports keep no order between them. A point packet sent
+          // before this command was already waiting when the command
+          // arrived, however far this thread fell behind: record it first.
+          take_waiting_points(buffer);
+          on_command(std::span(command).first(got->size), got->from);
         }
       }
       if (alive_ && (fds[2].revents & POLLIN)) {
