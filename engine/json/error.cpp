@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "engine/json/value.hpp"
+#include "engine/json/writer.hpp"
 
 namespace quorvexia::engine::json {
 
@@ -102,7 +103,24 @@ std::string describe_float(double d) { return "floating point `" + display_float
 
 std::string describe_string(std::string_view s) { return "string " + quote_debug(s); }
 
+namespace {
+// The whole number a double holds, in plain digits.
+std::string integer_digits(double d) {
+  char buf[400];
+  std::snprintf(buf, sizeof buf, "%.0f", d);
+  return buf;
+}
+}  // namespace
+
+std::string describe_number(const Value& v) {
+  if (const auto* d = std::get_if<double>(&v.data); d && !v.big_integer)
+    return "floating point `" + format_f64(*d) + "`";
+  return describe(v);
+}
+
 std::string describe(const Value& v) {
+  if (const auto* d = std::get_if<double>(&v.data); d && v.big_integer)
+    return "integer `" + integer_digits(*d) + "`";
   struct Visitor {
     std::string operator()(Null) const { return "unit value"; }
     std::string operator()(bool b) const { return b ? "boolean `true`" : "boolean `false`"; }

@@ -38,6 +38,9 @@ using Status = std::expected<void, Error>;
 // "boolean `true`", "integer `5`", "floating point `3.0`", "string \"a\"",
 // "sequence", "map".
 std::string describe(const Value& v);
+// As describe, but a float keeps its exponent ("floating point `1e39`"), so
+// a refused huge number does not turn into dozens of digits.
+std::string describe_number(const Value& v);
 std::string describe_float(double d);             // "floating point `3.0`"
 std::string describe_string(std::string_view s);  // "string \"a\""
 std::string quote_debug(std::string_view s);      // "\"a\"" with escapes

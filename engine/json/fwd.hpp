@@ -26,3 +26,13 @@ struct Alias {
 std::vector<std::string_view> grouped_names(std::span<const std::string_view> names,
                                             std::span<const Alias> aliases);
 }  // namespace quorvexia::engine::json
+
+// Declares a type's read_json and write_json beside it in its header (the
+// definition, QV_JSON_DEFINE, lives in the .cpp that declares its form):
+//
+//   struct DarkRunSplitting { ... };
+//   QV_JSON_DECLARE(DarkRunSplitting);
+#define QV_JSON_DECLARE(Type)                                                                  \
+  ::quorvexia::engine::json::Status read_json(::quorvexia::engine::json::Reader&,              \
+                                              const ::quorvexia::engine::json::Value&, Type&); \
+  void write_json(::quorvexia::engine::json::Writer&, const Type&)

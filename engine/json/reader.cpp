@@ -1,9 +1,11 @@
 #include "engine/json/reader.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 #include "engine/json/record.hpp"
+#include "engine/util/log.hpp"
 
 namespace quorvexia::engine::json {
 
@@ -43,6 +45,7 @@ namespace {
 
 template <class I>
 Status read_integer(Reader& r, const Value& v, I& out, std::string_view name) {
+  if (v.big_integer) return r.fail(v, invalid_value(describe(v), name));
   if (const auto* u = std::get_if<std::uint64_t>(&v.data)) {
     if (*u > static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
       return r.fail(v, invalid_value(describe(v), name));
@@ -64,15 +67,22 @@ Status read_integer(Reader& r, const Value& v, I& out, std::string_view name) {
 
 template <class F>
 Status read_float(Reader& r, const Value& v, F& out, std::string_view name) {
+  F f{};
   if (const auto* d = std::get_if<double>(&v.data)) {
-    out = static_cast<F>(*d);
+    f = static_cast<F>(*d);
   } else if (const auto* u = std::get_if<std::uint64_t>(&v.data)) {
-    out = static_cast<F>(*u);
+    f = static_cast<F>(*u);
   } else if (const auto* i = std::get_if<std::int64_t>(&v.data)) {
-    out = static_cast<F>(*i);
+    f = static_cast<F>(*i);
   } else {
     return r.fail(v, invalid_type(describe(v), name));
   }
+  // A number beyond the type's range would become an infinity, which no
+  // writer can store again.
+  if constexpr (std::is_same_v<F, float>) {
+    if (!std::isfinite(f)) return r.fail(v, invalid_value(describe_number(v), "a finite f32"));
+  }
+  out = f;
   return {};
 }
 
@@ -132,6 +142,11 @@ Status expect_sequence(Reader& r, const Value& v, const Array*& out) {
   return {};
 }
 
+Status refuse_repeated_key(Reader& r, const Value& map, std::string_view key, bool seen) {
+  if (seen && r.source() != Source::Tree) return r.fail(map, duplicate_field(key));
+  return {};
+}
+
 Status expect_map(Reader& r, const Value& v, const Object*& out) {
   out = v.object();
   if (!out) return r.fail(v, invalid_type(describe(v), "a map"));
@@ -148,18 +163,104 @@ Status expect_fixed_array(Reader& r, const Value& v, std::size_t n, const Array*
 
 namespace detail {
 
+namespace {
+// "struct Name" or "struct variant Owner::Name".
+std::string record_text(RecordName name) {
+  std::string out = name.variant ? "struct variant " : "struct ";
+  if (!name.owner.empty()) {
+    out += name.owner;
+    out += "::";
+  }
+  out += name.name;
+  return out;
+}
+}  // namespace
+
 Status expect_record(Reader& r, const Value& v, RecordName name, bool allow_array) {
   if (v.is_object() || (allow_array && v.is_array())) return {};
-  return r.fail(v, invalid_type(describe(v), std::string(name.variant ? "struct variant " : "struct ") +
-                                                 std::string(name.name)));
+  return r.fail(v, invalid_type(describe(v), record_text(name)));
 }
 
 std::unexpected<Error> missing_in_sequence(Reader& r, const Value& v, std::size_t index, RecordName name,
                                            std::size_t count) {
-  std::string expected = name.variant ? "struct variant " : "struct ";
-  expected += name.name;
+  std::string expected = record_text(name);
   expected += " with " + std::to_string(count) + (count == 1 ? " element" : " elements");
   return r.fail(v, invalid_length(index, expected));
+}
+
+Status expect_tuple(Reader& r, const Value& payload, VariantName name, std::size_t count) {
+  const Array* items = payload.array();
+  if (!items) return r.fail(payload, invalid_type(describe(payload), "tuple variant"));
+  if (items->size() < count) {
+    return r.fail(payload, invalid_length(items->size(), "tuple variant " + name.text() + " with " +
+                                                             std::to_string(count) +
+                                                             (count == 1 ? " element" : " elements")));
+  }
+  return {};
+}
+
+Status check_tuple_end(Reader& r, const Value& payload, std::size_t count) {
+  return check_sequence_end(r, payload, count);
+}
+
+void report_untagged_keys(Reader& r, const Value& v, std::string_view tag_key) {
+  for (const Member& m : *v.object())
+    if (m.key != tag_key) r.report_unknown(m.key);
+}
+
+std::string range_expectation(double lo, double hi, bool integral) {
+  const auto text = [&](double d) {
+    if (!integral) return format_f64(d);
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.0f", d);
+    return std::string(buf);
+  };
+  return "a value from " + text(lo) + " to " + text(hi);
+}
+
+std::string length_expectation(const Value& v, std::size_t min, std::size_t max) {
+  std::string what = "a sequence of ";
+  std::string unit = " elements";
+  if (v.is_string()) {
+    what = "a string of ";
+    unit = " bytes";
+  } else if (v.is_object()) {
+    what = "a map of ";
+    unit = " entries";
+  }
+  if (max == std::numeric_limits<std::size_t>::max()) return what + "at least " + std::to_string(min) + unit;
+  if (min == 0) return what + "at most " + std::to_string(max) + unit;
+  if (min == max) return what + "exactly " + std::to_string(min) + unit;
+  return what + std::to_string(min) + " to " + std::to_string(max) + unit;
+}
+
+std::unexpected<Error> refuse_value(Reader& r, const Value& v, std::string_view expected) {
+  return r.fail(v, invalid_value(describe_number(v), expected));
+}
+
+Status run_migration(Reader& r, const Value& v, const Migration& m, std::optional<Value>& out) {
+  if (m.versioned && v.is_object()) {
+    const std::uint64_t from = version_of(v, m.version_key);
+    if (from < m.current) {
+      out = v;
+      QV_JSON_TRY(m.versioned(r, *out, from));
+      if (Object* obj = out->object()) {
+        bool set = false;
+        for (Member& member : *obj) {
+          if (member.key == m.version_key) {
+            member.value = Value(m.current);
+            set = true;
+          }
+        }
+        if (!set) obj->push_back(Member{std::string(m.version_key), Value(m.current)});
+      }
+    }
+  }
+  if (m.fn) {
+    if (!out) out = v;
+    QV_JSON_TRY(m.fn(r, *out));
+  }
+  return {};
 }
 
 Status check_sequence_end(Reader& r, const Value& v, std::size_t consumed) {
@@ -171,13 +272,9 @@ Status check_sequence_end(Reader& r, const Value& v, std::size_t consumed) {
   return r.fail(v, invalid_length(arr.size(), expected));
 }
 
-int find_key(std::span<const std::string_view> keys, std::span<const std::string_view> older_keys,
-             std::string_view key) {
+int find_key(std::span<const std::string_view> keys, std::string_view key) {
   for (std::size_t i = 0; i < keys.size(); ++i)
     if (keys[i] == key) return static_cast<int>(i);
-  if (key.empty()) return -1;  // a field without an older name holds an empty one
-  for (std::size_t i = 0; i < older_keys.size(); ++i)
-    if (older_keys[i] == key) return static_cast<int>(i / kMaxOlderNames);
   return -1;
 }
 
@@ -197,6 +294,31 @@ std::vector<std::string_view> grouped_names(std::span<const std::string_view> na
     std::sort(out.begin() + static_cast<std::ptrdiff_t>(group), out.end());
   }
   return out;
+}
+
+std::uint64_t version_of(const Value& object, std::string_view key) {
+  const Value* v = object.find(key);
+  if (!v) return 0;
+  if (const auto* u = std::get_if<std::uint64_t>(&v->data)) return *u;
+  return 0;
+}
+
+std::optional<std::string_view> EnumSpec::name_of(std::size_t index) const {
+  if (index >= names.size()) return std::nullopt;
+  return names[index];
+}
+
+void write_enum_index(Writer& w, const EnumSpec& spec, std::size_t index) {
+  if (auto name = spec.name_of(index)) {
+    w.string(*name);
+    return;
+  }
+  // A value outside the table is a fault of the program; the text written
+  // names it and reads back as an unknown variant.
+  static auto& logger = log::get("quorvexia_engine::json");
+  logger.error("enumeration value {} has no name (the table holds {}); written as an invalid name", index,
+               spec.names.size());
+  w.string("<invalid enumeration value " + std::to_string(index) + ">");
 }
 
 std::optional<std::uint32_t> EnumSpec::lookup(std::string_view name) const {
@@ -253,6 +375,11 @@ Status read_unit_payload(Reader& r, const Value&, const Tagged& t) {
     if (const Object* obj = t.payload->object(); obj && obj->empty()) return {};
   }
   return r.fail(*t.payload, invalid_type(describe(*t.payload), "unit"));
+}
+
+Status expect_tuple_payload(Reader& r, const Value& v, const Tagged& t) {
+  if (!t.payload) return r.fail(v, invalid_type("unit variant", "tuple variant"));
+  return {};
 }
 
 Status expect_newtype_payload(Reader& r, const Value& v, const Tagged& t) {

@@ -78,8 +78,10 @@ class PathScope {
 
 // ---- primitives -----------------------------------------------------------
 // Integers refuse floats ("invalid type: floating point `3.0`, expected u8")
-// and out-of-range values ("invalid value: integer `300`, expected u8");
-// floats accept any JSON number; null is never a number.
+// and out-of-range values ("invalid value: integer `300`, expected u8"),
+// also integers beyond 64 bits; floats accept any JSON number, but an f32
+// refuses one it cannot hold ("invalid value: floating point `1e39`,
+// expected a finite f32"); null is never a number.
 
 Status read_json(Reader& r, const Value& v, bool& out);
 Status read_json(Reader& r, const Value& v, std::uint8_t& out);
@@ -181,13 +183,19 @@ void write_json(Writer& w, const std::array<T, N>& v) {
 
 Status expect_map(Reader& r, const Value& v, const Object*& out);
 
-// Objects keyed by text; a key given twice keeps its last value.
+// Refuses a key given twice in an object read in document order
+// ("duplicate field `x`"), as records do; `seen` says whether it was.
+Status refuse_repeated_key(Reader& r, const Value& map, std::string_view key, bool seen);
+
+// Objects keyed by text. A key given twice fails like a record's key when
+// reading in document order; a document tree has already kept the last.
 template <class T, class C, class A>
 Status read_json(Reader& r, const Value& v, std::map<std::string, T, C, A>& out) {
   const Object* obj = nullptr;
   QV_JSON_TRY(expect_map(r, v, obj));
   out.clear();
   for (const Member& m : *obj) {
+    QV_JSON_TRY(refuse_repeated_key(r, v, m.key, out.contains(m.key)));
     PathScope scope(r, std::string_view(m.key));
     T item{};
     QV_JSON_TRY(read_json(r, m.value, item));

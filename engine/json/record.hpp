@@ -3,163 +3,54 @@
 // files that implement a record's JSON form.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cmath>
 #include <concepts>
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <stdexcept>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
 #include <utility>
 
+#include "engine/json/field.hpp"
 #include "engine/json/fwd.hpp"
 #include "engine/json/reader.hpp"
+#include "engine/json/tagged.hpp"
 
 namespace quorvexia::engine::json {
 
+// ---- migrations -------------------------------------------------------------
+
+// A whole-record rewrite that runs before a record is read, on an owning copy
+// of the value found (so older documents can be brought to the current form
+// with the tree's tools: find, members, assignment). `fn` sees every value;
+// `versioned` only objects whose `version_key` (absent, or not a non-negative
+// integer: version 0) is below `current`, and the key is then set to
+// `current`. A failure of either fails the read.
+struct Migration {
+  Status (*fn)(Reader&, Value&) = nullptr;
+  std::string_view version_key;
+  std::uint64_t current = 0;
+  Status (*versioned)(Reader&, Value&, std::uint64_t from) = nullptr;
+
+  bool active() const { return fn != nullptr || versioned != nullptr; }
+};
+
+// The version a versioned migration sees: the integer under `key`, or 0.
+std::uint64_t version_of(const Value& object, std::string_view key);
+
 // ---- records --------------------------------------------------------------
-
-namespace detail {
-template <class M>
-using ReadFn = Status (*)(Reader&, const Value&, M&);
-template <class M>
-using WriteFn = void (*)(Writer&, const M&);
-template <class M>
-using SkipFn = bool (*)(const M&);
-
-// Logs that a non-finite number was replaced before it reached a file.
-void warn_non_finite(std::string_view key);
-
-template <class M>
-constexpr bool is_float_v = std::is_same_v<M, float> || std::is_same_v<M, double>;
-
-// Whether a member type has its own form; a field of a type without one
-// must name a custom reader and writer.
-template <class M>
-concept HasReadJson = requires(Reader& r, const Value& v, M& m) {
-  read_json(r, v, m);
-};
-template <class M>
-concept HasWriteJson = requires(Writer& w, const M& m) {
-  write_json(w, m);
-};
-}  // namespace detail
-
-// How many older key names one field may carry.
-inline constexpr std::size_t kMaxOlderNames = 2;
-
-// One declared field of record T: its key, its member, and how it is read
-// and written. Missing keys take the default of a value-initialised T unless
-// the field is required or names its own default.
-template <class T, class M>
-struct Field {
-  std::string_view key;
-  M T::*member;
-  // Read as `key`, never written; empty slots hold none.
-  std::array<std::string_view, kMaxOlderNames> older_keys{};
-  bool is_required = false;
-  std::optional<M> default_value{};
-  detail::SkipFn<M> skip = nullptr;
-  detail::ReadFn<M> reader = nullptr;
-  detail::WriteFn<M> writer = nullptr;
-
-  // A missing key fails with "missing field `key`".
-  Field required() const {
-    Field f = *this;
-    f.is_required = true;
-    return f;
-  }
-  Field or_default(M v) const {
-    Field f = *this;
-    f.default_value = std::move(v);
-    return f;
-  }
-  // Older documents stored this field under `name`: it is read as the
-  // field's own key and never written; both keys in one object fail as a
-  // repeated field. A field may have up to kMaxOlderNames of them.
-  Field older_name(std::string_view name) const {
-    Field f = *this;
-    for (std::string_view& slot : f.older_keys) {
-      if (slot.empty()) {
-        slot = name;
-        return f;
-      }
-    }
-    throw std::logic_error("too many older names for one field");
-  }
-  // Leaves the key out when writing if `pred(member)` holds.
-  Field skip_if(detail::SkipFn<M> pred) const {
-    Field f = *this;
-    f.skip = pred;
-    return f;
-  }
-  // A custom form for this field alone.
-  Field read_with(detail::ReadFn<M> fn) const {
-    Field f = *this;
-    f.reader = fn;
-    return f;
-  }
-  Field write_with(detail::WriteFn<M> fn) const {
-    Field f = *this;
-    f.writer = fn;
-    return f;
-  }
-
-  Status read(Reader& r, const Value& v, T& out) const {
-    if (reader) return reader(r, v, out.*member);
-    if constexpr (detail::HasReadJson<M>)
-      return read_json(r, v, out.*member);
-    else
-      return r.fail(v, "field `" + std::string(key) + "` has no reader");
-  }
-
-  void write(Writer& w, const T& in) const {
-    const M& m = in.*member;
-    if constexpr (detail::is_float_v<M>) {
-      if (w.persistent() && !std::isfinite(m)) {
-        detail::warn_non_finite(key);
-        const M fallback = default_value ? *default_value : T{}.*member;
-        write_json(w, std::isfinite(fallback) ? fallback : M{0});
-        return;
-      }
-    }
-    if (writer) {
-      writer(w, m);
-    } else if constexpr (detail::HasWriteJson<M>) {
-      write_json(w, m);
-    } else {
-      w.null();
-    }
-  }
-
-  void apply_default(T& out) const {
-    if (default_value) out.*member = *default_value;
-  }
-};
-
-template <class T, class M>
-constexpr Field<T, M> field(std::string_view key, M T::*member) {
-  return Field<T, M>{key, member};
-}
-
-// Skip predicate for optional fields that are left out when absent.
-template <class M>
-bool is_none(const std::optional<M>& v) {
-  return !v.has_value();
-}
 
 template <class T, class... Fields>
 struct Record {
   std::string_view name;  // for "struct Name" in messages
   std::tuple<Fields...> fields;
   std::array<std::string_view, sizeof...(Fields)> keys;
-  // kMaxOlderNames slots per field, in field order; empty where unused.
-  std::array<std::string_view, kMaxOlderNames * sizeof...(Fields)> older_keys;
   bool allow_array = true;
+  bool has_older_keys = false;
+  Migration migration{};
 
   static constexpr std::size_t size = sizeof...(Fields);
 
@@ -169,31 +60,47 @@ struct Record {
     r.allow_array = false;
     return r;
   }
+  // Runs `fn` on every value before the record is read from it.
+  Record migrate(Status (*fn)(Reader&, Value&)) const {
+    Record r = *this;
+    r.migration.fn = fn;
+    return r;
+  }
+  // Runs `fn` on objects whose `key` holds a version below `current` (see
+  // Migration); the key need not be a field of the record.
+  Record migrate(std::string_view key, std::uint64_t current,
+                 Status (*fn)(Reader&, Value&, std::uint64_t from)) const {
+    Record r = *this;
+    r.migration.version_key = key;
+    r.migration.current = current;
+    r.migration.versioned = fn;
+    return r;
+  }
 };
 
 template <class T, class... Fields>
 Record<T, Fields...> record(std::string_view name, Fields... f) {
-  std::array<std::string_view, kMaxOlderNames * sizeof...(Fields)> older{};
-  std::size_t slot = 0;
-  ((std::copy(f.older_keys.begin(), f.older_keys.end(), older.begin() + slot), slot += kMaxOlderNames), ...);
-  return Record<T, Fields...>{name, std::tuple<Fields...>{f...}, {f.key...}, older};
+  Record<T, Fields...> rec{name, std::tuple<Fields...>{f...}, {f.key...}};
+  rec.has_older_keys = (!f.older_keys[0].empty() || ...);
+  return rec;
 }
 
 namespace detail {
 // Out-of-line parts of reading a record, shared by every record type.
-// How a record is named in messages: "struct Name" or "struct variant Kind::Name".
+// How a record is named in messages: "struct Name" or "struct variant
+// Owner::Name" (`owner` empty: `name` is the whole variant name).
 struct RecordName {
   std::string_view name;
-  bool variant;
+  bool variant = false;
+  std::string_view owner;
 };
 Status expect_record(Reader& r, const Value& v, RecordName name, bool allow_array);
 std::unexpected<Error> missing_in_sequence(Reader& r, const Value& v, std::size_t index, RecordName name,
                                            std::size_t count);
 Status check_sequence_end(Reader& r, const Value& v, std::size_t consumed);
-// Index of `key` in `keys`, else of the field whose older names (stored
-// kMaxOlderNames per field) hold it; -1 when neither has it.
-int find_key(std::span<const std::string_view> keys, std::span<const std::string_view> older_keys,
-             std::string_view key);
+int find_key(std::span<const std::string_view> keys, std::string_view key);
+// Runs a record's migration; `out` holds the rewritten value when one ran.
+Status run_migration(Reader& r, const Value& v, const Migration& m, std::optional<Value>& out);
 
 template <class T, class... F, std::size_t... I>
 Status read_field_at(Reader& r, const Value& v, T& out, const std::tuple<F...>& fields, int index,
@@ -202,32 +109,40 @@ Status read_field_at(Reader& r, const Value& v, T& out, const std::tuple<F...>& 
   ((static_cast<int>(I) == index ? (s = std::get<I>(fields).read(r, v, out), true) : false) || ...);
   return s;
 }
-}  // namespace detail
 
-// Reads a record from an object (any key order; unknown keys reported and
-// skipped; a repeated key fails) or, where allowed, from an array of its
-// field values in declaration order. `out` is reset to T{} first.
+template <class... F>
+int find_older_key(const std::tuple<F...>& fields, std::string_view key) {
+  int found = -1;
+  int i = 0;
+  std::apply([&](const auto&... f) { ((found < 0 && f.accepts(key) ? (found = i) : 0, ++i), ...); }, fields);
+  return found;
+}
+
 template <class T, class... F>
-Status read_record(Reader& r, const Value& v, T& out, const Record<T, F...>& rec,
-                   std::string_view variant_name = {}) {
-  const detail::RecordName name{variant_name.empty() ? rec.name : variant_name, !variant_name.empty()};
-  QV_JSON_TRY(detail::expect_record(r, v, name, rec.allow_array));
+Status read_record_impl(Reader& r, const Value& v, T& out, const Record<T, F...>& rec, RecordName name,
+                        bool allow_array, std::string_view skip_key, bool migrated) {
+  if (rec.migration.active() && !migrated) {
+    std::optional<Value> rewritten;
+    QV_JSON_TRY(run_migration(r, v, rec.migration, rewritten));
+    if (rewritten) return read_record_impl(r, *rewritten, out, rec, name, allow_array, skip_key, true);
+  }
+  QV_JSON_TRY(expect_record(r, v, name, allow_array));
   out = T{};
   constexpr std::size_t N = sizeof...(F);
   auto seq = std::index_sequence_for<F...>{};
   if (const Object* obj = v.object()) {
     std::array<bool, N> seen{};
     for (const Member& m : *obj) {
-      const int i = detail::find_key(rec.keys, rec.older_keys, m.key);
+      int i = find_key(rec.keys, m.key);
+      if (i < 0 && rec.has_older_keys) i = find_older_key(rec.fields, m.key);
       if (i < 0) {
-        r.report_unknown(m.key);
+        if (m.key != skip_key && m.key != rec.migration.version_key) r.report_unknown(m.key);
         continue;
       }
-      // Named by the field's own key, also when an older name repeated it.
-      if (seen[i]) return r.fail(v, duplicate_field(rec.keys[static_cast<std::size_t>(i)]));
+      if (seen[i]) return r.fail(v, duplicate_field(rec.keys[i]));
       seen[i] = true;
       PathScope scope(r, std::string_view(m.key));
-      QV_JSON_TRY(detail::read_field_at(r, m.value, out, rec.fields, i, seq));
+      QV_JSON_TRY(read_field_at(r, m.value, out, rec.fields, i, seq));
     }
     Status missing;
     std::size_t i = 0;
@@ -258,7 +173,7 @@ Status read_record(Reader& r, const Value& v, T& out, const Record<T, F...>& rec
              PathScope scope(r, i);
              status = f.read(r, arr[i], out);
            } else if (f.is_required) {
-             status = detail::missing_in_sequence(r, v, i, name, N);
+             status = missing_in_sequence(r, v, i, name, N);
            } else {
              f.apply_default(out);
            }
@@ -268,78 +183,40 @@ Status read_record(Reader& r, const Value& v, T& out, const Record<T, F...>& rec
       },
       rec.fields);
   QV_JSON_TRY(status);
-  return detail::check_sequence_end(r, v, N);
+  return check_sequence_end(r, v, N);
+}
+}  // namespace detail
+
+// Reads a record from an object (any key order; unknown keys reported and
+// skipped; a repeated key fails) or, where allowed, from an array of its
+// field values in declaration order. `out` is reset to T{} first.
+template <class T, class... F>
+Status read_record(Reader& r, const Value& v, T& out, const Record<T, F...>& rec,
+                   std::string_view variant_name = {}) {
+  const detail::RecordName name{variant_name.empty() ? rec.name : variant_name, !variant_name.empty()};
+  return detail::read_record_impl(r, v, out, rec, name, rec.allow_array, {}, false);
 }
 
 template <class T, class... F>
-void write_record(Writer& w, const T& in, const Record<T, F...>& rec) {
-  w.begin_object();
+void write_record_fields(Writer& w, const T& in, const Record<T, F...>& rec) {
   std::apply(
       [&](const auto&... f) {
         (([&] {
-           if (f.skip && f.skip(in.*(f.member))) return;
+           if (f.skipped(in)) return;
            w.key(f.key);
            f.write(w, in);
          }()),
          ...);
       },
       rec.fields);
+}
+
+template <class T, class... F>
+void write_record(Writer& w, const T& in, const Record<T, F...>& rec) {
+  w.begin_object();
+  write_record_fields(w, in, rec);
   w.end_object();
 }
-
-// ---- enumerations ---------------------------------------------------------
-
-// The names of an enumeration: `names[i]` is the written name of the value
-// with index i; `aliases` are further names accepted on reading; `expected`
-// is the list the unknown-variant message shows (all accepted names in the
-// order to list them; defaults to `names`).
-struct EnumSpec {
-  std::span<const std::string_view> names;
-  std::span<const Alias> aliases = {};
-  std::span<const std::string_view> expected = {};
-
-  std::span<const std::string_view> listed() const { return expected.empty() ? names : expected; }
-  std::optional<std::uint32_t> lookup(std::string_view name) const;
-};
-
-// An externally tagged value split into its variant index and payload
-// (nullptr for the bare-string form).
-struct Tagged {
-  std::uint32_t index = 0;
-  std::string_view name;
-  const Value* payload = nullptr;
-};
-
-// Shape and name of an externally tagged value: a string, or an object with
-// exactly one member. The name is looked up before the payload is looked at.
-Status read_tag(Reader& r, const Value& v, const EnumSpec& spec, Tagged& out);
-// The tag of an internally tagged value: an object whose member `tag_key`,
-// wherever it stands, names the variant ("internally tagged enum {enum_name}"
-// in the type message). The caller reads the other members after it.
-Status read_internal_tag(Reader& r, const Value& v, std::string_view tag_key, const EnumSpec& spec,
-                         std::string_view enum_name, std::uint32_t& index);
-// A unit variant's payload: absent or null (buffered content also allows {}).
-Status read_unit_payload(Reader& r, const Value& v, const Tagged& t);
-// A newtype variant's payload must be present.
-Status expect_newtype_payload(Reader& r, const Value& v, const Tagged& t);
-// A struct variant's payload must be present and an object (buffered content:
-// an object or an array).
-Status expect_struct_payload(Reader& r, const Value& v, const Tagged& t);
-
-// A value-less enumeration: a string, or {"Name": null}.
-Status read_unit_enum(Reader& r, const Value& v, const EnumSpec& spec, std::uint32_t& index);
-
-template <class E>
-requires std::is_enum_v<E> Status read_enum(Reader& r, const Value& v, const EnumSpec& spec, E& out) {
-  std::uint32_t index = 0;
-  QV_JSON_TRY(read_unit_enum(r, v, spec, index));
-  out = static_cast<E>(index);
-  return {};
-}
-
-template <class E>
-requires std::is_enum_v<E>
-void write_enum(Writer& w, const EnumSpec& spec, E e) { w.string(spec.names[static_cast<std::size_t>(e)]); }
 
 // Reads a struct variant's record from a payload checked by
 // expect_struct_payload; `variant_name` is e.g. "NodeKind::Oscillator".
@@ -348,10 +225,84 @@ Status read_struct_variant(Reader& r, const Value& v, const Tagged& t, T& out, c
                            std::string_view variant_name) {
   QV_JSON_TRY(expect_struct_payload(r, v, t));
   PathScope scope(r, t.name);
-  Record<T, F...> variant_rec = rec;
-  variant_rec.allow_array = r.buffered();
-  return read_record(r, *t.payload, out, variant_rec, variant_name);
+  return detail::read_record_impl(r, *t.payload, out, rec, {variant_name, true}, r.buffered(), {}, false);
 }
+
+// ---- tagged unions over records ----------------------------------------------
+
+template <class A, class Rec>
+Status StructPayload<A, Rec>::read(Reader& r, const Value& v, const Tagged& t, A& a,
+                                   detail::VariantName name) const {
+  QV_JSON_TRY(expect_struct_payload(r, v, t));
+  PathScope scope(r, t.name);
+  return detail::read_record_impl(r, *t.payload, a, *rec, {name.name, true, name.owner}, r.buffered(), {},
+                                  false);
+}
+
+template <class A, class Rec>
+void StructPayload<A, Rec>::write(Writer& w, const A& a) const {
+  write_record(w, a, *rec);
+}
+
+namespace detail {
+template <class Rec, class A>
+Status read_record_fields(Reader& r, const Value& v, A& out, const Rec& rec, std::string_view skip_key) {
+  return read_record_impl(r, v, out, rec, {rec.name, false}, false, skip_key, false);
+}
+template <class Rec, class A>
+void write_record_fields(Writer& w, const A& in, const Rec& rec) {
+  json::write_record_fields(w, in, rec);
+}
+}  // namespace detail
+
+// ---- declared forms -------------------------------------------------------------
+
+// The reading and writing of each kind of declaration, for QV_JSON_DEFINE.
+template <class T, class... F>
+Status read_form(Reader& r, const Value& v, T& out, const Record<T, F...>& rec) {
+  return read_record(r, v, out, rec);
+}
+template <class T, class... F>
+void write_form(Writer& w, const T& in, const Record<T, F...>& rec) {
+  write_record(w, in, rec);
+}
+template <class T, class V, class... Vs>
+Status read_form(Reader& r, const Value& v, T& out, const TaggedUnion<T, V, Vs...>& u) {
+  return u.read(r, v, out);
+}
+template <class T, class V, class... Vs>
+void write_form(Writer& w, const T& in, const TaggedUnion<T, V, Vs...>& u) {
+  u.write(w, in);
+}
+template <class T, class E, class... Ps>
+Status read_form(Reader& r, const Value& v, T& out, const KindUnion<T, E, Ps...>& u) {
+  return u.read(r, v, out);
+}
+template <class T, class E, class... Ps>
+void write_form(Writer& w, const T& in, const KindUnion<T, E, Ps...>& u) {
+  u.write(w, in);
+}
+template <class E>
+requires std::is_enum_v<E> Status read_form(Reader& r, const Value& v, E& out, const EnumSpec& spec) {
+  return read_enum(r, v, spec, out);
+}
+template <class E>
+requires std::is_enum_v<E>
+void write_form(Writer& w, const E& in, const EnumSpec& spec) { write_enum(w, spec, in); }
+
+// Defines the read_json / write_json that QV_JSON_DECLARE declared, from a
+// declaration (a record, a tagged union or an EnumSpec) visible here. Use it
+// in the namespace of the type.
+#define QV_JSON_DEFINE(Type, declaration)                                                          \
+  ::quorvexia::engine::json::Status read_json(::quorvexia::engine::json::Reader& qv_json_r,        \
+                                              const ::quorvexia::engine::json::Value& qv_json_v,   \
+                                              Type& qv_json_out) {                                 \
+    return ::quorvexia::engine::json::read_form(qv_json_r, qv_json_v, qv_json_out, (declaration)); \
+  }                                                                                                \
+  void write_json(::quorvexia::engine::json::Writer& qv_json_w, const Type& qv_json_in) {          \
+    ::quorvexia::engine::json::write_form(qv_json_w, qv_json_in, (declaration));                   \
+  }                                                                                                \
+  static_assert(true, "")
 
 // ---- entry points ---------------------------------------------------------
 
@@ -400,8 +351,8 @@ std::string to_json_text(const T& v, Style style = Style::Compact) {
   return w.take();
 }
 
-// Text for a file on disk: pretty, and a non-finite number never makes the
-// file unreadable.
+// Text for a file on disk: pretty, and neither a non-finite number nor an
+// invalid UTF-8 sequence ever makes the file unreadable.
 template <class T>
 std::string to_file_text(const T& v) {
   TextWriter w(Style::Pretty);

@@ -55,13 +55,13 @@ class Converter {
     switch (typed ? type : od::number_type{}) {
       case od::number_type::signed_integer: {
         std::int64_t i = 0;
-        if (src.get_int64().get(i) != simdjson::SUCCESS) return fail_token(src, "invalid number");
+        if (src.get_int64().get(i) != simdjson::SUCCESS) break;  // beyond 64 bits
         out.data = i < 0 ? Value::Data(i) : Value::Data(static_cast<std::uint64_t>(i));
         return true;
       }
       case od::number_type::unsigned_integer: {
         std::uint64_t u = 0;
-        if (src.get_uint64().get(u) != simdjson::SUCCESS) return fail_token(src, "invalid number");
+        if (src.get_uint64().get(u) != simdjson::SUCCESS) break;  // beyond 64 bits
         out.data = u;
         return true;
       }
@@ -74,13 +74,12 @@ class Converter {
       default:
         break;
     }
-    // Integers beyond 64 bits read as floating point numbers.
-    std::string s(token_of(src));
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\n' || s.back() == '\r' || s.back() == '\t'))
-      s.pop_back();
-    const bool integer_digits = !s.empty() && s.find_first_not_of("-0123456789") == std::string::npos;
-    if (!integer_digits) return fail_token(src, "invalid number");
-    out.data = std::strtod(s.c_str(), nullptr);
+    // Integers beyond 64 bits read as the nearest floating point number
+    // (reading it also moves the parser past the token).
+    double d = 0;
+    if (src.get_double().get(d) != simdjson::SUCCESS) return fail_token(src, "invalid number");
+    out.data = d;
+    out.big_integer = true;
     return true;
   }
 

@@ -31,6 +31,9 @@ struct Value {
   Data data;
   // Byte offset of the value's first character in the source text, or npos.
   std::uint32_t offset = npos;
+  // An integer token beyond 64 bits, held as the nearest double: it reads
+  // into floats, and integer fields refuse it as too large.
+  bool big_integer = false;
 
   static constexpr std::uint32_t npos = 0xffffffffu;
 

@@ -165,8 +165,53 @@ void append_escaped(std::string& out, std::string_view s) {
 
 }  // namespace
 
+bool is_valid_utf8(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t len = utf8_sequence_length(s, i);
+    if (len == 0) return false;
+    i += len;
+  }
+  return true;
+}
+
+std::string replace_invalid_utf8(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + 8);
+  for (std::size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      out.push_back(s[i++]);
+      continue;
+    }
+    if (const std::size_t len = utf8_sequence_length(s, i); len > 0) {
+      out.append(s.substr(i, len));
+      i += len;
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++i;
+    }
+  }
+  return out;
+}
+
 std::string format_f32(float f) { return format_float(f, 13, -6); }
 std::string format_f64(double d) { return format_float(d, 16, -5); }
+
+void Writer::note_replaced(std::string_view key, std::string_view what) {
+  static auto& logger = log::get("quorvexia_engine::json");
+  logger.warn("{} under key `{}` replaced so the file reads back", what, key);
+  replaced_keys_.emplace_back(key);
+}
+
+std::string_view Writer::readable_text(std::string_view s, std::string& scratch, std::string_view key) {
+  if (!persistent_ || is_valid_utf8(s)) return s;
+  scratch = replace_invalid_utf8(s);
+  note_replaced(key, "invalid UTF-8");
+  return scratch;
+}
 
 void Writer::value(const Value& v) {
   struct Visitor {
@@ -240,7 +285,7 @@ void TextWriter::unsigned_integer(std::uint64_t u) {
 void TextWriter::f32(float f) {
   if (!std::isfinite(f)) {
     if (persistent()) {
-      detail::warn_non_finite(last_key());
+      note_replaced(last_key(), "non-finite number");
       f = 0.0f;
     } else {
       null();
@@ -254,7 +299,7 @@ void TextWriter::f32(float f) {
 void TextWriter::f64(double d) {
   if (!std::isfinite(d)) {
     if (persistent()) {
-      detail::warn_non_finite(last_key());
+      note_replaced(last_key(), "non-finite number");
       d = 0.0;
     } else {
       null();
@@ -267,7 +312,8 @@ void TextWriter::f64(double d) {
 
 void TextWriter::string(std::string_view s) {
   before_value();
-  append_escaped(out_, s);
+  std::string scratch;
+  append_escaped(out_, readable_text(s, scratch, last_key()));
 }
 
 void TextWriter::begin_object() {
@@ -282,7 +328,8 @@ void TextWriter::key(std::string_view k) {
   if (!top.empty) out_.push_back(',');
   top.empty = false;
   if (style_ == Style::Pretty) newline_indent();
-  append_escaped(out_, k);
+  std::string scratch;
+  append_escaped(out_, readable_text(k, scratch, k));
   out_ += style_ == Style::Pretty ? ": " : ":";
   after_key_ = true;
 }
@@ -334,7 +381,7 @@ void TreeWriter::f32(float f) { f64(static_cast<double>(f)); }
 void TreeWriter::f64(double d) {
   if (!std::isfinite(d)) {
     if (persistent()) {
-      detail::warn_non_finite(last_key());
+      note_replaced(last_key(), "non-finite number");
       d = 0.0;
     } else {
       put(Value(Null{}));
@@ -344,13 +391,17 @@ void TreeWriter::f64(double d) {
   put(Value(d));
 }
 
-void TreeWriter::string(std::string_view s) { put(Value(s)); }
+void TreeWriter::string(std::string_view s) {
+  std::string scratch;
+  put(Value(readable_text(s, scratch, last_key())));
+}
 
 void TreeWriter::begin_object() { stack_.push_back(Value(Object{})); }
 
 void TreeWriter::key(std::string_view k) {
   note_key(k);
-  keys_.emplace_back(k);
+  std::string scratch;
+  keys_.emplace_back(readable_text(k, scratch, k));
 }
 
 void TreeWriter::end_object() {

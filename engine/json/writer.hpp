@@ -42,14 +42,29 @@ class Writer {
   void set_persistent(bool p) { persistent_ = p; }
   // The key most recently written, for warnings.
   std::string_view last_key() const { return last_key_; }
+  // Keys under which a persistent writer replaced something (a non-finite
+  // number, invalid UTF-8), in writing order; each is also logged.
+  const std::vector<std::string>& replaced_keys() const { return replaced_keys_; }
+  // Logs and records that a value under `key` was replaced.
+  void note_replaced(std::string_view key, std::string_view what);
 
  protected:
   void note_key(std::string_view k) { last_key_.assign(k); }
+  // A persistent writer's text: invalid UTF-8 sequences become U+FFFD, with
+  // a warning naming the key. Returns `s` itself when it is valid.
+  std::string_view readable_text(std::string_view s, std::string& scratch, std::string_view key);
 
  private:
   bool persistent_ = false;
   std::string last_key_;
+  std::vector<std::string> replaced_keys_;
 };
+
+// Whether `s` is well-formed UTF-8.
+bool is_valid_utf8(std::string_view s);
+// `s` with each byte that forms no UTF-8 character replaced by U+FFFD, as
+// every writer writes it.
+std::string replace_invalid_utf8(std::string_view s);
 
 class TextWriter final : public Writer {
  public:

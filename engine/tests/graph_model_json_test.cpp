@@ -213,11 +213,16 @@ TEST(GraphModelJson, TextReaderRefusesRepeatedKeysWhileTreesKeepTheLast) {
   ASSERT_TRUE(tree) << tree.error().message;
   EXPECT_EQ(tree->nodes()[0].stable_id, 2u);
 
-  // A repeated input key: the later binding wins.
-  const auto inputs = graph_from_json_text(
-      R"({"nodes":[{"kind":"Output","inputs":{"frame":{"default":1},"frame":{"default":2}}}],"output_node_stable_id":0})");
-  ASSERT_TRUE(inputs) << inputs.error().message;
-  EXPECT_EQ(inputs->nodes()[0].inputs.at("frame").default_value, 2.0f);
+  // A repeated input key is refused like a record's key; a tree keeps the last.
+  const std::string repeated =
+      R"({"nodes":[{"kind":"Output","inputs":{"frame":{"default":1},"frame":{"default":2}}}],"output_node_stable_id":0})";
+  const auto inputs = graph_from_json_text(repeated);
+  ASSERT_FALSE(inputs);
+  EXPECT_EQ(inputs.error().message, "duplicate field `frame`");
+  EXPECT_EQ(inputs.error().path, "nodes[0].inputs");
+  const auto inputs_tree = read_tree(repeated);
+  ASSERT_TRUE(inputs_tree) << inputs_tree.error().message;
+  EXPECT_EQ(inputs_tree->nodes()[0].inputs.at("frame").default_value, 2.0f);
 }
 
 TEST(GraphModelJson, ContentEqualityIgnoresMemberOrderButNotNodeOrder) {

@@ -237,7 +237,7 @@ TEST(JsonRead, PrimitiveErrorsAreExact) {
   EXPECT_EQ(*qj::from_text_tree<float>("300"), 300.0f);
   using Map = std::map<std::string, int>;
   EXPECT_EQ(read_error<Map>("[]"), "invalid type: sequence, expected a map");
-  EXPECT_EQ(*qj::from_text<Map>(R"({"b":1,"a":2,"b":3})"), (Map{{"a", 2}, {"b", 3}}));
+  EXPECT_EQ(*qj::from_text_tree<Map>(R"({"b":1,"a":2,"b":3})"), (Map{{"a", 2}, {"b", 3}}));
   EXPECT_EQ(qj::to_json_text(Map{{"b", 1}, {"a", 2}}), R"({"a":2,"b":1})");
   EXPECT_EQ(qj::describe(qj::Value("a\nb")), "string \"a\\nb\"");
 }

@@ -267,13 +267,9 @@ class NodeGraph {
 // "inputs", "stable_id", "position"}, InputBinding {"connection" (only when
 // connected), "default"}, Connection {"from_node", "from_port"}. Reading
 // refuses a "default" or coordinate that is not a finite 32-bit float.
-json::Status read_json(json::Reader& r, const json::Value& v, Connection& out);
-void write_json(json::Writer& w, const Connection& c);
-json::Status read_json(json::Reader& r, const json::Value& v, InputBinding& out);
-void write_json(json::Writer& w, const InputBinding& b);
-json::Status read_json(json::Reader& r, const json::Value& v, NodeSpec& out);
-void write_json(json::Writer& w, const NodeSpec& n);
-json::Status read_json(json::Reader& r, const json::Value& v, NodeGraph& out);
-void write_json(json::Writer& w, const NodeGraph& g);
+QV_JSON_DECLARE(Connection);
+QV_JSON_DECLARE(InputBinding);
+QV_JSON_DECLARE(NodeSpec);
+QV_JSON_DECLARE(NodeGraph);
 
 }  // namespace quorvexia::engine::graph
