@@ -61,12 +61,11 @@ const auto& anchor_record() {
 }
 
 const auto& object_record() {
-  static const auto rec =
-      json::record<DrawObject>("DrawObject",                             //
-                               field("id", &DrawObject::id).required(),  //
-                               field("anchors", &DrawObject::anchors),   //
-                               field("closed", &DrawObject::closed),     //
-                               field("color", &DrawObject::color).or_default({255, 255, 255}));
+  static const auto rec = json::record<DrawObject>("DrawObject",                             //
+                                                   field("id", &DrawObject::id).required(),  //
+                                                   field("anchors", &DrawObject::anchors),   //
+                                                   field("closed", &DrawObject::closed),     //
+                                                   field("color", &DrawObject::color));
   return rec;
 }
 

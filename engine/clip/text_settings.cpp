@@ -48,12 +48,12 @@ const auto& text_settings_record() {
       "TextSettings",                                                                     //
       field("font_path", &TextSettings::font_path).skip_if(&json::is_none<std::string>),  //
       field("text", &TextSettings::text),                                                 //
-      field("scale_x", &TextSettings::scale_x).or_default(1.0f),                          //
-      field("scale_y", &TextSettings::scale_y).or_default(1.0f),                          //
-      field("letter_spacing", &TextSettings::letter_spacing).or_default(1.0f),            //
-      field("trim", &TextSettings::trim).or_default(0.0f),                                //
-      field("anchor_x", &TextSettings::anchor_x).or_default(AnchorX::Center),             //
-      field("resolution", &TextSettings::resolution).or_default(ResolutionSetting::High));
+      field("scale_x", &TextSettings::scale_x),                                           //
+      field("scale_y", &TextSettings::scale_y),                                           //
+      field("letter_spacing", &TextSettings::letter_spacing),                             //
+      field("trim", &TextSettings::trim),                                                 //
+      field("anchor_x", &TextSettings::anchor_x),                                         //
+      field("resolution", &TextSettings::resolution));
   return rec;
 }
 

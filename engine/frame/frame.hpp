@@ -120,8 +120,7 @@ struct DarkRunSplitting {
 
 // JSON: {"mode": "Off"} or {"mode": "On", "min_run": n}; "min_run" defaults
 // to 8, keys come in any order and unknown keys are skipped.
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, DarkRunSplitting& out);
-void write_json(json::Writer& w, const DarkRunSplitting& setting);
+QV_JSON_DECLARE(DarkRunSplitting);
 
 // Stroke segments are copied (empty ones too), authored runs become strokes at
 // their blanked points, single points become one-point strokes. Nothing is

@@ -21,22 +21,22 @@ const json::EnumSpec kColorSpaceSpec{kColorSpaceNames};
 
 template <class K>
 auto resolution_field() {
-  return field("resolution", &K::resolution).or_default(clip::ResolutionSetting::High);
+  return field("resolution", &K::resolution);
 }
 
 template <class K>
 auto sync_rate_field() {
-  return field("bpm_sync_rate", &K::bpm_sync_rate).or_default(clip::SyncRate::Bpm);
+  return field("bpm_sync_rate", &K::bpm_sync_rate);
 }
 
 template <class K>
 auto default_color_field() {
-  return field("default_color", &K::default_color).or_default(kWhite);
+  return field("default_color", &K::default_color);
 }
 
 template <class K>
-auto width_field(float def) {
-  return field("width", &K::width).or_default(def);
+auto width_field() {
+  return field("width", &K::width);
 }
 
 // ---- one record per kind with parameters --------------------------------------
@@ -52,27 +52,24 @@ const auto& record_of(Tag<kinds::Oscillator>) {
 
 const auto& record_of(Tag<kinds::Envelope>) {
   static const auto rec = json::record<kinds::Envelope>("Envelope", field("params", &kinds::Envelope::params),
-                                                        width_field<kinds::Envelope>(kDefaultNodeWidth));
+                                                        width_field<kinds::Envelope>());
   return rec;
 }
 
 const auto& record_of(Tag<kinds::Sequencer>) {
-  static const auto rec =
-      json::record<kinds::Sequencer>("Sequencer", field("params", &kinds::Sequencer::params),
-                                     width_field<kinds::Sequencer>(kDefaultNodeWidth));
+  static const auto rec = json::record<kinds::Sequencer>(
+      "Sequencer", field("params", &kinds::Sequencer::params), width_field<kinds::Sequencer>());
   return rec;
 }
 
 const auto& record_of(Tag<kinds::Random>) {
-  static const auto rec = json::record<kinds::Random>(
-      "Random", field("params", &kinds::Random::params).or_default(RandomParams{8, true}));
+  static const auto rec = json::record<kinds::Random>("Random", field("params", &kinds::Random::params));
   return rec;
 }
 
 const auto& record_of(Tag<kinds::Counter>) {
   static const auto rec = json::record<kinds::Counter>(
-      "Counter", field("count_on", &kinds::Counter::count_on).or_default(CountOn::Beat),
-      field("limit", &kinds::Counter::limit).or_default(MapRangeLimit::Loop));
+      "Counter", field("count_on", &kinds::Counter::count_on), field("limit", &kinds::Counter::limit));
   return rec;
 }
 
@@ -125,17 +122,16 @@ const auto& record_of(Tag<K>) {
 template <class K>
 requires std::same_as<K, kinds::Spirograph> || std::same_as<K, kinds::Rosette>
 const auto& record_of(Tag<K>) {
-  static const auto rec = json::record<K>(K::kName,                                   //
-                                          field("rose_n", &K::rose_n).or_default(5),  //
-                                          field("rose_d", &K::rose_d).or_default(1),  //
+  static const auto rec = json::record<K>(K::kName,                     //
+                                          field("rose_n", &K::rose_n),  //
+                                          field("rose_d", &K::rose_d),  //
                                           resolution_field<K>());
   return rec;
 }
 
 const auto& record_of(Tag<kinds::Line>) {
-  static const auto rec = json::record<kinds::Line>(
-      "Line", field("pivot", &kinds::Line::pivot).or_default(clip::LinePivot::Center),
-      resolution_field<kinds::Line>());
+  static const auto rec =
+      json::record<kinds::Line>("Line", field("pivot", &kinds::Line::pivot), resolution_field<kinds::Line>());
   return rec;
 }
 
@@ -148,13 +144,12 @@ const auto& record_of(Tag<kinds::Text>) {
 const auto& record_of(Tag<kinds::Draw>) {
   static const auto rec = json::record<kinds::Draw>(
       "Draw", field("document", &kinds::Draw::document).skip_if(&json::is_none<clip::DrawDocument>),
-      width_field<kinds::Draw>(kDefaultDrawNodeWidth));
+      width_field<kinds::Draw>());
   return rec;
 }
 
 const auto& record_of(Tag<kinds::Color>) {
-  static const auto rec =
-      json::record<kinds::Color>("Color", field("space", &kinds::Color::space).or_default(ColorSpace::Hsl));
+  static const auto rec = json::record<kinds::Color>("Color", field("space", &kinds::Color::space));
   return rec;
 }
 
@@ -165,8 +160,8 @@ const auto& record_of(Tag<kinds::Dotter>) {
 }
 
 const auto& record_of(Tag<kinds::Duplicator>) {
-  static const auto rec = json::record<kinds::Duplicator>(
-      "Duplicator", field("mirror_mode", &kinds::Duplicator::mirror_mode).or_default(clip::MirrorMode::Off));
+  static const auto rec =
+      json::record<kinds::Duplicator>("Duplicator", field("mirror_mode", &kinds::Duplicator::mirror_mode));
   return rec;
 }
 
@@ -185,7 +180,7 @@ const auto& record_of(Tag<kinds::Phasor>) {
 
 const auto& record_of(Tag<kinds::LaserChase>) {
   static const auto rec = json::record<kinds::LaserChase>(
-      "LaserChase", field("direction", &kinds::LaserChase::direction).or_default(ChaseDirection::Forward),
+      "LaserChase", field("direction", &kinds::LaserChase::direction),
       field("bpm_sync", &kinds::LaserChase::bpm_sync), sync_rate_field<kinds::LaserChase>());
   return rec;
 }
@@ -197,8 +192,7 @@ const auto& record_of(Tag<kinds::Noise>) {
 }
 
 const auto& record_of(Tag<kinds::MapRange>) {
-  static const auto rec = json::record<kinds::MapRange>(
-      "MapRange", field("limit", &kinds::MapRange::limit).or_default(MapRangeLimit::Off));
+  static const auto rec = json::record<kinds::MapRange>("MapRange", field("limit", &kinds::MapRange::limit));
   return rec;
 }
 
@@ -206,20 +200,20 @@ const auto& record_of(Tag<kinds::Remap>) {
   static const auto rec = json::record<kinds::Remap>("Remap",                                   //
                                                      field("curve", &kinds::Remap::curve),      //
                                                      field("bipolar", &kinds::Remap::bipolar),  //
-                                                     width_field<kinds::Remap>(kDefaultNodeWidth));
+                                                     width_field<kinds::Remap>());
   return rec;
 }
 
 const auto& record_of(Tag<kinds::FrameSwitch>) {
-  static const auto rec = json::record<kinds::FrameSwitch>(
-      "FrameSwitch", field("mode", &kinds::FrameSwitch::mode).or_default(BlendMode::Cut));
+  static const auto rec =
+      json::record<kinds::FrameSwitch>("FrameSwitch", field("mode", &kinds::FrameSwitch::mode));
   return rec;
 }
 
 const auto& record_of(Tag<kinds::Note>) {
   static const auto rec = json::record<kinds::Note>("Note",                             //
                                                     field("text", &kinds::Note::text),  //
-                                                    width_field<kinds::Note>(kDefaultNodeWidth));
+                                                    width_field<kinds::Note>());
   return rec;
 }
 

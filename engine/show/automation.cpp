@@ -249,66 +249,17 @@ const auto kFxControlRecord = json::record<FxControl>(
 const auto kOpacityRecord = json::record<Opacity>(
     "OutputGroupOpacity", json::field("output_group_id", &Opacity::output_group_id).required());
 
-constexpr std::string_view kTargetNames[] = {"OutputGroupClipParam", "OutputGroupMacro",
-                                             "OutputGroupFxControl", "OutputGroupOpacity"};
-const json::EnumSpec kTargetSpec{kTargetNames};
-
-template <class T, class Rec>
-json::Status read_target_variant(json::Reader& r, const json::Value& v, const json::Tagged& t, const Rec& rec,
-                                 AutomationTarget& out) {
-  T payload{};
-  const std::string variant_name = "AutomationTarget::" + std::string(t.name);
-  QV_JSON_TRY(json::read_struct_variant(r, v, t, payload, rec, variant_name));
-  out.target = std::move(payload);
-  return {};
-}
-
-template <class T, class Rec>
-void write_target_variant(json::Writer& w, std::string_view name, const T& payload, const Rec& rec) {
-  w.begin_object();
-  w.key(name);
-  json::write_record(w, payload, rec);
-  w.end_object();
-}
+const auto kAutomationTarget =
+    json::tagged<AutomationTarget>("AutomationTarget", &AutomationTarget::target,
+                                   json::struct_variant<ClipParam>("OutputGroupClipParam", kClipParamRecord),
+                                   json::struct_variant<Macro>("OutputGroupMacro", kMacroRecord),
+                                   json::struct_variant<FxControl>("OutputGroupFxControl", kFxControlRecord),
+                                   json::struct_variant<Opacity>("OutputGroupOpacity", kOpacityRecord));
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, AutomationKeyframe& out) {
-  return json::read_record(r, v, out, kKeyframeRecord);
-}
-
-void write_json(json::Writer& w, const AutomationKeyframe& k) { json::write_record(w, k, kKeyframeRecord); }
-
-json::Status read_json(json::Reader& r, const json::Value& v, AutomationTarget& out) {
-  json::Tagged t;
-  QV_JSON_TRY(json::read_tag(r, v, kTargetSpec, t));
-  switch (t.index) {
-    case 0:
-      return read_target_variant<ClipParam>(r, v, t, kClipParamRecord, out);
-    case 1:
-      return read_target_variant<Macro>(r, v, t, kMacroRecord, out);
-    case 2:
-      return read_target_variant<FxControl>(r, v, t, kFxControlRecord, out);
-    default:
-      return read_target_variant<Opacity>(r, v, t, kOpacityRecord, out);
-  }
-}
-
-void write_json(json::Writer& w, const AutomationTarget& t) {
-  std::visit(
-      [&](const auto& x) {
-        using T = std::decay_t<decltype(x)>;
-        if constexpr (std::is_same_v<T, ClipParam>)
-          write_target_variant(w, kTargetNames[0], x, kClipParamRecord);
-        else if constexpr (std::is_same_v<T, Macro>)
-          write_target_variant(w, kTargetNames[1], x, kMacroRecord);
-        else if constexpr (std::is_same_v<T, FxControl>)
-          write_target_variant(w, kTargetNames[2], x, kFxControlRecord);
-        else
-          write_target_variant(w, kTargetNames[3], x, kOpacityRecord);
-      },
-      t.target);
-}
+QV_JSON_DEFINE(AutomationKeyframe, kKeyframeRecord);
+QV_JSON_DEFINE(AutomationTarget, kAutomationTarget);
 
 json::Status read_json(json::Reader& r, const json::Value& v, AutomationLane& out) {
   QV_JSON_TRY(json::read_record(r, v, out, kLaneRecord));

@@ -156,11 +156,8 @@ AutomationColor automation_hsv_to_rgb(const Hsv& hsv);
 // key required. A keyframe: {"id", "frame", "value", "curve"} and "color" (three
 // numbers) on colour keyframes only. Keyframes are put in frame order when
 // read. A target is externally tagged: {"OutputGroupMacro": {...}}.
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, AutomationKeyframe& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, AutomationTarget& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, AutomationLane& out);
-void write_json(json::Writer& w, const AutomationKeyframe& k);
-void write_json(json::Writer& w, const AutomationTarget& t);
-void write_json(json::Writer& w, const AutomationLane& lane);
+QV_JSON_DECLARE(AutomationKeyframe);
+QV_JSON_DECLARE(AutomationTarget);
+QV_JSON_DECLARE(AutomationLane);
 
 }  // namespace quorvexia::engine

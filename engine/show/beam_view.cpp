@@ -46,43 +46,14 @@ const auto kBeamView = json::record<B>(
     json::field("radius_near", &B::radius_near), json::field("haze_density", &B::haze_density),
     json::field("show_wall", &B::show_wall), json::field("show_human", &B::show_human));
 
-constexpr std::string_view kMaxColumnsNames[] = {"Limit", "Unlimited"};
-const json::EnumSpec kMaxColumnsSpec{kMaxColumnsNames};
-constexpr std::uint32_t kLimitIndex = 0;
+const auto kMaxColumns = json::tagged<MaxColumns>(
+    "MaxColumns", &MaxColumns::value, json::newtype<MaxColumns::Limit>("Limit", &MaxColumns::Limit::count),
+    json::unit<MaxColumns::Unlimited>("Unlimited"));
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, BeamViewConfig& out) {
-  return json::read_record(r, v, out, kBeamView);
-}
+QV_JSON_DEFINE(BeamViewConfig, kBeamView);
 
-void write_json(json::Writer& w, const BeamViewConfig& c) { json::write_record(w, c, kBeamView); }
-
-json::Status read_json(json::Reader& r, const json::Value& v, MaxColumns& out) {
-  json::Tagged t;
-  QV_JSON_TRY(json::read_tag(r, v, kMaxColumnsSpec, t));
-  if (t.index != kLimitIndex) {
-    QV_JSON_TRY(json::read_unit_payload(r, v, t));
-    out = MaxColumns::unlimited();
-    return {};
-  }
-  QV_JSON_TRY(json::expect_newtype_payload(r, v, t));
-  json::PathScope scope(r, t.name);
-  std::uint64_t count = 0;
-  QV_JSON_TRY(json::read_json(r, *t.payload, count));
-  out = MaxColumns::limit(count);
-  return {};
-}
-
-void write_json(json::Writer& w, const MaxColumns& m) {
-  if (const auto* l = std::get_if<MaxColumns::Limit>(&m.value)) {
-    w.begin_object();
-    w.key("Limit");
-    json::write_json(w, l->count);
-    w.end_object();
-    return;
-  }
-  w.string("Unlimited");
-}
+QV_JSON_DEFINE(MaxColumns, kMaxColumns);
 
 }  // namespace quorvexia::engine

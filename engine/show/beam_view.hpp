@@ -72,9 +72,7 @@ struct MaxColumns {
 // JSON. BeamViewConfig: an object of its fourteen keys (any missing key takes
 // its default) or an array of the values in field order. MaxColumns:
 // {"Limit": n} or "Unlimited".
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, BeamViewConfig& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, MaxColumns& out);
-void write_json(json::Writer& w, const BeamViewConfig& c);
-void write_json(json::Writer& w, const MaxColumns& m);
+QV_JSON_DECLARE(BeamViewConfig);
+QV_JSON_DECLARE(MaxColumns);
 
 }  // namespace quorvexia::engine

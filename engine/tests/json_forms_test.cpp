@@ -15,7 +15,7 @@
 
 namespace qj = quorvexia::engine::json;
 
-namespace forms {
+namespace json_forms_test {
 
 struct Renamed {
   float gain = 1.0f;
@@ -169,11 +169,10 @@ QV_JSON_DEFINE(Counter, kCounter);
 QV_JSON_DEFINE(Versioned, kVersioned);
 QV_JSON_DEFINE(Colour, kColourSpec);
 
-}  // namespace forms
+}  // namespace json_forms_test
 
+namespace json_forms_test {
 namespace {
-
-using forms::Shape;
 
 // The result of reading `text` as T on one path: "ok", or the message and
 // the path of the error.
@@ -194,17 +193,16 @@ constexpr qj::Source kPaths[] = {qj::Source::Tree, qj::Source::Buffered, qj::Sou
 TEST(JsonForms, OlderKeyNamesReadAndWriteUnderTheCurrentKey) {
   std::vector<std::string> unknown;
   auto collect = [&](std::string_view, std::string_view key) { unknown.emplace_back(key); };
-  auto r = qj::from_text<forms::Renamed>(R"({"volume":0.25,"steps":2,"odd":1})", collect);
+  auto r = qj::from_text<Renamed>(R"({"volume":0.25,"steps":2,"odd":1})", collect);
   ASSERT_TRUE(r) << r.error().message;
-  EXPECT_EQ(*r, (forms::Renamed{0.25f, 2}));
+  EXPECT_EQ(*r, (Renamed{0.25f, 2}));
   EXPECT_EQ(unknown, std::vector<std::string>{"odd"});
   EXPECT_EQ(qj::to_json_text(*r), R"({"gain":0.25,"steps":2})");
   for (qj::Source s : kPaths) {
-    EXPECT_EQ(read_on<forms::Renamed>(R"({"level":0.5})", s), "ok");
+    EXPECT_EQ(read_on<Renamed>(R"({"level":0.5})", s), "ok");
     // The current key and a former name together are one key given twice.
-    EXPECT_EQ(read_on<forms::Renamed>(R"({"gain":0.5,"volume":0.25})", s), "duplicate field `gain` @.");
-    EXPECT_EQ(read_on<forms::Renamed>(R"({"volume":"x"})", s),
-              "invalid type: string \"x\", expected f32 @volume");
+    EXPECT_EQ(read_on<Renamed>(R"({"gain":0.5,"volume":0.25})", s), "duplicate field `gain` @.");
+    EXPECT_EQ(read_on<Renamed>(R"({"volume":"x"})", s), "invalid type: string \"x\", expected f32 @volume");
   }
 }
 
@@ -227,7 +225,7 @@ TEST(JsonForms, FieldChecksRefuseWithTheInvalidValueText) {
            Case{R"({"scale":2})", "ok"},
            Case{R"({"ratio":1e300})", "ok"},
        }) {
-    for (qj::Source s : kPaths) EXPECT_EQ(read_on<forms::Checked>(c.text, s), c.result) << c.text;
+    for (qj::Source s : kPaths) EXPECT_EQ(read_on<Checked>(c.text, s), c.result) << c.text;
   }
 }
 
@@ -330,82 +328,79 @@ TEST(JsonForms, TaggedUnionErrorsOnEachPath) {
 }
 
 TEST(JsonForms, InternallyTaggedUnion) {
-  forms::Mode m;
+  Mode m;
   for (qj::Source s : kPaths) {
-    EXPECT_EQ(read_on<forms::Mode>(R"({"depth":1,"mode":"Box"})", s, &m), "ok");
-    EXPECT_EQ(m, (forms::Mode{Shape::Box{1.0f, 1}}));
-    EXPECT_EQ(read_on<forms::Mode>(R"({"mode":"Dot","depth":1})", s, &m), "ok");
-    EXPECT_EQ(m, (forms::Mode{Shape::Dot{}}));
-    EXPECT_EQ(read_on<forms::Mode>(R"({"depth":1})", s), "missing field `mode` @.");
-    EXPECT_EQ(read_on<forms::Mode>(R"({"mode":"Box"})", s), "missing field `depth` @.");
-    EXPECT_EQ(read_on<forms::Mode>(R"({"mode":3})", s),
+    EXPECT_EQ(read_on<Mode>(R"({"depth":1,"mode":"Box"})", s, &m), "ok");
+    EXPECT_EQ(m, (Mode{Shape::Box{1.0f, 1}}));
+    EXPECT_EQ(read_on<Mode>(R"({"mode":"Dot","depth":1})", s, &m), "ok");
+    EXPECT_EQ(m, (Mode{Shape::Dot{}}));
+    EXPECT_EQ(read_on<Mode>(R"({"depth":1})", s), "missing field `mode` @.");
+    EXPECT_EQ(read_on<Mode>(R"({"mode":"Box"})", s), "missing field `depth` @.");
+    EXPECT_EQ(read_on<Mode>(R"({"mode":3})", s),
               "invalid type: integer `3`, expected variant identifier @mode");
-    EXPECT_EQ(read_on<forms::Mode>(R"({"mode":"Cube"})", s),
+    EXPECT_EQ(read_on<Mode>(R"({"mode":"Cube"})", s),
               "unknown variant `Cube`, expected `Dot` or `Box` @mode");
-    EXPECT_EQ(read_on<forms::Mode>("[]", s),
-              "invalid type: sequence, expected internally tagged enum Mode @.");
+    EXPECT_EQ(read_on<Mode>("[]", s), "invalid type: sequence, expected internally tagged enum Mode @.");
   }
-  EXPECT_EQ(read_on<forms::Mode>(R"({"mode":"Dot","mode":"Box"})", qj::Source::Text),
-            "duplicate field `mode` @.");
-  EXPECT_EQ(qj::to_json_text(forms::Mode{Shape::Box{0.5f, 3}}), R"({"mode":"Box","width":0.5,"depth":3})");
-  EXPECT_EQ(qj::to_json_text(forms::Mode{Shape::Dot{}}), R"({"mode":"Dot"})");
+  EXPECT_EQ(read_on<Mode>(R"({"mode":"Dot","mode":"Box"})", qj::Source::Text), "duplicate field `mode` @.");
+  EXPECT_EQ(qj::to_json_text(Mode{Shape::Box{0.5f, 3}}), R"({"mode":"Box","width":0.5,"depth":3})");
+  EXPECT_EQ(qj::to_json_text(Mode{Shape::Dot{}}), R"({"mode":"Dot"})");
 }
 
 TEST(JsonForms, UnionKeyedByAKindMember) {
-  forms::Owner o;
-  EXPECT_EQ(read_on<forms::Owner>(R"({"Linked":["x",3]})", qj::Source::Text, &o), "ok");
-  EXPECT_EQ(o, (forms::Owner{forms::Kind::Linked, "x", 3}));
-  EXPECT_EQ(read_on<forms::Owner>(R"("Other")", qj::Source::Text, &o), "ok");
-  EXPECT_EQ(o.kind, forms::Kind::Other);
-  EXPECT_EQ(read_on<forms::Owner>(R"("Linked")", qj::Source::Text),
+  Owner o;
+  EXPECT_EQ(read_on<Owner>(R"({"Linked":["x",3]})", qj::Source::Text, &o), "ok");
+  EXPECT_EQ(o, (Owner{Kind::Linked, "x", 3}));
+  EXPECT_EQ(read_on<Owner>(R"("Other")", qj::Source::Text, &o), "ok");
+  EXPECT_EQ(o.kind, Kind::Other);
+  EXPECT_EQ(read_on<Owner>(R"("Linked")", qj::Source::Text),
             "invalid type: unit variant, expected tuple variant @.");
-  EXPECT_EQ(read_on<forms::Owner>(R"({"Other":1})", qj::Source::Text),
+  EXPECT_EQ(read_on<Owner>(R"({"Other":1})", qj::Source::Text),
             "invalid type: integer `1`, expected unit @.");
-  EXPECT_EQ(qj::to_json_text(forms::Owner{forms::Kind::Linked, "x", 3}), R"({"Linked":["x",3]})");
-  EXPECT_EQ(qj::to_json_text(forms::Owner{forms::Kind::Other, "x", 3}), R"("Other")");
+  EXPECT_EQ(qj::to_json_text(Owner{Kind::Linked, "x", 3}), R"({"Linked":["x",3]})");
+  EXPECT_EQ(qj::to_json_text(Owner{Kind::Other, "x", 3}), R"("Other")");
 }
 
 TEST(JsonForms, AccessorRecords) {
-  forms::Counter c;
+  Counter c;
   c.set_total(7);
   c.set_label("seven");
   const std::string text = qj::to_json_text(c);
   EXPECT_EQ(text, R"({"total":7,"label":"seven"})");
   EXPECT_EQ(qj::to_text(qj::to_json_tree(c)), R"({"label":"seven","total":7})");
-  auto back = qj::from_text<forms::Counter>(R"({"total":9})");
+  auto back = qj::from_text<Counter>(R"({"total":9})");
   ASSERT_TRUE(back);
   EXPECT_EQ(back->total(), 9u);
   EXPECT_EQ(back->label(), "none");
-  EXPECT_EQ(read_on<forms::Counter>(R"({"label":"x"})", qj::Source::Text), "missing field `total` @.");
-  EXPECT_EQ(read_on<forms::Counter>(R"({"total":1,"total":2})", qj::Source::Text),
-            "duplicate field `total` @.");
+  EXPECT_EQ(read_on<Counter>(R"({"label":"x"})", qj::Source::Text), "missing field `total` @.");
+  EXPECT_EQ(read_on<Counter>(R"({"total":1,"total":2})", qj::Source::Text), "duplicate field `total` @.");
 }
 
 TEST(JsonForms, VersionedMigrationRewritesOlderObjects) {
-  forms::Versioned v;
+  Versioned v;
   for (qj::Source s : kPaths) {
-    EXPECT_EQ(read_on<forms::Versioned>(R"({"volume":0.25})", s, &v), "ok");
+    EXPECT_EQ(read_on<Versioned>(R"({"volume":0.25})", s, &v), "ok");
     EXPECT_EQ(v.gain, 0.25f);
     EXPECT_EQ(v.version, 1u);
     // A current document is read as it stands.
-    EXPECT_EQ(read_on<forms::Versioned>(R"({"version":1,"gain":0.5})", s, &v), "ok");
+    EXPECT_EQ(read_on<Versioned>(R"({"version":1,"gain":0.5})", s, &v), "ok");
     EXPECT_EQ(v.gain, 0.5f);
   }
   std::vector<std::string> unknown;
   auto collect = [&](std::string_view, std::string_view key) { unknown.emplace_back(key); };
-  ASSERT_TRUE(qj::from_text<forms::Versioned>(R"({"version":1,"volume":0.5})", collect));
+  ASSERT_TRUE(qj::from_text<Versioned>(R"({"version":1,"volume":0.5})", collect));
   EXPECT_EQ(unknown, std::vector<std::string>{"volume"});
 }
 
 TEST(JsonForms, EnumValueOutsideItsTableIsWrittenAsAnInvalidName) {
-  const std::string text = qj::to_json_text(static_cast<forms::Colour>(7));
+  const std::string text = qj::to_json_text(static_cast<Colour>(7));
   EXPECT_EQ(text, R"("<invalid enumeration value 7>")");
-  EXPECT_EQ(read_on<forms::Colour>(text, qj::Source::Text),
+  EXPECT_EQ(read_on<Colour>(text, qj::Source::Text),
             "unknown variant `<invalid enumeration value 7>`, expected `Red` or `Green` @.");
 }
 
 TEST(JsonForms, FileWriterReplacesInvalidUtf8AndNamesTheKey) {
-  forms::Counter c;
+  Counter c;
   c.set_label(
       "a\xff\xfe"
       "b\xe2\x82");  // two stray bytes, then a cut-off sequence of two
@@ -413,7 +408,7 @@ TEST(JsonForms, FileWriterReplacesInvalidUtf8AndNamesTheKey) {
   w.set_persistent(true);
   write_json(w, c);
   EXPECT_EQ(w.replaced_keys(), std::vector<std::string>{"label"});
-  auto back = qj::from_text<forms::Counter>(w.text());
+  auto back = qj::from_text<Counter>(w.text());
   ASSERT_TRUE(back) << back.error().message;
   EXPECT_EQ(back->label(),
             "a\xEF\xBF\xBD\xEF\xBF\xBD"
@@ -429,3 +424,4 @@ TEST(JsonForms, FileWriterReplacesInvalidUtf8AndNamesTheKey) {
 }
 
 }  // namespace
+}  // namespace json_forms_test

@@ -95,15 +95,15 @@ json::Status read_keyframe_list(json::Reader& r, const json::Value& v, KeyframeL
 void write_keyframe_list(json::Writer& w, const KeyframeList& v) { write_keyframes(w, v); }
 
 const auto& audio_record() {
-  static const auto rec = json::record<AudioParams>(
-      "AudioParams",                                                                    //
-      field("mode", &AudioParams::mode).or_default(AudioOutputMode::Loudness),          //
-      field("channel", &AudioParams::channel).or_default(0u).read_with(&read_channel),  //
-      field("gain", &AudioParams::gain).required(),                                     //
-      field("fall", &AudioParams::fall).required(),                                     //
-      field("freq_low", &AudioParams::freq_low).required(),                             //
-      field("freq_high", &AudioParams::freq_high).required(),                           //
-      field("waveform_window_ms", &AudioParams::waveform_window_ms).or_default(20.0f));
+  static const auto rec =
+      json::record<AudioParams>("AudioParams",                                                     //
+                                field("mode", &AudioParams::mode),                                 //
+                                field("channel", &AudioParams::channel).read_with(&read_channel),  //
+                                field("gain", &AudioParams::gain).required(),                      //
+                                field("fall", &AudioParams::fall).required(),                      //
+                                field("freq_low", &AudioParams::freq_low).required(),              //
+                                field("freq_high", &AudioParams::freq_high).required(),            //
+                                field("waveform_window_ms", &AudioParams::waveform_window_ms));
   return rec;
 }
 

@@ -196,69 +196,16 @@ std::size_t hash_value(const ModulationTarget& t) { return mix(hash_value(t.owne
 
 // ---- JSON ---------------------------------------------------------------------
 
-json::Status read_json(json::Reader& r, const json::Value& v, ParameterType& out) {
-  return json::read_enum(r, v, kParameterTypeSpec, out);
-}
+namespace {
+const auto kParameterOwner =
+    json::tagged_by<ParameterOwner>("ParameterOwner", &ParameterOwner::kind, kOwnerSpec,
+                                    json::with_tuple(OwnerKind::Modulator, &ParameterOwner::modulator_type,
+                                                     &ParameterOwner::modulator_position));
+}  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, ModulatorType& out) {
-  return json::read_enum(r, v, kModulatorTypeSpec, out);
-}
-
-json::Status read_json(json::Reader& r, const json::Value& v, ParameterOwner& out) {
-  json::Tagged t;
-  QV_JSON_TRY(json::read_tag(r, v, kOwnerSpec, t));
-  const auto kind = static_cast<OwnerKind>(t.index);
-  if (kind != OwnerKind::Modulator) {
-    QV_JSON_TRY(json::read_unit_payload(r, v, t));
-    out = ParameterOwner::of(kind);
-    return {};
-  }
-  if (!t.payload) return r.fail(v, json::invalid_type("unit variant", "tuple variant"));
-  const json::Value& payload = *t.payload;
-  json::PathScope scope(r, t.name);
-  const json::Array* items = payload.array();
-  if (!items) return r.fail(payload, json::invalid_type(json::describe(payload), "tuple variant"));
-  if (items->size() < 2)
-    return r.fail(payload, json::invalid_length(items->size(),
-                                                "tuple variant ParameterOwner::Modulator with 2 elements"));
-  ModulatorType type{};
-  std::uint64_t position = 0;
-  {
-    json::PathScope element(r, std::size_t{0});
-    QV_JSON_TRY(read_json(r, (*items)[0], type));
-  }
-  {
-    json::PathScope element(r, std::size_t{1});
-    QV_JSON_TRY(json::read_json(r, (*items)[1], position));
-  }
-  QV_JSON_TRY(json::detail::check_sequence_end(r, payload, 2));
-  out = ParameterOwner::modulator(type, position);
-  return {};
-}
-
-json::Status read_json(json::Reader& r, const json::Value& v, ModulationTarget& out) {
-  return json::read_record(r, v, out, kModulationTargetRecord);
-}
-
-void write_json(json::Writer& w, ParameterType t) { w.string(name(t)); }
-void write_json(json::Writer& w, ModulatorType t) { w.string(name(t)); }
-
-void write_json(json::Writer& w, const ParameterOwner& o) {
-  if (!o.is_modulator()) {
-    w.string(name(o.kind));
-    return;
-  }
-  w.begin_object();
-  w.key("Modulator");
-  w.begin_array();
-  w.string(name(o.modulator_type));
-  w.unsigned_integer(o.modulator_position);
-  w.end_array();
-  w.end_object();
-}
-
-void write_json(json::Writer& w, const ModulationTarget& t) {
-  json::write_record(w, t, kModulationTargetRecord);
-}
+QV_JSON_DEFINE(ParameterType, kParameterTypeSpec);
+QV_JSON_DEFINE(ModulatorType, kModulatorTypeSpec);
+QV_JSON_DEFINE(ParameterOwner, kParameterOwner);
+QV_JSON_DEFINE(ModulationTarget, kModulationTargetRecord);
 
 }  // namespace quorvexia::engine::clip

@@ -247,14 +247,10 @@ extern const std::vector<std::string_view> kModulatorTypeAcceptedNames;
 // JSON. Types, kinds and owners without data are their name as a string (or
 // {"Name": null}); a modulator owner is {"Modulator": ["Oscillator", 1]}.
 // A target is {"owner": ..., "param": ...} (also [owner, param]).
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, ParameterType& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, ModulatorType& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, ParameterOwner& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, ModulationTarget& out);
-void write_json(json::Writer& w, ParameterType t);
-void write_json(json::Writer& w, ModulatorType t);
-void write_json(json::Writer& w, const ParameterOwner& o);
-void write_json(json::Writer& w, const ModulationTarget& t);
+QV_JSON_DECLARE(ParameterType);
+QV_JSON_DECLARE(ModulatorType);
+QV_JSON_DECLARE(ParameterOwner);
+QV_JSON_DECLARE(ModulationTarget);
 
 }  // namespace quorvexia::engine::clip
 

@@ -129,17 +129,17 @@ const auto& keyframe_record() {
 }
 
 const auto& params_record() {
-  static const auto rec = json::record<SequencerParams>(
-      "SequencerParams",                                   //
-      field("beats", &SequencerParams::beats).required(),  //
-      field("keyframes", &SequencerParams::keyframes)
-          .required()
-          .read_with(&read_keyframe_list)
-          .write_with(&write_keyframe_list),  //
-      field("rate_sync_rate", &SequencerParams::rate_sync_rate).or_default(SyncRate::Bpm),
-      field("bipolar", &SequencerParams::bipolar).or_default(false),               //
-      field("snap", &SequencerParams::snap).or_default(SequencerSnap::Sixteenth),  //
-      field("seed", &SequencerParams::seed).or_default(0u));
+  static const auto rec =
+      json::record<SequencerParams>("SequencerParams",                                   //
+                                    field("beats", &SequencerParams::beats).required(),  //
+                                    field("keyframes", &SequencerParams::keyframes)
+                                        .required()
+                                        .read_with(&read_keyframe_list)
+                                        .write_with(&write_keyframe_list),  //
+                                    field("rate_sync_rate", &SequencerParams::rate_sync_rate),
+                                    field("bipolar", &SequencerParams::bipolar),  //
+                                    field("snap", &SequencerParams::snap),        //
+                                    field("seed", &SequencerParams::seed));
   return rec;
 }
 
