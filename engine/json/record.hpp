@@ -193,7 +193,7 @@ Status read_record_impl(Reader& r, const Value& v, T& out, const Record<T, F...>
 template <class T, class... F>
 Status read_record(Reader& r, const Value& v, T& out, const Record<T, F...>& rec,
                    std::string_view variant_name = {}) {
-  const detail::RecordName name{variant_name.empty() ? rec.name : variant_name, !variant_name.empty()};
+  const detail::RecordName name{variant_name.empty() ? rec.name : variant_name, !variant_name.empty(), {}};
   return detail::read_record_impl(r, v, out, rec, name, rec.allow_array, {}, false);
 }
 
@@ -247,7 +247,7 @@ void StructPayload<A, Rec>::write(Writer& w, const A& a) const {
 namespace detail {
 template <class Rec, class A>
 Status read_record_fields(Reader& r, const Value& v, A& out, const Rec& rec, std::string_view skip_key) {
-  return read_record_impl(r, v, out, rec, {rec.name, false}, false, skip_key, false);
+  return read_record_impl(r, v, out, rec, {rec.name, false, {}}, false, skip_key, false);
 }
 template <class Rec, class A>
 void write_record_fields(Writer& w, const A& in, const Rec& rec) {
