@@ -10,34 +10,16 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 #include <numbers>
 #include <random>
 
+#include "bench/alloc_counter.hpp"
 #include "engine/pipeline/energy.hpp"
 #include "engine/pipeline/frame_cache.hpp"
 #include "engine/pipeline/motion.hpp"
 #include "engine/pipeline/output/conversion/conversion.hpp"
 #include "engine/pipeline/output_invariants.hpp"
 #include "engine/test_pattern/test_pattern.hpp"
-
-namespace laser_pipeline_bench {
-// Allocations made on this thread, counted by the replaced operator new.
-thread_local std::size_t t_allocations = 0;
-}  // namespace laser_pipeline_bench
-
-// The replacement new takes its memory from malloc, so free is the matching
-// release; the compiler cannot see that pairing.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-  ++laser_pipeline_bench::t_allocations;
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace laser_pipeline_bench {
 
@@ -124,7 +106,7 @@ void BM_ConvertFrame(benchmark::State& state) {
   ScannerScratch scratch;
   std::size_t points =
       convert_frame_graph_for_laser_with_state(frame, laser, &profile, transition, scratch, 1.0f).size();
-  const std::size_t before = t_allocations;
+  const std::size_t before = quorvexia::bench::thread_allocations();
   for (auto _ : state) {
     laser::LaserFrame f =
         convert_frame_graph_for_laser_with_state(frame, laser, &profile, transition, scratch, 1.0f);
@@ -132,8 +114,8 @@ void BM_ConvertFrame(benchmark::State& state) {
   }
   state.SetLabel(kCorpusNames[state.range(0)]);
   state.counters["points"] = static_cast<double>(points);
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(t_allocations - before) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(quorvexia::bench::thread_allocations() - before) /
+                                       static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ConvertFrame)->ArgsProduct({{0, 1, 2, 3, 4}, {30000, 100000}})->Unit(benchmark::kMicrosecond);
 

@@ -9,13 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "bench/alloc_counter.hpp"
 #include "engine/vectorizer/processor.hpp"
-
-namespace laser_pipeline_bench {
-// Allocations made on this thread, counted by the bench program's replaced
-// operator new (laser_pipeline_bench.cpp).
-extern thread_local std::size_t t_allocations;
-}  // namespace laser_pipeline_bench
 
 namespace {
 
@@ -69,9 +64,9 @@ void BM_ProcessFrameToPathFrame(benchmark::State& bench) {
   std::size_t allocations = 0;
   std::size_t n = 0;
   for (auto _ : bench) {
-    const std::size_t before = laser_pipeline_bench::t_allocations;
+    const std::size_t before = quorvexia::bench::thread_allocations();
     PathFrame strokes = process_frame_to_path_frame(frames[n % frames.size()], params, 2000, state);
-    allocations += laser_pipeline_bench::t_allocations - before;
+    allocations += quorvexia::bench::thread_allocations() - before;
     benchmark::DoNotOptimize(strokes);
     const StageTimings& t = state.timings;
     sums.gray += t.gray;

@@ -1,0 +1,12 @@
+// Heap allocations made by the calling thread, counted by the benchmark
+// program's replaced operator new (alloc_counter.cpp), for benchmarks that
+// report allocations per frame or per call.
+#pragma once
+
+#include <cstddef>
+
+namespace quorvexia::bench {
+
+std::size_t thread_allocations();
+
+}  // namespace quorvexia::bench
