@@ -35,6 +35,11 @@ namespace quorvexia::engine::graph {
 
 class NodeKind {
  public:
+  template <class K, class... Ts>
+  static constexpr bool is_alternative(std::variant<Ts...>*) {
+    return (std::is_same_v<K, Ts> || ...);
+  }
+
   // Alternatives in catalogue order: the variant index is the ordinal.
   using Variant = std::variant<
       kinds::Oscillator, kinds::Envelope, kinds::Sequencer, kinds::Random, kinds::Counter, kinds::AudioInput,
@@ -53,11 +58,14 @@ class NodeKind {
   static constexpr std::size_t kCount = std::variant_size_v<Variant>;
   static_assert(kCount == kNodeKindCount);
 
+  // A kind is one of the alternatives, found by type identity: asking the
+  // variant whether it is constructible from K would resolve its converting
+  // constructor against every alternative, in every file that names a kind.
   template <class K>
   static constexpr bool is_kind_v = requires {
     K::kName;
   }
-  &&std::is_constructible_v<Variant, K>;
+  &&is_alternative<K>(static_cast<Variant*>(nullptr));
 
   // An Oscillator with a sine waveform. The special members of the 69-way
   // variant are defined out of line (node_kind.cpp): generated in every
@@ -69,7 +77,8 @@ class NodeKind {
   NodeKind& operator=(NodeKind&&) noexcept;
   ~NodeKind();
   template <class K>
-  requires is_kind_v<std::remove_cvref_t<K>> NodeKind(K&& kind) : kind_(std::forward<K>(kind)) {}
+  requires is_kind_v<std::remove_cvref_t<K>> NodeKind(K&& kind)
+      : kind_(std::in_place_type<std::remove_cvref_t<K>>, std::forward<K>(kind)) {}
 
   // The kind with this ordinal and every parameter at its default; none
   // outside 0..68.
