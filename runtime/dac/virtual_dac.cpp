@@ -36,6 +36,12 @@ std::optional<std::uint8_t> parse_virtual_count(std::string_view text) {
 
 quorvexia::dac::DacType virtual_dac_type() { return quorvexia::dac::DacType::custom("Virtual"); }
 
+quorvexia::dac::EnabledDacTypes launch_enabled_types(quorvexia::dac::EnabledDacTypes preferred,
+                                                     const std::optional<VirtualDacConfig>& virtual_dacs) {
+  if (virtual_dacs) preferred.enable(virtual_dac_type());
+  return preferred;
+}
+
 std::string_view emulation_name(VirtualDacEmulation emulation) {
   switch (emulation) {
     case VirtualDacEmulation::Generic:

@@ -13,6 +13,7 @@
 
 #include "dac/backend/backend.hpp"
 #include "dac/backend/estimator.hpp"
+#include "dac/device/enabled_types.hpp"
 #include "dac/discovery/discoverer.hpp"
 #include "dac/time/clock.hpp"
 #include "engine/laser/laser_point.hpp"
@@ -48,6 +49,12 @@ struct VirtualDacConfig {
 
   friend bool operator==(const VirtualDacConfig&, const VirtualDacConfig&) = default;
 };
+
+// The DAC types one launch enables: the preferred ones, plus the virtual
+// type when the launch asks for virtual DACs. The preferences keep their own
+// list.
+quorvexia::dac::EnabledDacTypes launch_enabled_types(quorvexia::dac::EnabledDacTypes preferred,
+                                                     const std::optional<VirtualDacConfig>& virtual_dacs);
 
 // A buffer-fed virtual device: its emulated buffer drains at the point rate.
 class VirtualFifoBackend final : public quorvexia::dac::FifoBackend {

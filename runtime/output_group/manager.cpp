@@ -1,5 +1,5 @@
 // The output group manager: building from stored records, membership
-// edits, creations, assignments and undo snapshots.
+// edits, creations and undo snapshots.
 #include "runtime/output_group/manager.hpp"
 
 #include <fmt/format.h>
@@ -74,6 +74,12 @@ bool OutputGroupManager::remove_group(std::uint32_t group_id) {
   if (it == groups_.end()) return false;
   groups_.erase(it);
   assignments_.erase(group_id);
+  opacity_tweens_.erase(group_id);
+  outgoing_.erase(group_id);
+  pending_installs_.erase(group_id);
+  clip_transitions_.erase(group_id);
+  timeline_transitions_.erase(group_id);
+  timeline_opacities_.erase(group_id);
   if (preview_override_ && preview_override_->group_id == group_id) preview_override_.reset();
   changed_ = true;
   return true;
@@ -106,23 +112,6 @@ void OutputGroupManager::restore_undo_snapshot(const OutputGroupUndoState& state
   }
   apply_project_chain(*group, state.chain);
   changed_ = true;
-}
-
-bool OutputGroupManager::assign_clip(std::uint32_t group_id, std::optional<std::uint64_t> clip_id) {
-  if (!find(group_id)) return false;
-  if (clip_id) {
-    assignments_[group_id] = Assignment{assignment_sequence_++, *clip_id};
-  } else {
-    assignments_.erase(group_id);
-  }
-  changed_ = true;
-  return true;
-}
-
-std::optional<Assignment> OutputGroupManager::assignment(std::uint32_t group_id) const {
-  auto it = assignments_.find(group_id);
-  if (it == assignments_.end()) return std::nullopt;
-  return it->second;
 }
 
 }  // namespace quorvexia::runtime::output_group

@@ -1,22 +1,31 @@
 // OutputGroupManager: the show thread's owner of the output groups — their
-// records, the clip each group is assigned, the record of recent group
-// creations and undo snapshots. Show thread only; shared lists are copied
-// before they change, so published snapshots never see a later edit.
+// records, the clip each group is assigned and how that resolves per laser,
+// opacity fades and clip transitions, the chain edits, the record of recent
+// group creations and undo snapshots. Show thread only; shared values are
+// copied before they change, so published snapshots never see a later edit.
+// Fades and transitions count show ticks.
 #pragma once
 
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "runtime/output_group/effects.hpp"
 #include "runtime/output_group/output_group.hpp"
+#include "runtime/output_group/tweens.hpp"
 
 namespace quorvexia::runtime::output_group {
 
 // (assignment sequence, clip id): a larger sequence is a later assignment.
 using Assignment = std::pair<std::uint64_t, std::uint64_t>;
+
+// Laser id to (clip id, group id): which clip feeds each laser this tick.
+using LaserAssignments = std::unordered_map<std::uint32_t, std::pair<std::uint64_t, std::uint32_t>>;
 
 struct OutputGroupUndoState {
   std::uint32_t group_id = 0;
@@ -33,6 +42,8 @@ struct PreviewOverride {
 
 inline constexpr std::size_t kCreatedGroupsKept = 64;
 
+using DetachedEffects = std::map<std::uint32_t, EffectChain>;
+
 class OutputGroupManager {
  public:
   // Cleans the stored records against the lasers that exist now.
@@ -45,6 +56,7 @@ class OutputGroupManager {
   bool changed() const { return changed_; }
   void clear_changed() { changed_ = false; }
 
+  // Membership (manager.cpp).
   std::uint32_t add_group();
   bool add_laser(std::uint32_t group_id, std::uint32_t laser_id);
   bool remove_laser(std::uint32_t group_id, std::uint32_t laser_id);
@@ -58,21 +70,79 @@ class OutputGroupManager {
   OutputGroupUndoState undo_snapshot_group(std::uint32_t group_id) const;
   void restore_undo_snapshot(const OutputGroupUndoState& state);
 
-  // Assigns a clip (or, with none, nothing) to a group, stamped as the
-  // latest assignment; false for an unknown group.
-  bool assign_clip(std::uint32_t group_id, std::optional<std::uint64_t> clip_id);
+  // Assignments and opacity (assignments.cpp).
+  LaserAssignments effective_clip_assignments_with_groups() const;
+  // The assigned clip, else the clip still fading out.
+  std::optional<std::uint64_t> group_visible_clip_id(std::uint32_t group_id) const;
+  float group_effective_opacity(std::uint32_t group_id) const;
+  bool set_group_clip_with_timeline_opacity(std::uint32_t group_id, std::optional<std::uint64_t> clip_id,
+                                            float opacity);
+  void clear_all_assignments();
+  void clear_clip_from_all_groups(std::uint64_t clip_id);
   std::optional<Assignment> assignment(std::uint32_t group_id) const;
+  void set_automation_opacity(std::uint32_t group_id, std::optional<float> opacity);
   void set_preview_override(std::optional<PreviewOverride> preview) { preview_override_ = preview; }
   const std::optional<PreviewOverride>& preview_override() const { return preview_override_; }
+
+  // Fades (tweens.cpp).
+  bool set_group_clip_with_fade_source(std::uint32_t group_id, std::optional<std::uint64_t> clip_id,
+                                       std::uint64_t fade_in, std::uint64_t fade_out, FadeSource source);
+  void install_clip_with_fade_in(std::uint32_t group_id, std::uint64_t clip_id, std::uint64_t fade_in,
+                                 FadeSource source);
+  // Advances every fade and cue transition not of the held source.
+  void tick_tweens_internal(std::optional<FadeSource> held);
+  void clear_tweens_by_source(FadeSource source);
+  void clear_all_tweens();
+  std::optional<OpacityTween> opacity_tween(std::uint32_t group_id) const;
+  std::optional<Assignment> outgoing(std::uint32_t group_id) const;
+  std::optional<PendingInstall> pending_install(std::uint32_t group_id) const;
+
+  // Transitions (transitions.cpp).
+  bool start_clip_transition(std::uint32_t group_id, std::uint64_t clip_id, std::uint64_t length,
+                             engine::BlendMode kind, FadeSource source);
+  std::optional<ActiveTransition> group_transition(std::uint32_t group_id) const;
+  void clear_group_transition(std::uint32_t group_id);
+  void set_timeline_transition(std::uint32_t group_id, std::optional<ActiveTransition> transition);
+  std::optional<CueTransition> cue_transition(std::uint32_t group_id) const;
+
+  // Chain edits (effects.cpp). False for a missing group or an index not
+  // below the chain length.
+  bool add_effect(std::uint32_t group_id, EffectInstance effect);
+  bool move_effect(std::uint32_t group_id, std::size_t from, std::size_t to);
+  std::optional<std::string> remove_effect(std::uint32_t group_id, std::size_t index);
+  bool set_effect_enabled(std::uint32_t group_id, std::size_t index, bool on);
+  bool set_effect_name_override(std::uint32_t group_id, std::size_t index, std::optional<std::string> name);
+  bool set_effect_exclusive_group(std::uint32_t group_id, std::size_t index, std::optional<std::string> name);
+  void set_group_effects(DetachedEffects chains);
+  bool adopt_detached_effects(std::uint32_t group_id);
+  std::shared_ptr<const DetachedEffects> detached_effects() const { return detached_effects_; }
+  // True when an enabled effect (enable overrides first) reads the laser, so
+  // the chain runs once per member laser.
+  bool group_effects_need_laser_fanout(std::uint32_t group_id, const EnableOverrides& enable_overrides) const;
+  // The contexts the chain runs with this tick: one per member laser with
+  // fan-out, else the whole group's.
+  std::vector<LaserContext> effect_laser_contexts(std::uint32_t group_id,
+                                                  const EnableOverrides& enable_overrides) const;
 
  private:
   OutputGroup* find(std::uint32_t group_id);
   const OutputGroup* find(std::uint32_t group_id) const;
+  void assign_stamped(std::uint32_t group_id, std::uint64_t clip_id);
+  void remove_transitions(std::uint32_t group_id);
+  void start_fade_out(std::uint32_t group_id, float from, std::uint64_t fade_out, FadeSource source);
 
   std::vector<OutputGroup> groups_;
   std::uint32_t next_group_id_ = 1;
   std::uint64_t assignment_sequence_ = 1;
   std::map<std::uint32_t, Assignment> assignments_;
+  std::map<std::uint32_t, Assignment> outgoing_;
+  std::map<std::uint32_t, PendingInstall> pending_installs_;
+  std::map<std::uint32_t, OpacityTween> opacity_tweens_;
+  std::map<std::uint32_t, CueTransition> clip_transitions_;
+  std::map<std::uint32_t, ActiveTransition> timeline_transitions_;
+  std::map<std::uint32_t, float> timeline_opacities_;
+  std::map<std::uint32_t, float> automation_opacities_;
+  std::shared_ptr<const DetachedEffects> detached_effects_ = std::make_shared<const DetachedEffects>();
   std::shared_ptr<const std::vector<std::pair<std::uint64_t, std::uint32_t>>> created_groups_ =
       std::make_shared<const std::vector<std::pair<std::uint64_t, std::uint32_t>>>();
   std::optional<PreviewOverride> preview_override_;

@@ -23,7 +23,10 @@ TEST(OutputGroupManager, CleansStoredGroupsAgainstTheSetup) {
   OutputGroup b = group(7, {1});
   b.opacity = -0.2f;
   b.removed_default_effect_presets = {"builtin-fx-colorize", "builtin-fx-strobe"};
-  b.effect_chain.effects.push_back(EffectInstance{5, std::string("builtin-fx-strobe")});
+  EffectInstance strobe;
+  strobe.id = "fx-5";
+  strobe.source_preset = "builtin-fx-strobe";
+  b.effect_chain.effects.push_back(strobe);
   auto manager = OutputGroupManager::from_groups({a, b}, {1, 3});
   auto groups = manager.groups();
   EXPECT_EQ(groups[0].laser_ids, (std::vector<std::uint32_t>{3, 1}));
@@ -55,10 +58,15 @@ TEST(OutputGroupManager, MembershipEditsAndRemoval) {
   EXPECT_TRUE(manager.changed());
 
   manager.set_preview_override(PreviewOverride{1, 77, 1});
-  ASSERT_TRUE(manager.assign_clip(1, 5));
+  ASSERT_TRUE(manager.set_group_clip_with_fade_source(1, 5, 0, 0, FadeSource::Direct));
+  ASSERT_TRUE(manager.set_group_clip_with_fade_source(1, 6, 3, 4, FadeSource::Direct));
+  manager.set_timeline_transition(1, ActiveTransition{5, 0.5f, engine::BlendMode::Wipe});
   EXPECT_TRUE(manager.remove_group(1));
   EXPECT_FALSE(manager.preview_override().has_value());
-  EXPECT_FALSE(manager.assignment(1).has_value());
+  EXPECT_FALSE(manager.group_visible_clip_id(1).has_value());
+  EXPECT_FALSE(manager.opacity_tween(1).has_value());
+  EXPECT_FALSE(manager.pending_install(1).has_value());
+  EXPECT_FALSE(manager.group_transition(1).has_value());
   EXPECT_FALSE(manager.remove_group(1));
 }
 
@@ -71,7 +79,8 @@ TEST(OutputGroupManager, KeepsTheNewest64CreationsAndRestoresUndo) {
   EXPECT_EQ(manager.created_groups()->front().first, 2u);
   EXPECT_TRUE(before->empty());  // a published list never changes
 
-  for (int i = 0; i < 11; ++i) manager.assign_clip(1, 3);
+  for (std::uint64_t clip = 1; clip <= 11; ++clip)
+    manager.set_group_clip_with_fade_source(1, clip, 0, 0, FadeSource::Direct);
   ASSERT_EQ(manager.assignment_sequence(), 12u);
   OutputGroupUndoState state{1, Assignment{40, 9}, {}};
   state.chain.removed_default_effect_presets = {"builtin-fx-strobe", "nonsense"};

@@ -55,6 +55,17 @@ TEST(VirtualDacConfig, RefusesBadCountsBeforeEmulations) {
             "VirtualDacConfig { count: 2, emulation: EtherDream }");
 }
 
+TEST(VirtualDacConfig, ALaunchAskingForVirtualDacsEnablesTheirTypeForItselfOnly) {
+  const auto preferred = quorvexia::dac::EnabledDacTypes::none().enable(
+      quorvexia::dac::DacType(quorvexia::dac::DacFamily::Helios));
+  const auto launch = launch_enabled_types(preferred, VirtualDacConfig{2, VirtualDacEmulation::Idn});
+  EXPECT_TRUE(launch.is_enabled(virtual_dac_type()));
+  EXPECT_TRUE(launch.is_enabled(quorvexia::dac::DacType(quorvexia::dac::DacFamily::Helios)));
+  EXPECT_FALSE(preferred.is_enabled(virtual_dac_type()));
+  EXPECT_EQ(launch_enabled_types(preferred, std::nullopt), preferred);
+  EXPECT_FALSE(quorvexia::dac::EnabledDacTypes::all().is_enabled(virtual_dac_type()));
+}
+
 TEST(VirtualDiscoverer, ListsNumberedDevicesWithTheEmulationsCaps) {
   ManualClock clock;
   VirtualDiscoverer four(*VirtualDacConfig::parse("4"), clock);
