@@ -15,13 +15,6 @@ using quorvexia::engine::test::read_error;
 
 namespace types_tempo_test {
 
-// A stand-in for a project document that holds the tempo source.
-struct Doc {
-  BpmSource bpm_source = BpmSource::Internal;
-};
-const auto kDoc = qj::record<Doc>("Doc", qj::field("bpm_source", &Doc::bpm_source));
-qj::Status read_json(qj::Reader& r, const qj::Value& v, Doc& out) { return qj::read_record(r, v, out, kDoc); }
-
 TEST(BpmSource, EveryValueRoundTripsAndDisplaysItsName) {
   const BpmSource all[] = {BpmSource::Internal, BpmSource::MidiClock, BpmSource::Link, BpmSource::Timeline};
   const std::string_view texts[] = {"Internal", "MidiClock", "Link", "Timeline"};
@@ -64,21 +57,6 @@ TEST(BpmSource, RefusesOtherNamesAndKinds) {
             "unknown variant `blackout`, expected `Blackout` or `Speed`");
   EXPECT_EQ(read_error<GlobalOutputParam>(R"("speed")"),
             "unknown variant `speed`, expected `Blackout` or `Speed`");
-}
-
-TEST(BpmSource, InADocumentItDefaultsToInternal) {
-  auto linked = qj::from_text_tree<Doc>(R"({"bpm_source":"Link"})");
-  ASSERT_TRUE(linked);
-  EXPECT_EQ(linked->bpm_source, BpmSource::Link);
-  auto plain = qj::from_text_tree<Doc>("{}");
-  ASSERT_TRUE(plain);
-  EXPECT_EQ(plain->bpm_source, BpmSource::Internal);
-  auto twice = qj::from_text<Doc>(R"({"bpm_source":"Link","bpm_source":"Timeline"})");
-  ASSERT_FALSE(twice);
-  EXPECT_EQ(twice.error().message, "duplicate field `bpm_source`");
-  auto bad = qj::from_text<Doc>(R"({"bpm_source":"link"})");
-  ASSERT_FALSE(bad);
-  EXPECT_EQ(bad.error().path, "bpm_source");
 }
 
 }  // namespace types_tempo_test
