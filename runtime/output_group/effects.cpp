@@ -13,12 +13,17 @@ namespace quorvexia::runtime::output_group {
 
 namespace {
 
-// Trimmed of Unicode white space; nothing left means no value.
-std::optional<std::string> trimmed_or_none(const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  const std::string_view trimmed = engine::graph::trim_unicode_whitespace(*text);
-  if (trimmed.empty()) return std::nullopt;
-  return std::string(trimmed);
+// Stores a text trimmed of Unicode white space (nothing left means no
+// value); true when that changed the field.
+bool store_trimmed(std::optional<std::string>& field, const std::optional<std::string>& text) {
+  std::optional<std::string> value;
+  if (text) {
+    const std::string_view trimmed = engine::graph::trim_unicode_whitespace(*text);
+    if (!trimmed.empty()) value = std::string(trimmed);
+  }
+  if (value == field) return false;
+  field = std::move(value);
+  return true;
 }
 
 bool effect_enabled(const EffectInstance& effect, std::uint32_t group_id, const EnableOverrides& overrides) {
@@ -31,6 +36,12 @@ bool effect_enabled(const EffectInstance& effect, std::uint32_t group_id, const 
 LaserContext LaserContext::member(std::uint32_t index, std::uint32_t count) {
   const float position = count < 2 ? 0.0f : static_cast<float>(index) / static_cast<float>(count - 1);
   return LaserContext{index, count, position};
+}
+
+EffectInstance* OutputGroupManager::effect_at(std::uint32_t group_id, std::size_t index) {
+  OutputGroup* group = find(group_id);
+  if (!group || index >= group->effect_chain.effects.size()) return nullptr;
+  return &group->effect_chain.effects[index];
 }
 
 bool OutputGroupManager::add_effect(std::uint32_t group_id, EffectInstance effect) {
@@ -107,27 +118,17 @@ bool OutputGroupManager::set_effect_enabled(std::uint32_t group_id, std::size_t 
 
 bool OutputGroupManager::set_effect_name_override(std::uint32_t group_id, std::size_t index,
                                                   std::optional<std::string> name) {
-  OutputGroup* group = find(group_id);
-  if (!group || index >= group->effect_chain.effects.size()) return false;
-  auto value = trimmed_or_none(name);
-  auto& current = group->effect_chain.effects[index].name_override;
-  if (value != current) {
-    current = std::move(value);
-    changed_ = true;
-  }
+  EffectInstance* effect = effect_at(group_id, index);
+  if (!effect) return false;
+  if (store_trimmed(effect->name_override, name)) changed_ = true;
   return true;
 }
 
 bool OutputGroupManager::set_effect_exclusive_group(std::uint32_t group_id, std::size_t index,
                                                     std::optional<std::string> name) {
-  OutputGroup* group = find(group_id);
-  if (!group || index >= group->effect_chain.effects.size()) return false;
-  auto value = trimmed_or_none(name);
-  auto& current = group->effect_chain.effects[index].exclusive_group;
-  if (value != current) {
-    current = std::move(value);
-    changed_ = true;
-  }
+  EffectInstance* effect = effect_at(group_id, index);
+  if (!effect) return false;
+  if (store_trimmed(effect->exclusive_group, name)) changed_ = true;
   return true;
 }
 

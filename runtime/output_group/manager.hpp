@@ -127,6 +127,7 @@ class OutputGroupManager {
  private:
   OutputGroup* find(std::uint32_t group_id);
   const OutputGroup* find(std::uint32_t group_id) const;
+  EffectInstance* effect_at(std::uint32_t group_id, std::size_t index);
   void assign_stamped(std::uint32_t group_id, std::uint64_t clip_id);
   void remove_transitions(std::uint32_t group_id);
   void start_fade_out(std::uint32_t group_id, float from, std::uint64_t fade_out, FadeSource source);
