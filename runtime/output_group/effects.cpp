@@ -160,8 +160,8 @@ bool OutputGroupManager::group_effects_need_laser_fanout(std::uint32_t group_id,
   if (!group) return false;
   return std::any_of(group->effect_chain.effects.begin(), group->effect_chain.effects.end(),
                      [&](const EffectInstance& effect) {
-                       return effect_enabled(effect, group_id, enable_overrides) && effect.graph &&
-                              effect.graph->is_laser_dependent();
+                       return effect_enabled(effect, group_id, enable_overrides) &&
+                              effect.graph().is_laser_dependent();
                      });
 }
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/output_group/effect_chain.hpp"
+#include "engine/fx/effect.hpp"
 
 namespace quorvexia::engine::json {
 class Reader;
@@ -18,6 +18,14 @@ struct Error;
 }  // namespace quorvexia::engine::json
 
 namespace quorvexia::runtime::output_group {
+
+using engine::fx::EffectChain;
+using engine::fx::EffectInstance;
+
+// The two default effect presets.
+inline constexpr const char* kDefaultStrobePreset = "builtin-fx-strobe";
+inline constexpr const char* kDefaultColorizePreset = "builtin-fx-colorize";
+bool is_default_effect_preset(const std::string& preset);
 
 struct OutputGroup {
   std::uint32_t id = 0;

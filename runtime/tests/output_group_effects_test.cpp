@@ -148,16 +148,15 @@ TEST(OutputGroupEffects, ProjectChainsOfMissingGroupsWaitForAGroupWithTheirId) {
 }
 
 TEST(OutputGroupEffects, ALaserReadingEnabledEffectFansTheChainOutOverTheGroupsLasers) {
-  auto reads_laser = std::make_shared<engine::graph::NodeGraph>();
-  ASSERT_TRUE(reads_laser->add_node(engine::graph::catalog::laser_index(), {}));
-  ASSERT_TRUE(reads_laser->is_laser_dependent());
+  engine::graph::NodeGraph reads_laser;
+  ASSERT_TRUE(reads_laser.add_node(engine::graph::catalog::laser_index(), {}));
+  ASSERT_TRUE(reads_laser.is_laser_dependent());
   auto m = groups({1}, {4, 5, 6});
   EffectInstance spread = effect("spread");
-  spread.graph = reads_laser;
+  spread.set_graph(reads_laser);
   spread.enabled = false;
   m.add_effect(1, spread);
   EffectInstance plain = effect("plain");
-  plain.graph = std::make_shared<engine::graph::NodeGraph>();
   m.add_effect(1, plain);
 
   const EnableOverrides none;

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "engine/clip/sync_rate.hpp"
-#include "runtime/output_group/effect_chain.hpp"
+#include "runtime/output_group/output_group.hpp"
 #include "runtime/pipeline/command/box.hpp"
 
 namespace quorvexia::engine::project {
