@@ -266,7 +266,8 @@ Status run_migration(Reader& r, const Value& v, const Migration& m, std::optiona
 Status check_sequence_end(Reader& r, const Value& v, std::size_t consumed) {
   const Array& arr = *v.array();
   if (arr.size() <= consumed) return {};
-  if (r.source() == Source::Tree) return r.fail(v, invalid_length(arr.size(), "fewer elements in array"));
+  if (r.source() == Source::Tree || r.fewer_elements_message())
+    return r.fail(v, invalid_length(arr.size(), "fewer elements in array"));
   const std::string expected =
       consumed == 1 ? "1 element in sequence" : std::to_string(consumed) + " elements in sequence";
   return r.fail(v, invalid_length(arr.size(), expected));

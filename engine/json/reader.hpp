@@ -52,6 +52,12 @@ class Reader {
 
   void report_unknown(std::string_view key) const;
 
+  // Reports an array with more elements than a record or tuple takes as
+  // "invalid length N, expected fewer elements in array" on every source
+  // (as a document tree always does), for files whose texts name it so.
+  void set_fewer_elements_message(bool on) { fewer_elements_message_ = on; }
+  bool fewer_elements_message() const { return fewer_elements_message_; }
+
  private:
   struct Segment {
     std::string_view key;
@@ -61,6 +67,7 @@ class Reader {
   Source source_;
   UnknownKeyFn on_unknown_;
   std::vector<Segment> segments_;
+  bool fewer_elements_message_ = false;
 };
 
 // Pops a path segment when leaving a scope.

@@ -1,0 +1,45 @@
+// The lasers file's record and its reading with the raster-style conversion.
+#include "engine/config_file/lasers_config.hpp"
+
+#include "engine/json/record.hpp"
+#include "engine/laser/raster/raster_output_style.hpp"
+
+namespace quorvexia::engine::config_file {
+
+LasersConfig::LasersConfig() = default;
+LasersConfig::LasersConfig(const LasersConfig&) = default;
+LasersConfig::LasersConfig(LasersConfig&&) noexcept = default;
+LasersConfig& LasersConfig::operator=(const LasersConfig&) = default;
+LasersConfig& LasersConfig::operator=(LasersConfig&&) noexcept = default;
+LasersConfig::~LasersConfig() = default;
+
+namespace {
+
+const auto kLasersConfig = json::record<LasersConfig>(
+    "LasersConfig", json::field("version", &LasersConfig::version),
+    json::field("lasers", &LasersConfig::lasers), json::field("output_groups", &LasersConfig::output_groups),
+    json::field("laser_profiles", &LasersConfig::laser_profiles));
+
+json::Status read_lasers_config(json::Reader& r, const json::Value& v, LasersConfig& out) {
+  if (v.is_object() && laser::needs_raster_style_migration(v)) {
+    json::Value converted = v;
+    laser::migrate_legacy_raster_output_styles(converted);
+    json::Object& members = *converted.object();
+    std::erase_if(members, [](const json::Member& m) { return m.key == "version"; });
+    members.push_back({"version", json::Value(std::uint64_t{LasersConfig::kCurrentVersion})});
+    QV_JSON_TRY(json::read_record(r, converted, out, kLasersConfig));
+  } else {
+    QV_JSON_TRY(json::read_record(r, v, out, kLasersConfig));
+  }
+  laser::normalize_raster_output_styles(out.lasers);
+  return {};
+}
+
+}  // namespace
+
+json::Status read_json(json::Reader& r, const json::Value& v, LasersConfig& out) {
+  return read_lasers_config(r, v, out);
+}
+void write_json(json::Writer& w, const LasersConfig& c) { json::write_record(w, c, kLasersConfig); }
+
+}  // namespace quorvexia::engine::config_file

@@ -1,0 +1,95 @@
+// The stored form of prefs.json.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/config_file/app_prefs.hpp"
+#include "engine/json/record.hpp"
+
+namespace config_file_prefs_test {
+
+namespace qj = quorvexia::engine::json;
+using quorvexia::engine::config_file::AppPrefs;
+using quorvexia::engine::config_file::DacTypeName;
+using quorvexia::engine::config_file::DetachedWindowState;
+
+std::string file_text(const AppPrefs& p) { return qj::to_file_text(p); }
+
+bool has(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+TEST(PrefsFormat, FreshPreferencesWriteTheirDefaults) {
+  const std::string text = file_text(AppPrefs{});
+  EXPECT_EQ(text.rfind("{\n  \"last_project_path\": null,\n  \"preview\": {\n    \"show_video\": true,", 0),
+            0u);
+  for (std::string_view part :
+       {"\"fps\": 60", "\"show_clip_deck\": true", "\"clip_thumbnail_size\": \"Fit\"",
+        "\"timeline_waveform_style\": \"spectrum\"", "\"ponk\": {}", "\"afterglow_blur\": 0.3",
+        "\"ltc\": {\n    \"channel\": 0,\n    \"freewheel_ms\": 500,",
+        "\"timeline_follow\": {\n    \"enabled\": true,\n    \"mode\": \"Page\"",
+        "\"web_api\": {\n    \"enabled\": false,\n    \"port\": 9620,\n    \"allow_lan\": true,\n    "
+        "\"paired_devices\": []"})
+    EXPECT_TRUE(has(text, part)) << part;
+  for (std::string_view absent : {"Oscilloscope", "session_count", "pending_first_launch", "finished_tours",
+                                  "detached_windows", "device_id", "timeline_audio_track_expanded"})
+    EXPECT_FALSE(has(text, absent)) << absent;
+  EXPECT_TRUE(has(text, "\"Helios\"") && has(text, "\"Avb\""));
+  EXPECT_EQ(text.back(), '}');
+}
+
+TEST(PrefsFormat, OptionalKeysAppearOnlyWhenSetAndReadBack) {
+  AppPrefs p;
+  p.session_count = 1;
+  p.pending_first_launch = true;
+  p.finished_tours = {"timeline", "effects", "timeline"};
+  p.enabled_dac_types.types.push_back({DacTypeName::Kind::Custom, "Mine"});
+  p.ponk.interface = "eth0";
+  p.detached_windows["scope"] =
+      DetachedWindowState{true, std::array<float, 2>{10.0f, 20.0f}, std::nullopt, false};
+  p.laser_receiver_idn_unit_id = std::array<std::uint8_t, 16>{1, 2, 3};
+  const std::string text = file_text(p);
+  for (std::string_view part :
+       {"\"session_count\": 1", "\"pending_first_launch\": true",
+        "\"finished_tours\": [\n    \"effects\",\n    \"timeline\"\n  ]",
+        "{\n        \"Custom\": \"Mine\"\n      }", "\"ponk\": {\n    \"interface\": \"eth0\"\n  }",
+        "\"scope\": {\n      \"open\": true,\n      \"outer_pos\": [\n        10.0,\n        20.0\n      ]\n "
+        "   }"})
+    EXPECT_TRUE(has(text, part)) << part << "\n" << text;
+  auto back = qj::from_text<AppPrefs>(text);
+  ASSERT_TRUE(back) << back.error().message;
+  p.finished_tours = {"effects", "timeline"};
+  EXPECT_EQ(*back, p);
+}
+
+TEST(PrefsFormat, ReadingFillsDefaultsSkipsUnknownKeysAndRefusesRepeats) {
+  for (std::string_view text : {"{}", R"({"future_key": [1, {"x": 2}], "other": null})"}) {
+    auto p = qj::from_text<AppPrefs>(text);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(*p, AppPrefs{});
+  }
+  auto partial = qj::from_text<AppPrefs>(R"({"preview": {"glow": 0.5}, "ltc": {"channel": 2}})");
+  ASSERT_TRUE(partial);
+  EXPECT_EQ(partial->preview.glow, 0.5f);
+  EXPECT_TRUE(partial->preview.show_video);
+  EXPECT_EQ(partial->ltc.freewheel_ms, 500u);
+
+  struct Case {
+    std::string_view text;
+    std::string message;
+  };
+  const Case refused[] = {
+      {R"({"fps": 1, "fps": 2})", "duplicate field `fps`"},
+      {R"({"enabled_dac_types": {"types": ["Laser"]}})",
+       "unknown variant `Laser`, expected one of `Helios`, `EtherDream`, `Idn`, `LaserCubeNetwork`, "
+       "`LaserCubeUsb`, `Oscilloscope`, `Avb`, `Custom`"},
+      {R"({"clip_thumbnail_size": "Huge"})",
+       "unknown variant `Huge`, expected one of `Small`, `Medium`, `Large`, `Fit`"},
+      {R"({"has_seen_welcome": 1})", "invalid type: integer `1`, expected a boolean"},
+  };
+  for (const Case& c : refused) {
+    auto r = qj::from_text<AppPrefs>(c.text);
+    ASSERT_FALSE(r) << c.text;
+    EXPECT_EQ(r.error().message, c.message);
+  }
+}
+
+}  // namespace config_file_prefs_test
