@@ -6,6 +6,7 @@ DEBIAN_PACKAGES=(
   libpugixml-dev libfreetype-dev fonts-dejavu-core
   libusb-1.0-0-dev libasound2-dev libssl-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev
+  libzip-dev
 )
 
 install_deps() {
