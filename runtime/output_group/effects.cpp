@@ -4,6 +4,7 @@
 #include "runtime/output_group/effects.hpp"
 
 #include <algorithm>
+#include <set>
 
 #include "engine/graph/controller_params.hpp"
 #include "engine/graph/model/node_graph.hpp"
@@ -129,6 +130,25 @@ bool OutputGroupManager::set_effect_exclusive_group(std::uint32_t group_id, std:
   EffectInstance* effect = effect_at(group_id, index);
   if (!effect) return false;
   if (store_trimmed(effect->exclusive_group, name)) changed_ = true;
+  return true;
+}
+
+bool OutputGroupManager::set_effect_graph_and_controls(std::uint32_t group_id, std::size_t index,
+                                                       engine::graph::NodeGraph graph,
+                                                       std::vector<engine::fx::EffectControl> controls) {
+  EffectInstance* effect = effect_at(group_id, index);
+  if (!effect) return false;
+  // A repeated key is dropped before its node is looked up, so a later copy
+  // never stands in for an earlier one that does not fit.
+  std::set<std::string> seen;
+  std::vector<engine::fx::EffectControl> kept;
+  for (engine::fx::EffectControl& control : controls) {
+    if (!seen.insert(control.key).second) continue;
+    if (engine::fx::control_fits(control, graph)) kept.push_back(std::move(control));
+  }
+  effect->controls = std::move(kept);
+  effect->set_graph(std::move(graph));
+  changed_ = true;
   return true;
 }
 

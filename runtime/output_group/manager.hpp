@@ -113,6 +113,11 @@ class OutputGroupManager {
   bool set_effect_enabled(std::uint32_t group_id, std::size_t index, bool on);
   bool set_effect_name_override(std::uint32_t group_id, std::size_t index, std::optional<std::string> name);
   bool set_effect_exclusive_group(std::uint32_t group_id, std::size_t index, std::optional<std::string> name);
+  // Replaces an effect's graph and its controls, keeping the controls that
+  // fit the new graph, the first of each key only.
+  bool set_effect_graph_and_controls(std::uint32_t group_id, std::size_t index,
+                                     engine::graph::NodeGraph graph,
+                                     std::vector<engine::fx::EffectControl> controls);
   void set_group_effects(DetachedEffects chains);
   bool adopt_detached_effects(std::uint32_t group_id);
   std::shared_ptr<const DetachedEffects> detached_effects() const { return detached_effects_; }

@@ -3,6 +3,7 @@
 // lasers a chain runs for.
 #include <gtest/gtest.h>
 
+#include "engine/fx/effect.hpp"
 #include "engine/graph/catalog/catalog.hpp"
 #include "engine/graph/model/node_graph.hpp"
 #include "runtime/output_group/manager.hpp"
@@ -145,6 +146,43 @@ TEST(OutputGroupEffects, ProjectChainsOfMissingGroupsWaitForAGroupWithTheirId) {
   EXPECT_TRUE(m.detached_effects()->empty());
   EXPECT_EQ(published->size(), 1u);  // a published map never changes
   EXPECT_FALSE(m.adopt_detached_effects(9));
+}
+
+TEST(OutputGroupEffects, ANewGraphKeepsTheFirstControlOfEachKeyThatFitsIt) {
+  using engine::fx::EffectControl;
+  engine::graph::NodeGraph graph;
+  const auto colorize = graph.add_node(engine::graph::kinds::Colorize{}, {});
+  const auto phasor = graph.add_node(engine::graph::kinds::Phasor{}, {});
+  ASSERT_TRUE(colorize && phasor);
+  constexpr std::uint64_t kMissing = 999;
+  auto m = groups({1});
+  m.add_effect(1, effect("tint"));
+
+  auto keys_after = [&](std::vector<EffectControl> controls) {
+    m.clear_changed();
+    EXPECT_TRUE(m.set_effect_graph_and_controls(1, 0, graph, std::move(controls)));
+    EXPECT_TRUE(m.changed());
+    Strings keys;
+    const auto list = m.groups();
+    for (const auto& c : list[0].effect_chain.effects[0].controls) keys.push_back(c.key + "@" + c.name);
+    return keys;
+  };
+  EXPECT_EQ(keys_after({EffectControl::new_scalar("k1", "first", *colorize, "mix", 0, 1, 1),
+                        EffectControl::new_scalar("k1", "second", *colorize, "mix", 0, 1, 1),
+                        EffectControl::new_scalar("k2", "gone", kMissing, "mix", 0, 1, 1)}),
+            Strings{"k1@first"});
+  EXPECT_EQ(keys_after({EffectControl::new_scalar("k1", "misses", kMissing, "mix", 0, 1, 1),
+                        EffectControl::new_scalar("k1", "fits", *colorize, "mix", 0, 1, 1)}),
+            Strings{});
+  EXPECT_EQ(
+      keys_after({EffectControl::new_sync_rate("rate", "on phasor", *phasor, engine::clip::SyncRate::Bpm),
+                  EffectControl::new_sync_rate("rate2", "elsewhere", *colorize, engine::clip::SyncRate::Bpm),
+                  EffectControl::new_color("tint", "colour on scalar", *colorize, "mix", {1, 1, 1}),
+                  EffectControl::new_color("tint2", "colour", *colorize, "color", {1, 1, 1}),
+                  EffectControl::new_switch("keep", "switch", *colorize, "preserve_brightness", true)}),
+      (Strings{"rate@on phasor", "tint2@colour", "keep@switch"}));
+  EXPECT_EQ(m.groups()[0].effect_chain.effects[0].graph(), graph);
+  EXPECT_FALSE(m.set_effect_graph_and_controls(1, 1, graph, {}));
 }
 
 TEST(OutputGroupEffects, ALaserReadingEnabledEffectFansTheChainOutOverTheGroupsLasers) {
