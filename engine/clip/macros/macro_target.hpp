@@ -9,8 +9,10 @@
 #include <expected>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <variant>
 
 #include "engine/clip/modulation/parameter.hpp"
@@ -79,6 +81,18 @@ struct MacroTarget {
   static MacroTarget node_input(std::uint64_t node_stable_id, std::string input_key) {
     return MacroTarget{NodeInput{node_stable_id, std::move(input_key)}};
   }
+
+  bool is_node_input() const { return std::holds_alternative<NodeInput>(target); }
+  // The parameter target's owner when it is a modulator; null otherwise.
+  const MacroOwner* modulator_owner() const;
+
+  // The macro target of a parameter as routings name it. A modulator owner
+  // (kind, n) becomes the id of the n-th modulator of that kind in
+  // `modulators` (id, kind) pairs; position 0 designates none. DotColor
+  // has no macro counterpart.
+  static std::optional<MacroTarget> from_param_owner(
+      const ParameterOwner& owner, ParameterType param,
+      std::span<const std::pair<std::uint64_t, ModulatorType>> modulators);
 
   friend bool operator==(const MacroTarget&, const MacroTarget&) = default;
 };

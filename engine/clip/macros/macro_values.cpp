@@ -1,6 +1,7 @@
 // Macro link values.
 #include "engine/clip/macros/macro_values.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -13,6 +14,17 @@ float macro_inverse_lerp(float a, float b, float v) {
   if (t < 0.0f) t = 0.0f;
   if (t > 1.0f) t = 1.0f;
   return t;
+}
+
+float macro_lerp(float lo, float hi, float x) {
+  const float d = hi - lo;
+  const float scaled = d * x;
+  const float result = scaled + lo;
+  if (std::isfinite(result)) return result;
+  constexpr double kMax = std::numeric_limits<float>::max();
+  const double wide = (static_cast<double>(hi) - lo) * x + lo;
+  if (std::isnan(wide)) return result;
+  return static_cast<float>(std::clamp(wide, -kMax, kMax));
 }
 
 }  // namespace quorvexia::engine::clip

@@ -10,4 +10,10 @@ namespace quorvexia::engine::clip {
 // epsilon.
 float macro_inverse_lerp(float a, float b, float v);
 
+// The parameter value at link value x for the ends lo (at 0) and hi (at 1):
+// (hi - lo) × x + lo in 32-bit floats, neither x nor the result clamped.
+// A result that overflows for finite ends is recomputed in double and
+// limited to the largest finite f32 magnitude.
+float macro_lerp(float lo, float hi, float x);
+
 }  // namespace quorvexia::engine::clip

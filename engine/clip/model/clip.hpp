@@ -3,6 +3,8 @@
 // placement of clips on the grid; and the clip's stored JSON form.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -84,6 +86,26 @@ struct Clip {
   // fail; next_modulator_id is raised past every modulator; routings without
   // or sharing an id get fresh ones). A failure leaves the clip unchanged.
   std::expected<void, ModulationIdentityError> try_ensure_stable_ids();
+
+  // ---- macros (macro_assign.cpp) ----
+
+  // Stores the value in link `link` and writes the mapped value to every
+  // parameter the link drives; false (nothing changes) for a link above 5.
+  bool apply_macro_value(std::size_t link, float value);
+  // The scopes a param writes to: present entries name a layer, an absent
+  // entry no particular layer (every layer, or a modulator). A global param
+  // gives way on every layer that has its own assignment of the target.
+  std::vector<std::optional<std::uint64_t>> macro_param_scopes(const MacroParam& param) const;
+  // Moves every link that drives exactly one parameter to where that
+  // parameter now is; links with other counts keep their values.
+  void sync_single_param_links();
+  // The natural range of a target: a parameter's metadata range; a node
+  // input's range unless it is the open default; none otherwise.
+  std::optional<std::array<float, 2>> macro_target_bounds(const MacroTarget& target,
+                                                          std::uint64_t layer_id) const;
+  // After the graph of `layer_id` changed: removes node-input params that
+  // name a node that layer's graph no longer holds.
+  void prune_stale_macro_node_params(std::uint64_t layer_id);
 
   // Whether the two clips are the same as stored: their compact texts are
   // equal byte for byte (ids and cells included, runtime state not).
