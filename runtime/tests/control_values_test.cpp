@@ -4,10 +4,12 @@
 
 #include <vector>
 
+#include "engine/clip/param_metadata.hpp"
 #include "engine/fx/controls.hpp"
 #include "engine/tests/fx_test_support.hpp"
 #include "runtime/control/fx_values.hpp"
 #include "runtime/control/state_view.hpp"
+#include "runtime/control/values.hpp"
 
 namespace control_values_test {
 
@@ -104,6 +106,86 @@ TEST(ControlStateView, SelectedClipAndLayerLookups) {
   EXPECT_FALSE(view.resolve_selected());
   view.selected_clip_id = clips[0].id + 1000;
   EXPECT_FALSE(view.resolve_layer_by_index(0));
+}
+
+}  // namespace control_values_test
+
+namespace control_values_test {
+
+using clip::OwnerKind;
+using clip::ParameterType;
+
+ModulationTarget scale_x() {
+  return ModulationTarget{clip::ParameterOwner::of(OwnerKind::Transform), ParameterType::ScaleX};
+}
+
+TEST(ControlClipValues, WrittenAndReadAsPlaceInTheRange) {
+  auto clip = *clip::Clip::make_default();
+  const auto layer = clip.layers[0].id;
+  const auto meta = clip::metadata(ParameterType::ScaleX);
+  ASSERT_TRUE(apply_to_clip_layer(clip, layer, scale_x(), 0.25f));
+  const auto address = control_write_address(layer, scale_x());
+  EXPECT_FLOAT_EQ(*clip::read_param(clip, address->scope, address->target),
+                  meta.min + 0.25f * (meta.max - meta.min));
+  EXPECT_FLOAT_EQ(*get_clip_layer_value(clip, layer, scale_x()), 0.25f);
+  EXPECT_FALSE(apply_to_clip_layer(clip, layer + 99, scale_x(), 0.5f));
+  EXPECT_FALSE(get_clip_layer_value(clip, layer + 99, scale_x()));
+}
+
+TEST(ControlClipValues, SingleParameterMacroLinksFollowTheWrite) {
+  auto clip = *clip::Clip::make_default();
+  const auto layer = clip.layers[0].id;
+  const auto meta = clip::metadata(ParameterType::ScaleX);
+  clip::MacroParam param;
+  param.target =
+      clip::MacroTarget::param(clip::MacroOwner::of(clip::MacroOwnerKind::Transform), ParameterType::ScaleX);
+  param.range = {meta.min, meta.max};
+  param.layer_id = layer;
+  clip.macros.links[2].params.push_back(param);
+  ASSERT_TRUE(apply_to_clip_layer(clip, layer, scale_x(), 0.75f));
+  EXPECT_NEAR(clip.macros.links[2].value, 0.75f, 1e-5f);
+}
+
+TEST(ControlClipValues, ModulatorOrdinalsBeyond255AreNeitherWrittenNorRead) {
+  auto clip = *clip::Clip::make_default();
+  const ModulationTarget far{clip::ParameterOwner::modulator(clip::ModulatorType::Oscillator, 256),
+                             ParameterType::OscLevel};
+  EXPECT_FALSE(control_write_address(0, far));
+  EXPECT_FALSE(apply_to_clip_layer(clip, 0, far, 0.5f));
+  EXPECT_FALSE(get_clip_layer_value(clip, 0, far));
+  const ModulationTarget near{clip::ParameterOwner::modulator(clip::ModulatorType::Oscillator, 255),
+                              ParameterType::OscLevel};
+  EXPECT_EQ(
+      control_write_address(0, near)->target,
+      clip::WriteTarget::modulator(clip::ModulatorRef::by_position(clip::ModulatorType::Oscillator, 255),
+                                   ParameterType::OscLevel));
+}
+
+TEST(ControlClipValues, MacroOverridesMapTheValueOverEachScope) {
+  auto clip = *clip::Clip::make_default();
+  const auto layer = clip.layers[0].id;
+  clip::MacroParam param;
+  param.target =
+      clip::MacroTarget::param(clip::MacroOwner::of(clip::MacroOwnerKind::Transform), ParameterType::ScaleX);
+  param.range = {0.2f, 0.8f};
+  param.inverted = true;
+  param.layer_id = layer;
+  clip.macros.links[1].params.push_back(param);
+  const auto overrides = resolve_macro_to_overrides(clip, 1, 0.25f);
+  ASSERT_FALSE(overrides.empty());
+  for (const auto& o : overrides) {
+    EXPECT_FLOAT_EQ(o.value, 0.65f);
+    EXPECT_EQ(o.target, param.target);
+  }
+  EXPECT_TRUE(resolve_macro_to_overrides(clip, 6, 0.25f).empty());
+  EXPECT_TRUE(resolve_macro_to_overrides(clip, 0, 0.25f).empty());
+}
+
+TEST(ControlClipValues, InverseRange) {
+  EXPECT_FLOAT_EQ(inverse_range({0.0f, 10.0f}, 2.5f), 0.25f);
+  EXPECT_FLOAT_EQ(inverse_range({10.0f, 0.0f}, 2.5f), 0.75f);
+  EXPECT_FLOAT_EQ(inverse_range({0.0f, 10.0f}, 20.0f), 1.0f);
+  EXPECT_FLOAT_EQ(inverse_range({1.0f, 1.0f}, 5.0f), 0.0f);
 }
 
 }  // namespace control_values_test
