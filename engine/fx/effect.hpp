@@ -159,7 +159,7 @@ struct EffectChain {
 };
 
 // The effect chains of a project, by output group id (the project file's
-// "group_effects": an object keyed by the id in decimal).
+// "group_effects", an object keyed by the id in decimal).
 using GroupEffects = std::map<std::uint32_t, EffectChain>;
 
 // ---- JSON form (effect_json.cpp) ----
@@ -175,9 +175,6 @@ QV_JSON_DECLARE(ControlKind);
 QV_JSON_DECLARE(EffectControl);
 QV_JSON_DECLARE(EffectInstance);
 QV_JSON_DECLARE(EffectChain);
-
-json::Status read_group_effects(json::Reader& r, const json::Value& v, GroupEffects& out);
-void write_group_effects(json::Writer& w, const GroupEffects& chains);
 
 // The reader of an effect's "controls": every element must read, then the
 // controls keyed "enabled" are dropped.

@@ -1,8 +1,6 @@
 // JSON form of effect chains, effects and their controls, as the project
 // file's "group_effects" and effect presets hold them.
 #include <algorithm>
-#include <charconv>
-#include <string>
 
 #include "engine/fx/effect.hpp"
 #include "engine/json/record.hpp"
@@ -64,29 +62,6 @@ QV_JSON_DEFINE(ControlKind, kControlKind);
 QV_JSON_DEFINE(EffectControl, kEffectControl);
 QV_JSON_DEFINE(EffectInstance, kEffectInstance);
 QV_JSON_DEFINE(EffectChain, kEffectChain);
-
-json::Status read_group_effects(json::Reader& r, const json::Value& v, GroupEffects& out) {
-  std::map<std::string, EffectChain> by_text;
-  QV_JSON_TRY(json::read_json(r, v, by_text));
-  out.clear();
-  for (auto& [key, chain] : by_text) {
-    std::uint32_t id = 0;
-    const auto [end, ec] = std::from_chars(key.data(), key.data() + key.size(), id);
-    if (ec != std::errc{} || end != key.data() + key.size() || key.empty())
-      return r.fail(v, json::invalid_value(json::describe_string(key), "an output group id in decimal"));
-    if (!out.emplace(id, std::move(chain)).second) return r.fail(v, json::duplicate_field(key));
-  }
-  return {};
-}
-
-void write_group_effects(json::Writer& w, const GroupEffects& chains) {
-  w.begin_object();
-  for (const auto& [id, chain] : chains) {
-    w.key(std::to_string(id));
-    write_json(w, chain);
-  }
-  w.end_object();
-}
 
 json::Status deserialize_controls(json::Reader& r, const json::Value& v, std::vector<EffectControl>& out) {
   QV_JSON_TRY(json::read_json(r, v, out));

@@ -14,23 +14,9 @@ ProjectFile& ProjectFile::operator=(const ProjectFile&) = default;
 ProjectFile& ProjectFile::operator=(ProjectFile&&) noexcept = default;
 ProjectFile::~ProjectFile() = default;
 
-namespace {
-
-bool is_empty_array_member(const json::Value& chain, std::string_view key) {
-  const json::Value* member = chain.find(key);
-  if (!member) return true;
-  const json::Array* items = member->array();
-  return items && items->empty();
-}
-
-}  // namespace
-
-bool is_empty_group_effects(const std::map<std::uint32_t, json::Value>& group_effects) {
-  for (const auto& [id, chain] : group_effects) {
-    if (!is_empty_array_member(chain, "effects") ||
-        !is_empty_array_member(chain, "removed_default_effect_presets"))
-      return false;
-  }
+bool is_empty_group_effects(const fx::GroupEffects& group_effects) {
+  for (const auto& [id, chain] : group_effects)
+    if (!chain.effects.empty() || !chain.removed_default_effect_presets.empty()) return false;
   return true;
 }
 
@@ -73,27 +59,13 @@ void write_group_map(json::Writer& w, const std::map<std::uint32_t, T>& map) {
   w.end_object();
 }
 
-// Group effect chains are kept as stored; they must at least be objects.
-json::Status read_chain_map(json::Reader& r, const json::Value& v,
-                            std::map<std::uint32_t, json::Value>& out) {
-  QV_JSON_TRY(read_group_map(r, v, out));
-  for (const auto& [id, chain] : out) {
-    if (!chain.is_object()) {
-      const std::string key = std::to_string(id);
-      json::PathScope scope(r, std::string_view(key));
-      return r.fail(chain, json::invalid_type(json::describe(chain), "struct EffectChain"));
-    }
-  }
-  return {};
-}
-
 using P = ProjectFile;
 const auto kProjectFile = json::record<P>(
     "ProjectFile", json::field("version", &P::version).skip_if(json::is_none<std::uint32_t>),
     json::field("clips", &P::clips).required(),
     json::field("group_effects", &P::group_effects)
-        .read_with(read_chain_map)
-        .write_with(write_group_map<json::Value>)
+        .read_with(read_group_map<fx::EffectChain>)
+        .write_with(write_group_map<fx::EffectChain>)
         .skip_if(is_empty_group_effects),
     json::field("group_dmx_patches", &P::group_dmx_patches)
         .read_with(read_group_map<OgDmxConfig>)

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/clip/model/clip.hpp"
+#include "engine/fx/effect.hpp"
 #include "engine/json/fwd.hpp"
 #include "engine/json/value.hpp"
 #include "engine/project/dmx_patch.hpp"
@@ -25,10 +26,8 @@ using Rgb8 = std::array<std::uint8_t, 3>;
 struct ProjectFile {
   std::optional<std::uint32_t> version = kCurrentProjectVersion;
   std::vector<clip::Clip> clips;
-  // Effect chains of the output groups by group id. The engine keeps each
-  // chain as its stored JSON object ({"effects": [...], ...}); the output
-  // groups read it.
-  std::map<std::uint32_t, json::Value> group_effects;
+  // Effect chains of the output groups by group id.
+  fx::GroupEffects group_effects;
   std::map<std::uint32_t, OgDmxConfig> group_dmx_patches;
   std::optional<CueState> cues;
   std::optional<TimelineState> timeline;
@@ -55,7 +54,7 @@ struct ProjectFile {
 
 // True when no chain has an effect or a removed default preset (an empty map
 // too): the project then leaves "group_effects" out.
-bool is_empty_group_effects(const std::map<std::uint32_t, json::Value>& group_effects);
+bool is_empty_group_effects(const fx::GroupEffects& group_effects);
 // True when every configuration is_empty (an empty map too).
 bool is_empty_group_dmx_patches(const std::map<std::uint32_t, OgDmxConfig>& patches);
 

@@ -9,39 +9,19 @@ namespace quorvexia::engine::project {
 namespace {
 
 // One visit of every reference. `font` and `media` get a reference they may
-// change; `audio` likewise. Effect chains are kept as stored JSON, so their
-// text-node fonts are visited in the JSON tree.
+// change; `audio` likewise.
 struct Visitor {
   std::function<void(std::optional<std::string>&)> media;
   std::function<void(std::optional<std::string>&)> font;
   std::function<void(std::string&)> audio;
 };
 
-json::Value* find_member(json::Value& v, std::string_view key) {
-  json::Object* obj = v.object();
-  if (!obj) return nullptr;
-  for (auto it = obj->rbegin(); it != obj->rend(); ++it)
-    if (it->key == key) return &it->value;
-  return nullptr;
-}
-
-void visit_effect_fonts(json::Value& chain, const Visitor& visit, bool change) {
-  json::Value* effects = find_member(chain, "effects");
-  if (!effects || !effects->array()) return;
-  for (json::Value& effect : *effects->array()) {
-    json::Value* graph = find_member(effect, "graph");
-    json::Value* nodes = graph ? find_member(*graph, "nodes") : nullptr;
-    if (!nodes || !nodes->array()) continue;
-    for (json::Value& node : *nodes->array()) {
-      json::Value* kind = find_member(node, "kind");
-      json::Value* text = kind ? find_member(*kind, "Text") : nullptr;
-      json::Value* settings = text ? find_member(*text, "settings") : nullptr;
-      json::Value* font = settings ? find_member(*settings, "font_path") : nullptr;
-      if (!font || !font->is_string()) continue;
-      std::optional<std::string> path = *font->string();
-      visit.font(path);
-      if (change) *font = path ? json::Value(*path) : json::Value(json::Null{});
-    }
+// The fonts of a graph's text nodes.
+template <class Nodes>
+void visit_text_fonts(Nodes& nodes, const Visitor& visit) {
+  for (auto& node : nodes) {
+    auto* text = const_cast<graph::NodeKind&>(node.kind).template get_if<graph::kinds::Text>();
+    if (text && text->settings) visit.font(text->settings->font_path);
   }
 }
 
@@ -58,16 +38,10 @@ void visit_project(Project& project, const Visitor& visit, bool change) {
             visit.media(file->image_path);
           if (auto* text = simple->source.template get_if<clip::TextSettings>()) visit.font(text->font_path);
         } else if (auto* graph_layer = std::get_if<clip::NodeGraphLayer>(&content.variant())) {
-          auto visit_nodes = [&](auto& nodes) {
-            for (auto& node : nodes) {
-              auto* text = const_cast<graph::NodeKind&>(node.kind).template get_if<graph::kinds::Text>();
-              if (text && text->settings) visit.font(text->settings->font_path);
-            }
-          };
           if (change)
-            visit_nodes(graph_layer->graph.nodes_mut());
+            visit_text_fonts(graph_layer->graph.nodes_mut(), visit);
           else
-            visit_nodes(graph_layer->graph.nodes().get());
+            visit_text_fonts(graph_layer->graph.nodes().get(), visit);
         }
       }
     };
@@ -76,8 +50,14 @@ void visit_project(Project& project, const Visitor& visit, bool change) {
     else
       visit_layers(c.layers);
   }
-  for (auto& [id, chain] : project.group_effects)
-    visit_effect_fonts(const_cast<json::Value&>(chain), visit, change);
+  for (auto& [id, chain] : project.group_effects) {
+    for (auto& effect : chain.effects) {
+      if (change)
+        visit_text_fonts(const_cast<fx::EffectInstance&>(effect).edit_graph().nodes_mut(), visit);
+      else
+        visit_text_fonts(effect.graph().nodes().get(), visit);
+    }
+  }
   if (project.timeline && project.timeline->audio_track)
     for (auto& audio : project.timeline->audio_track->clips)
       visit.audio(const_cast<std::string&>(audio.file_path));

@@ -7,7 +7,6 @@
 
 #include "engine/fx/controls.hpp"
 #include "engine/json/record.hpp"
-#include "engine/json/writer.hpp"
 #include "fx_test_support.hpp"
 #include "json_test_support.hpp"
 
@@ -265,46 +264,6 @@ TEST(FxJson, MalformedRecordsFailWithTheReadersTexts) {
   EXPECT_EQ(read_error<EffectControl>(R"(["k","K"])"),
             "invalid length 2, expected struct EffectControl with 5 elements");
   EXPECT_EQ(text_read_error<EffectControl>(R"({"key":"a","key":"b"})"), "duplicate field `key`");
-}
-
-TEST(FxJson, GroupEffectsAreKeyedByDecimalIdsAndAlwaysReadBack) {
-  GroupEffects chains;
-  chains[12].effects = {tint_effect()};
-  chains[3].removed_default_effect_presets = {"builtin-fx-colorize"};
-  // A value no control could have set, written into a project file.
-  chains[12].effects[0].controls[0] = EffectControl::new_scalar("mix", "Mix", 1, "mix", 0.0f, 1.0f, kNaN);
-
-  const auto write = [&](bool persistent) {
-    json::TextWriter w;
-    w.set_persistent(persistent);
-    write_group_effects(w, chains);
-    return w.take();
-  };
-  const auto read = [](const std::string& text) -> std::expected<GroupEffects, std::string> {
-    auto parsed = json::parse(text);
-    if (!parsed) return std::unexpected(parsed.error().message);
-    json::Reader r(json::Source::Buffered);
-    GroupEffects out;
-    if (auto s = read_group_effects(r, *parsed, out); !s) return std::unexpected(s.error().message);
-    return out;
-  };
-
-  const std::string file = write(true);
-  EXPECT_EQ(
-      file.rfind(R"({"3":{"effects":[],"removed_default_effect_presets":["builtin-fx-colorize"]},"12":{)", 0),
-      0u);
-  EXPECT_NE(file.find(R"("scalar":{"min":0.0,"max":1.0,"default":0.0})"), std::string::npos) << file;
-  const auto back = read(file);
-  ASSERT_TRUE(back.has_value()) << back.error();
-  EXPECT_EQ(back->size(), 2u);
-  EXPECT_EQ(back->at(12).effects[0].graph(), chains[12].effects[0].graph());
-
-  EXPECT_NE(write(false).find(R"("default":null)"), std::string::npos);
-  EXPECT_EQ(read(R"({"x":{}})").error(),
-            "invalid value: string \"x\", expected an output group id in decimal");
-  EXPECT_EQ(read(R"({"4294967296":{}})").error(),
-            "invalid value: string \"4294967296\", expected an output group id in decimal");
-  EXPECT_EQ(read(R"({"7":{},"07":{}})").error(), "duplicate field `7`");
 }
 
 }  // namespace fx_effect_test

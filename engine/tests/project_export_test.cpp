@@ -222,8 +222,14 @@ TEST(ProjectExport, FailuresLeaveTheTargetWholeAndNoTemporaryFile) {
 TEST(ProjectResources, ReferencesAreListedInOrderAndMappedInPlace) {
   ProjectFile p;
   p.clips = {file_clip("a.png", 0), file_clip("b.png", 1)};
-  p.group_effects[1] = *quorvexia::engine::json::parse(
-      R"({"effects": [{"graph": {"nodes": [{"kind": {"Text": {"settings": {"font_path": "/f/x.ttf"}}}}]}}]})");
+  namespace graph = quorvexia::engine::graph;
+  graph::kinds::Text text;
+  text.settings.emplace().font_path = "/f/x.ttf";
+  graph::NodeGraph effect_graph;
+  ASSERT_TRUE(effect_graph.add_node(text, {}));
+  quorvexia::engine::fx::EffectInstance effect;
+  effect.set_graph(effect_graph);
+  p.group_effects[1].effects.push_back(effect);
   p.timeline.emplace();
   p.timeline->audio_track.emplace();
   p.timeline->audio_track->clips.resize(1);
@@ -237,8 +243,9 @@ TEST(ProjectResources, ReferencesAreListedInOrderAndMappedInPlace) {
       });
   EXPECT_EQ(image_path(p, 0), "m/a.png");
   EXPECT_EQ(image_path(p, 1), std::nullopt);
-  EXPECT_EQ(quorvexia::engine::json::to_text(p.group_effects[1]),
-            R"({"effects":[{"graph":{"nodes":[{"kind":{"Text":{"settings":{"font_path":null}}}}]}}]})");
+  const graph::NodeGraph& mapped = p.group_effects[1].effects[0].graph();
+  EXPECT_EQ(mapped.nodes()[0].kind.get_if<graph::kinds::Text>()->settings->font_path, std::nullopt);
+  EXPECT_EQ(effect.graph().nodes()[0].kind.get_if<graph::kinds::Text>()->settings->font_path, "/f/x.ttf");
   EXPECT_EQ(p.timeline->audio_track->clips[0].file_path, "s.wav");
 }
 

@@ -8,6 +8,7 @@
 #include "engine/json/record.hpp"
 #include "engine/project/load.hpp"
 #include "engine/project/save.hpp"
+#include "fx_test_support.hpp"
 #include "log_capture.hpp"
 
 namespace project_format_test {
@@ -95,11 +96,38 @@ TEST(ProjectFormat, ANonFiniteTempoIsSavedAsItsDefaultWithAWarningAndReadsBack) 
   EXPECT_EQ(back->project.bpm, 120.0f);
 }
 
+TEST(ProjectFormat, GroupEffectsWithANonFiniteValueAreSavedSoTheyLoadAgain) {
+  namespace fx = quorvexia::engine::fx;
+  ProjectFile p;
+  fx::EffectInstance effect = fx::test::tint_effect();
+  effect.controls[0] = fx::EffectControl::new_scalar("mix", "Mix", 1, "mix", 0.0f, 1.0f,
+                                                     std::numeric_limits<float>::quiet_NaN());
+  p.group_effects[7].effects.push_back(effect);
+
+  LogCapture logs;
+  const std::string text = encoded(p);
+  EXPECT_NE(text.find("\"default\": 0.0"), std::string::npos);
+  EXPECT_TRUE(logs.contains(Level::Warn, "default"));
+  // A plain writer shows the value as null, which no reader takes.
+  EXPECT_NE(qj::to_json_text(effect).find("\"default\":null"), std::string::npos);
+
+  auto back = load_project_from_str(text, std::nullopt);
+  ASSERT_TRUE(back) << back.error().to_string();
+  const fx::EffectChain& chain = back->project.group_effects.at(7);
+  ASSERT_EQ(chain.effects.size(), 1u);
+  EXPECT_EQ(chain.effects[0].graph(), effect.graph());
+  EXPECT_EQ(chain.effects[0].controls[1], effect.controls[1]);
+
+  const std::string bad_id = R"({"version": 34, "clips": [], "group_effects": {"x": {}}})";
+  auto refused = load_project_from_str(bad_id, std::nullopt);
+  ASSERT_FALSE(refused);
+}
+
 TEST(ProjectFormat, GroupMapsAreWrittenWholeOnceOneEntryHoldsSomething) {
   ProjectFile p;
-  p.group_effects[1] = *qj::parse(R"({"effects": []})");
+  p.group_effects[1] = {};
   EXPECT_EQ(tail_of(p), "\n}");
-  p.group_effects[2] = *qj::parse(R"({"effects": [{"id": "a"}], "removed_default_effect_presets": ["x"]})");
+  p.group_effects[2].removed_default_effect_presets = {"x"};
   const std::string text = encoded(p);
   EXPECT_NE(text.find("\"group_effects\": {\n    \"1\": {\n      \"effects\": []\n    },\n    \"2\": {"),
             std::string::npos)
