@@ -266,6 +266,7 @@ Status run_migration(Reader& r, const Value& v, const Migration& m, std::optiona
 Status check_sequence_end(Reader& r, const Value& v, std::size_t consumed) {
   const Array& arr = *v.array();
   if (arr.size() <= consumed) return {};
+  if (r.trailing_characters_message()) return r.fail(v, "trailing characters");
   if (r.source() == Source::Tree || r.fewer_elements_message())
     return r.fail(v, invalid_length(arr.size(), "fewer elements in array"));
   const std::string expected =

@@ -57,6 +57,9 @@ class Reader {
   // (as a document tree always does), for files whose texts name it so.
   void set_fewer_elements_message(bool on) { fewer_elements_message_ = on; }
   bool fewer_elements_message() const { return fewer_elements_message_; }
+  // Reports it as "trailing characters" instead (the legacy documents' form).
+  void set_trailing_characters_message(bool on) { trailing_characters_message_ = on; }
+  bool trailing_characters_message() const { return trailing_characters_message_; }
 
  private:
   struct Segment {
@@ -68,6 +71,7 @@ class Reader {
   UnknownKeyFn on_unknown_;
   std::vector<Segment> segments_;
   bool fewer_elements_message_ = false;
+  bool trailing_characters_message_ = false;
 };
 
 // Pops a path segment when leaving a scope.

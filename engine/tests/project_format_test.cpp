@@ -163,7 +163,8 @@ TEST(ProjectFormat, ReadingTakesDefaultsAndRefusesWrongTypes) {
   EXPECT_EQ(minimal->project.custom_colors->at(0)[2], 128);
 
   auto no_version = read(R"({"version": null, "clips": []})");
-  EXPECT_FALSE(no_version);  // an absent version is a legacy document
+  ASSERT_TRUE(no_version);  // an absent version is a legacy document
+  EXPECT_TRUE(no_version->imported_legacy);
 
   struct Case {
     std::string_view text;

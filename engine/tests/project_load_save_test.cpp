@@ -61,8 +61,12 @@ TEST(ProjectLoad, VersionDecidesTheBranch) {
   EXPECT_EQ(error_text(R"({"version": 34, "clips": []})"), "loaded");
   for (std::string_view version : {R"("34")", "34.0", "-1", "null"}) {
     LogCapture logs;
-    const std::string text = std::string(R"({"clips": [], "version": )") + std::string(version) + "}";
-    EXPECT_EQ(error_text(text).rfind("Failed to parse project: ", 0), 0u) << version;
+    // Legacy clips are read by their own rules: a current clip is refused.
+    const std::string text =
+        std::string(R"({"clips": [{"id": 1}], "version": )") + std::string(version) + "}";
+    EXPECT_EQ(error_text(text).rfind("Failed to parse project: clips[0]: missing field `lineNumPoints`", 0),
+              0u)
+        << version;
     EXPECT_TRUE(logs.contains(Level::Info, "No version field, converting legacy project")) << version;
   }
 }
