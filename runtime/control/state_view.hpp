@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "engine/clip/model/clip.hpp"
+#include "engine/show/timecode.hpp"
 #include "runtime/output_group/output_group.hpp"
 
 namespace quorvexia::runtime {
@@ -32,6 +33,7 @@ struct ControlStateView {
   std::optional<std::uint32_t> selected_output_group_id;
   std::uint64_t timecode_length_frames = 0;
   std::uint64_t timecode_position_frames = 0;
+  engine::FrameRate timecode_rate = engine::kDefaultFrameRate;  // of the frame counts above
   float speed = 1.0f;
   float bpm = 120.0f;
   bool blackout = false;
