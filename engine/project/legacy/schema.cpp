@@ -55,36 +55,24 @@ using P = LegacyModulatableParam;
 const auto kParam = json::record<P>("LegacyModulatableParam", json::field("value", &P::value),
                                     json::field("modulator", &P::modulator));
 
+// One declaration for both records: an LFO has the oscillator's keys with
+// more of them required.
 template <class O>
 auto oscillator_record(std::string_view name, bool lfo) {
-  auto level = json::field("level", &O::level);
-  auto freq = json::field("freq", &O::freq);
-  auto exponent = json::field("exponent", &O::exponent);
-  auto phase_offset = json::field("phaseOffset", &O::phaseOffset);
-  auto phase_mod = json::field("phaseMod", &O::phaseMod);
-  if (lfo) {
-    level = level.required();
-    freq = freq.required();
-    exponent = exponent.required();
-    phase_offset = phase_offset.required();
-    phase_mod = phase_mod.required();
-  }
-  return json::record<O>(name, level, freq, exponent, json::field("pulseWidth", &O::pulseWidth),
-                         json::field("waveform", &O::waveform).required(), phase_offset, phase_mod,
-                         json::field("phaseModSync", &O::phaseModSync),
-                         json::field("phaseModSyncRate", &O::phaseModSyncRate));
+  auto param = [&](std::string_view key, Param LegacyOscillator::*member, bool required) {
+    auto f = json::field<O, Param>(key, member);
+    return required ? f.required() : f;
+  };
+  return json::record<O>(name, param("level", &O::level, lfo), param("freq", &O::freq, lfo),
+                         param("exponent", &O::exponent, lfo), param("pulseWidth", &O::pulseWidth, false),
+                         json::field<O, std::string>("waveform", &O::waveform).required(),
+                         param("phaseOffset", &O::phaseOffset, lfo), param("phaseMod", &O::phaseMod, lfo),
+                         json::field<O, bool>("phaseModSync", &O::phaseModSync),
+                         param("phaseModSyncRate", &O::phaseModSyncRate, false));
 }
 
-// LegacyLfo keeps the oscillator's members: a record over its own members.
-struct LfoFields {
-  Param level, freq, exponent, pulseWidth;
-  std::string waveform;
-  Param phaseOffset, phaseMod;
-  bool phaseModSync = false;
-  Param phaseModSyncRate;
-};
 const auto kOscillator = oscillator_record<LegacyOscillator>("LegacyOscillator", false);
-const auto kLfo = oscillator_record<LfoFields>("LegacyLfo", true);
+const auto kLfo = oscillator_record<LegacyLfo>("LegacyLfo", true);
 
 using S = LegacySequencer;
 const auto kSequencer =
@@ -172,11 +160,7 @@ json::Status read_json(json::Reader& r, const json::Value& v, LegacyOscillator& 
   return json::read_record(r, v, out, kOscillator);
 }
 json::Status read_json(json::Reader& r, const json::Value& v, LegacyLfo& out) {
-  LfoFields f;
-  QV_JSON_TRY(json::read_record(r, v, f, kLfo));
-  out = LegacyLfo{{f.level, f.freq, f.exponent, f.pulseWidth, std::move(f.waveform), f.phaseOffset,
-                   f.phaseMod, f.phaseModSync, f.phaseModSyncRate}};
-  return {};
+  return json::read_record(r, v, out, kLfo);
 }
 json::Status read_json(json::Reader& r, const json::Value& v, LegacySequencer& out) {
   return json::read_record(r, v, out, kSequencer);
