@@ -1,33 +1,17 @@
-// Resolution of the per-user directories.
+// The per-user directories, as the engine resolves them.
 
 #include "app/config/dirs.hpp"
 
-#include <cstdlib>
+#include "engine/config_file/dirs.hpp"
 
 namespace quorvexia::app {
 
 namespace {
 
-constexpr const char* kAppFolder = "quorvexia-2";
-
-const char* non_empty_env(const char* name) {
-  const char* value = std::getenv(name);
-  return value != nullptr && value[0] != '\0' ? value : nullptr;
-}
-
-std::expected<std::filesystem::path, ConfigError> resolve(const char* override_var, const char* xdg_var,
-                                                          const char* home_relative) {
-  if (const char* value = std::getenv(override_var); value != nullptr) {
-    return std::filesystem::path(value);
-  }
-  if (const char* xdg = non_empty_env(xdg_var); xdg != nullptr && xdg[0] == '/') {
-    return std::filesystem::path(xdg) / kAppFolder;
-  }
-  const char* home = non_empty_env("HOME");
-  if (home == nullptr) {
-    return std::unexpected(ConfigError{ConfigError::Kind::NoConfigDir, {}});
-  }
-  return std::filesystem::path(home) / home_relative / kAppFolder;
+std::expected<std::filesystem::path, ConfigError> from_engine(
+    std::expected<std::filesystem::path, engine::config_file::ConfigError> dir) {
+  if (dir) return std::move(*dir);
+  return std::unexpected(ConfigError{ConfigError::Kind::NoConfigDir, {}});
 }
 
 }  // namespace
@@ -45,11 +29,11 @@ std::string ConfigError::text() const {
 }
 
 std::expected<std::filesystem::path, ConfigError> config_dir() {
-  return resolve("QUORVEXIA_CONFIG_DIR", "XDG_CONFIG_HOME", ".config");
+  return from_engine(engine::config_file::config_dir());
 }
 
 std::expected<std::filesystem::path, ConfigError> data_dir() {
-  return resolve("QUORVEXIA_DATA_DIR", "XDG_DATA_HOME", ".local/share");
+  return from_engine(engine::config_file::data_dir());
 }
 
 }  // namespace quorvexia::app

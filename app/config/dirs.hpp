@@ -1,8 +1,9 @@
 #pragma once
 
-// The per-user configuration and data directories: QUORVEXIA_CONFIG_DIR and
-// QUORVEXIA_DATA_DIR when set, else "quorvexia-2" under the XDG base
-// directories (or ~/.config and ~/.local/share). Nothing is created here.
+// The per-user configuration and data directories, resolved by the engine
+// (engine/config_file/dirs.hpp): QUORVEXIA_CONFIG_DIR and QUORVEXIA_DATA_DIR
+// when set and not empty, else "quorvexia-2" under the XDG base directories.
+// Nothing is created here.
 
 #include <expected>
 #include <filesystem>
