@@ -34,11 +34,6 @@ bool effect_enabled(const EffectInstance& effect, std::uint32_t group_id, const 
 
 }  // namespace
 
-LaserContext LaserContext::member(std::uint32_t index, std::uint32_t count) {
-  const float position = count < 2 ? 0.0f : static_cast<float>(index) / static_cast<float>(count - 1);
-  return LaserContext{index, count, position};
-}
-
 EffectInstance* OutputGroupManager::effect_at(std::uint32_t group_id, std::size_t index) {
   OutputGroup* group = find(group_id);
   if (!group || index >= group->effect_chain.effects.size()) return nullptr;

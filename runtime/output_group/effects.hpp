@@ -7,6 +7,8 @@
 #include <string>
 #include <utility>
 
+#include "engine/clip_handler/eval_sources.hpp"
+
 namespace quorvexia::runtime::output_group {
 
 // (group id, effect id) to enabled, overriding the effect's own flag.
@@ -14,16 +16,6 @@ using EnableOverrides = std::map<std::pair<std::uint32_t, std::string>, bool>;
 
 // The laser a chain is evaluated for: its place among the group's lasers and
 // that place as a fraction from 0 (first) to 1 (last).
-struct LaserContext {
-  std::uint32_t index = 0;
-  std::uint32_t count = 1;
-  float position = 0.0f;
-
-  // One evaluation for the whole group.
-  static LaserContext whole_group() { return LaserContext{}; }
-  // The laser at `index` of `count`.
-  static LaserContext member(std::uint32_t index, std::uint32_t count);
-  friend bool operator==(const LaserContext&, const LaserContext&) = default;
-};
+using LaserContext = engine::clip_handler::LaserContext;
 
 }  // namespace quorvexia::runtime::output_group

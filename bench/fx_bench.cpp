@@ -1,0 +1,103 @@
+// Per-tick cost of an output group's chain of three effects (colour tints,
+// each with a phasor driving its mix) over a 500-point frame, evaluated once
+// per laser for 1, 4 and 16 lasers. "Cached" keeps each effect's compiled
+// graph between ticks; "Recompiled" edits every graph each tick, so every
+// evaluation validates and compiles its graph again, as an uncached
+// evaluation would. The counter "allocs" is heap allocations per tick.
+
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/alloc_counter.hpp"
+#include "engine/fx/evaluation.hpp"
+#include "engine/graph/kinds/frame_effects.hpp"
+#include "engine/graph/kinds/generators.hpp"
+#include "engine/graph/kinds/media.hpp"
+#include "engine/graph/kinds/routing.hpp"
+
+namespace {
+
+namespace engine = quorvexia::engine;
+namespace fx = quorvexia::engine::fx;
+namespace graph = quorvexia::engine::graph;
+
+graph::NodeSpec bench_node(graph::NodeKind kind, std::uint64_t id) {
+  return graph::NodeSpec::defaults_for(std::move(kind), id, {0.0f, 0.0f});
+}
+
+// FxInput (0) -> Colorize (1, mix from Phasor 3) -> Output (2).
+fx::EffectInstance tint(std::string id, graph::ColorTriple color, float speed_hz) {
+  graph::NodeList nodes;
+  nodes.push_back(bench_node(graph::kinds::FxInput{}, 0));
+  graph::NodeSpec colorize = bench_node(graph::kinds::Colorize{color}, 1);
+  colorize.inputs["frame"].connection = graph::Connection{0, "frame"};
+  colorize.inputs["mix"].connection = graph::Connection{3, "out"};
+  nodes.push_back(std::move(colorize));
+  graph::NodeSpec output = bench_node(graph::kinds::Output{}, 2);
+  output.inputs["frame"].connection = graph::Connection{1, "frame"};
+  nodes.push_back(std::move(output));
+  graph::NodeSpec phasor = bench_node(graph::kinds::Phasor{}, 3);
+  phasor.inputs["speed_hz"].default_value = speed_hz;
+  nodes.push_back(std::move(phasor));
+  fx::EffectInstance e;
+  e.id = std::move(id);
+  e.name = e.id;
+  e.set_graph(graph::NodeGraph(std::move(nodes), 2));
+  return e;
+}
+
+graph::Frame frame_of_500_points() {
+  engine::Stroke s;
+  for (int i = 0; i < 500; ++i) {
+    const float x = static_cast<float>(i) / 250.0f - 1.0f;
+    s.points.push_back(engine::PathPoint{x, x * 0.5f, 0.0f, 255, 64, 0});
+  }
+  return std::make_shared<const engine::FrameGraph>(engine::FrameGraph{engine::FrameSegment{s}});
+}
+
+void run_chain(benchmark::State& state, bool recompile) {
+  const auto lasers = static_cast<std::uint32_t>(state.range(0));
+  std::vector<fx::EffectInstance> chain = {tint("fx-a", {1.0f, 0.0f, 0.0f}, 0.5f),
+                                           tint("fx-b", {0.0f, 1.0f, 0.0f}, 1.0f),
+                                           tint("fx-c", {0.0f, 0.0f, 1.0f}, 2.0f)};
+  const graph::Frame input = frame_of_500_points();
+  fx::FxEvaluators evaluators;
+  const fx::ControlSnapshots controls;
+  fx::EvalTime time;
+  std::size_t allocations = 0;
+  std::size_t points = 0;
+  for (auto _ : state) {
+    time.seconds += 1.0 / 60.0;
+    if (recompile)
+      for (fx::EffectInstance& e : chain) e.edit_graph();
+    const std::size_t before = quorvexia::bench::thread_allocations();
+    for (std::uint32_t l = 0; l < lasers; ++l) {
+      graph::Frame frame = input;
+      const fx::LaserContext laser = fx::LaserContext::member(l, lasers);
+      for (const fx::EffectInstance& e : chain) {
+        auto out = fx::evaluate_effect_with_inputs(e, evaluators.evaluator(1, e.id, l), frame, time, laser,
+                                                   controls);
+        if (!out) state.SkipWithError("evaluation failed");
+        frame = std::move(*out);
+      }
+      points += frame->size();
+      benchmark::DoNotOptimize(frame);
+    }
+    allocations += quorvexia::bench::thread_allocations() - before;
+  }
+  state.counters["allocs"] =
+      benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);
+  benchmark::DoNotOptimize(points);
+}
+
+void BM_FxChainCached(benchmark::State& state) { run_chain(state, false); }
+void BM_FxChainRecompiled(benchmark::State& state) { run_chain(state, true); }
+
+BENCHMARK(BM_FxChainCached)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FxChainRecompiled)->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
