@@ -341,7 +341,10 @@ std::expected<void, ExportError> export_project(const ProjectFile& project,
   std::unique_ptr<zip_source_t, void (*)(zip_source_t*)> keep_memory(memory, zip_source_free);
   zip_source_keep(memory);
   zip_t* za = zip_open_from_source(memory, ZIP_TRUNCATE, &error);
-  if (!za) return zip_failure(zip_error_strerror(&error));
+  if (!za) {
+    zip_source_free(memory);  // the reference the archive would have taken
+    return zip_failure(zip_error_strerror(&error));
+  }
   std::unique_ptr<zip_t, void (*)(zip_t*)> archive(za, zip_discard);
 
   const std::string project_entry = (base_name ? *base_name : std::string("project")) + ".quor";
