@@ -80,6 +80,7 @@ std::optional<std::string> OutputGroupManager::remove_effect(std::uint32_t group
       suppressed.push_back(preset);
     }
   }
+  prune_effect_evaluators();
   changed_ = true;
   return std::move(removed.id);
 }
@@ -96,7 +97,8 @@ bool OutputGroupManager::set_effect_enabled(std::uint32_t group_id, std::size_t 
     }
     return true;
   }
-  bool changed = !effect.enabled;
+  const bool switched_on = !effect.enabled;
+  bool changed = switched_on;
   effect.enabled = true;
   // At most one effect per exclusive group is active: the one enabled last.
   if (effect.exclusive_group) {
@@ -108,6 +110,8 @@ bool OutputGroupManager::set_effect_enabled(std::uint32_t group_id, std::size_t 
       }
     }
   }
+  // Retriggering restarts the effect: every laser's state goes.
+  if (switched_on && effect.retrigger_on_enable) fx_evaluators_.remove_effect(group_id, effect.id);
   if (changed) changed_ = true;
   return true;
 }
@@ -143,6 +147,7 @@ bool OutputGroupManager::set_effect_graph_and_controls(std::uint32_t group_id, s
   }
   effect->controls = std::move(kept);
   effect->set_graph(std::move(graph));
+  fx_evaluators_.remove_effect(group_id, effect->id);
   changed_ = true;
   return true;
 }
@@ -155,6 +160,7 @@ void OutputGroupManager::set_group_effects(DetachedEffects chains) {
   }
   // What is left belongs to groups that do not exist (yet).
   detached_effects_ = std::make_shared<const DetachedEffects>(std::move(chains));
+  prune_effect_evaluators();
   changed_ = true;
 }
 

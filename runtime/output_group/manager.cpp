@@ -111,6 +111,8 @@ void OutputGroupManager::restore_undo_snapshot(const OutputGroupUndoState& state
     assignments_.erase(state.group_id);
   }
   apply_project_chain(*group, state.chain);
+  // Every effect of the restored chain starts afresh.
+  fx_evaluators_.retain([&](std::uint32_t group_id, std::string_view) { return group_id != state.group_id; });
   changed_ = true;
 }
 

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <memory>
 #include <optional>
@@ -15,7 +16,9 @@
 #include <utility>
 #include <vector>
 
+#include "engine/fx/evaluation.hpp"
 #include "runtime/output_group/effects.hpp"
+#include "runtime/output_group/fx_preview.hpp"
 #include "runtime/output_group/output_group.hpp"
 #include "runtime/output_group/tweens.hpp"
 
@@ -129,6 +132,21 @@ class OutputGroupManager {
   std::vector<LaserContext> effect_laser_contexts(std::uint32_t group_id,
                                                   const EnableOverrides& enable_overrides) const;
 
+  // Evaluation (effects_evaluation.cpp). Runs the group's chain over its
+  // frame for one laser: no frame means the input passes unchanged.
+  std::expected<std::optional<engine::graph::Frame>, engine::graph::EvalError> evaluate_effects(
+      std::uint32_t group_id, const engine::graph::Frame& input, const engine::fx::EvalTime& time,
+      const LaserContext& laser, const ScalarOverrides& scalar_overrides,
+      const ColorOverrides& color_overrides, const EnableOverrides& enable_overrides,
+      const engine::fx::ControlSnapshots& controls);
+  // Drops the evaluators of effects that are no longer in their group's chain.
+  void prune_effect_evaluators();
+  std::size_t effect_evaluator_count() const { return fx_evaluators_.size(); }
+  // A focus on another group or effect drops the captured preview.
+  void set_fx_preview_focus(std::optional<FxPreviewFocus> focus);
+  const std::optional<FxPreviewFocus>& fx_preview_focus() const { return fx_preview_focus_; }
+  std::shared_ptr<const FxGraphPreview> fx_graph_preview() const { return fx_graph_preview_; }
+
  private:
   OutputGroup* find(std::uint32_t group_id);
   const OutputGroup* find(std::uint32_t group_id) const;
@@ -148,6 +166,9 @@ class OutputGroupManager {
   std::map<std::uint32_t, ActiveTransition> timeline_transitions_;
   std::map<std::uint32_t, float> timeline_opacities_;
   std::map<std::uint32_t, float> automation_opacities_;
+  engine::fx::FxEvaluators fx_evaluators_;
+  std::optional<FxPreviewFocus> fx_preview_focus_;
+  std::shared_ptr<const FxGraphPreview> fx_graph_preview_;
   std::shared_ptr<const DetachedEffects> detached_effects_ = std::make_shared<const DetachedEffects>();
   std::shared_ptr<const std::vector<std::pair<std::uint64_t, std::uint32_t>>> created_groups_ =
       std::make_shared<const std::vector<std::pair<std::uint64_t, std::uint32_t>>>();
