@@ -275,3 +275,27 @@ TEST(ClipEdits, AssigningSyncsTheKnobToTheParameter) {
 }
 
 }  // namespace clip_edit_test
+
+namespace clip_edit_test {
+
+TEST(ClipEdits, DiagnosticTexts) {
+  EXPECT_EQ(to_string(layer(3, {LayerEdit::SetOpacity{0.5f}})), "Layer { layer_id: 3, op: SetOpacity(0.5) }");
+  EXPECT_EQ(to_string(content(LayerScope::specific(2),
+                              ContentEdit::SetWaveform{clip::OscillatorAxis::Y, clip::WaveformType::Square,
+                                                       SourceMatchMode::Coerce})),
+            "Content { scope: Specific(2), op: SetWaveform { axis: Y, waveform: Square, mode: Coerce } }");
+  EXPECT_EQ(to_string(graph_op(1, GraphEdit::Disconnect{4, "x"})),
+            "Graph { layer_id: 1, op: Disconnect { to_node_stable_id: 4, to_input: \"x\" } }");
+  EXPECT_EQ(to_string(macro(
+                2, MacroEdit::Clear{clip::MacroSlot{MacroTarget::node_input(4, "gain"), std::nullopt}})),
+            "Macro { link_index: 2, op: Clear { slot: MacroSlot { target: NodeInput { node_stable_id: 4, "
+            "input_key: "
+            "\"gain\" }, layer_id: none } } }");
+  EXPECT_EQ(to_string(ClipEdit::Modulation{clip::ModulationEdit{clip::ModulationEdit::RemoveRouting{5}}}),
+            "Modulation(RemoveRouting { routing_id: 5 })");
+  EXPECT_EQ(ClipEditError(ClipEditError::EmptyFilePath{}).message(),
+            "an empty path can't replace a layer's file");
+  EXPECT_EQ(ClipEditError(ClipEditError::TargetRejected{}).debug_string(), "TargetRejected");
+}
+
+}  // namespace clip_edit_test

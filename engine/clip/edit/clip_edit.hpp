@@ -244,6 +244,18 @@ struct ClipEdit {
   friend bool operator==(const ClipEdit&, const ClipEdit&);
 };
 
+// Diagnostic texts: the alternative's name and its fields by name, in
+// order, e.g. "Layer { layer_id: 3, op: SetOpacity(0.5) }"; node kinds and
+// graphs appear as their compact JSON text.
+std::string to_string(SourceMatchMode m);
+std::string to_string(OscillatorAxis a);
+std::string to_string(const MacroSlot& s);
+std::string to_string(const LayerEdit& e);
+std::string to_string(const GraphEdit& e);
+std::string to_string(const ContentEdit& e);
+std::string to_string(const MacroEdit& e);
+std::string to_string(const ClipEdit& e);
+
 // Applies one edit to the clip in place. Every check runs before the first
 // change, so a refused edit leaves the clip as it was; graph and source
 // edits work on copies that replace the originals only when all passed.
