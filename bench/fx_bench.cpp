@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "bench/alloc_counter.hpp"
+#include "bench/tint_effects.hpp"
 #include "engine/fx/evaluation.hpp"
 #include "engine/graph/kinds/frame_effects.hpp"
 #include "engine/graph/kinds/generators.hpp"
@@ -25,39 +26,14 @@ namespace engine = quorvexia::engine;
 namespace fx = quorvexia::engine::fx;
 namespace graph = quorvexia::engine::graph;
 
-graph::NodeSpec bench_node(graph::NodeKind kind, std::uint64_t id) {
-  return graph::NodeSpec::defaults_for(std::move(kind), id, {0.0f, 0.0f});
-}
-
-// FxInput (0) -> Colorize (1, mix from Phasor 3) -> Output (2).
+// A tint whose mix a Phasor drives.
 fx::EffectInstance tint(std::string id, graph::ColorTriple color, float speed_hz) {
-  graph::NodeList nodes;
-  nodes.push_back(bench_node(graph::kinds::FxInput{}, 0));
-  graph::NodeSpec colorize = bench_node(graph::kinds::Colorize{color}, 1);
-  colorize.inputs["frame"].connection = graph::Connection{0, "frame"};
-  colorize.inputs["mix"].connection = graph::Connection{3, "out"};
-  nodes.push_back(std::move(colorize));
-  graph::NodeSpec output = bench_node(graph::kinds::Output{}, 2);
-  output.inputs["frame"].connection = graph::Connection{1, "frame"};
-  nodes.push_back(std::move(output));
-  graph::NodeSpec phasor = bench_node(graph::kinds::Phasor{}, 3);
+  graph::NodeSpec phasor = quorvexia::bench::bench_node(graph::kinds::Phasor{}, 3);
   phasor.inputs["speed_hz"].default_value = speed_hz;
-  nodes.push_back(std::move(phasor));
-  fx::EffectInstance e;
-  e.id = std::move(id);
-  e.name = e.id;
-  e.set_graph(graph::NodeGraph(std::move(nodes), 2));
-  return e;
+  return quorvexia::bench::tint_effect(std::move(id), color, std::move(phasor));
 }
 
-graph::Frame frame_of_500_points() {
-  engine::Stroke s;
-  for (int i = 0; i < 500; ++i) {
-    const float x = static_cast<float>(i) / 250.0f - 1.0f;
-    s.points.push_back(engine::PathPoint{x, x * 0.5f, 0.0f, 255, 64, 0});
-  }
-  return std::make_shared<const engine::FrameGraph>(engine::FrameGraph{engine::FrameSegment{s}});
-}
+using quorvexia::bench::frame_of_500_points;
 
 void run_chain(benchmark::State& state, bool recompile) {
   const auto lasers = static_cast<std::uint32_t>(state.range(0));

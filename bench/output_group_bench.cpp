@@ -4,7 +4,7 @@
 // effects fanned out over its 8 lasers.
 #include <benchmark/benchmark.h>
 
-#include "engine/graph/node_kind.hpp"
+#include "bench/tint_effects.hpp"
 #include "runtime/output_group/manager.hpp"
 
 namespace {
@@ -57,38 +57,12 @@ BENCHMARK(BM_OutputGroupTick);
 
 namespace graph = quorvexia::engine::graph;
 
-graph::NodeSpec bench_spec(graph::NodeKind kind, std::uint64_t id) {
-  return graph::NodeSpec::defaults_for(std::move(kind), id, {0.0f, 0.0f});
-}
-
-// FxInput (0) -> Colorize (1) -> Output (2); with `per_laser` the laser's
-// place (3) drives the mix, so the chain runs once per laser.
+// A tint whose mix, with `per_laser`, is the laser's place in its group, so
+// the chain runs once per laser.
 og::EffectInstance tint(std::string id, graph::ColorTriple color, bool per_laser) {
-  graph::NodeList nodes;
-  nodes.push_back(bench_spec(graph::kinds::FxInput{}, 0));
-  graph::NodeSpec colorize = bench_spec(graph::kinds::Colorize{color}, 1);
-  colorize.inputs["frame"].connection = graph::Connection{0, "frame"};
-  if (per_laser) colorize.inputs["mix"].connection = graph::Connection{3, "normalized"};
-  nodes.push_back(std::move(colorize));
-  graph::NodeSpec output = bench_spec(graph::kinds::Output{}, 2);
-  output.inputs["frame"].connection = graph::Connection{1, "frame"};
-  nodes.push_back(std::move(output));
-  if (per_laser) nodes.push_back(bench_spec(graph::kinds::LaserIndex{}, 3));
-  og::EffectInstance e;
-  e.id = std::move(id);
-  e.name = e.id;
-  e.set_graph(graph::NodeGraph(std::move(nodes), 2));
-  return e;
-}
-
-graph::Frame frame_of_500_points() {
-  quorvexia::engine::Stroke s;
-  for (int i = 0; i < 500; ++i) {
-    const float x = static_cast<float>(i) / 250.0f - 1.0f;
-    s.points.push_back(quorvexia::engine::PathPoint{x, x * 0.5f, 0.0f, 255, 64, 0});
-  }
-  return std::make_shared<const quorvexia::engine::FrameGraph>(
-      quorvexia::engine::FrameGraph{quorvexia::engine::FrameSegment{s}});
+  if (!per_laser) return quorvexia::bench::tint_effect(std::move(id), color);
+  return quorvexia::bench::tint_effect(
+      std::move(id), color, quorvexia::bench::bench_node(graph::kinds::LaserIndex{}, 3), "normalized");
 }
 
 // One tick of one group: three effects over a 500-point frame, once per
@@ -102,7 +76,7 @@ void BM_OutputGroupEffectsFanOut8(benchmark::State& state) {
   manager.add_effect(1, tint("fx-a", {1.0f, 0.0f, 0.0f}, false));
   manager.add_effect(1, tint("fx-b", {0.0f, 1.0f, 0.0f}, true));
   manager.add_effect(1, tint("fx-c", {0.0f, 0.0f, 1.0f}, false));
-  const graph::Frame input = frame_of_500_points();
+  const graph::Frame input = quorvexia::bench::frame_of_500_points();
   const og::ScalarOverrides scalars;
   const og::ColorOverrides colors;
   const og::EnableOverrides enables;
