@@ -30,6 +30,8 @@ struct ClipModulationState;
 
 namespace quorvexia::engine::graph {
 
+struct SimpleLayerView;
+
 // ---- stable ids of preset nodes ----
 
 // The phasors of the lissajous axes, of the dotter and of a wave shape, and
@@ -120,6 +122,10 @@ struct PresetGraph {
   PresetGraph& operator=(const PresetGraph&);
   PresetGraph& operator=(PresetGraph&&) noexcept;
   ~PresetGraph();
+
+  // The layer's preset with its defaults refreshed from the view (the
+  // conversion into a node-graph layer keeps its graph).
+  static PresetGraph for_layer(const SimpleLayerView& view, std::uint64_t layer_id);
 
   // The compiled graph, refreshed from the document's defaults when its
   // structure still fits, compiled again otherwise. A wiring cycle is
