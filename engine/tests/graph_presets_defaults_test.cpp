@@ -184,6 +184,24 @@ TEST(PresetDefaults, BaseValuesAndMacroValues) {
   EXPECT_EQ(k.input(*k.preset.color_node, "channel_2"), 0.5f);
 }
 
+// Two parameters bound to one input (the x phasor's offset and the x
+// oscillator's phase): a macro on either wins over both settings, and a
+// steady refresh then writes nothing.
+TEST(PresetDefaults, AMacroWinsOverASecondBindingOfItsInput) {
+  Kept k;
+  k.common.set_input_mode(clip::InputMode::Lissajous);
+  k.common.source.get_if<clip::LissajousSettings>()->x.phase_offset = 90.0f;
+  k.build();
+  const std::size_t x = *k.preset.x_oscillator_node;
+  k.macros.emplace(macro(clip::MacroOwnerKind::XOscillator, clip::ParameterType::PhasorOffset), 0.75f);
+  k.refresh();
+  EXPECT_EQ(k.input(x, "phase_offset"), 0.75f);
+  const quorvexia::engine::graph::NodeGraph snapshot = k.preset.graph;
+  k.refresh();
+  EXPECT_TRUE(k.preset.graph.nodes().shares_with(snapshot.nodes()));
+  EXPECT_EQ(k.input(x, "phase_offset"), 0.75f);
+}
+
 TEST(PresetDefaults, MacrosOnDotColoursAndMissingModulators) {
   Kept k;
   k.common.dotter.enabled = true;

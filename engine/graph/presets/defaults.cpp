@@ -4,9 +4,10 @@
 // when a value really differs.
 #include "engine/graph/presets/defaults.hpp"
 
-#include <iterator>
+#include <array>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 
 #include "engine/clip/modulation/modulation_state.hpp"
@@ -90,21 +91,40 @@ std::optional<float> macro_value_for(const clip::ModulationTarget& target,
   return found->second / clip::metadata(target.param).graph_scale;
 }
 
-using BaseValueIter = std::unordered_map<clip::ModulationTarget, BaseValueInput>::const_iterator;
-
 bool same_input(const BaseValueInput& a, const BaseValueInput& b) {
   return a.node_stable_id == b.node_stable_id && a.input_key == b.input_key;
 }
 
-// Whether a binding in [first, last) on the same input takes a macro value.
-bool macro_on_input(BaseValueIter first, BaseValueIter last, const BaseValueInput& binding,
-                    const clip::ClipModulationState& modulation, const MacroValueMap& macro_values) {
-  for (; first != last; ++first) {
-    if (same_input(first->second, binding) && macro_value_for(first->first, modulation, macro_values))
-      return true;
+// The bindings that take a macro value this refresh, in binding order. Held
+// in place: the refresh allocates nothing. Past its capacity (far more
+// macros than a layer has parameters) it only notes the overflow.
+class MacroWrites {
+ public:
+  using Write = std::pair<const BaseValueInput*, float>;
+
+  void add(const BaseValueInput& binding, float value) {
+    if (count_ < writes_.size()) {
+      writes_[count_++] = Write{&binding, value};
+    } else {
+      overflowed_ = true;
+    }
   }
-  return false;
-}
+  bool overflowed() const { return overflowed_; }
+  std::size_t size() const { return count_; }
+  const Write& operator[](std::size_t i) const { return writes_[i]; }
+  // Whether a write from position `from` on reaches the binding's input.
+  bool covers(const BaseValueInput& binding, std::size_t from) const {
+    for (std::size_t i = from; i < count_; ++i) {
+      if (same_input(*writes_[i].first, binding)) return true;
+    }
+    return false;
+  }
+
+ private:
+  std::array<Write, 64> writes_{};
+  std::size_t count_ = 0;
+  bool overflowed_ = false;
+};
 
 // Whether a macro drives the bound input itself.
 bool node_input_macro(const MacroValueMap& macro_values, const BaseValueInput& binding) {
@@ -191,25 +211,32 @@ void update_simple_graph_defaults(PresetGraph& preset, const SimpleLayerView& vi
   // macro does not make every refresh write the setting and then the macro
   // value again.
   const clip::ComponentView components = clip::component_view(view.common);
-  const auto& bases = preset.bindings.base_values;
-  for (auto it = bases.begin(); it != bases.end(); ++it) {
-    const auto& [target, binding] = *it;
-    if (!macro_values.empty() &&
-        (node_input_macro(macro_values, binding) ||
-         macro_on_input(bases.begin(), bases.end(), binding, modulation, macro_values)))
-      continue;
-    if (auto value = clip::graph_base_value(components, modulation, target))
-      set_base_value(graph, binding, *value);
-  }
+  MacroWrites macro_writes;
   if (!macro_values.empty()) {
-    for (auto it = bases.begin(); it != bases.end(); ++it) {
-      const auto& [target, binding] = *it;
-      const auto value = macro_value_for(target, modulation, macro_values);
-      if (!value || node_input_macro(macro_values, binding) ||
-          macro_on_input(std::next(it), bases.end(), binding, modulation, macro_values)) {
-        continue;
-      }
-      set_base_value(graph, binding, *value);
+    for (const auto& [target, binding] : preset.bindings.base_values) {
+      if (auto value = macro_value_for(target, modulation, macro_values)) macro_writes.add(binding, *value);
+    }
+  }
+  if (macro_writes.overflowed()) {
+    // Every step in full, in order.
+    for (const auto& [target, binding] : preset.bindings.base_values) {
+      if (auto value = clip::graph_base_value(components, modulation, target))
+        set_base_value(graph, binding, *value);
+    }
+    for (const auto& [target, binding] : preset.bindings.base_values) {
+      if (auto value = macro_value_for(target, modulation, macro_values))
+        set_base_value(graph, binding, *value);
+    }
+  } else {
+    for (const auto& [target, binding] : preset.bindings.base_values) {
+      if (macro_writes.covers(binding, 0) || node_input_macro(macro_values, binding)) continue;
+      if (auto value = clip::graph_base_value(components, modulation, target))
+        set_base_value(graph, binding, *value);
+    }
+    for (std::size_t i = 0; i < macro_writes.size(); ++i) {
+      const auto& [binding, value] = macro_writes[i];
+      if (macro_writes.covers(*binding, i + 1) || node_input_macro(macro_values, *binding)) continue;
+      set_base_value(graph, *binding, value);
     }
   }
   for (const auto& [target, value] : macro_values) {
