@@ -186,4 +186,21 @@ TEST(GraphModelDocument, AddNodeTakesLargestIdPlusOne) {
   EXPECT_EQ(full.nodes().size(), 1u);
 }
 
+TEST(GraphModelDocument, DebugTextOfTheNodeList) {
+  NodeList nodes;
+  nodes.push_back(node(kinds::Output{}, 2));
+  nodes[0].inputs = {{"frame", InputBinding{Connection{1, "frame"}, 0.5f}}, {"rotation", InputBinding{}}};
+  nodes[0].position = {-200.0f, 0.25f};
+  nodes.push_back(node(kinds::Phasor{}, 3));
+  nodes[1].inputs.clear();
+  EXPECT_EQ(
+      to_string(GraphNodes(std::move(nodes))),
+      "GraphNodes([NodeSpec { kind: Output, inputs: {\"frame\": InputBinding { connection: "
+      "Some(Connection { from_node: 1, from_port: \"frame\" }), default: 0.5 }, \"rotation\": "
+      "InputBinding { connection: None, default: 0.0 }}, stable_id: 2, position: [-200.0, 0.25] }, "
+      "NodeSpec { kind: {\"Phasor\":{\"bpm_sync\":false,\"bpm_sync_rate\":\"bpm\",\"unbounded\":false}}, "
+      "inputs: {}, stable_id: 3, position: [0.0, 0.0] }])");
+  EXPECT_EQ(to_string(GraphNodes()), "GraphNodes([])");
+}
+
 }  // namespace graph_model_document_test
