@@ -3,6 +3,7 @@
 #include "engine/graph/presets/blocks.hpp"
 
 #include <array>
+#include <span>
 #include <string_view>
 #include <variant>
 
@@ -24,6 +25,23 @@ void set_modulated(GraphBuilder& builder, SimpleGraphBindings& bindings, const M
                    float base) {
   builder.set_input_at(node, key, base);
   add_modulated_input(builder, bindings, context, clip::ModulationTarget{owner, type}, node, key, base);
+}
+
+// One input a block sets and then modulates under its owner.
+struct BlockInput {
+  std::string_view key;
+  ParameterType type;
+  float value;  // in node units
+};
+
+// Sets every input first, then modulates them in order.
+void set_then_modulate(GraphBuilder& builder, SimpleGraphBindings& bindings, const ModulationContext& context,
+                       OwnerKind owner, std::size_t node, std::span<const BlockInput> inputs) {
+  for (const BlockInput& in : inputs) builder.set_input_at(node, in.key, in.value);
+  for (const BlockInput& in : inputs) {
+    add_modulated_input(builder, bindings, context, {ParameterOwner::of(owner), in.type}, node, in.key,
+                        in.value);
+  }
 }
 
 }  // namespace
@@ -74,24 +92,18 @@ std::size_t add_camera_block(GraphBuilder& builder, SimpleGraphBindings& binding
                              std::size_t frame_node) {
   const std::size_t node = builder.add_generic(kinds::CameraProjection{});
   builder.connect(node, "frame", frame_node, "frame");
-  struct Row {
-    std::string_view key;
-    ParameterType type;
-    float value;
-  };
-  const std::array rows{
-      Row{"translate_x", ParameterType::CameraTranslateX, camera.translate_x},
-      Row{"translate_y", ParameterType::CameraTranslateY, camera.translate_y},
-      Row{"translate_z", ParameterType::CameraTranslateZ, camera.translate_z},
-      Row{"pan", ParameterType::CameraPan, camera.pan},
-      Row{"tilt", ParameterType::CameraTilt, camera.tilt},
-      Row{"roll", ParameterType::CameraRoll, camera.roll},
-  };
-  for (const Row& row : rows) builder.set_input_at(node, row.key, in_graph_units(row.type, row.value));
-  for (const Row& row : rows) {
-    add_modulated_input(builder, bindings, context, {ParameterOwner::of(OwnerKind::Camera), row.type}, node,
-                        row.key, in_graph_units(row.type, row.value));
-  }
+  const std::array<BlockInput, 6> inputs{{
+      {"translate_x", ParameterType::CameraTranslateX,
+       in_graph_units(ParameterType::CameraTranslateX, camera.translate_x)},
+      {"translate_y", ParameterType::CameraTranslateY,
+       in_graph_units(ParameterType::CameraTranslateY, camera.translate_y)},
+      {"translate_z", ParameterType::CameraTranslateZ,
+       in_graph_units(ParameterType::CameraTranslateZ, camera.translate_z)},
+      {"pan", ParameterType::CameraPan, in_graph_units(ParameterType::CameraPan, camera.pan)},
+      {"tilt", ParameterType::CameraTilt, in_graph_units(ParameterType::CameraTilt, camera.tilt)},
+      {"roll", ParameterType::CameraRoll, in_graph_units(ParameterType::CameraRoll, camera.roll)},
+  }};
+  set_then_modulate(builder, bindings, context, OwnerKind::Camera, node, inputs);
   return node;
 }
 
@@ -150,24 +162,15 @@ std::size_t add_duplicator_block(GraphBuilder& builder, SimpleGraphBindings& bin
                                  std::size_t frame_node) {
   const std::size_t node = builder.add_generic(kinds::Duplicator{.mirror_mode = duplicator.mirror_mode});
   builder.connect(node, "frame", frame_node, "frame");
-  struct Row {
-    std::string_view key;
-    ParameterType type;
-    float value;
-  };
-  const std::array rows{
-      Row{"amount", ParameterType::DuplicatorAmount, static_cast<float>(duplicator.amount)},
-      Row{"rotation", ParameterType::DuplicatorRotation,
-          in_graph_units(ParameterType::DuplicatorRotation, duplicator.rotation)},
-      Row{"scale", ParameterType::DuplicatorScale, duplicator.scale},
-      Row{"shift_x", ParameterType::DuplicatorShiftX, duplicator.shift_x},
-      Row{"shift_y", ParameterType::DuplicatorShiftY, duplicator.shift_y},
-  };
-  for (const Row& row : rows) builder.set_input_at(node, row.key, row.value);
-  for (const Row& row : rows) {
-    add_modulated_input(builder, bindings, context, {ParameterOwner::of(OwnerKind::Duplicator), row.type},
-                        node, row.key, row.value);
-  }
+  const std::array<BlockInput, 5> inputs{{
+      {"amount", ParameterType::DuplicatorAmount, static_cast<float>(duplicator.amount)},
+      {"rotation", ParameterType::DuplicatorRotation,
+       in_graph_units(ParameterType::DuplicatorRotation, duplicator.rotation)},
+      {"scale", ParameterType::DuplicatorScale, duplicator.scale},
+      {"shift_x", ParameterType::DuplicatorShiftX, duplicator.shift_x},
+      {"shift_y", ParameterType::DuplicatorShiftY, duplicator.shift_y},
+  }};
+  set_then_modulate(builder, bindings, context, OwnerKind::Duplicator, node, inputs);
   return node;
 }
 
@@ -176,23 +179,14 @@ std::size_t add_output_block(GraphBuilder& builder, SimpleGraphBindings& binding
                              std::size_t frame_node) {
   const std::size_t node = builder.add_generic(kinds::Output{});
   builder.connect(node, "frame", frame_node, "frame");
-  struct Row {
-    std::string_view key;
-    ParameterType type;
-    float value;
-  };
-  const std::array rows{
-      Row{"scale_x", ParameterType::ScaleX, output.scale_x},
-      Row{"scale_y", ParameterType::ScaleY, output.scale_y},
-      Row{"shift_x", ParameterType::ShiftX, output.shift_x},
-      Row{"shift_y", ParameterType::ShiftY, output.shift_y},
-      Row{"rotation", ParameterType::Rotation, in_graph_units(ParameterType::Rotation, output.rotation)},
-  };
-  for (const Row& row : rows) builder.set_input_at(node, row.key, row.value);
-  for (const Row& row : rows) {
-    add_modulated_input(builder, bindings, context, {ParameterOwner::of(OwnerKind::Transform), row.type},
-                        node, row.key, row.value);
-  }
+  const std::array<BlockInput, 5> inputs{{
+      {"scale_x", ParameterType::ScaleX, output.scale_x},
+      {"scale_y", ParameterType::ScaleY, output.scale_y},
+      {"shift_x", ParameterType::ShiftX, output.shift_x},
+      {"shift_y", ParameterType::ShiftY, output.shift_y},
+      {"rotation", ParameterType::Rotation, in_graph_units(ParameterType::Rotation, output.rotation)},
+  }};
+  set_then_modulate(builder, bindings, context, OwnerKind::Transform, node, inputs);
   return node;
 }
 
