@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/graph/presets/blocks.hpp"
 #include "engine/input/handler.hpp"
 
 namespace quorvexia::engine::clip {
@@ -41,13 +42,11 @@ constexpr std::array<OutputKey, 5> kOutputKeys = {{
     {"rotation", &OutputTransform::rotation, ParameterType::Rotation},
 }};
 // The graph holds the rotation in units of 180° (the Rotation parameter's
-// graph scale).
+// graph scale), as output_transform_of reads it.
 constexpr float kRotationGraphScale = 180.0f;
 
 OutputTransform identity_transform() {
   OutputTransform t;
-  t.scale_x = t.scale_y = 1.0f;
-  t.shift_x = t.shift_y = t.rotation = 0.0f;
   t.scale_lock = false;
   return t;
 }
@@ -88,17 +87,9 @@ graph::NodeGraph* LayerContent::graph_mut() {
 OutputTransform LayerContent::output_transform() const {
   const graph::NodeGraph* g = graph();
   if (!g) return common().output;
-  OutputTransform t = identity_transform();
   const auto index = g->output_node_index();
-  if (!index) return t;
-  const graph::NodeSpec& node = g->nodes()[*index];
-  for (const OutputKey& k : kOutputKeys) {
-    const auto it = node.inputs.find(k.key);
-    if (it == node.inputs.end()) continue;
-    const float v = it->second.default_value;
-    t.*k.field = k.param == ParameterType::Rotation ? v * kRotationGraphScale : v;
-  }
-  return t;
+  if (!index) return identity_transform();
+  return graph::output_transform_of(g->nodes()[*index]);
 }
 
 std::array<float, 2> LayerContent::output_shift() const {
