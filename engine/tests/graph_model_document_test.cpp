@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/graph/model/node_debug.hpp"
 #include "engine/graph/model/node_graph.hpp"
 #include "graph_model_test_support.hpp"
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "engine/clip/debug_text.hpp"
-#include "engine/graph/model/node_graph.hpp"
+#include "engine/graph/model/node_debug.hpp"
 #include "engine/json/writer.hpp"
 
 namespace quorvexia::engine::graph {

@@ -262,17 +262,6 @@ class NodeGraph {
   mutable std::atomic<bool> structure_validated_{false};
 };
 
-// ---- diagnostic texts (node_debug.cpp) ----
-// "Connection { from_node: 1, from_port: \"frame\" }",
-// "InputBinding { connection: Some(...), default: 0.0 }" (None without a
-// wire), "NodeSpec { kind: ..., inputs: {\"frame\": ...}, stable_id: 2,
-// position: [0.0, 0.0] }" (a kind with parameters as its compact JSON), and
-// the node list as "GraphNodes([...])".
-std::string to_string(const Connection& c);
-std::string to_string(const InputBinding& b);
-std::string to_string(const NodeSpec& n);
-std::string to_string(const GraphNodes& nodes);
-
 // ---- JSON form (graph_json.cpp) ----
 // Records: NodeGraph {"nodes", "output_node_stable_id"}, NodeSpec {"kind",
 // "inputs", "stable_id", "position"}, InputBinding {"connection" (only when
