@@ -16,9 +16,13 @@ extern const std::string_view kDefaultMidiMappings;
 std::string_view default_midi_mappings_text() { return embedded::kDefaultMidiMappings; }
 
 MidiConfig default_midi_config() {
-  auto config = engine::json::from_text<MidiConfig>(embedded::kDefaultMidiMappings);
-  if (!config) throw std::logic_error("embedded default mappings JSON must be valid");
-  return std::move(*config);
+  MidiConfig config;
+  if (auto read = engine::json::from_text<MidiConfig>(embedded::kDefaultMidiMappings)) {
+    config.ports.swap(read->ports);
+  } else {
+    throw std::logic_error("embedded default mappings JSON must be valid");
+  }
+  return config;
 }
 
 }  // namespace quorvexia::runtime
