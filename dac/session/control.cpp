@@ -5,12 +5,20 @@
 namespace quorvexia::dac {
 
 Result<> SessionControl::set_desired_armed(bool armed, ControlMsg message) {
+  // Asked before the change is recorded: the scheduler may see the new state,
+  // act on it and end (an arming whose buffer reset fails, without
+  // reconnection) before the wake-up below is queued, and that wake-up's
+  // failure must not report this very change as unheard.
+  const bool scheduler_gone = shared_->control_sender.is_disconnected();
   std::uint64_t word = shared_->armed_word.load(std::memory_order_acquire);
   while ((word & 1u) != static_cast<std::uint64_t>(armed)) {
     const std::uint64_t next = (word & ~std::uint64_t{1}) + (armed ? 1u : 0u) + 2u;
     if (shared_->armed_word.compare_exchange_weak(word, next, std::memory_order_acq_rel)) break;
   }
-  if (!shared_->control_sender.send(message)) {
+  // A scheduler that ends after the check above needs no wake-up: it ends on
+  // this change or after it.
+  (void)shared_->control_sender.send(message);
+  if (scheduler_gone) {
     return fail(Error::disconnected("desired session state recorded, but scheduler notification failed"));
   }
   return {};

@@ -48,9 +48,10 @@ class SessionControl {
  public:
   explicit SessionControl(std::shared_ptr<SessionShared> shared) : shared_(std::move(shared)) {}
 
-  // Record the desired state, then wake the scheduler; after the scheduler
-  // thread has ended they fail with Disconnected "desired session state
-  // recorded, but scheduler notification failed" and the state stays recorded.
+  // Record the desired state, then wake the scheduler; when the scheduler
+  // thread had ended before the call they fail with Disconnected "desired
+  // session state recorded, but scheduler notification failed" and the state
+  // stays recorded. A scheduler that ends on this very change was told.
   Result<> arm() { return set_desired_armed(true, ControlMsg::Arm); }
   Result<> disarm() { return set_desired_armed(false, ControlMsg::Disarm); }
   Result<> set_desired_armed(bool armed, ControlMsg message);
