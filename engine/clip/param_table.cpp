@@ -14,6 +14,15 @@ namespace {
 
 using P = ParameterType;
 
+bool in(ParameterType p, std::initializer_list<ParameterType> set) {
+  return std::ranges::find(set, p) != set.end();
+}
+bool between(ParameterType p, ParameterType first, ParameterType last) {
+  return index_of(p) >= index_of(first) && index_of(p) <= index_of(last);
+}
+
+}  // namespace
+
 ComponentOwner component_of(OwnerKind k) {
   switch (k) {
     case OwnerKind::XOscillator:
@@ -53,15 +62,6 @@ ComponentOwner component_of(OwnerKind k) {
   }
   return ComponentOwner::Draw;
 }
-
-bool in(ParameterType p, std::initializer_list<ParameterType> set) {
-  return std::ranges::find(set, p) != set.end();
-}
-bool between(ParameterType p, ParameterType first, ParameterType last) {
-  return index_of(p) >= index_of(first) && index_of(p) <= index_of(last);
-}
-
-}  // namespace
 
 std::optional<float> graph_base_value(const ComponentView& view, const ClipModulationState& modulation,
                                       const ModulationTarget& target) {

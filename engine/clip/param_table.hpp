@@ -3,6 +3,7 @@
 // whether a routing may point at it.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "engine/clip/modulation/parameter.hpp"
@@ -11,8 +12,14 @@ namespace quorvexia::engine::clip {
 
 struct ClipModulationState;
 struct ComponentView;
+enum class ComponentOwner : std::uint8_t;
 
 namespace param_table {
+
+// The layer component that holds an owner's parameters: a phasor belongs to
+// its oscillator, dotter or shape. Modulator owners have none (Draw is
+// answered).
+ComponentOwner component_of(OwnerKind k);
 
 // The target's value divided by its type's graph scale; a Draw value is
 // brought into its range first. None when the target does not exist in this

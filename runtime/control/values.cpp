@@ -6,56 +6,10 @@
 
 #include "engine/clip/model/clip.hpp"
 #include "engine/clip/param_metadata.hpp"
+#include "engine/clip/param_table.hpp"
 #include "engine/util/range.hpp"
 
 namespace quorvexia::runtime {
-
-namespace {
-
-using engine::clip::ComponentOwner;
-using engine::clip::OwnerKind;
-
-ComponentOwner component_of_owner(OwnerKind k) {
-  switch (k) {
-    case OwnerKind::XOscillator:
-    case OwnerKind::XPhasor:
-      return ComponentOwner::XOscillator;
-    case OwnerKind::YOscillator:
-    case OwnerKind::YPhasor:
-      return ComponentOwner::YOscillator;
-    case OwnerKind::ZOscillator:
-    case OwnerKind::ZPhasor:
-      return ComponentOwner::ZOscillator;
-    case OwnerKind::DotterPhasor:
-    case OwnerKind::Dotter:
-      return ComponentOwner::Dotter;
-    case OwnerKind::ShapePhasor:
-    case OwnerKind::Shape:
-      return ComponentOwner::Shape;
-    case OwnerKind::Color:
-      return ComponentOwner::Color;
-    case OwnerKind::Transform:
-      return ComponentOwner::Transform;
-    case OwnerKind::Duplicator:
-      return ComponentOwner::Duplicator;
-    case OwnerKind::Camera:
-      return ComponentOwner::Camera;
-    case OwnerKind::DotColor:
-      return ComponentOwner::DotColor;
-    case OwnerKind::File:
-      return ComponentOwner::File;
-    case OwnerKind::Text:
-      return ComponentOwner::Text;
-    case OwnerKind::Mask:
-      return ComponentOwner::Mask;
-    case OwnerKind::Draw:
-    case OwnerKind::Modulator:
-      break;
-  }
-  return ComponentOwner::Draw;
-}
-
-}  // namespace
 
 std::optional<LayerWriteAddress> control_write_address(std::uint64_t layer_id,
                                                        const engine::clip::ModulationTarget& target) {
@@ -68,8 +22,9 @@ std::optional<LayerWriteAddress> control_write_address(std::uint64_t layer_id,
         owner.modulator_type, static_cast<std::uint8_t>(owner.modulator_position));
     return LayerWriteAddress{LayerScope::all(), WriteTarget::modulator(ref, target.param)};
   }
-  return LayerWriteAddress{LayerScope::specific(layer_id),
-                           WriteTarget::component(component_of_owner(owner.kind), target.param)};
+  return LayerWriteAddress{
+      LayerScope::specific(layer_id),
+      WriteTarget::component(engine::clip::param_table::component_of(owner.kind), target.param)};
 }
 
 bool apply_to_clip_layer(engine::clip::Clip& clip, std::uint64_t layer_id,
