@@ -86,6 +86,9 @@ class DacManager {
 
   // ---- arming -------------------------------------------------------------
   bool arm_dac(std::string_view name);
+  // Every session, in the manager's order: a park frame, then a disarm with
+  // `reason` (the show thread's failure path).
+  void park_and_disarm_all(DisarmReason reason);
   std::vector<DacArmingState> arming_states() const;
 
   // ---- queries --------------------------------------------------------------

@@ -1,0 +1,241 @@
+// Building the published state: shared parts handed out again until their
+// owner marks them changed, per-tick tables moved out, queued recording
+// events turned into log entries, laser-setup changes counted, and the
+// audio-device scan started and polled without ever waiting for it.
+#include <algorithm>
+#include <cmath>
+
+#include "engine/util/log.hpp"
+#include "runtime/pipeline/pipeline.hpp"
+
+namespace quorvexia::runtime {
+
+namespace {
+
+const engine::log::Logger& state_log() {
+  static const auto& logger = engine::log::get("quorvexia_runtime::pipeline");
+  return logger;
+}
+
+constexpr auto kAudioScanWait = std::chrono::seconds(2);
+
+template <class T>
+Shared<T> share(T value) {
+  return std::make_shared<const T>(std::move(value));
+}
+
+// Replaces `published` when `current` differs from it; true when it did.
+template <class T>
+bool republish_if_different(Shared<std::vector<T>>& published, const std::vector<T>& current) {
+  if (published && *published == current) return false;
+  published = share(current);
+  return true;
+}
+
+std::uint32_t beat_count(double beats) {
+  if (!(beats > 0.0)) return 0;
+  if (beats >= 4294967295.0) return 4294967295u;
+  return static_cast<std::uint32_t>(beats);
+}
+
+// Drains one queue of recording events; false when the log is full and the
+// rest must wait for a later build.
+bool drain_recording_queue(RecordingEvents& events,
+                           std::deque<std::pair<std::uint64_t, RecordingEventKind>>& queue) {
+  while (!queue.empty()) {
+    if (events.live_after_retiring() >= RecordingEvents::kLiveLimit) return false;
+    auto& [session, kind] = queue.front();
+    if (!events.push(session, std::move(kind))) return false;
+    queue.pop_front();
+  }
+  return true;
+}
+
+}  // namespace
+
+PipelineState Pipeline::build_state() {
+  ++state_builds;
+  PipelineState s;
+
+  // Clock values from the show's own tempo.
+  s.bpm = bpm;
+  s.total_beats = total_beats;
+  double phase = std::fmod(total_beats, 1.0);
+  if (phase < 0.0) phase += 1.0;
+  s.beat_phase = static_cast<float>(phase);
+  s.beat_in_bar = beat_count(total_beats) & 3u;
+  s.bar_in_pattern = beat_count(total_beats * 0.25) & 3u;
+
+  // Recording events, in queue order; a full log leaves the rest queued.
+  (void)(drain_recording_queue(recording_events, recording_queues.files_written) &&
+         drain_recording_queue(recording_events, recording_queues.statuses) &&
+         drain_recording_queue(recording_events, recording_queues.failures) &&
+         drain_recording_queue(recording_events, recording_queues.writer_failures));
+  recording_events.retire_acknowledged();
+  s.recording_events = recording_events.log();
+
+  if (marks.clips || !published.clips) {
+    published.clips = share(clips);
+    marks.clips = false;
+  }
+
+  // Lasers, groups and profiles: a change counts only when the lists differ.
+  if (lasers.dirty() || !published.lasers) {
+    const bool first = !published.lasers;
+    if (republish_if_different(published.lasers, lasers.laser_list()) && !first) ++laser_setup_revision;
+    lasers.clear_dirty();
+  }
+  if (output_groups.changed() || !published.output_groups) {
+    const bool first = !published.output_groups;
+    if (republish_if_different(published.output_groups, output_groups.groups()) && !first)
+      ++laser_setup_revision;
+    output_groups.clear_changed();
+  }
+  if (laser_profiles.dirty() || !published.laser_profiles) {
+    const bool first = !published.laser_profiles;
+    if (republish_if_different(published.laser_profiles, laser_profiles.profile_list()) && !first) {
+      ++laser_setup_revision;
+    }
+    laser_profiles.clear_dirty();
+  }
+
+  // Audio input devices: a requested scan is started here and polled on
+  // every build; the show thread never waits for it.
+  bool devices_changed = !published.audio_input_devices;
+  if (marks.audio_rescan) {
+    marks.audio_rescan = false;
+    if (services.audio_scanner && !audio_scan) {
+      audio_scan.emplace(
+          PendingAudioScan{services.audio_scanner->scan_input_devices(), clock().now(), false});
+    }
+    devices_changed = true;
+  }
+  if (audio_scan) {
+    auto result = audio_scan->result.try_receive();
+    if (result) {
+      audio_input_devices = std::move(*result);
+      audio_scan.reset();
+      devices_changed = true;
+    } else if (result.error() == engine::RecvError::Disconnected) {
+      audio_scan.reset();
+    } else if (!audio_scan->warned && clock().now() - audio_scan->started >= kAudioScanWait) {
+      audio_scan->warned = true;
+      state_log().warn("Audio input device scan still running after {}; continuing without it",
+                       ::quorvexia::dac::duration_text(kAudioScanWait));
+    }
+  }
+  if (devices_changed) published.audio_input_devices = share(audio_input_devices);
+
+  if (marks.dacs || !published.dacs) {
+    published.dacs = share(services.dacs->dac_states());
+    marks.dacs = false;
+  }
+  if (marks.cues || !published.cues) {
+    published.cues = share(cues);
+    marks.cues = false;
+  }
+  if (marks.clip_edit_receipts || !published.clip_edit_receipts) {
+    published.clip_edit_receipts =
+        share(std::vector<ClipEditReceipt>(clip_edit_receipts.begin(), clip_edit_receipts.end()));
+    marks.clip_edit_receipts = false;
+  }
+  if (marks.timeline_clips || !published.timeline_clips) {
+    published.timeline_clips = share(timeline_clips);
+    published.automation_lanes = share(automation_lanes);
+    marks.timeline_clips = false;
+  }
+  if (marks.timeline_markers || !published.timeline_markers) {
+    published.timeline_markers = share(timeline_markers);
+    marks.timeline_markers = false;
+  }
+  if (marks.tempo_points || !published.tempo_points) {
+    published.tempo_points = share(tempo_points);
+    marks.tempo_points = false;
+  }
+  if (marks.audio_clips || !published.audio_clips) {
+    published.audio_clips = share(audio_clips);
+    if (held_audio_clips.empty()) {
+      published.project_audio_clips = published.audio_clips;
+    } else {
+      std::vector<engine::AudioClip> merged = audio_clips;
+      merged.insert(merged.end(), held_audio_clips.begin(), held_audio_clips.end());
+      std::stable_sort(merged.begin(), merged.end(),
+                       [](const engine::AudioClip& a, const engine::AudioClip& b) { return a.id < b.id; });
+      published.project_audio_clips = share(std::move(merged));
+    }
+    marks.audio_clips = false;
+  }
+  if (!published.recorded_files || published.recorded_files_count != recorded_files.size()) {
+    published.recorded_files = share(recorded_files);
+    published.recorded_files_count = recorded_files.size();
+  }
+
+  // Output: the tick's tables move out; arming is read fresh every time.
+  s.laser_routing = share(std::exchange(laser_routing, {}));
+  s.laser_opacity = share(std::exchange(laser_opacity, {}));
+  s.dac_arming = share(services.dacs->arming_states());
+  s.created_groups = output_groups.created_groups();
+  std::map<std::uint32_t, std::uint64_t> assignments;
+  for (const auto& g : *published.output_groups) {
+    if (auto clip = output_groups.group_visible_clip_id(g.id)) assignments.emplace(g.id, *clip);
+  }
+  s.group_assignments = share(std::move(assignments));
+
+  // Measured tick rate over the newest tick instants.
+  if (tick_instants.size() >= 2) {
+    const double span = ::quorvexia::dac::to_seconds(tick_instants.back() - tick_instants.front());
+    if (span > 0.0) s.measured_tick_rate = static_cast<float>((tick_instants.size() - 1) / span);
+  }
+
+  s.selected_clip_id = selected_clip_id();
+  s.selected_clip_position = total_beats;
+
+  s.clips = published.clips;
+  s.lasers = published.lasers;
+  s.output_groups = published.output_groups;
+  s.laser_profiles = published.laser_profiles;
+  s.dacs = published.dacs;
+  s.laser_setup_revision = laser_setup_revision;
+  s.blackout = blackout;
+  s.output_level = output_level;
+  s.enabled_dac_types = enabled_dac_types;
+  s.audio_input_devices = published.audio_input_devices;
+  s.audio_source_id = audio_source_id;
+  s.audio_clips = published.audio_clips;
+  s.recorded_files = published.recorded_files;
+  s.clip_edit_receipts = published.clip_edit_receipts;
+  s.undo_label = undo_label;
+  s.redo_label = redo_label;
+  s.cues = published.cues;
+  s.timeline_clips = published.timeline_clips;
+  s.timeline_markers = published.timeline_markers;
+  s.tempo_points = published.tempo_points;
+  s.automation_lanes = published.automation_lanes;
+  s.frame_rate = frame_rate;
+  s.effective_frame_rate = frame_rate;
+  s.bpm_source = bpm_source;
+  s.bpm_from_timeline = bpm_source == engine::BpmSource::Timeline;
+  s.state_builds = state_builds;
+  s.command_queue = command_queue_snapshot;
+  s.command_receipts = command_receipts;
+
+  s.project.clips = published.clips;
+  s.project.output_groups = published.output_groups;
+  s.project.cues = published.cues;
+  s.project.timeline_clips = published.timeline_clips;
+  s.project.timeline_markers = published.timeline_markers;
+  s.project.tempo_points = published.tempo_points;
+  s.project.automation_lanes = published.automation_lanes;
+  s.project.audio_clips = published.project_audio_clips;
+  s.project.bpm = bpm;
+  s.project.bpm_source = bpm_source;
+  s.project.speed_multiplier = speed_multiplier;
+  if (selected_cell) s.project.selected_cell = std::make_pair(selected_cell->column, selected_cell->row);
+  s.project.project_revision = project_revision;
+  s.project.saved_revision = saved_revision;
+  s.project.project_generation = project_generation;
+  s.project.project_edits_applied = project_edits_applied;
+  return s;
+}
+
+}  // namespace quorvexia::runtime

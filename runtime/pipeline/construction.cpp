@@ -1,0 +1,130 @@
+// Building the show thread's state from the host's configuration.
+#include <algorithm>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include "engine/util/log.hpp"
+#include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/show_dacs.hpp"
+
+namespace quorvexia::runtime {
+
+namespace {
+
+const engine::log::Logger& construction_log() {
+  static const auto& logger = engine::log::get("quorvexia_runtime::pipeline::construction");
+  return logger;
+}
+
+// Until the tick arrives the show does nothing between commands.
+class IdleTick final : public ShowTick {
+ public:
+  void tick_at(Pipeline&, ::quorvexia::dac::Instant) override {}
+};
+
+std::string enabled_types_text(const ::quorvexia::dac::EnabledDacTypes& types) {
+  std::vector<std::string> names;
+  for (const auto& t : types.types) names.push_back(t.debug_string());
+  std::sort(names.begin(), names.end());
+  return fmt::format("{}", names);
+}
+
+}  // namespace
+
+std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, PipelineServices services) {
+  std::unique_ptr<Pipeline> p(new Pipeline());
+  if (!services.clock) services.clock = &::quorvexia::dac::system_clock();
+  if (!services.heartbeat) services.heartbeat = std::make_shared<dac::ShowHeartbeat>(*services.clock);
+  if (!services.tick) services.tick = std::make_unique<IdleTick>();
+  if (!services.handlers) services.handlers = std::make_shared<CommandHandlers>();
+  const auto now = services.clock->now();
+
+  p->clips = std::move(config.clips);
+
+  p->lasers = engine::laser::LaserManager::from_lasers(std::move(config.lasers));
+  std::vector<std::uint32_t> laser_ids;
+  for (const auto& l : p->lasers.laser_list()) laser_ids.push_back(l.id);
+  p->output_groups =
+      output_group::OutputGroupManager::from_groups(std::move(config.output_groups), laser_ids);
+  p->laser_profiles =
+      engine::laser_profile::LaserProfileManager::from_profiles(std::move(config.laser_profiles));
+
+  // Lasers on sound-card outputs without a profile get the sound-card
+  // default profile.
+  std::vector<std::uint32_t> avb_lasers;
+  for (const auto& l : p->lasers.laser_list()) {
+    if (!l.laser_profile_id && l.dac && l.dac->starts_with("avb:")) avb_lasers.push_back(l.id);
+  }
+  if (!avb_lasers.empty()) {
+    if (p->laser_profiles.can_ensure_avb_default_profile()) {
+      if (auto profile = p->laser_profiles.ensure_avb_default_profile()) {
+        for (auto id : avb_lasers) p->lasers.set_laser_laser_profile(id, *profile);
+      }
+    } else {
+      construction_log().warn("Cannot assign startup AVB default profile: ID space exhausted");
+    }
+  }
+
+  p->enabled_dac_types = config.enabled_dac_types;
+  p->output_level = config.master_intensity;
+  if (!services.dacs) {
+    construction_log().info("[DAC Discovery] Starting with enabled types: {}",
+                            enabled_types_text(config.enabled_dac_types));
+    const auto active = p->lasers.active_dac_names();
+    construction_log().info("[DAC Discovery] Active DAC filter: {}", active);
+    dac::DacManagerOptions options;
+    options.enabled_types = config.enabled_dac_types;
+    options.virtual_dacs = config.virtual_dacs;
+    options.heartbeat = services.heartbeat;
+    auto manager = dac::DacManager::discovering(std::move(options));
+    manager->set_allowed_device_ids(active);
+    construction_log().info("[DAC Discovery] DacManager initialized, scanning for devices...");
+    services.dacs = std::make_unique<ManagedDacs>(std::move(manager));
+  }
+
+  p->audio_source_id = config.audio_input_device;
+  p->bpm = config.bpm;
+  p->bpm_source = config.bpm_source;
+  p->speed_multiplier = config.speed_multiplier;
+
+  if (config.selected_clip) {
+    if (const auto* clip = p->find_clip(*config.selected_clip)) {
+      p->selected_cell = engine::clip::GridCell{clip->column, clip->row};
+      if (!clip->layers.empty()) p->selected_layer = clip->layers.front().id;
+    }
+  }
+
+  p->frame_rate = std::clamp(config.frame_rate, kMinConfigFrameRate, kMaxConfigFrameRate);
+  p->uncapped = config.uncapped;
+  construction_log().info("Pipeline initialized with fps={} (config.fps={}, uncapped={})", p->frame_rate,
+                          config.frame_rate, config.uncapped);
+
+  p->tick_schedule_base = now;
+  p->services = std::move(services);
+  p->services.heartbeat->set_frame_period(p->frame_period());
+  return p;
+}
+
+std::optional<std::uint64_t> Pipeline::selected_clip_id() const {
+  if (!selected_cell) return std::nullopt;
+  for (const auto& c : clips) {
+    if (c.column == selected_cell->column && c.row == selected_cell->row) return c.id;
+  }
+  return std::nullopt;
+}
+
+const engine::clip::Clip* Pipeline::find_clip(std::uint64_t id) const {
+  for (const auto& c : clips) {
+    if (c.id == id) return &c;
+  }
+  return nullptr;
+}
+
+::quorvexia::dac::Duration Pipeline::frame_period() const {
+  if (uncapped) return ::quorvexia::dac::Duration::zero();
+  if (frame_rate <= 1) return std::chrono::seconds(1);
+  return std::chrono::nanoseconds(1'000'000'000 / frame_rate);
+}
+
+}  // namespace quorvexia::runtime

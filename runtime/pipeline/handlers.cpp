@@ -1,0 +1,80 @@
+// Command handlers before their issues fill them in: each command is logged
+// at debug level and changes nothing.
+#include "runtime/pipeline/handlers.hpp"
+
+#include "engine/util/log.hpp"
+#include "runtime/pipeline/command/clip_command.hpp"
+#include "runtime/pipeline/command/pipeline_command.hpp"
+#include "runtime/pipeline/command/timeline_edit.hpp"
+#include "runtime/pipeline/pipeline.hpp"
+
+#include <algorithm>
+
+namespace quorvexia::runtime {
+
+namespace {
+void unhandled(std::string_view family, std::size_t variant) {
+  static const auto& logger = engine::log::get("quorvexia_runtime::pipeline::handlers");
+  logger.debug("No handler for {} command {} yet; ignored", family, variant);
+}
+}  // namespace
+
+bool CommandHandlers::dispatch_clip_command(Pipeline&, ClipCommand command) {
+  unhandled("clip", command.index());
+  return false;
+}
+void CommandHandlers::handle_clip_command(Pipeline&, ClipCommand command, std::optional<std::uint64_t>) {
+  unhandled("clip", command.index());
+}
+void CommandHandlers::handle_laser_command(Pipeline&, LaserCommand command) {
+  unhandled("laser", command.index());
+}
+LaserSetupReply CommandHandlers::handle_laser_setup(Pipeline&, Box<LaserSetupOperation>) {
+  unhandled("laser setup", 0);
+  return std::unexpected(ControlError{ErrorCode::NotAvailable, "laser setup is not available"});
+}
+void CommandHandlers::handle_output_command(Pipeline&, OutputCommand command) {
+  unhandled("output", command.index());
+}
+bool CommandHandlers::dispatch_output_group_command(Pipeline&, OutputGroupCommand command) {
+  unhandled("output group", command.index());
+  return false;
+}
+void CommandHandlers::handle_output_group_ui(Pipeline&, OutputGroupCommand command,
+                                             std::optional<std::uint64_t>) {
+  unhandled("output group", command.index());
+}
+void CommandHandlers::handle_cue_edit_ui(Pipeline&, CueEdit edit, std::optional<std::uint64_t>) {
+  unhandled("cue edit", edit.index());
+}
+void CommandHandlers::handle_timeline_edit_ui(Pipeline&, TimelineEdit edit, std::optional<std::uint64_t>) {
+  unhandled("timeline edit", edit.index());
+}
+void CommandHandlers::handle_control_command(Pipeline&, ControlCommand command) {
+  unhandled("control", command.index());
+}
+void CommandHandlers::handle_recording_command(Pipeline&, RecordingCommand command) {
+  unhandled("recording", command.index());
+}
+std::expected<void, ControlError> CommandHandlers::validate_timeline_edit(const Pipeline&,
+                                                                          const TimelineEdit&) {
+  return {};
+}
+std::expected<void, ControlError> CommandHandlers::validate_cue_patch(const Pipeline&, const CueCommand&) {
+  return {};
+}
+bool CommandHandlers::recording_in_progress(const Pipeline&) { return false; }
+std::expected<void, std::string> CommandHandlers::recording_admission(const Pipeline&) { return {}; }
+std::expected<void, ControlError> CommandHandlers::recording_admission_result(const Pipeline&,
+                                                                              std::uint64_t) {
+  return {};
+}
+bool CommandHandlers::audio_input_device_exists(const Pipeline& p, const std::string& name) {
+  const auto& devices = p.audio_input_devices;
+  return std::find(devices.begin(), devices.end(), name) != devices.end();
+}
+ControlError CommandHandlers::receipt_error(const ClipEditStatus& status) {
+  return ControlError{ErrorCode::BadRequest, status.error ? status.error->message : "clip edit was refused"};
+}
+
+}  // namespace quorvexia::runtime

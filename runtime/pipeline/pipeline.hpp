@@ -1,0 +1,210 @@
+// Pipeline: the show thread's whole state, owned by the show thread for its
+// life. Every tick phase and every command handler is an operation on it;
+// none of them takes a lock.
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/clip/model/clip.hpp"
+#include "engine/laser/laser_manager.hpp"
+#include "engine/laser_profile/laser_profile_manager.hpp"
+#include "engine/show/cue.hpp"
+#include "engine/show/timeline.hpp"
+#include "engine/util/channel.hpp"
+#include "runtime/dac/connection/heartbeat.hpp"
+#include "runtime/output_group/manager.hpp"
+#include "runtime/pipeline/command/pipeline_command.hpp"
+#include "runtime/pipeline/config.hpp"
+#include "runtime/pipeline/handlers.hpp"
+#include "runtime/pipeline/receipts.hpp"
+#include "runtime/pipeline/recording_events.hpp"
+#include "runtime/pipeline/services.hpp"
+#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/warmup.hpp"
+
+namespace quorvexia::runtime {
+
+// Shared counters of the command channel: written by senders and the show
+// loop, read as diagnostics.
+struct CommandQueueStats {
+  std::shared_ptr<std::atomic<std::uint64_t>> project_edits = std::make_shared<std::atomic<std::uint64_t>>(0);
+  std::atomic<std::uint64_t> queued{0};
+  std::atomic<std::uint64_t> peak_queued{0};
+  std::atomic<std::uint64_t> sent{0};
+  std::atomic<std::uint64_t> received{0};
+  std::atomic<std::uint64_t> send_failures{0};
+};
+
+// What the host plugs into the show thread. Anything left empty is made
+// here: the real DAC manager, a tick that does nothing yet, no crash
+// reports, no audio scan.
+struct PipelineServices {
+  std::unique_ptr<ShowDacs> dacs;
+  std::unique_ptr<ShowTick> tick;
+  std::shared_ptr<CommandHandlers> handlers;
+  std::shared_ptr<PanicReports> panic_reports;
+  std::shared_ptr<AudioDeviceScanner> audio_scanner;
+  std::shared_ptr<dac::ShowHeartbeat> heartbeat;
+  const ::quorvexia::dac::Clock* clock = &::quorvexia::dac::system_clock();
+};
+
+// Parts whose owners mark them changed; the next state republishes them.
+struct ChangeMarks {
+  bool clips = true;
+  bool dacs = true;
+  bool cues = true;
+  bool clip_edit_receipts = true;
+  bool timeline_clips = true;  // and the automation lanes
+  bool timeline_markers = true;
+  bool tempo_points = true;
+  bool audio_clips = true;
+  bool audio_rescan = false;
+};
+
+// The recording side's queued events, drained into the event log when a
+// state is built: files written, status codes and two queues of failures.
+struct RecordingQueues {
+  std::deque<std::pair<std::uint64_t, RecordingEventKind>> files_written;
+  std::deque<std::pair<std::uint64_t, RecordingEventKind>> statuses;
+  std::deque<std::pair<std::uint64_t, RecordingEventKind>> failures;
+  std::deque<std::pair<std::uint64_t, RecordingEventKind>> writer_failures;
+};
+
+// An audio-device scan started by a build and not answered yet.
+struct PendingAudioScan {
+  engine::Receiver<std::vector<std::string>> result;
+  ::quorvexia::dac::Instant started;
+  bool warned = false;
+};
+
+class Pipeline {
+ public:
+  static constexpr std::size_t kClipEditReceiptLimit = 4096;
+  static constexpr std::size_t kTickInstantWindow = 30;
+
+  // Builds the show thread's state from the configuration; cannot fail.
+  static std::unique_ptr<Pipeline> with_services(PipelineConfig config, PipelineServices services);
+
+  // ---- the show loop ----
+  struct LoopIo {
+    engine::Receiver<PipelineCommand>& commands;
+    engine::Sender<PipelineState>& states;
+    CommandQueueStats& stats;
+    const std::atomic<bool>& stop;
+  };
+  // Runs passes until told to stop or the command channel closes.
+  void run(LoopIo io);
+  // One pass; false when the loop is to end.
+  bool run_pass(LoopIo& io);
+  ::quorvexia::dac::Duration frame_period() const;
+  void override_fps_for_recording(std::uint32_t fps);
+
+  // ---- commands ----
+  void handle_command(PipelineCommand command);
+  // The tracked path: check, apply, answer with exactly one receipt.
+  void handle_tracked(PipelineCommand::Tracked tracked);
+
+  // ---- the published state ----
+  PipelineState build_state();
+
+  std::optional<std::uint64_t> selected_clip_id() const;
+  const engine::clip::Clip* find_clip(std::uint64_t id) const;
+
+  // ---- parts of the record ----
+  PipelineServices services;
+  const ::quorvexia::dac::Clock& clock() const { return *services.clock; }
+
+  std::vector<engine::clip::Clip> clips;
+  engine::laser::LaserManager lasers;
+  output_group::OutputGroupManager output_groups;
+  engine::laser_profile::LaserProfileManager laser_profiles;
+  ::quorvexia::dac::EnabledDacTypes enabled_dac_types;
+  engine::CueState cues;
+  std::vector<engine::TimelineClip> timeline_clips;
+  std::vector<engine::TimelineMarker> timeline_markers;
+  std::vector<engine::TempoPoint> tempo_points;
+  std::vector<engine::AutomationLane> automation_lanes;
+  std::vector<engine::AudioClip> audio_clips;
+  std::vector<engine::AudioClip> held_audio_clips;
+  std::optional<std::string> audio_source_id;
+  std::vector<std::string> audio_input_devices;
+  std::optional<PendingAudioScan> audio_scan;
+  WarmupSchedule warmup_schedule;
+
+  std::uint32_t frame_rate = 60;
+  std::optional<std::uint32_t> frame_rate_before_recording;
+  bool uncapped = false;
+  engine::BpmSource bpm_source = engine::BpmSource::Internal;
+  float bpm = 120.0f;
+  double total_beats = 0.0;
+  float speed_multiplier = 1.0f;
+  bool blackout = false;
+  float output_level = 1.0f;
+
+  ::quorvexia::dac::Instant tick_schedule_base{};
+  std::deque<::quorvexia::dac::Instant> tick_instants;  // the newest 30
+  bool publish_state_next = true;
+  CommandQueueSnapshot command_queue_snapshot;
+  std::uint64_t project_edits_applied = 0;
+
+  std::optional<engine::clip::GridCell> selected_cell;
+  std::optional<std::uint64_t> selected_layer;
+
+  CommandReceipts command_receipts;
+  std::deque<ClipEditReceipt> clip_edit_receipts;
+  RecordingEvents recording_events;
+  RecordingQueues recording_queues;
+  std::vector<std::string> recorded_files;
+  std::uint64_t current_session = 0;  // the recording session of the command being handled
+  std::optional<std::string> undo_label;
+  std::optional<std::string> redo_label;
+
+  std::uint64_t project_revision = 0;
+  std::uint64_t saved_revision = 0;
+  std::uint64_t project_generation = 0;
+
+  // Tables the tick fills and the state moves out.
+  std::map<std::uint32_t, std::uint64_t> laser_routing;
+  std::map<std::uint32_t, float> laser_opacity;
+
+  ChangeMarks marks;
+  std::uint64_t state_builds = 0;
+  std::uint64_t laser_setup_revision = 0;
+
+  // The shared copies successive states hand out until their part changes.
+  struct Published {
+    Shared<std::vector<engine::clip::Clip>> clips;
+    Shared<std::vector<engine::laser::Laser>> lasers;
+    Shared<std::vector<output_group::OutputGroup>> output_groups;
+    Shared<std::vector<engine::laser_profile::LaserProfile>> laser_profiles;
+    Shared<std::vector<DacState>> dacs;
+    Shared<std::vector<std::string>> audio_input_devices;
+    Shared<engine::CueState> cues;
+    Shared<std::vector<ClipEditReceipt>> clip_edit_receipts;
+    Shared<std::vector<engine::TimelineClip>> timeline_clips;
+    Shared<std::vector<engine::AutomationLane>> automation_lanes;
+    Shared<std::vector<engine::TimelineMarker>> timeline_markers;
+    Shared<std::vector<engine::TempoPoint>> tempo_points;
+    Shared<std::vector<engine::AudioClip>> audio_clips;
+    Shared<std::vector<engine::AudioClip>> project_audio_clips;
+    Shared<std::vector<std::string>> recorded_files;
+    std::size_t recorded_files_count = 0;
+  } published;
+
+ private:
+  Pipeline() = default;
+};
+
+// Frame rates a configuration may ask for.
+inline constexpr std::uint32_t kMinConfigFrameRate = 5;
+inline constexpr std::uint32_t kMaxConfigFrameRate = 144;
+
+}  // namespace quorvexia::runtime

@@ -1,0 +1,69 @@
+// What the show thread needs of subsystems that plug into it: the DAC
+// manager's show-thread side, the tick, crash reports, the audio-device scan
+// and the laser receivers. The real classes implement these; tests hand in
+// small recording fakes.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "dac/time/clock.hpp"
+#include "engine/util/channel.hpp"
+#include "runtime/pipeline/arming.hpp"
+#include "runtime/pipeline/state.hpp"
+
+namespace quorvexia::runtime {
+
+class Pipeline;
+
+// The DAC manager as the show thread uses it.
+class ShowDacs {
+ public:
+  virtual ~ShowDacs() = default;
+  virtual void update() = 0;
+  // Every session, in the manager's order: a park frame, then a disarm.
+  virtual void park_and_disarm_all(pipeline::DisarmReason reason) = 0;
+  // Shuts every session down; false when that took longer than `limit`.
+  virtual bool shutdown_and_wait(std::chrono::nanoseconds limit) = 0;
+  virtual std::vector<DacState> dac_states() = 0;
+  virtual std::vector<dac::DacArmingState> arming_states() = 0;
+};
+
+// One tick of the show: clocks, cues, timeline, inputs, rendering, output.
+class ShowTick {
+ public:
+  virtual ~ShowTick() = default;
+  virtual void tick_at(Pipeline& pipeline, ::quorvexia::dac::Instant now) = 0;
+};
+
+// Crash reports of the show thread.
+class PanicReports {
+ public:
+  virtual ~PanicReports() = default;
+  virtual void report_exception(std::string_view kind, std::string_view message) = 0;
+};
+
+// Scans the audio input devices on a thread of its own; the result arrives
+// on the returned channel.
+class AudioDeviceScanner {
+ public:
+  virtual ~AudioDeviceScanner() = default;
+  virtual engine::Receiver<std::vector<std::string>> scan_input_devices() = 0;
+};
+
+// What a laser-stream receiver reports about its sender.
+struct LaserReceiverStatus {
+  std::optional<std::string> error;
+  std::optional<std::chrono::milliseconds> last_packet_age;  // none: no packet yet
+  bool sender_seen = false;
+};
+
+// The error text a receiver gives its clip, if any: its own error; nothing
+// while packets are at most 300 ms old or nothing was ever heard; "sender
+// stalled" when packets stopped or a sender was seen without any.
+std::optional<std::string> laser_receiver_problem(const std::optional<LaserReceiverStatus>& status);
+
+}  // namespace quorvexia::runtime

@@ -1,0 +1,18 @@
+// Published DAC states from the DAC manager's by-name queries.
+#include "runtime/pipeline/show_dacs.hpp"
+
+namespace quorvexia::runtime {
+
+std::vector<DacState> ManagedDacs::dac_states() {
+  std::vector<DacState> out;
+  out.reserve(manager_->known_devices().size());
+  for (const auto& device : manager_->known_devices()) {
+    const std::string& name = device.stable_id;
+    out.push_back(DacState{device, manager_->last_error_by_name(name), manager_->is_connected_by_name(name),
+                           manager_->is_connecting_by_name(name), manager_->error_is_permission_by_name(name),
+                           manager_->pps_rejected_by_name(name)});
+  }
+  return out;
+}
+
+}  // namespace quorvexia::runtime

@@ -1,0 +1,29 @@
+// The DAC manager behind the show thread's DAC interface.
+#pragma once
+
+#include <memory>
+
+#include "runtime/dac/connection.hpp"
+#include "runtime/pipeline/services.hpp"
+
+namespace quorvexia::runtime {
+
+class ManagedDacs final : public ShowDacs {
+ public:
+  explicit ManagedDacs(std::unique_ptr<dac::DacManager> manager) : manager_(std::move(manager)) {}
+
+  void update() override { manager_->update(); }
+  void park_and_disarm_all(pipeline::DisarmReason reason) override { manager_->park_and_disarm_all(reason); }
+  bool shutdown_and_wait(std::chrono::nanoseconds limit) override {
+    return manager_->shutdown_and_wait(limit);
+  }
+  std::vector<DacState> dac_states() override;
+  std::vector<dac::DacArmingState> arming_states() override { return manager_->arming_states(); }
+
+  dac::DacManager& manager() { return *manager_; }
+
+ private:
+  std::unique_ptr<dac::DacManager> manager_;
+};
+
+}  // namespace quorvexia::runtime
