@@ -1,5 +1,6 @@
 // Building the show thread's state from the host's configuration.
 #include <algorithm>
+#include <cstdlib>
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
@@ -101,6 +102,7 @@ std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, Pipelin
                           config.frame_rate, config.uncapped);
 
   p->tick_schedule_base = now;
+  p->perf_tick_log = std::getenv("QUORVEXIA_PERF_ALL") != nullptr;
   p->services = std::move(services);
   p->services.heartbeat->set_frame_period(p->frame_period());
   return p;

@@ -75,6 +75,8 @@ class PipelineHandle {
   // (the default state until the first arrives).
   const PipelineState& poll_state();
   bool state_received() const { return state_received_; }
+  // The show thread has ended (its body returned).
+  bool finished() const { return thread_ && thread_->finished->load(std::memory_order_acquire); }
   ProjectEditsSent project_edits() const { return ProjectEditsSent(commands_.stats().project_edits); }
   const CommandQueueStats& stats() const { return commands_.stats(); }
   const std::shared_ptr<std::atomic<std::uint64_t>>& recording_event_ack() const {

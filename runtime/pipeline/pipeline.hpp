@@ -152,6 +152,9 @@ class Pipeline {
   ::quorvexia::dac::Instant tick_schedule_base{};
   std::deque<::quorvexia::dac::Instant> tick_instants;  // the newest 30
   bool publish_state_next = true;
+  // One timing line per pass, when QUORVEXIA_PERF_ALL is in the environment
+  // (any value, even empty); read when the pipeline is built.
+  bool perf_tick_log = false;
   CommandQueueSnapshot command_queue_snapshot;
   std::uint64_t project_edits_applied = 0;
 

@@ -17,11 +17,6 @@ const engine::log::Logger& lifecycle_log() {
   return logger;
 }
 
-bool perf_all_enabled() {
-  static const bool enabled = std::getenv("QUORVEXIA_PERF_ALL") != nullptr;
-  return enabled;
-}
-
 constexpr std::uint64_t kDrainLimit = 64;
 constexpr auto kDrainBudget = std::chrono::milliseconds(1);
 constexpr auto kSlowPass = std::chrono::milliseconds(5);
@@ -113,7 +108,7 @@ bool Pipeline::run_pass(LoopIo& io) {
   }
   const Duration tick_time = clock().now() - tick_start;
 
-  if (perf_all_enabled()) {
+  if (perf_tick_log) {
     lifecycle_log().info("[PERF_TICK] tick_us={} cmd_us={} cmd_n={}", whole_micros(tick_time),
                          whole_micros(drain_time), count);
   }

@@ -22,6 +22,7 @@ struct FakeDacs final : ShowDacs {
     std::vector<DacState> states;
     std::vector<dac::DacArmingState> arming;
     int state_reads = 0;
+    std::atomic<bool> shut_down{false};  // set last, when the show thread tears down
   };
   explicit FakeDacs(std::shared_ptr<Log> log) : log(std::move(log)) {}
   void update() override { log->calls.push_back("update"); }
@@ -34,6 +35,7 @@ struct FakeDacs final : ShowDacs {
   }
   bool shutdown_and_wait(std::chrono::nanoseconds) override {
     log->calls.push_back("shutdown");
+    log->shut_down = true;
     return true;
   }
   std::vector<DacState> dac_states() override {
