@@ -24,6 +24,14 @@ Shared<T> share(T value) {
   return std::make_shared<const T>(std::move(value));
 }
 
+// An empty container shared by every state: an idle show's per-tick tables
+// cost no allocation.
+template <class T>
+Shared<T> share_or_empty(T value) {
+  static const Shared<T> empty = std::make_shared<const T>();
+  return value.empty() ? empty : share(std::move(value));
+}
+
 // Replaces `published` when `current` differs from it; true when it did.
 template <class T>
 bool republish_if_different(Shared<std::vector<T>>& published, const std::vector<T>& current) {
@@ -171,15 +179,15 @@ PipelineState Pipeline::build_state() {
   }
 
   // Output: the tick's tables move out; arming is read fresh every time.
-  s.laser_routing = share(std::exchange(laser_routing, {}));
-  s.laser_opacity = share(std::exchange(laser_opacity, {}));
-  s.dac_arming = share(services.dacs->arming_states());
+  s.laser_routing = share_or_empty(std::exchange(laser_routing, {}));
+  s.laser_opacity = share_or_empty(std::exchange(laser_opacity, {}));
+  s.dac_arming = share_or_empty(services.dacs->arming_states());
   s.created_groups = output_groups.created_groups();
   std::map<std::uint32_t, std::uint64_t> assignments;
   for (const auto& g : *published.output_groups) {
     if (auto clip = output_groups.group_visible_clip_id(g.id)) assignments.emplace(g.id, *clip);
   }
-  s.group_assignments = share(std::move(assignments));
+  s.group_assignments = share_or_empty(std::move(assignments));
 
   // Measured tick rate over the newest tick instants.
   if (tick_instants.size() >= 2) {
