@@ -31,7 +31,7 @@ const auto kExport =
                                     json::field("lasers", &LaserConfigExport::lasers),
                                     json::field("laser_profiles", &LaserConfigExport::laser_profiles));
 
-json::Status read_json(json::Reader& r, const json::Value& v, LaserConfigExportData& out) {
+json::Status read_json(json::Reader& r, json::Node v, LaserConfigExportData& out) {
   return json::read_record(r, v, out, kExportData);
 }
 

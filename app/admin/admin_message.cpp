@@ -18,7 +18,7 @@ const json::EnumSpec kReplySpec{kReplyNames};
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, Message& out) {
+json::Status read_json(json::Reader& r, json::Node v, Message& out) {
   return json::read_record(r, v, out, kMessage);
 }
 void write_json(json::Writer& w, const Message& x) { json::write_record(w, x, kMessage); }
@@ -58,7 +58,7 @@ std::expected<Answer, std::string> decode_reply(std::string_view body) {
   std::string text;
   auto status = json::read_tag(r, *parsed, kReplySpec, tag);
   if (status) status = json::expect_newtype_payload(r, *parsed, tag);
-  if (status) status = json::read_json(r, *tag.payload, text);
+  if (status) status = json::read_json(r, tag.payload, text);
   if (!status) return std::unexpected(status.error().with_position(body));
   if (tag.index == 0) return Answer(std::move(text));
   return Answer(std::unexpected(std::move(text)));

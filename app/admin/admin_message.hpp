@@ -22,7 +22,7 @@ struct Message {
   std::uint64_t deadline_ms = 0;  // milliseconds since the Unix epoch
 };
 
-engine::json::Status read_json(engine::json::Reader& r, const engine::json::Value& v, Message& out);
+engine::json::Status read_json(engine::json::Reader& r, engine::json::Node v, Message& out);
 void write_json(engine::json::Writer& w, const Message& x);
 
 // The token, or the running instance's message for the user.

@@ -56,7 +56,7 @@ std::size_t hash_value(const DacType& type) {
   return type.is_custom() ? h ^ (std::hash<std::string>{}(type.custom_text()) << 3) : h;
 }
 
-json::Status read_json(json::Reader& r, const json::Value& v, DacType& out) {
+json::Status read_json(json::Reader& r, json::Node v, DacType& out) {
   json::Tagged t;
   QV_JSON_TRY(json::read_tag(r, v, kSpec, t));
   const auto family = static_cast<DacFamily>(t.index);
@@ -68,7 +68,7 @@ json::Status read_json(json::Reader& r, const json::Value& v, DacType& out) {
   QV_JSON_TRY(json::expect_newtype_payload(r, v, t));
   json::PathScope scope(r, t.name);
   std::string text;
-  QV_JSON_TRY(json::read_json(r, *t.payload, text));
+  QV_JSON_TRY(json::read_json(r, t.payload, text));
   out = DacType::custom(std::move(text));
   return {};
 }

@@ -67,7 +67,7 @@ std::size_t hash_value(const DacType& type);
 
 // A bare string for the seven built-in families, {"Custom": text} for Custom.
 // Reading also takes "LasercubeWifi" and "LasercubeUsb".
-std::expected<void, engine::json::Error> read_json(engine::json::Reader& r, const engine::json::Value& v,
+std::expected<void, engine::json::Error> read_json(engine::json::Reader& r, engine::json::Node v,
                                                    DacType& out);
 void write_json(engine::json::Writer& w, const DacType& type);
 

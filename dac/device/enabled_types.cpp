@@ -12,7 +12,7 @@ namespace {
 
 using TypeSet = std::unordered_set<DacType>;
 
-json::Status read_types(json::Reader& r, const json::Value& v, TypeSet& out) {
+json::Status read_types(json::Reader& r, json::Node v, TypeSet& out) {
   std::vector<DacType> list;
   QV_JSON_TRY(json::read_json(r, v, list));
   out = TypeSet(list.begin(), list.end());
@@ -48,7 +48,7 @@ std::string EnabledDacTypes::debug_string() const {
   return out + "} }";
 }
 
-json::Status read_json(json::Reader& r, const json::Value& v, EnabledDacTypes& out) {
+json::Status read_json(json::Reader& r, json::Node v, EnabledDacTypes& out) {
   return json::read_record(r, v, out, kRecord);
 }
 

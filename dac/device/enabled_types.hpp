@@ -39,7 +39,7 @@ struct EnabledDacTypes {
 
 // {"types": [...]} in the set's iteration order; reading also takes the
 // one-element array form and merges duplicates.
-std::expected<void, engine::json::Error> read_json(engine::json::Reader& r, const engine::json::Value& v,
+std::expected<void, engine::json::Error> read_json(engine::json::Reader& r, engine::json::Node v,
                                                    EnabledDacTypes& out);
 void write_json(engine::json::Writer& w, const EnabledDacTypes& set);
 

@@ -30,22 +30,22 @@ const json::EnumSpec kMirrorModeSpec{kMirrorModeNames};
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, InputMode& out) {
+json::Status read_json(json::Reader& r, json::Node v, InputMode& out) {
   return json::read_enum(r, v, kInputModeSpec, out);
 }
 void write_json(json::Writer& w, InputMode v) { w.string(name(v)); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, IldaPlaybackMode& out) {
+json::Status read_json(json::Reader& r, json::Node v, IldaPlaybackMode& out) {
   return json::read_enum(r, v, kIldaPlaybackModeSpec, out);
 }
 void write_json(json::Writer& w, IldaPlaybackMode v) { w.string(name(v)); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, WaveformType& out) {
+json::Status read_json(json::Reader& r, json::Node v, WaveformType& out) {
   return json::read_enum(r, v, kWaveformSpec, out);
 }
 void write_json(json::Writer& w, WaveformType v) { w.string(name(v)); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, MirrorMode& out) {
+json::Status read_json(json::Reader& r, json::Node v, MirrorMode& out) {
   return json::read_enum(r, v, kMirrorModeSpec, out);
 }
 void write_json(json::Writer& w, MirrorMode v) { w.string(name(v)); }

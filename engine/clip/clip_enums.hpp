@@ -101,10 +101,10 @@ struct LayerScope {
 std::string to_string(const LayerScope& s);
 
 // JSON forms: the name as a string; reading also takes {"Name": null}.
-json::Status read_json(json::Reader& r, const json::Value& v, InputMode& out);
-json::Status read_json(json::Reader& r, const json::Value& v, IldaPlaybackMode& out);
-json::Status read_json(json::Reader& r, const json::Value& v, WaveformType& out);
-json::Status read_json(json::Reader& r, const json::Value& v, MirrorMode& out);
+json::Status read_json(json::Reader& r, json::Node v, InputMode& out);
+json::Status read_json(json::Reader& r, json::Node v, IldaPlaybackMode& out);
+json::Status read_json(json::Reader& r, json::Node v, WaveformType& out);
+json::Status read_json(json::Reader& r, json::Node v, MirrorMode& out);
 void write_json(json::Writer& w, InputMode v);
 void write_json(json::Writer& w, IldaPlaybackMode v);
 void write_json(json::Writer& w, WaveformType v);

@@ -77,17 +77,17 @@ const auto& document_record() {
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, Anchor& out) {
+json::Status read_json(json::Reader& r, json::Node v, Anchor& out) {
   return json::read_record(r, v, out, anchor_record());
 }
 void write_json(json::Writer& w, const Anchor& v) { json::write_record(w, v, anchor_record()); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, DrawObject& out) {
+json::Status read_json(json::Reader& r, json::Node v, DrawObject& out) {
   return json::read_record(r, v, out, object_record());
 }
 void write_json(json::Writer& w, const DrawObject& v) { json::write_record(w, v, object_record()); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, DrawDocument& out) {
+json::Status read_json(json::Reader& r, json::Node v, DrawDocument& out) {
   DocumentOwned owned;
   QV_JSON_TRY(json::read_record(r, v, owned, document_record()));
   out = DrawDocument::make(std::move(owned.objects));

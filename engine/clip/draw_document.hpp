@@ -78,11 +78,11 @@ class DrawDocument {
 std::string to_string(const Anchor& a);
 std::string to_string(const DrawObject& o);
 
-json::Status read_json(json::Reader& r, const json::Value& v, Anchor& out);
-json::Status read_json(json::Reader& r, const json::Value& v, DrawObject& out);
+json::Status read_json(json::Reader& r, json::Node v, Anchor& out);
+json::Status read_json(json::Reader& r, json::Node v, DrawObject& out);
 // The document form {"objects": [...]}: an object (missing "objects" gives an
 // empty list) or an array whose one element is the list.
-json::Status read_json(json::Reader& r, const json::Value& v, DrawDocument& out);
+json::Status read_json(json::Reader& r, json::Node v, DrawDocument& out);
 void write_json(json::Writer& w, const Anchor& v);
 void write_json(json::Writer& w, const DrawObject& v);
 void write_json(json::Writer& w, const DrawDocument& v);

@@ -21,7 +21,7 @@ const auto& draw_settings_record() {
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, DrawSettings& out) {
+json::Status read_json(json::Reader& r, json::Node v, DrawSettings& out) {
   return json::read_record(r, v, out, draw_settings_record());
 }
 void write_json(json::Writer& w, const DrawSettings& v) { json::write_record(w, v, draw_settings_record()); }

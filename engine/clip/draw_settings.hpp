@@ -26,7 +26,7 @@ struct DrawSettings {
 
 // JSON: "objects", "reveal_progress", "trail", "tail_fade", "explode", all
 // optional when reading (or the array form), all written.
-json::Status read_json(json::Reader& r, const json::Value& v, DrawSettings& out);
+json::Status read_json(json::Reader& r, json::Node v, DrawSettings& out);
 void write_json(json::Writer& w, const DrawSettings& v);
 
 }  // namespace quorvexia::engine::clip

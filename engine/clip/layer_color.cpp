@@ -97,17 +97,17 @@ const auto& hsv_record() {
 
 // The model's name adds nothing to key paths: an unknown key inside the
 // colour under "color" is reported as "color.<key>".
-json::Status read_json(json::Reader& r, const json::Value& v, LayerColor& out) {
+json::Status read_json(json::Reader& r, json::Node v, LayerColor& out) {
   json::Tagged t;
   QV_JSON_TRY(json::read_tag(r, v, kModelSpec, t));
   QV_JSON_TRY(json::expect_newtype_payload(r, v, t));
   if (t.index == 0) {
     HslColor hsl;
-    QV_JSON_TRY(json::read_record(r, *t.payload, hsl, hsl_record()));
+    QV_JSON_TRY(json::read_record(r, t.payload, hsl, hsl_record()));
     out.model = hsl;
   } else {
     HsvColor hsv;
-    QV_JSON_TRY(json::read_record(r, *t.payload, hsv, hsv_record()));
+    QV_JSON_TRY(json::read_record(r, t.payload, hsv, hsv_record()));
     out.model = hsv;
   }
   return {};

@@ -55,7 +55,7 @@ std::string to_string(const LayerColor& c);
 // JSON: {"Hsl": {"hue", "saturation", "lightness"}} or {"Hsv": {..., "value"}};
 // the inner record also reads from an array of its three numbers. All three
 // members are required.
-json::Status read_json(json::Reader& r, const json::Value& v, LayerColor& out);
+json::Status read_json(json::Reader& r, json::Node v, LayerColor& out);
 void write_json(json::Writer& w, const LayerColor& v);
 
 }  // namespace quorvexia::engine::clip

@@ -65,16 +65,16 @@ const auto& camera_record() {
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, Dotter& out) {
+json::Status read_json(json::Reader& r, json::Node v, Dotter& out) {
   return json::read_record(r, v, out, dotter_record());
 }
-json::Status read_json(json::Reader& r, const json::Value& v, Duplicator& out) {
+json::Status read_json(json::Reader& r, json::Node v, Duplicator& out) {
   return json::read_record(r, v, out, duplicator_record());
 }
-json::Status read_json(json::Reader& r, const json::Value& v, OutputTransform& out) {
+json::Status read_json(json::Reader& r, json::Node v, OutputTransform& out) {
   return json::read_record(r, v, out, output_record());
 }
-json::Status read_json(json::Reader& r, const json::Value& v, Camera& out) {
+json::Status read_json(json::Reader& r, json::Node v, Camera& out) {
   return json::read_record(r, v, out, camera_record());
 }
 void write_json(json::Writer& w, const Dotter& v) { json::write_record(w, v, dotter_record()); }

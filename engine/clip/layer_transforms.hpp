@@ -73,10 +73,10 @@ struct Camera {
 // numbers; the OutputTransform its five numbers ("scale_lock" missing is
 // off); the Camera all but "translate_z". Older names: the dotter's "offset"
 // is "phase", the camera's "offset_x/y/z" are "translate_x/y/z".
-json::Status read_json(json::Reader& r, const json::Value& v, Dotter& out);
-json::Status read_json(json::Reader& r, const json::Value& v, Duplicator& out);
-json::Status read_json(json::Reader& r, const json::Value& v, OutputTransform& out);
-json::Status read_json(json::Reader& r, const json::Value& v, Camera& out);
+json::Status read_json(json::Reader& r, json::Node v, Dotter& out);
+json::Status read_json(json::Reader& r, json::Node v, Duplicator& out);
+json::Status read_json(json::Reader& r, json::Node v, OutputTransform& out);
+json::Status read_json(json::Reader& r, json::Node v, Camera& out);
 void write_json(json::Writer& w, const Dotter& v);
 void write_json(json::Writer& w, const Duplicator& v);
 void write_json(json::Writer& w, const OutputTransform& v);

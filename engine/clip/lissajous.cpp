@@ -22,7 +22,7 @@ const auto& lissajous_record() {
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, LissajousFlat& out) {
+json::Status read_json(json::Reader& r, json::Node v, LissajousFlat& out) {
   return json::read_record(r, v, out, lissajous_record());
 }
 void write_json(json::Writer& w, const LissajousFlat& v) { json::write_record(w, v, lissajous_record()); }

@@ -39,7 +39,7 @@ struct LissajousFlat {
 // Reading needs "x", "y" and "color" (checked in that order); "z" missing is
 // the default oscillator, "color_fade_ends" 0, "resolution" "high". The array
 // form holds at least x, y, z and color.
-json::Status read_json(json::Reader& r, const json::Value& v, LissajousFlat& out);
+json::Status read_json(json::Reader& r, json::Node v, LissajousFlat& out);
 void write_json(json::Writer& w, const LissajousFlat& v);
 
 }  // namespace quorvexia::engine::clip

@@ -83,8 +83,8 @@ inline constexpr std::array<std::string_view, 2> kMaskModeNames = {"KeepInside",
 // "rotation"}} or {"Rect": {"cx", "cy", "hw", "hh", "rotation",
 // "corner_radius"}}; every member required (or the array form of the
 // members). The mode is its name.
-json::Status read_json(json::Reader& r, const json::Value& v, MaskShape& out);
-json::Status read_json(json::Reader& r, const json::Value& v, MaskMode& out);
+json::Status read_json(json::Reader& r, json::Node v, MaskShape& out);
+json::Status read_json(json::Reader& r, json::Node v, MaskMode& out);
 void write_json(json::Writer& w, const MaskShape& v);
 void write_json(json::Writer& w, MaskMode v);
 

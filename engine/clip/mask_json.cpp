@@ -45,12 +45,12 @@ const json::EnumSpec kModeSpec{kMaskModeNames};
 // The members of one kind, from an object or an array of their values,
 // whatever the source.
 template <class T, class Rec>
-json::Status read_kind(json::Reader& r, const json::Value& v, const json::Tagged& t, const Rec& rec,
+json::Status read_kind(json::Reader& r, json::Node v, const json::Tagged& t, const Rec& rec,
                        std::string_view variant_name, MaskShape& out) {
   if (!t.payload) return r.fail(v, json::invalid_type("unit variant", "struct variant"));
   json::PathScope scope(r, t.name);
   T kind;
-  QV_JSON_TRY(json::read_record(r, *t.payload, kind, rec, variant_name));
+  QV_JSON_TRY(json::read_record(r, t.payload, kind, rec, variant_name));
   out.shape = kind;
   return {};
 }
@@ -65,7 +65,7 @@ void write_kind(json::Writer& w, std::string_view name, const T& kind, const Rec
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, MaskShape& out) {
+json::Status read_json(json::Reader& r, json::Node v, MaskShape& out) {
   json::Tagged t;
   QV_JSON_TRY(json::read_tag(r, v, kShapeSpec, t));
   switch (t.index) {
@@ -87,7 +87,7 @@ void write_json(json::Writer& w, const MaskShape& v) {
     write_kind(w, kMaskShapeNames[2], std::get<MaskRect>(v.shape), rect_record());
 }
 
-json::Status read_json(json::Reader& r, const json::Value& v, MaskMode& out) {
+json::Status read_json(json::Reader& r, json::Node v, MaskMode& out) {
   return json::read_enum(r, v, kModeSpec, out);
 }
 void write_json(json::Writer& w, MaskMode v) { json::write_enum(w, kModeSpec, v); }

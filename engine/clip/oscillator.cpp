@@ -50,7 +50,7 @@ std::string to_string(const Oscillator& o) {
                                     });
 }
 
-json::Status read_json(json::Reader& r, const json::Value& v, Oscillator& out) {
+json::Status read_json(json::Reader& r, json::Node v, Oscillator& out) {
   return json::read_record(r, v, out, kOscillatorRecord);
 }
 

@@ -40,7 +40,7 @@ std::string to_string(const Oscillator& o);
 // "cycles", "phase_offset", "level" and "waveform" are required on reading.
 // Reading also takes the positional array of the thirteen fields. An
 // optional oscillator (a modulator's) reads null as none.
-json::Status read_json(json::Reader& r, const json::Value& v, Oscillator& out);
+json::Status read_json(json::Reader& r, json::Node v, Oscillator& out);
 void write_json(json::Writer& w, const Oscillator& v);
 
 }  // namespace quorvexia::engine::clip

@@ -72,15 +72,15 @@ const json::EnumSpec kLinePivotSpec{kLinePivotNames};
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, ResolutionSetting& out) {
+json::Status read_json(json::Reader& r, json::Node v, ResolutionSetting& out) {
   json::Tagged t;
   QV_JSON_TRY(json::read_tag(r, v, kResolutionReadSpec, t));
   if (t.index == kReadManual) {
-    if (!t.payload || t.payload->is_null())
+    if (!t.payload || t.payload.is_null())
       return r.fail(v, json::invalid_type("unit variant", "newtype variant"));
     json::PathScope scope(r, t.name);
     std::uint8_t n = 0;
-    QV_JSON_TRY(json::read_json(r, *t.payload, n));
+    QV_JSON_TRY(json::read_json(r, t.payload, n));
     out = resolution_from_manual(n);
     return {};
   }
@@ -92,7 +92,7 @@ json::Status read_json(json::Reader& r, const json::Value& v, ResolutionSetting&
 
 void write_json(json::Writer& w, ResolutionSetting v) { w.string(name(v)); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, LinePivot& out) {
+json::Status read_json(json::Reader& r, json::Node v, LinePivot& out) {
   return json::read_enum(r, v, kLinePivotSpec, out);
 }
 void write_json(json::Writer& w, LinePivot v) { w.string(name(v)); }
@@ -277,12 +277,12 @@ const auto& shape_settings_record() {
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, ShapeKind& out) {
+json::Status read_json(json::Reader& r, json::Node v, ShapeKind& out) {
   return json::read_enum(r, v, kShapeKindSpec, out);
 }
 void write_json(json::Writer& w, ShapeKind v) { w.string(name(v)); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, ShapeSettings& out) {
+json::Status read_json(json::Reader& r, json::Node v, ShapeSettings& out) {
   return json::read_record(r, v, out, shape_settings_record());
 }
 void write_json(json::Writer& w, const ShapeSettings& v) {

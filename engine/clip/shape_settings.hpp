@@ -60,8 +60,8 @@ constexpr std::string_view name(LinePivot v) {
 // JSON forms: the name as a string; reading also takes {"Name": null}. A
 // resolution also reads "auto" and {"manual": n}; "manual" without a number
 // fails with "invalid type: unit variant, expected newtype variant".
-json::Status read_json(json::Reader& r, const json::Value& v, ResolutionSetting& out);
-json::Status read_json(json::Reader& r, const json::Value& v, LinePivot& out);
+json::Status read_json(json::Reader& r, json::Node v, ResolutionSetting& out);
+json::Status read_json(json::Reader& r, json::Node v, LinePivot& out);
 void write_json(json::Writer& w, ResolutionSetting v);
 void write_json(json::Writer& w, LinePivot v);
 
@@ -149,8 +149,8 @@ struct ShapeSettings {
 // JSON: an object with all 33 keys (or the positional array form when
 // reading); missing keys take their defaults, unknown keys are skipped. The
 // kind is its name, or {"Name": null}.
-json::Status read_json(json::Reader& r, const json::Value& v, ShapeKind& out);
-json::Status read_json(json::Reader& r, const json::Value& v, ShapeSettings& out);
+json::Status read_json(json::Reader& r, json::Node v, ShapeKind& out);
+json::Status read_json(json::Reader& r, json::Node v, ShapeSettings& out);
 void write_json(json::Writer& w, ShapeKind v);
 void write_json(json::Writer& w, const ShapeSettings& v);
 

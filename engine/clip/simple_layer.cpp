@@ -62,24 +62,24 @@ const json::EnumSpec kFidelitySpec{kFidelityNames};
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, ReceiverProtocol& out) {
+json::Status read_json(json::Reader& r, json::Node v, ReceiverProtocol& out) {
   return json::read_enum(r, v, kReceiverProtocolSpec, out);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, LaserReceiverPointMode& out) {
+json::Status read_json(json::Reader& r, json::Node v, LaserReceiverPointMode& out) {
   return json::read_enum(r, v, kPointModeSpec, out);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, ObjVisibilityMode& out) {
+json::Status read_json(json::Reader& r, json::Node v, ObjVisibilityMode& out) {
   return json::read_enum(r, v, kObjVisibilitySpec, out);
 }
 void write_json(json::Writer& w, ReceiverProtocol v) { w.string(name(v)); }
 void write_json(json::Writer& w, LaserReceiverPointMode v) { w.string(name(v)); }
 void write_json(json::Writer& w, ObjVisibilityMode v) { w.string(name(v)); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, SourceFidelity& out) {
+json::Status read_json(json::Reader& r, json::Node v, SourceFidelity& out) {
   json::Tagged t;
   QV_JSON_TRY(json::read_tag(r, v, kFidelitySpec, t));
   QV_JSON_TRY(json::expect_newtype_payload(r, v, t));
-  return json::read_json(r, *t.payload, out.upstream_cap);
+  return json::read_json(r, t.payload, out.upstream_cap);
 }
 
 void write_json(json::Writer& w, const SourceFidelity& v) {

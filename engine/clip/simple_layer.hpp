@@ -154,10 +154,10 @@ struct SimpleLayerCommon {
 // JSON forms of the source enumerations: the name; reading also takes
 // {"Name": null} (buffered content also {"Name": {}}). The point cap is
 // {"UpstreamCap": count}.
-json::Status read_json(json::Reader& r, const json::Value& v, ReceiverProtocol& out);
-json::Status read_json(json::Reader& r, const json::Value& v, LaserReceiverPointMode& out);
-json::Status read_json(json::Reader& r, const json::Value& v, ObjVisibilityMode& out);
-json::Status read_json(json::Reader& r, const json::Value& v, SourceFidelity& out);
+json::Status read_json(json::Reader& r, json::Node v, ReceiverProtocol& out);
+json::Status read_json(json::Reader& r, json::Node v, LaserReceiverPointMode& out);
+json::Status read_json(json::Reader& r, json::Node v, ObjVisibilityMode& out);
+json::Status read_json(json::Reader& r, json::Node v, SourceFidelity& out);
 void write_json(json::Writer& w, ReceiverProtocol v);
 void write_json(json::Writer& w, LaserReceiverPointMode v);
 void write_json(json::Writer& w, ObjVisibilityMode v);
@@ -165,7 +165,7 @@ void write_json(json::Writer& w, const SourceFidelity& v);
 
 // The settings are stored only through their flat form (simple_layer_flat):
 // writing converts to it and writes it, reading reads it and converts back.
-json::Status read_json(json::Reader& r, const json::Value& v, SimpleLayerCommon& out);
+json::Status read_json(json::Reader& r, json::Node v, SimpleLayerCommon& out);
 void write_json(json::Writer& w, const SimpleLayerCommon& v);
 
 }  // namespace quorvexia::engine::clip

@@ -188,12 +188,12 @@ std::string dotted_path(std::string_view parent, std::string_view key) {
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, SimpleLayerCommonFlat& out) {
+json::Status read_json(json::Reader& r, json::Node v, SimpleLayerCommonFlat& out) {
   return json::read_record(r, v, out, flat_record());
 }
 void write_json(json::Writer& w, const SimpleLayerCommonFlat& v) { json::write_record(w, v, flat_record()); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, SimpleLayerCommon& out) {
+json::Status read_json(json::Reader& r, json::Node v, SimpleLayerCommon& out) {
   SimpleLayerCommonFlat flat;
   QV_JSON_TRY(read_json(r, v, flat));
   out = from_flat(std::move(flat));

@@ -68,7 +68,7 @@ SimpleLayerCommon from_flat(SimpleLayerCommonFlat flat);
 // default "draw"; "source_fidelity" is null when absent. Reading: unknown
 // keys skipped, "lissajous" (or "synth") required, every other key taking
 // its missing value.
-json::Status read_json(json::Reader& r, const json::Value& v, SimpleLayerCommonFlat& out);
+json::Status read_json(json::Reader& r, json::Node v, SimpleLayerCommonFlat& out);
 void write_json(json::Writer& w, const SimpleLayerCommonFlat& v);
 
 // Told the path of every key the tracked reading skips, as the control API

@@ -51,7 +51,7 @@ SyncRate sync_rate_from_legacy_index(std::uint64_t n) {
   return static_cast<SyncRate>(kFirstLegacyRate + k);
 }
 
-json::Status read_json(json::Reader& r, const json::Value& v, SyncRate& out) {
+json::Status read_json(json::Reader& r, json::Node v, SyncRate& out) {
   return json::read_enum(r, v, kSyncRateSpec, out);
 }
 void write_json(json::Writer& w, SyncRate v) { w.string(name(v)); }

@@ -80,7 +80,7 @@ SequencePosition sequence_position(SyncRate v, double beat_count, std::uint8_t b
 SyncRate sync_rate_from_legacy_index(std::uint64_t n);
 
 // JSON: the name as a string; reading also takes {"name": null}.
-json::Status read_json(json::Reader& r, const json::Value& v, SyncRate& out);
+json::Status read_json(json::Reader& r, json::Node v, SyncRate& out);
 void write_json(json::Writer& w, SyncRate v);
 
 }  // namespace quorvexia::engine::clip

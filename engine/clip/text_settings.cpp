@@ -59,12 +59,12 @@ const auto& text_settings_record() {
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, AnchorX& out) {
+json::Status read_json(json::Reader& r, json::Node v, AnchorX& out) {
   return json::read_enum(r, v, kAnchorXSpec, out);
 }
 void write_json(json::Writer& w, AnchorX v) { json::write_enum(w, kAnchorXSpec, v); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, TextSettings& out) {
+json::Status read_json(json::Reader& r, json::Node v, TextSettings& out) {
   return json::read_record(r, v, out, text_settings_record());
 }
 void write_json(json::Writer& w, const TextSettings& v) { json::write_record(w, v, text_settings_record()); }

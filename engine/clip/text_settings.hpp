@@ -50,8 +50,8 @@ struct TextSettings {
 // anchor_x: Center, resolution: High }", the eight fields in order.
 std::string to_string(const TextSettings& t);
 
-json::Status read_json(json::Reader& r, const json::Value& v, AnchorX& out);
-json::Status read_json(json::Reader& r, const json::Value& v, TextSettings& out);
+json::Status read_json(json::Reader& r, json::Node v, AnchorX& out);
+json::Status read_json(json::Reader& r, json::Node v, TextSettings& out);
 void write_json(json::Writer& w, AnchorX v);
 void write_json(json::Writer& w, const TextSettings& v);
 

@@ -28,17 +28,17 @@ constexpr std::string_view kDacKindNames[] = {"Helios",       "EtherDream",   "I
 constexpr std::string_view kDacAcceptedNames[] = {"Helios",       "EtherDream",   "Idn", "LaserCubeNetwork",
                                                   "LaserCubeUsb", "Oscilloscope", "Avb", "Custom"};
 
-json::Status read_dac_type(json::Reader& r, const json::Value& v, DacTypeName& out) {
-  if (const std::string* name = v.string()) {
-    const auto found = std::ranges::find(kDacKindNames, *name);
-    if (found == std::end(kDacKindNames)) return r.fail(v, json::unknown_variant(*name, kDacAcceptedNames));
+json::Status read_dac_type(json::Reader& r, json::Node v, DacTypeName& out) {
+  if (v.is_string()) {
+    const std::string_view name = v.string();
+    const auto found = std::ranges::find(kDacKindNames, name);
+    if (found == std::end(kDacKindNames)) return r.fail(v, json::unknown_variant(name, kDacAcceptedNames));
     out = {static_cast<DacTypeName::Kind>(found - std::begin(kDacKindNames)), {}};
     return {};
   }
-  const json::Object* obj = v.object();
-  if (!obj) return r.fail(v, json::invalid_type(json::describe(v), "string or map"));
-  if (obj->size() != 1) return r.fail(v, json::invalid_value("map", "map with a single key"));
-  const json::Member& only = obj->front();
+  if (!v.is_object()) return r.fail(v, json::invalid_type(json::describe(v), "string or map"));
+  if (v.size() != 1) return r.fail(v, json::invalid_value("map", "map with a single key"));
+  const json::NodeMember only = v.members().front();
   if (only.key != "Custom") return r.fail(v, json::unknown_variant(only.key, kDacAcceptedNames));
   json::PathScope scope(r, std::string_view("Custom"));
   out.kind = DacTypeName::Kind::Custom;
@@ -193,9 +193,7 @@ const auto kAppPrefs = json::record<A>(
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, DacTypeName& out) {
-  return read_dac_type(r, v, out);
-}
+json::Status read_json(json::Reader& r, json::Node v, DacTypeName& out) { return read_dac_type(r, v, out); }
 void write_json(json::Writer& w, const DacTypeName& t) { write_dac_type(w, t); }
 
 QV_JSON_DEFINE(PreviewPrefs, kPreview);

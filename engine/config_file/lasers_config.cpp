@@ -1,6 +1,8 @@
 // The lasers file's record and its reading with the raster-style conversion.
 #include "engine/config_file/lasers_config.hpp"
 
+#include <optional>
+
 #include "engine/json/record.hpp"
 #include "engine/laser/raster/raster_output_style.hpp"
 
@@ -20,9 +22,14 @@ const auto kLasersConfig = json::record<LasersConfig>(
     json::field("lasers", &LasersConfig::lasers), json::field("output_groups", &LasersConfig::output_groups),
     json::field("laser_profiles", &LasersConfig::laser_profiles));
 
-json::Status read_lasers_config(json::Reader& r, const json::Value& v, LasersConfig& out) {
-  if (v.is_object() && laser::needs_raster_style_migration(v)) {
-    json::Value converted = v;
+json::Status read_lasers_config(json::Reader& r, json::Node v, LasersConfig& out) {
+  // The conversion works on a tree: text read straight from the parser is
+  // copied into one first.
+  std::optional<json::Value> owned;
+  const json::Value* tree = v.tree();
+  if (!tree && v.is_object()) tree = &owned.emplace(v.to_value());
+  if (tree && tree->is_object() && laser::needs_raster_style_migration(*tree)) {
+    json::Value converted = *tree;
     laser::migrate_legacy_raster_output_styles(converted);
     json::Object& members = *converted.object();
     std::erase_if(members, [](const json::Member& m) { return m.key == "version"; });
@@ -37,7 +44,7 @@ json::Status read_lasers_config(json::Reader& r, const json::Value& v, LasersCon
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, LasersConfig& out) {
+json::Status read_json(json::Reader& r, json::Node v, LasersConfig& out) {
   return read_lasers_config(r, v, out);
 }
 void write_json(json::Writer& w, const LasersConfig& c) { json::write_record(w, c, kLasersConfig); }

@@ -8,7 +8,7 @@ namespace {
 const json::EnumSpec kBlendModeSpec{kBlendModeNames};
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, BlendMode& out) {
+json::Status read_json(json::Reader& r, json::Node v, BlendMode& out) {
   return json::read_enum(r, v, kBlendModeSpec, out);
 }
 

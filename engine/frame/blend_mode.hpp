@@ -16,7 +16,7 @@ inline constexpr std::array<std::string_view, 4> kBlendModeNames = {"Cut", "Fade
 constexpr std::string_view name(BlendMode v) { return kBlendModeNames[static_cast<std::uint8_t>(v) & 3u]; }
 
 // Written as the name; read from the name as a string or as {"Name": null}.
-json::Status read_json(json::Reader& r, const json::Value& v, BlendMode& out);
+json::Status read_json(json::Reader& r, json::Node v, BlendMode& out);
 void write_json(json::Writer& w, BlendMode v);
 
 }  // namespace quorvexia::engine

@@ -8,7 +8,7 @@ namespace {
 const json::EnumSpec kCurveTypeSpec{kCurveTypeNames};
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, CurveType& out) {
+json::Status read_json(json::Reader& r, json::Node v, CurveType& out) {
   return json::read_enum(r, v, kCurveTypeSpec, out);
 }
 

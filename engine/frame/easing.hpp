@@ -49,7 +49,7 @@ constexpr std::optional<CurveType> curve_type_from_name(std::string_view name) {
 
 // JSON: the name as a string; also {"Name": null}. Any other name fails
 // with the unknown-variant message listing the nine names.
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, CurveType& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, CurveType& out);
 void write_json(json::Writer& w, CurveType kind);
 
 }  // namespace quorvexia::engine

@@ -50,7 +50,7 @@ struct LaserCorners {
 // JSON: {"top_left": [x, y], "top_right": …, "bottom_left": …, "bottom_right": …},
 // every key required; also an array of the four corners in that order.
 // A non-finite coordinate is written as null, which reading refuses.
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, LaserCorners& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, LaserCorners& out);
 void write_json(json::Writer& w, const LaserCorners& corners);
 
 // Coefficients of [[a, b, c], [d, e, f], [g, h, 1]].

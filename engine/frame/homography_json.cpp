@@ -15,7 +15,7 @@ const auto kCornersRecord =
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, LaserCorners& out) {
+json::Status read_json(json::Reader& r, json::Node v, LaserCorners& out) {
   return json::read_record(r, v, out, kCornersRecord);
 }
 

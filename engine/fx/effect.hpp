@@ -178,6 +178,6 @@ QV_JSON_DECLARE(EffectChain);
 
 // The reader of an effect's "controls": every element must read, then the
 // controls keyed "enabled" are dropped.
-json::Status deserialize_controls(json::Reader& r, const json::Value& v, std::vector<EffectControl>& out);
+json::Status deserialize_controls(json::Reader& r, json::Node v, std::vector<EffectControl>& out);
 
 }  // namespace quorvexia::engine::fx

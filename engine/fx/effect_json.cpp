@@ -63,7 +63,7 @@ QV_JSON_DEFINE(EffectControl, kEffectControl);
 QV_JSON_DEFINE(EffectInstance, kEffectInstance);
 QV_JSON_DEFINE(EffectChain, kEffectChain);
 
-json::Status deserialize_controls(json::Reader& r, const json::Value& v, std::vector<EffectControl>& out) {
+json::Status deserialize_controls(json::Reader& r, json::Node v, std::vector<EffectControl>& out) {
   QV_JSON_TRY(json::read_json(r, v, out));
   // "enabled" addresses the effect's own flag; a control under that key
   // could never be reached.

@@ -133,26 +133,26 @@ const auto& midi_record() {
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, DmxInputParams& out) {
+json::Status read_json(json::Reader& r, json::Node v, DmxInputParams& out) {
   return json::read_record(r, v, out, dmx_record());
 }
-json::Status read_json(json::Reader& r, const json::Value& v, OscInputParams& out) {
+json::Status read_json(json::Reader& r, json::Node v, OscInputParams& out) {
   return json::read_record(r, v, out, osc_record());
 }
-json::Status read_json(json::Reader& r, const json::Value& v, MidiInputParams& out) {
+json::Status read_json(json::Reader& r, json::Node v, MidiInputParams& out) {
   return json::read_record(r, v, out, midi_record());
 }
 
-json::Status read_json(json::Reader& r, const json::Value& v, MidiInputSource& out) {
+json::Status read_json(json::Reader& r, json::Node v, MidiInputSource& out) {
   // Buffered content may name the source by its variant index.
   if (r.source() == json::Source::Buffered) {
-    if (const auto* u = std::get_if<std::uint64_t>(&v.data)) {
+    if (const auto u = v.unsigned_integer()) {
       if (*u >= kMidiInputSourceNames.size())
         return r.fail(v, json::invalid_value(json::describe(v), "variant index 0 <= i < 2"));
       out = static_cast<MidiInputSource>(*u);
       return {};
     }
-    if (std::holds_alternative<std::int64_t>(v.data))
+    if (v.negative_integer().has_value())
       return r.fail(v, json::invalid_value(json::describe(v), "variant index 0 <= i < 2"));
   }
   return json::read_enum(r, v, kMidiInputSourceSpec, out);

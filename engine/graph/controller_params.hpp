@@ -63,10 +63,10 @@ struct MidiInputParams {
 // JSON: objects {"universe", "channel"}, {"address", "arg_index"} and
 // {"channel", "source", "number"}; readers also take an array of the fields
 // by position, and missing keys take the defaults above.
-json::Status read_json(json::Reader& r, const json::Value& v, DmxInputParams& out);
-json::Status read_json(json::Reader& r, const json::Value& v, OscInputParams& out);
-json::Status read_json(json::Reader& r, const json::Value& v, MidiInputParams& out);
-json::Status read_json(json::Reader& r, const json::Value& v, MidiInputSource& out);
+json::Status read_json(json::Reader& r, json::Node v, DmxInputParams& out);
+json::Status read_json(json::Reader& r, json::Node v, OscInputParams& out);
+json::Status read_json(json::Reader& r, json::Node v, MidiInputParams& out);
+json::Status read_json(json::Reader& r, json::Node v, MidiInputSource& out);
 void write_json(json::Writer& w, const DmxInputParams& v);
 void write_json(json::Writer& w, const OscInputParams& v);
 void write_json(json::Writer& w, const MidiInputParams& v);

@@ -18,16 +18,16 @@ const auto kRandomParams = json::record<RandomParams>(
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, CountOn& out) {
+json::Status read_json(json::Reader& r, json::Node v, CountOn& out) {
   return json::read_enum(r, v, kCountOnSpec, out);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, MapRangeLimit& out) {
+json::Status read_json(json::Reader& r, json::Node v, MapRangeLimit& out) {
   return json::read_enum(r, v, kMapRangeLimitSpec, out);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, ChaseDirection& out) {
+json::Status read_json(json::Reader& r, json::Node v, ChaseDirection& out) {
   return json::read_enum(r, v, kChaseDirectionSpec, out);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, RandomParams& out) {
+json::Status read_json(json::Reader& r, json::Node v, RandomParams& out) {
   return json::read_record(r, v, out, kRandomParams);
 }
 

@@ -56,10 +56,10 @@ struct RandomParams {
 // name as a string or as {"Name": null}. RandomParams is written as an object
 // {"steps", "sync_across_lasers"} and read from an object or a two-element
 // array; "steps" is required there and a missing "sync_across_lasers" is false.
-json::Status read_json(json::Reader& r, const json::Value& v, CountOn& out);
-json::Status read_json(json::Reader& r, const json::Value& v, MapRangeLimit& out);
-json::Status read_json(json::Reader& r, const json::Value& v, ChaseDirection& out);
-json::Status read_json(json::Reader& r, const json::Value& v, RandomParams& out);
+json::Status read_json(json::Reader& r, json::Node v, CountOn& out);
+json::Status read_json(json::Reader& r, json::Node v, MapRangeLimit& out);
+json::Status read_json(json::Reader& r, json::Node v, ChaseDirection& out);
+json::Status read_json(json::Reader& r, json::Node v, RandomParams& out);
 void write_json(json::Writer& w, CountOn v);
 void write_json(json::Writer& w, MapRangeLimit v);
 void write_json(json::Writer& w, ChaseDirection v);

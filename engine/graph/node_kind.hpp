@@ -148,11 +148,11 @@ std::optional<std::uint8_t> node_kind_ordinal(std::string_view name);
 // The externally tagged JSON form: a unit kind as its name, a kind with
 // parameters as {"Name": {record}}. Reading from a document tree or buffered
 // content follows the reader's source.
-json::Status read_json(json::Reader& r, const json::Value& v, NodeKind& out);
+json::Status read_json(json::Reader& r, json::Node v, NodeKind& out);
 void write_json(json::Writer& w, const NodeKind& v);
 
 // The serialised form of the colour space of a Color kind.
-json::Status read_json(json::Reader& r, const json::Value& v, ColorSpace& out);
+json::Status read_json(json::Reader& r, json::Node v, ColorSpace& out);
 void write_json(json::Writer& w, ColorSpace v);
 
 }  // namespace quorvexia::engine::graph

@@ -233,7 +233,7 @@ const json::EnumSpec& node_kind_spec() {
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, NodeKind& out) {
+json::Status read_json(json::Reader& r, json::Node v, NodeKind& out) {
   json::Tagged tag;
   QV_JSON_TRY(json::read_tag(r, v, node_kind_spec(), tag));
   std::optional<NodeKind> kind = NodeKind::from_ordinal(tag.index);
@@ -268,7 +268,7 @@ void write_json(json::Writer& w, const NodeKind& v) {
       v.variant());
 }
 
-json::Status read_json(json::Reader& r, const json::Value& v, ColorSpace& out) {
+json::Status read_json(json::Reader& r, json::Node v, ColorSpace& out) {
   return json::read_enum(r, v, kColorSpaceSpec, out);
 }
 

@@ -220,7 +220,7 @@ std::expected<void, std::string> check_assignment(std::string_view assignment, s
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, LaserAiffChannels& out) {
+json::Status read_json(json::Reader& r, json::Node v, LaserAiffChannels& out) {
   return json::read_enum(r, v, kChannelSpec, out);
 }
 void write_json(json::Writer& w, LaserAiffChannels v) { json::write_enum(w, kChannelSpec, v); }

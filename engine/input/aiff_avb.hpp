@@ -26,7 +26,7 @@ using AvbAiffAnimation = std::vector<AvbAiffFrame>;
 enum class LaserAiffChannels : std::uint8_t { Xyrgb = 0, Xyrgbz = 1 };
 
 // JSON: "Xyrgb" or "Xyrgbz"; "Xyrgbi" is read as Xyrgbz.
-json::Status read_json(json::Reader& r, const json::Value& v, LaserAiffChannels& out);
+json::Status read_json(json::Reader& r, json::Node v, LaserAiffChannels& out);
 void write_json(json::Writer& w, LaserAiffChannels v);
 
 struct AiffWriteError {

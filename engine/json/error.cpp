@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "engine/json/node.hpp"
 #include "engine/json/value.hpp"
 #include "engine/json/writer.hpp"
 
@@ -112,26 +113,32 @@ std::string integer_digits(double d) {
 }
 }  // namespace
 
-std::string describe_number(const Value& v) {
-  if (const auto* d = std::get_if<double>(&v.data); d && !v.big_integer)
-    return "floating point `" + format_f64(*d) + "`";
+std::string describe_number(Node v) {
+  if (const auto d = v.floating(); d && !v.big_integer()) return "floating point `" + format_f64(*d) + "`";
   return describe(v);
 }
 
-std::string describe(const Value& v) {
-  if (const auto* d = std::get_if<double>(&v.data); d && v.big_integer)
-    return "integer `" + integer_digits(*d) + "`";
-  struct Visitor {
-    std::string operator()(Null) const { return "unit value"; }
-    std::string operator()(bool b) const { return b ? "boolean `true`" : "boolean `false`"; }
-    std::string operator()(std::int64_t i) const { return "integer `" + std::to_string(i) + "`"; }
-    std::string operator()(std::uint64_t u) const { return "integer `" + std::to_string(u) + "`"; }
-    std::string operator()(double d) const { return describe_float(d); }
-    std::string operator()(const std::string& s) const { return describe_string(s); }
-    std::string operator()(const Array&) const { return "sequence"; }
-    std::string operator()(const Object&) const { return "map"; }
-  };
-  return std::visit(Visitor{}, v.data);
+std::string describe(Node v) {
+  switch (v.kind()) {
+    case Kind::Null:
+      return "unit value";
+    case Kind::Boolean:
+      return *v.boolean() ? "boolean `true`" : "boolean `false`";
+    case Kind::Negative:
+      return "integer `" + std::to_string(*v.negative_integer()) + "`";
+    case Kind::Unsigned:
+      return "integer `" + std::to_string(*v.unsigned_integer()) + "`";
+    case Kind::Double:
+      if (v.big_integer()) return "integer `" + integer_digits(*v.floating()) + "`";
+      return describe_float(*v.floating());
+    case Kind::String:
+      return describe_string(v.string());
+    case Kind::Array:
+      return "sequence";
+    case Kind::Object:
+      return "map";
+  }
+  return "unit value";
 }
 
 std::string invalid_type(std::string_view unexpected, std::string_view expected) {

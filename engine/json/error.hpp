@@ -11,6 +11,7 @@
 namespace quorvexia::engine::json {
 
 struct Value;
+class Node;
 
 // One reading failure. `message` is the bare text ("missing field `mode`");
 // `path` is where the failing value sits ("." for the top level, keys joined
@@ -37,10 +38,10 @@ using Status = std::expected<void, Error>;
 // Describes a JSON value the way the error texts do: "unit value",
 // "boolean `true`", "integer `5`", "floating point `3.0`", "string \"a\"",
 // "sequence", "map".
-std::string describe(const Value& v);
+std::string describe(Node v);
 // As describe, but a float keeps its exponent ("floating point `1e39`"), so
 // a refused huge number does not turn into dozens of digits.
-std::string describe_number(const Value& v);
+std::string describe_number(Node v);
 std::string describe_float(double d);             // "floating point `3.0`"
 std::string describe_string(std::string_view s);  // "string \"a\""
 std::string quote_debug(std::string_view s);      // "\"a\"" with escapes

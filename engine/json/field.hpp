@@ -20,7 +20,7 @@ namespace quorvexia::engine::json {
 
 namespace detail {
 template <class M>
-using ReadFn = Status (*)(Reader&, const Value&, M&);
+using ReadFn = Status (*)(Reader&, Node, M&);
 template <class M>
 using WriteFn = void (*)(Writer&, const M&);
 template <class M>
@@ -54,7 +54,7 @@ concept HasSize = requires(const M& m) {
 // Whether a member type has its own form; a field of a type without one
 // must name a custom reader and writer.
 template <class M>
-concept HasReadJson = requires(Reader& r, const Value& v, M& m) {
+concept HasReadJson = requires(Reader& r, Node v, M& m) {
   read_json(r, v, m);
 };
 template <class M>
@@ -64,8 +64,8 @@ concept HasWriteJson = requires(Writer& w, const M& m) {
 
 // Texts of the checks' refusals (reader.cpp).
 std::string range_expectation(double lo, double hi, bool integral);
-std::string length_expectation(const Value& v, std::size_t min, std::size_t max);
-std::unexpected<Error> refuse_value(Reader& r, const Value& v, std::string_view expected);
+std::string length_expectation(Node v, std::size_t min, std::size_t max);
+std::unexpected<Error> refuse_value(Reader& r, Node v, std::string_view expected);
 
 // The checks a field applies to the value once it is read. An absent
 // optional passes every check.
@@ -85,7 +85,7 @@ struct Checks {
 
   bool any() const { return has_range || has_length || finite; }
 
-  Status apply(Reader& r, const Value& v, const M& m) const {
+  Status apply(Reader& r, Node v, const M& m) const {
     const C* c = nullptr;
     if constexpr (std::is_same_v<C, M>) {
       c = &m;
@@ -195,7 +195,7 @@ struct FieldOptions {
     return false;
   }
 
-  Status read_value(Reader& r, const Value& v, M& m) const {
+  Status read_value(Reader& r, Node v, M& m) const {
     if (reader) {
       QV_JSON_TRY(reader(r, v, m));
     } else if constexpr (HasReadJson<M>) {
@@ -239,7 +239,7 @@ struct Field : detail::FieldOptions<Field<T, M>, M> {
     return f;
   }
 
-  Status read(Reader& r, const Value& v, T& out) const { return this->read_value(r, v, out.*member); }
+  Status read(Reader& r, Node v, T& out) const { return this->read_value(r, v, out.*member); }
 
   bool skipped(const T& in) const { return skip && skip(in.*member); }
 
@@ -285,7 +285,7 @@ struct Property : detail::FieldOptions<Property<T, M, Get, Set>, M> {
   Get get;
   Set set;
 
-  Status read(Reader& r, const Value& v, T& out) const {
+  Status read(Reader& r, Node v, T& out) const {
     M m{};
     QV_JSON_TRY(this->read_value(r, v, m));
     set(out, std::move(m));

@@ -12,6 +12,7 @@
 namespace quorvexia::engine::json {
 class Reader;
 class Writer;
+class Node;
 struct Value;
 
 // A further name accepted on reading for the enumeration value `index`.
@@ -32,7 +33,7 @@ std::vector<std::string_view> grouped_names(std::span<const std::string_view> na
 //
 //   struct DarkRunSplitting { ... };
 //   QV_JSON_DECLARE(DarkRunSplitting);
-#define QV_JSON_DECLARE(Type)                                                                  \
-  ::quorvexia::engine::json::Status read_json(::quorvexia::engine::json::Reader&,              \
-                                              const ::quorvexia::engine::json::Value&, Type&); \
+#define QV_JSON_DECLARE(Type)                                                          \
+  ::quorvexia::engine::json::Status read_json(::quorvexia::engine::json::Reader&,      \
+                                              ::quorvexia::engine::json::Node, Type&); \
   void write_json(::quorvexia::engine::json::Writer&, const Type&)

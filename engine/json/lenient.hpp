@@ -27,18 +27,20 @@ void warn_dropped(std::string_view logger_name, const Reader& r, std::size_t ind
 // reported (an element is taken whole or dropped), and a failing element is
 // dropped with a warning naming its place and the error.
 template <class T, class A>
-Status read_lenient(Reader& r, const Value& v, std::vector<T, A>& out, std::string_view logger_name) {
-  const Array* arr = nullptr;
-  QV_JSON_TRY(expect_sequence(r, v, arr));
+Status read_lenient(Reader& r, Node v, std::vector<T, A>& out, std::string_view logger_name) {
+  QV_JSON_TRY(expect_sequence(r, v));
+  const Node::Items items = v.items();
   out.clear();
-  out.reserve(arr->size());
-  for (std::size_t i = 0; i < arr->size(); ++i) {
+  out.reserve(items.size());
+  std::size_t i = 0;
+  for (Node element_value : items) {
     Reader element(r.source());
     T item{};
-    if (auto status = read_json(element, (*arr)[i], item); !status) {
-      detail::warn_dropped(logger_name, r, i, status.error());
+    if (auto status = read_json(element, element_value, item); !status) {
+      detail::warn_dropped(logger_name, r, i++, status.error());
       continue;
     }
+    ++i;
     out.push_back(std::move(item));
   }
   return {};

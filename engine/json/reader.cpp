@@ -31,8 +31,8 @@ std::string Reader::path() const {
   return out.empty() ? "." : out;
 }
 
-std::unexpected<Error> Reader::fail(const Value& at, std::string message) const {
-  return std::unexpected(Error{std::move(message), path(), at.offset});
+std::unexpected<Error> Reader::fail(Node at, std::string message) const {
+  return std::unexpected(Error{std::move(message), path(), at.offset()});
 }
 
 void Reader::report_unknown(std::string_view key) const {
@@ -44,15 +44,14 @@ void Reader::report_unknown(std::string_view key) const {
 namespace {
 
 template <class I>
-Status read_integer(Reader& r, const Value& v, I& out, std::string_view name) {
-  if (v.big_integer) return r.fail(v, invalid_value(describe(v), name));
-  if (const auto* u = std::get_if<std::uint64_t>(&v.data)) {
+Status read_integer(Reader& r, Node v, I& out, std::string_view name) {
+  if (const auto u = v.unsigned_integer()) {
     if (*u > static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
       return r.fail(v, invalid_value(describe(v), name));
     out = static_cast<I>(*u);
     return {};
   }
-  if (const auto* i = std::get_if<std::int64_t>(&v.data)) {
+  if (const auto i = v.negative_integer()) {
     if constexpr (std::is_unsigned_v<I>) {
       return r.fail(v, invalid_value(describe(v), name));
     } else {
@@ -62,21 +61,15 @@ Status read_integer(Reader& r, const Value& v, I& out, std::string_view name) {
       return {};
     }
   }
+  if (v.big_integer()) return r.fail(v, invalid_value(describe(v), name));
   return r.fail(v, invalid_type(describe(v), name));
 }
 
 template <class F>
-Status read_float(Reader& r, const Value& v, F& out, std::string_view name) {
-  F f{};
-  if (const auto* d = std::get_if<double>(&v.data)) {
-    f = static_cast<F>(*d);
-  } else if (const auto* u = std::get_if<std::uint64_t>(&v.data)) {
-    f = static_cast<F>(*u);
-  } else if (const auto* i = std::get_if<std::int64_t>(&v.data)) {
-    f = static_cast<F>(*i);
-  } else {
-    return r.fail(v, invalid_type(describe(v), name));
-  }
+Status read_float(Reader& r, Node v, F& out, std::string_view name) {
+  const auto d = v.number();
+  if (!d) return r.fail(v, invalid_type(describe(v), name));
+  const F f = static_cast<F>(*d);
   // A number beyond the type's range would become an infinity, which no
   // writer can store again.
   if constexpr (std::is_same_v<F, float>) {
@@ -88,35 +81,35 @@ Status read_float(Reader& r, const Value& v, F& out, std::string_view name) {
 
 }  // namespace
 
-Status read_json(Reader& r, const Value& v, bool& out) {
-  if (const auto* b = std::get_if<bool>(&v.data)) {
+Status read_json(Reader& r, Node v, bool& out) {
+  if (const auto b = v.boolean()) {
     out = *b;
     return {};
   }
   return r.fail(v, invalid_type(describe(v), "a boolean"));
 }
 
-Status read_json(Reader& r, const Value& v, std::uint8_t& out) { return read_integer(r, v, out, "u8"); }
-Status read_json(Reader& r, const Value& v, std::uint16_t& out) { return read_integer(r, v, out, "u16"); }
-Status read_json(Reader& r, const Value& v, std::uint32_t& out) { return read_integer(r, v, out, "u32"); }
-Status read_json(Reader& r, const Value& v, std::uint64_t& out) { return read_integer(r, v, out, "u64"); }
-Status read_json(Reader& r, const Value& v, std::int8_t& out) { return read_integer(r, v, out, "i8"); }
-Status read_json(Reader& r, const Value& v, std::int16_t& out) { return read_integer(r, v, out, "i16"); }
-Status read_json(Reader& r, const Value& v, std::int32_t& out) { return read_integer(r, v, out, "i32"); }
-Status read_json(Reader& r, const Value& v, std::int64_t& out) { return read_integer(r, v, out, "i64"); }
-Status read_json(Reader& r, const Value& v, float& out) { return read_float(r, v, out, "f32"); }
-Status read_json(Reader& r, const Value& v, double& out) { return read_float(r, v, out, "f64"); }
+Status read_json(Reader& r, Node v, std::uint8_t& out) { return read_integer(r, v, out, "u8"); }
+Status read_json(Reader& r, Node v, std::uint16_t& out) { return read_integer(r, v, out, "u16"); }
+Status read_json(Reader& r, Node v, std::uint32_t& out) { return read_integer(r, v, out, "u32"); }
+Status read_json(Reader& r, Node v, std::uint64_t& out) { return read_integer(r, v, out, "u64"); }
+Status read_json(Reader& r, Node v, std::int8_t& out) { return read_integer(r, v, out, "i8"); }
+Status read_json(Reader& r, Node v, std::int16_t& out) { return read_integer(r, v, out, "i16"); }
+Status read_json(Reader& r, Node v, std::int32_t& out) { return read_integer(r, v, out, "i32"); }
+Status read_json(Reader& r, Node v, std::int64_t& out) { return read_integer(r, v, out, "i64"); }
+Status read_json(Reader& r, Node v, float& out) { return read_float(r, v, out, "f32"); }
+Status read_json(Reader& r, Node v, double& out) { return read_float(r, v, out, "f64"); }
 
-Status read_json(Reader& r, const Value& v, std::string& out) {
-  if (const auto* s = v.string()) {
-    out = *s;
+Status read_json(Reader& r, Node v, std::string& out) {
+  if (v.is_string()) {
+    out.assign(v.string());
     return {};
   }
   return r.fail(v, invalid_type(describe(v), "a string"));
 }
 
-Status read_json(Reader&, const Value& v, Value& out) {
-  out = v;
+Status read_json(Reader&, Node v, Value& out) {
+  out = v.to_value();
   return {};
 }
 
@@ -136,28 +129,24 @@ void write_json(Writer& w, const Value& v) { w.value(v); }
 
 // ---- sequences --------------------------------------------------------------------
 
-Status expect_sequence(Reader& r, const Value& v, const Array*& out) {
-  out = v.array();
-  if (!out) return r.fail(v, invalid_type(describe(v), "a sequence"));
+Status expect_sequence(Reader& r, Node v) {
+  if (!v.is_array()) return r.fail(v, invalid_type(describe(v), "a sequence"));
   return {};
 }
 
-Status refuse_repeated_key(Reader& r, const Value& map, std::string_view key, bool seen) {
+Status refuse_repeated_key(Reader& r, Node map, std::string_view key, bool seen) {
   if (seen && r.source() != Source::Tree) return r.fail(map, duplicate_field(key));
   return {};
 }
 
-Status expect_map(Reader& r, const Value& v, const Object*& out) {
-  out = v.object();
-  if (!out) return r.fail(v, invalid_type(describe(v), "a map"));
+Status expect_map(Reader& r, Node v) {
+  if (!v.is_object()) return r.fail(v, invalid_type(describe(v), "a map"));
   return {};
 }
 
-Status expect_fixed_array(Reader& r, const Value& v, std::size_t n, const Array*& out) {
-  const std::string expected = "an array of length " + std::to_string(n);
-  out = v.array();
-  if (!out) return r.fail(v, invalid_type(describe(v), expected));
-  if (out->size() < n) return r.fail(v, invalid_length(out->size(), expected));
+Status expect_fixed_array(Reader& r, Node v, std::size_t n) {
+  if (!v.is_array()) return r.fail(v, invalid_type(describe(v), "an array of length " + std::to_string(n)));
+  if (v.size() < n) return r.fail(v, invalid_length(v.size(), "an array of length " + std::to_string(n)));
   return detail::check_sequence_end(r, v, n);
 }
 
@@ -176,35 +165,34 @@ std::string record_text(RecordName name) {
 }
 }  // namespace
 
-Status expect_record(Reader& r, const Value& v, RecordName name, bool allow_array) {
+Status expect_record(Reader& r, Node v, RecordName name, bool allow_array) {
   if (v.is_object() || (allow_array && v.is_array())) return {};
   return r.fail(v, invalid_type(describe(v), record_text(name)));
 }
 
-std::unexpected<Error> missing_in_sequence(Reader& r, const Value& v, std::size_t index, RecordName name,
+std::unexpected<Error> missing_in_sequence(Reader& r, Node v, std::size_t index, RecordName name,
                                            std::size_t count) {
   std::string expected = record_text(name);
   expected += " with " + std::to_string(count) + (count == 1 ? " element" : " elements");
   return r.fail(v, invalid_length(index, expected));
 }
 
-Status expect_tuple(Reader& r, const Value& payload, VariantName name, std::size_t count) {
-  const Array* items = payload.array();
-  if (!items) return r.fail(payload, invalid_type(describe(payload), "tuple variant"));
-  if (items->size() < count) {
-    return r.fail(payload, invalid_length(items->size(), "tuple variant " + name.text() + " with " +
-                                                             std::to_string(count) +
-                                                             (count == 1 ? " element" : " elements")));
+Status expect_tuple(Reader& r, Node payload, VariantName name, std::size_t count) {
+  if (!payload.is_array()) return r.fail(payload, invalid_type(describe(payload), "tuple variant"));
+  if (payload.size() < count) {
+    return r.fail(payload, invalid_length(payload.size(), "tuple variant " + name.text() + " with " +
+                                                              std::to_string(count) +
+                                                              (count == 1 ? " element" : " elements")));
   }
   return {};
 }
 
-Status check_tuple_end(Reader& r, const Value& payload, std::size_t count) {
+Status check_tuple_end(Reader& r, Node payload, std::size_t count) {
   return check_sequence_end(r, payload, count);
 }
 
-void report_untagged_keys(Reader& r, const Value& v, std::string_view tag_key) {
-  for (const Member& m : *v.object())
+void report_untagged_keys(Reader& r, Node v, std::string_view tag_key) {
+  for (const NodeMember& m : v.members())
     if (m.key != tag_key) r.report_unknown(m.key);
 }
 
@@ -218,7 +206,7 @@ std::string range_expectation(double lo, double hi, bool integral) {
   return "a value from " + text(lo) + " to " + text(hi);
 }
 
-std::string length_expectation(const Value& v, std::size_t min, std::size_t max) {
+std::string length_expectation(Node v, std::size_t min, std::size_t max) {
   std::string what = "a sequence of ";
   std::string unit = " elements";
   if (v.is_string()) {
@@ -234,15 +222,15 @@ std::string length_expectation(const Value& v, std::size_t min, std::size_t max)
   return what + std::to_string(min) + " to " + std::to_string(max) + unit;
 }
 
-std::unexpected<Error> refuse_value(Reader& r, const Value& v, std::string_view expected) {
+std::unexpected<Error> refuse_value(Reader& r, Node v, std::string_view expected) {
   return r.fail(v, invalid_value(describe_number(v), expected));
 }
 
-Status run_migration(Reader& r, const Value& v, const Migration& m, std::optional<Value>& out) {
+Status run_migration(Reader& r, Node v, const Migration& m, std::optional<Value>& out) {
   if (m.versioned && v.is_object()) {
     const std::uint64_t from = version_of(v, m.version_key);
     if (from < m.current) {
-      out = v;
+      out = v.to_value();
       QV_JSON_TRY(m.versioned(r, *out, from));
       if (Object* obj = out->object()) {
         bool set = false;
@@ -257,21 +245,21 @@ Status run_migration(Reader& r, const Value& v, const Migration& m, std::optiona
     }
   }
   if (m.fn) {
-    if (!out) out = v;
+    if (!out) out = v.to_value();
     QV_JSON_TRY(m.fn(r, *out));
   }
   return {};
 }
 
-Status check_sequence_end(Reader& r, const Value& v, std::size_t consumed) {
-  const Array& arr = *v.array();
-  if (arr.size() <= consumed) return {};
+Status check_sequence_end(Reader& r, Node v, std::size_t consumed) {
+  const std::size_t size = v.size();
+  if (size <= consumed) return {};
   if (r.trailing_characters_message()) return r.fail(v, "trailing characters");
   if (r.source() == Source::Tree || r.fewer_elements_message())
-    return r.fail(v, invalid_length(arr.size(), "fewer elements in array"));
+    return r.fail(v, invalid_length(size, "fewer elements in array"));
   const std::string expected =
       consumed == 1 ? "1 element in sequence" : std::to_string(consumed) + " elements in sequence";
-  return r.fail(v, invalid_length(arr.size(), expected));
+  return r.fail(v, invalid_length(size, expected));
 }
 
 int find_key(std::span<const std::string_view> keys, std::string_view key) {
@@ -298,11 +286,8 @@ std::vector<std::string_view> grouped_names(std::span<const std::string_view> na
   return out;
 }
 
-std::uint64_t version_of(const Value& object, std::string_view key) {
-  const Value* v = object.find(key);
-  if (!v) return 0;
-  if (const auto* u = std::get_if<std::uint64_t>(&v->data)) return *u;
-  return 0;
+std::uint64_t version_of(Node object, std::string_view key) {
+  return object.find(key).unsigned_integer().value_or(0);
 }
 
 std::optional<std::string_view> EnumSpec::name_of(std::size_t index) const {
@@ -331,71 +316,72 @@ std::optional<std::uint32_t> EnumSpec::lookup(std::string_view name) const {
   return std::nullopt;
 }
 
-Status read_tag(Reader& r, const Value& v, const EnumSpec& spec, Tagged& out) {
-  const std::string* name = v.string();
-  const Value* payload = nullptr;
-  if (const Object* obj = v.object()) {
-    if (obj->size() != 1) return r.fail(v, invalid_value("map", "map with a single key"));
-    name = &obj->front().key;
-    payload = &obj->front().value;
-  } else if (!name) {
+Status read_tag(Reader& r, Node v, const EnumSpec& spec, Tagged& out) {
+  std::string_view name;
+  Node payload;
+  if (v.is_object()) {
+    const Node::Members members = v.members();
+    if (members.size() != 1) return r.fail(v, invalid_value("map", "map with a single key"));
+    const NodeMember only = members.front();
+    name = only.key;
+    payload = only.value;
+  } else if (v.is_string()) {
+    name = v.string();
+  } else {
     return r.fail(v, invalid_type(describe(v), "string or map"));
   }
-  const auto index = spec.lookup(*name);
-  if (!index) return r.fail(v, unknown_variant(*name, spec.listed()));
+  const auto index = spec.lookup(name);
+  if (!index) return r.fail(v, unknown_variant(name, spec.listed()));
   out.index = *index;
-  out.name = *name;
+  out.name = name;
   out.payload = payload;
   return {};
 }
 
-Status read_internal_tag(Reader& r, const Value& v, std::string_view tag_key, const EnumSpec& spec,
+Status read_internal_tag(Reader& r, Node v, std::string_view tag_key, const EnumSpec& spec,
                          std::string_view enum_name, std::uint32_t& index) {
-  const Object* obj = v.object();
-  if (obj == nullptr) {
+  if (!v.is_object())
     return r.fail(v, invalid_type(describe(v), "internally tagged enum " + std::string(enum_name)));
-  }
-  const Value* tag = nullptr;
-  for (const Member& m : *obj) {
+  // The tag is found first, wherever it stands; the body is read after.
+  Node tag;
+  for (const NodeMember& m : v.members()) {
     if (m.key != tag_key) continue;
-    if (tag != nullptr) return r.fail(v, duplicate_field(tag_key));
-    tag = &m.value;
+    if (tag) return r.fail(v, duplicate_field(tag_key));
+    tag = m.value;
   }
-  if (tag == nullptr) return r.fail(v, missing_field(tag_key));
+  if (!tag) return r.fail(v, missing_field(tag_key));
   PathScope scope(r, tag_key);
-  const std::string* name = tag->string();
-  if (name == nullptr) return r.fail(*tag, invalid_type(describe(*tag), "variant identifier"));
-  const auto found = spec.lookup(*name);
-  if (!found) return r.fail(*tag, unknown_variant(*name, spec.listed()));
+  if (!tag.is_string()) return r.fail(tag, invalid_type(describe(tag), "variant identifier"));
+  const std::string_view name = tag.string();
+  const auto found = spec.lookup(name);
+  if (!found) return r.fail(tag, unknown_variant(name, spec.listed()));
   index = *found;
   return {};
 }
 
-Status read_unit_payload(Reader& r, const Value&, const Tagged& t) {
-  if (!t.payload || t.payload->is_null()) return {};
-  if (r.buffered()) {
-    if (const Object* obj = t.payload->object(); obj && obj->empty()) return {};
-  }
-  return r.fail(*t.payload, invalid_type(describe(*t.payload), "unit"));
+Status read_unit_payload(Reader& r, Node, const Tagged& t) {
+  if (!t.payload || t.payload.is_null()) return {};
+  if (r.buffered() && t.payload.is_object() && t.payload.size() == 0) return {};
+  return r.fail(t.payload, invalid_type(describe(t.payload), "unit"));
 }
 
-Status expect_tuple_payload(Reader& r, const Value& v, const Tagged& t) {
+Status expect_tuple_payload(Reader& r, Node v, const Tagged& t) {
   if (!t.payload) return r.fail(v, invalid_type("unit variant", "tuple variant"));
   return {};
 }
 
-Status expect_newtype_payload(Reader& r, const Value& v, const Tagged& t) {
+Status expect_newtype_payload(Reader& r, Node v, const Tagged& t) {
   if (!t.payload) return r.fail(v, invalid_type("unit variant", "newtype variant"));
   return {};
 }
 
-Status expect_struct_payload(Reader& r, const Value& v, const Tagged& t) {
+Status expect_struct_payload(Reader& r, Node v, const Tagged& t) {
   if (!t.payload) return r.fail(v, invalid_type("unit variant", "struct variant"));
-  if (t.payload->is_object() || (r.buffered() && t.payload->is_array())) return {};
-  return r.fail(*t.payload, invalid_type(describe(*t.payload), "struct variant"));
+  if (t.payload.is_object() || (r.buffered() && t.payload.is_array())) return {};
+  return r.fail(t.payload, invalid_type(describe(t.payload), "struct variant"));
 }
 
-Status read_unit_enum(Reader& r, const Value& v, const EnumSpec& spec, std::uint32_t& index) {
+Status read_unit_enum(Reader& r, Node v, const EnumSpec& spec, std::uint32_t& index) {
   Tagged t;
   QV_JSON_TRY(read_tag(r, v, spec, t));
   QV_JSON_TRY(read_unit_payload(r, v, t));

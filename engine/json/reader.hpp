@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/json/error.hpp"
+#include "engine/json/node.hpp"
 #include "engine/json/value.hpp"
 #include "engine/json/writer.hpp"
 
@@ -48,7 +49,7 @@ class Reader {
   void pop() { segments_.pop_back(); }
 
   // An error located at `at`.
-  std::unexpected<Error> fail(const Value& at, std::string message) const;
+  std::unexpected<Error> fail(Node at, std::string message) const;
 
   void report_unknown(std::string_view key) const;
 
@@ -94,20 +95,20 @@ class PathScope {
 // refuses one it cannot hold ("invalid value: floating point `1e39`,
 // expected a finite f32"); null is never a number.
 
-Status read_json(Reader& r, const Value& v, bool& out);
-Status read_json(Reader& r, const Value& v, std::uint8_t& out);
-Status read_json(Reader& r, const Value& v, std::uint16_t& out);
-Status read_json(Reader& r, const Value& v, std::uint32_t& out);
-Status read_json(Reader& r, const Value& v, std::uint64_t& out);
-Status read_json(Reader& r, const Value& v, std::int8_t& out);
-Status read_json(Reader& r, const Value& v, std::int16_t& out);
-Status read_json(Reader& r, const Value& v, std::int32_t& out);
-Status read_json(Reader& r, const Value& v, std::int64_t& out);
-Status read_json(Reader& r, const Value& v, float& out);
-Status read_json(Reader& r, const Value& v, double& out);
-Status read_json(Reader& r, const Value& v, std::string& out);
-// Keeps the value as it is (untyped payloads).
-Status read_json(Reader& r, const Value& v, Value& out);
+Status read_json(Reader& r, Node v, bool& out);
+Status read_json(Reader& r, Node v, std::uint8_t& out);
+Status read_json(Reader& r, Node v, std::uint16_t& out);
+Status read_json(Reader& r, Node v, std::uint32_t& out);
+Status read_json(Reader& r, Node v, std::uint64_t& out);
+Status read_json(Reader& r, Node v, std::int8_t& out);
+Status read_json(Reader& r, Node v, std::int16_t& out);
+Status read_json(Reader& r, Node v, std::int32_t& out);
+Status read_json(Reader& r, Node v, std::int64_t& out);
+Status read_json(Reader& r, Node v, float& out);
+Status read_json(Reader& r, Node v, double& out);
+Status read_json(Reader& r, Node v, std::string& out);
+// Keeps the value as it is (untyped payloads), as an owning copy.
+Status read_json(Reader& r, Node v, Value& out);
 
 void write_json(Writer& w, bool b);
 void write_json(Writer& w, std::uint8_t u);
@@ -129,7 +130,7 @@ void write_json(Writer& w, const Value& v);
 
 // null reads as absent; anything else as the contained type.
 template <class T>
-Status read_json(Reader& r, const Value& v, std::optional<T>& out) {
+Status read_json(Reader& r, Node v, std::optional<T>& out) {
   if (v.is_null()) {
     out.reset();
     return {};
@@ -148,19 +149,18 @@ void write_json(Writer& w, const std::optional<T>& v) {
     w.null();
 }
 
-Status expect_sequence(Reader& r, const Value& v, const Array*& out);
+Status expect_sequence(Reader& r, Node v);
 
 template <class T, class A>
-Status read_json(Reader& r, const Value& v, std::vector<T, A>& out) {
-  const Array* arr = nullptr;
-  QV_JSON_TRY(expect_sequence(r, v, arr));
+Status read_json(Reader& r, Node v, std::vector<T, A>& out) {
+  QV_JSON_TRY(expect_sequence(r, v));
+  const Node::Items items = v.items();
   out.clear();
-  out.reserve(arr->size());
-  for (std::size_t i = 0; i < arr->size(); ++i) {
-    PathScope scope(r, i);
-    T item{};
-    QV_JSON_TRY(read_json(r, (*arr)[i], item));
-    out.push_back(std::move(item));
+  out.reserve(items.size());
+  std::size_t i = 0;
+  for (Node item : items) {
+    PathScope scope(r, i++);
+    QV_JSON_TRY(read_json(r, item, out.emplace_back()));
   }
   return {};
 }
@@ -172,15 +172,18 @@ void write_json(Writer& w, const std::vector<T, A>& v) {
   w.end_array();
 }
 
-Status expect_fixed_array(Reader& r, const Value& v, std::size_t n, const Array*& out);
+// An array of exactly n elements ("invalid length 1, expected an array of
+// length 2"; surplus as for records).
+Status expect_fixed_array(Reader& r, Node v, std::size_t n);
 
 template <class T, std::size_t N>
-Status read_json(Reader& r, const Value& v, std::array<T, N>& out) {
-  const Array* arr = nullptr;
-  QV_JSON_TRY(expect_fixed_array(r, v, N, arr));
-  for (std::size_t i = 0; i < N; ++i) {
+Status read_json(Reader& r, Node v, std::array<T, N>& out) {
+  QV_JSON_TRY(expect_fixed_array(r, v, N));
+  std::size_t i = 0;
+  for (Node item : v.items()) {
     PathScope scope(r, i);
-    QV_JSON_TRY(read_json(r, (*arr)[i], out[i]));
+    QV_JSON_TRY(read_json(r, item, out[i]));
+    ++i;
   }
   return {};
 }
@@ -192,25 +195,23 @@ void write_json(Writer& w, const std::array<T, N>& v) {
   w.end_array();
 }
 
-Status expect_map(Reader& r, const Value& v, const Object*& out);
+Status expect_map(Reader& r, Node v);
 
 // Refuses a key given twice in an object read in document order
 // ("duplicate field `x`"), as records do; `seen` says whether it was.
-Status refuse_repeated_key(Reader& r, const Value& map, std::string_view key, bool seen);
+Status refuse_repeated_key(Reader& r, Node map, std::string_view key, bool seen);
 
 // Objects keyed by text. A key given twice fails like a record's key when
 // reading in document order; a document tree has already kept the last.
 template <class T, class C, class A>
-Status read_json(Reader& r, const Value& v, std::map<std::string, T, C, A>& out) {
-  const Object* obj = nullptr;
-  QV_JSON_TRY(expect_map(r, v, obj));
+Status read_json(Reader& r, Node v, std::map<std::string, T, C, A>& out) {
+  QV_JSON_TRY(expect_map(r, v));
   out.clear();
-  for (const Member& m : *obj) {
-    QV_JSON_TRY(refuse_repeated_key(r, v, m.key, out.contains(m.key)));
-    PathScope scope(r, std::string_view(m.key));
-    T item{};
-    QV_JSON_TRY(read_json(r, m.value, item));
-    out.insert_or_assign(m.key, std::move(item));
+  for (const NodeMember& m : v.members()) {
+    auto [it, inserted] = out.try_emplace(std::string(m.key));
+    QV_JSON_TRY(refuse_repeated_key(r, v, m.key, !inserted));
+    PathScope scope(r, m.key);
+    QV_JSON_TRY(read_json(r, m.value, it->second));
   }
   return {};
 }

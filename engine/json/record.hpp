@@ -39,7 +39,7 @@ struct Migration {
 };
 
 // The version a versioned migration sees: the integer under `key`, or 0.
-std::uint64_t version_of(const Value& object, std::string_view key);
+std::uint64_t version_of(Node object, std::string_view key);
 
 // ---- records --------------------------------------------------------------
 
@@ -94,16 +94,16 @@ struct RecordName {
   bool variant = false;
   std::string_view owner;
 };
-Status expect_record(Reader& r, const Value& v, RecordName name, bool allow_array);
-std::unexpected<Error> missing_in_sequence(Reader& r, const Value& v, std::size_t index, RecordName name,
+Status expect_record(Reader& r, Node v, RecordName name, bool allow_array);
+std::unexpected<Error> missing_in_sequence(Reader& r, Node v, std::size_t index, RecordName name,
                                            std::size_t count);
-Status check_sequence_end(Reader& r, const Value& v, std::size_t consumed);
+Status check_sequence_end(Reader& r, Node v, std::size_t consumed);
 int find_key(std::span<const std::string_view> keys, std::string_view key);
 // Runs a record's migration; `out` holds the rewritten value when one ran.
-Status run_migration(Reader& r, const Value& v, const Migration& m, std::optional<Value>& out);
+Status run_migration(Reader& r, Node v, const Migration& m, std::optional<Value>& out);
 
 template <class T, class... F, std::size_t... I>
-Status read_field_at(Reader& r, const Value& v, T& out, const std::tuple<F...>& fields, int index,
+Status read_field_at(Reader& r, Node v, T& out, const std::tuple<F...>& fields, int index,
                      std::index_sequence<I...>) {
   Status s;
   ((static_cast<int>(I) == index ? (s = std::get<I>(fields).read(r, v, out), true) : false) || ...);
@@ -119,7 +119,7 @@ int find_older_key(const std::tuple<F...>& fields, std::string_view key) {
 }
 
 template <class T, class... F>
-Status read_record_impl(Reader& r, const Value& v, T& out, const Record<T, F...>& rec, RecordName name,
+Status read_record_impl(Reader& r, Node v, T& out, const Record<T, F...>& rec, RecordName name,
                         bool allow_array, std::string_view skip_key, bool migrated) {
   if (rec.migration.active() && !migrated) {
     std::optional<Value> rewritten;
@@ -130,9 +130,9 @@ Status read_record_impl(Reader& r, const Value& v, T& out, const Record<T, F...>
   out = T{};
   constexpr std::size_t N = sizeof...(F);
   auto seq = std::index_sequence_for<F...>{};
-  if (const Object* obj = v.object()) {
+  if (v.is_object()) {
     std::array<bool, N> seen{};
-    for (const Member& m : *obj) {
+    for (const NodeMember& m : v.members()) {
       int i = find_key(rec.keys, m.key);
       if (i < 0 && rec.has_older_keys) i = find_older_key(rec.fields, m.key);
       if (i < 0) {
@@ -141,7 +141,7 @@ Status read_record_impl(Reader& r, const Value& v, T& out, const Record<T, F...>
       }
       if (seen[i]) return r.fail(v, duplicate_field(rec.keys[i]));
       seen[i] = true;
-      PathScope scope(r, std::string_view(m.key));
+      PathScope scope(r, m.key);
       QV_JSON_TRY(read_field_at(r, m.value, out, rec.fields, i, seq));
     }
     Status missing;
@@ -162,16 +162,18 @@ Status read_record_impl(Reader& r, const Value& v, T& out, const Record<T, F...>
         rec.fields);
     return missing;
   }
-  const Array& arr = *v.array();
+  const Node::Items items = v.items();
+  Node::Items::iterator item = items.begin();
   Status status;
   std::size_t i = 0;
   std::apply(
       [&](const auto&... f) {
         (([&] {
            if (!status) return;
-           if (i < arr.size()) {
+           if (i < items.size()) {
              PathScope scope(r, i);
-             status = f.read(r, arr[i], out);
+             status = f.read(r, *item, out);
+             ++item;
            } else if (f.is_required) {
              status = missing_in_sequence(r, v, i, name, N);
            } else {
@@ -191,7 +193,7 @@ Status read_record_impl(Reader& r, const Value& v, T& out, const Record<T, F...>
 // skipped; a repeated key fails) or, where allowed, from an array of its
 // field values in declaration order. `out` is reset to T{} first.
 template <class T, class... F>
-Status read_record(Reader& r, const Value& v, T& out, const Record<T, F...>& rec,
+Status read_record(Reader& r, Node v, T& out, const Record<T, F...>& rec,
                    std::string_view variant_name = {}) {
   const detail::RecordName name{variant_name.empty() ? rec.name : variant_name, !variant_name.empty(), {}};
   return detail::read_record_impl(r, v, out, rec, name, rec.allow_array, {}, false);
@@ -221,21 +223,20 @@ void write_record(Writer& w, const T& in, const Record<T, F...>& rec) {
 // Reads a struct variant's record from a payload checked by
 // expect_struct_payload; `variant_name` is e.g. "NodeKind::Oscillator".
 template <class T, class... F>
-Status read_struct_variant(Reader& r, const Value& v, const Tagged& t, T& out, const Record<T, F...>& rec,
+Status read_struct_variant(Reader& r, Node v, const Tagged& t, T& out, const Record<T, F...>& rec,
                            std::string_view variant_name) {
   QV_JSON_TRY(expect_struct_payload(r, v, t));
   PathScope scope(r, t.name);
-  return detail::read_record_impl(r, *t.payload, out, rec, {variant_name, true}, r.buffered(), {}, false);
+  return detail::read_record_impl(r, t.payload, out, rec, {variant_name, true, {}}, r.buffered(), {}, false);
 }
 
 // ---- tagged unions over records ----------------------------------------------
 
 template <class A, class Rec>
-Status StructPayload<A, Rec>::read(Reader& r, const Value& v, const Tagged& t, A& a,
-                                   detail::VariantName name) const {
+Status StructPayload<A, Rec>::read(Reader& r, Node v, const Tagged& t, A& a, detail::VariantName name) const {
   QV_JSON_TRY(expect_struct_payload(r, v, t));
   PathScope scope(r, t.name);
-  return detail::read_record_impl(r, *t.payload, a, *rec, {name.name, true, name.owner}, r.buffered(), {},
+  return detail::read_record_impl(r, t.payload, a, *rec, {name.name, true, name.owner}, r.buffered(), {},
                                   false);
 }
 
@@ -246,7 +247,7 @@ void StructPayload<A, Rec>::write(Writer& w, const A& a) const {
 
 namespace detail {
 template <class Rec, class A>
-Status read_record_fields(Reader& r, const Value& v, A& out, const Rec& rec, std::string_view skip_key) {
+Status read_record_fields(Reader& r, Node v, A& out, const Rec& rec, std::string_view skip_key) {
   return read_record_impl(r, v, out, rec, {rec.name, false, {}}, false, skip_key, false);
 }
 template <class Rec, class A>
@@ -259,7 +260,7 @@ void write_record_fields(Writer& w, const A& in, const Rec& rec) {
 
 // The reading and writing of each kind of declaration, for QV_JSON_DEFINE.
 template <class T, class... F>
-Status read_form(Reader& r, const Value& v, T& out, const Record<T, F...>& rec) {
+Status read_form(Reader& r, Node v, T& out, const Record<T, F...>& rec) {
   return read_record(r, v, out, rec);
 }
 template <class T, class... F>
@@ -267,7 +268,7 @@ void write_form(Writer& w, const T& in, const Record<T, F...>& rec) {
   write_record(w, in, rec);
 }
 template <class T, class V, class... Vs>
-Status read_form(Reader& r, const Value& v, T& out, const TaggedUnion<T, V, Vs...>& u) {
+Status read_form(Reader& r, Node v, T& out, const TaggedUnion<T, V, Vs...>& u) {
   return u.read(r, v, out);
 }
 template <class T, class V, class... Vs>
@@ -275,7 +276,7 @@ void write_form(Writer& w, const T& in, const TaggedUnion<T, V, Vs...>& u) {
   u.write(w, in);
 }
 template <class T, class E, class... Ps>
-Status read_form(Reader& r, const Value& v, T& out, const KindUnion<T, E, Ps...>& u) {
+Status read_form(Reader& r, Node v, T& out, const KindUnion<T, E, Ps...>& u) {
   return u.read(r, v, out);
 }
 template <class T, class E, class... Ps>
@@ -283,7 +284,7 @@ void write_form(Writer& w, const T& in, const KindUnion<T, E, Ps...>& u) {
   u.write(w, in);
 }
 template <class E>
-requires std::is_enum_v<E> Status read_form(Reader& r, const Value& v, E& out, const EnumSpec& spec) {
+requires std::is_enum_v<E> Status read_form(Reader& r, Node v, E& out, const EnumSpec& spec) {
   return read_enum(r, v, spec, out);
 }
 template <class E>
@@ -295,7 +296,7 @@ void write_form(Writer& w, const E& in, const EnumSpec& spec) { write_enum(w, sp
 // in the namespace of the type.
 #define QV_JSON_DEFINE(Type, declaration)                                                          \
   ::quorvexia::engine::json::Status read_json(::quorvexia::engine::json::Reader& qv_json_r,        \
-                                              const ::quorvexia::engine::json::Value& qv_json_v,   \
+                                              ::quorvexia::engine::json::Node qv_json_v,           \
                                               Type& qv_json_out) {                                 \
     return ::quorvexia::engine::json::read_form(qv_json_r, qv_json_v, qv_json_out, (declaration)); \
   }                                                                                                \
@@ -305,6 +306,15 @@ void write_form(Writer& w, const E& in, const EnumSpec& spec) { write_enum(w, sp
   static_assert(true, "")
 
 // ---- entry points ---------------------------------------------------------
+
+// Parses `text` and calls read(context, reader, root) with a reader of text
+// while the parsed text lives. A read that fails, or text the fast parser
+// refuses, is done again from a tree built by parse(), so error texts,
+// positions and unknown-key reports are those of reading a tree in document
+// order; unknown keys reach `on_unknown` only from the read that counts. A
+// parse error comes back as Error{message, ".", npos}.
+using ReadRootFn = Status (*)(void* context, Reader& r, Node root);
+Status read_text(std::string_view text, ReadRootFn read, void* context, const UnknownKeyFn& on_unknown);
 
 // Reads T from a document tree (see to_tree).
 template <class T>
@@ -325,14 +335,20 @@ std::expected<T, Error> from_buffered(const Value& content, UnknownKeyFn on_unkn
 }
 
 // Reads T straight from text: document order, a repeated key fails; the
-// error's offset locates the failing value (Error::with_position).
+// error's offset locates the failing value (Error::with_position). No tree
+// is built while the text reads: records read straight from the parsed text.
 template <class T>
 std::expected<T, Error> from_text(std::string_view text, UnknownKeyFn on_unknown = {}) {
-  auto parsed = parse(text);
-  if (!parsed) return std::unexpected(Error{parsed.error().message, ".", Value::npos});
-  Reader r(Source::Text, std::move(on_unknown));
   T out{};
-  QV_JSON_TRY(read_json(r, *parsed, out));
+  QV_JSON_TRY(read_text(
+      text,
+      [](void* c, Reader& r, Node root) -> Status {
+        // A read that failed is done again from a tree: start it afresh.
+        T& out = *static_cast<T*>(c);
+        out = T{};
+        return read_json(r, root, out);
+      },
+      &out, on_unknown));
   return out;
 }
 

@@ -39,33 +39,33 @@ struct EnumSpec {
 };
 
 // An externally tagged value split into its variant index and payload
-// (nullptr for the bare-string form).
+// (absent for the bare-string form).
 struct Tagged {
   std::uint32_t index = 0;
   std::string_view name;
-  const Value* payload = nullptr;
+  Node payload;
 };
 
 // Shape and name of an externally tagged value: a string, or an object with
 // exactly one member. The name is looked up before the payload is looked at.
-Status read_tag(Reader& r, const Value& v, const EnumSpec& spec, Tagged& out);
+Status read_tag(Reader& r, Node v, const EnumSpec& spec, Tagged& out);
 // The tag of an internally tagged value: an object whose member `tag_key`,
 // wherever it stands, names the variant ("internally tagged enum {enum_name}"
 // in the type message). The caller reads the other members after it.
-Status read_internal_tag(Reader& r, const Value& v, std::string_view tag_key, const EnumSpec& spec,
+Status read_internal_tag(Reader& r, Node v, std::string_view tag_key, const EnumSpec& spec,
                          std::string_view enum_name, std::uint32_t& index);
 // A unit variant's payload: absent or null (buffered content also allows {}).
-Status read_unit_payload(Reader& r, const Value& v, const Tagged& t);
+Status read_unit_payload(Reader& r, Node v, const Tagged& t);
 // A newtype variant's payload must be present.
-Status expect_newtype_payload(Reader& r, const Value& v, const Tagged& t);
+Status expect_newtype_payload(Reader& r, Node v, const Tagged& t);
 // A struct variant's payload must be present and an object (buffered content:
 // an object or an array).
-Status expect_struct_payload(Reader& r, const Value& v, const Tagged& t);
+Status expect_struct_payload(Reader& r, Node v, const Tagged& t);
 // A tuple variant's payload must be present.
-Status expect_tuple_payload(Reader& r, const Value& v, const Tagged& t);
+Status expect_tuple_payload(Reader& r, Node v, const Tagged& t);
 
 // A value-less enumeration: a string, or {"Name": null}.
-Status read_unit_enum(Reader& r, const Value& v, const EnumSpec& spec, std::uint32_t& index);
+Status read_unit_enum(Reader& r, Node v, const EnumSpec& spec, std::uint32_t& index);
 
 // Writes the name of value `index`; an index past the name table is a
 // program fault: it is logged and written as a text that no reader accepts,
@@ -73,7 +73,7 @@ Status read_unit_enum(Reader& r, const Value& v, const EnumSpec& spec, std::uint
 void write_enum_index(Writer& w, const EnumSpec& spec, std::size_t index);
 
 template <class E>
-requires std::is_enum_v<E> Status read_enum(Reader& r, const Value& v, const EnumSpec& spec, E& out) {
+requires std::is_enum_v<E> Status read_enum(Reader& r, Node v, const EnumSpec& spec, E& out) {
   std::uint32_t index = 0;
   QV_JSON_TRY(read_unit_enum(r, v, spec, index));
   out = static_cast<E>(index);
@@ -98,16 +98,16 @@ struct VariantName {
 };
 
 template <class A, class M>
-Status read_newtype(Reader& r, const Value& v, const Tagged& t, M& out) {
+Status read_newtype(Reader& r, Node v, const Tagged& t, M& out) {
   QV_JSON_TRY(expect_newtype_payload(r, v, t));
   PathScope scope(r, t.name);
-  return read_json(r, *t.payload, out);
+  return read_json(r, t.payload, out);
 }
 
 // A tuple variant's payload is a sequence of at least `count` elements;
 // surplus elements are refused after reading them (check_tuple_end).
-Status expect_tuple(Reader& r, const Value& payload, VariantName name, std::size_t count);
-Status check_tuple_end(Reader& r, const Value& payload, std::size_t count);
+Status expect_tuple(Reader& r, Node payload, VariantName name, std::size_t count);
+Status check_tuple_end(Reader& r, Node payload, std::size_t count);
 
 }  // namespace detail
 
@@ -116,7 +116,7 @@ Status check_tuple_end(Reader& r, const Value& payload, std::size_t count);
 struct UnitPayload {
   static constexpr bool kUnit = true;
   template <class A>
-  Status read(Reader& r, const Value& v, const Tagged& t, A&, detail::VariantName) const {
+  Status read(Reader& r, Node v, const Tagged& t, A&, detail::VariantName) const {
     return read_unit_payload(r, v, t);
   }
   template <class A>
@@ -129,7 +129,7 @@ template <class A, class M>
 struct NewtypePayload {
   static constexpr bool kUnit = false;
   M A::*member = nullptr;
-  Status read(Reader& r, const Value& v, const Tagged& t, A& a, detail::VariantName) const {
+  Status read(Reader& r, Node v, const Tagged& t, A& a, detail::VariantName) const {
     return detail::read_newtype<A>(r, v, t, a.*member);
   }
   void write(Writer& w, const A& a) const { write_json(w, a.*member); }
@@ -138,7 +138,7 @@ struct NewtypePayload {
 template <class A>
 struct WholePayload {
   static constexpr bool kUnit = false;
-  Status read(Reader& r, const Value& v, const Tagged& t, A& a, detail::VariantName) const {
+  Status read(Reader& r, Node v, const Tagged& t, A& a, detail::VariantName) const {
     return detail::read_newtype<A>(r, v, t, a);
   }
   void write(Writer& w, const A& a) const { write_json(w, a); }
@@ -150,19 +150,20 @@ struct TuplePayload {
   static constexpr bool kUnit = false;
   std::tuple<M A::*...> members;
 
-  Status read(Reader& r, const Value& v, const Tagged& t, A& a, detail::VariantName name) const {
+  Status read(Reader& r, Node v, const Tagged& t, A& a, detail::VariantName name) const {
     constexpr std::size_t N = sizeof...(M);
     QV_JSON_TRY(expect_tuple_payload(r, v, t));
     PathScope scope(r, t.name);
-    QV_JSON_TRY(detail::expect_tuple(r, *t.payload, name, N));
-    const Array& items = *t.payload->array();
+    QV_JSON_TRY(detail::expect_tuple(r, t.payload, name, N));
+    Node::Items::iterator item = t.payload.items().begin();
     Status status;
     std::size_t i = 0;
     std::apply(
         [&](auto... m) {
           ((status ? (void)([&] {
              PathScope element(r, i);
-             status = read_json(r, items[i], a.*m);
+             status = read_json(r, *item, a.*m);
+             ++item;
              ++i;
            }())
                    : (void)0),
@@ -170,7 +171,7 @@ struct TuplePayload {
         },
         members);
     QV_JSON_TRY(status);
-    return detail::check_tuple_end(r, *t.payload, N);
+    return detail::check_tuple_end(r, t.payload, N);
   }
   void write(Writer& w, const A& a) const {
     w.begin_array();
@@ -184,7 +185,7 @@ template <class A, class Rec>
 struct StructPayload {
   static constexpr bool kUnit = false;
   const Rec* rec = nullptr;
-  Status read(Reader& r, const Value& v, const Tagged& t, A& a, detail::VariantName name) const;
+  Status read(Reader& r, Node v, const Tagged& t, A& a, detail::VariantName name) const;
   void write(Writer& w, const A& a) const;
 };
 
@@ -279,10 +280,10 @@ concept is_struct_payload = requires(const P& p) {
 };
 
 // The keys of a unit variant of an internally tagged union, all unknown but the tag.
-void report_untagged_keys(Reader& r, const Value& v, std::string_view tag_key);
+void report_untagged_keys(Reader& r, Node v, std::string_view tag_key);
 
 template <class Rec, class A>
-Status read_record_fields(Reader& r, const Value& v, A& out, const Rec& rec, std::string_view skip_key);
+Status read_record_fields(Reader& r, Node v, A& out, const Rec& rec, std::string_view skip_key);
 template <class Rec, class A>
 void write_record_fields(Writer& w, const A& in, const Rec& rec);
 
@@ -311,7 +312,7 @@ struct TaggedUnion {
     return u;
   }
 
-  Status read(Reader& r, const Value& v, T& out) const {
+  Status read(Reader& r, Node v, T& out) const {
     const EnumSpec spec = names.spec();
     std::uint32_t index = 0;
     if (!tag_key.empty()) {
@@ -453,7 +454,7 @@ struct KindUnion {
   EnumSpec spec;
   std::tuple<Ps...> payloads;
 
-  Status read(Reader& r, const Value& v, T& out) const {
+  Status read(Reader& r, Node v, T& out) const {
     Tagged t;
     QV_JSON_TRY(read_tag(r, v, spec, t));
     out = T{};

@@ -105,13 +105,13 @@ void sanitize_laser_config(Laser& laser);
 // "name" required; "ndi_output" and "ndi_resolution" older names of "ndi"),
 // or an array of the values in that order (at least "id", "name", "dac").
 // Reading does not repair; the laser manager does.
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, NdiResolution& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, VideoOutputSettings& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, PonkSettings& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, BeamViewPlacement& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, LaserCubePosition& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, BlindZone& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, Laser& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, NdiResolution& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, VideoOutputSettings& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, PonkSettings& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, BeamViewPlacement& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, LaserCubePosition& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, BlindZone& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, Laser& out);
 void write_json(json::Writer& w, const NdiResolution& resolution);
 void write_json(json::Writer& w, const VideoOutputSettings& settings);
 void write_json(json::Writer& w, const PonkSettings& settings);

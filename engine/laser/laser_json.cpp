@@ -53,54 +53,53 @@ constexpr std::string_view kPinnedXKey = "x";
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, NdiResolution& out) {
+json::Status read_json(json::Reader& r, json::Node v, NdiResolution& out) {
   return json::read_record(r, v, out, kResolution);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, VideoOutputSettings& out) {
+json::Status read_json(json::Reader& r, json::Node v, VideoOutputSettings& out) {
   return json::read_record(r, v, out, kVideoOutput);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, PonkSettings& out) {
+json::Status read_json(json::Reader& r, json::Node v, PonkSettings& out) {
   return json::read_record(r, v, out, kPonk);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, LaserCubePosition& out) {
+json::Status read_json(json::Reader& r, json::Node v, LaserCubePosition& out) {
   return json::read_record(r, v, out, kCubePosition);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, BlindZone& out) {
+json::Status read_json(json::Reader& r, json::Node v, BlindZone& out) {
   return json::read_record(r, v, out, kBlindZone);
 }
 
-json::Status read_json(json::Reader& r, const json::Value& v, Laser& out) {
-  if (const json::Array* values = v.array(); values && values->size() < kLaserArrayMinimum) {
-    return r.fail(v, json::invalid_length(values->size(), "struct Laser with 13 elements"));
+json::Status read_json(json::Reader& r, json::Node v, Laser& out) {
+  if (v.is_array() && v.size() < kLaserArrayMinimum) {
+    return r.fail(v, json::invalid_length(v.size(), "struct Laser with 13 elements"));
   }
   return json::read_record(r, v, out, kLaser);
 }
 
 // The placement is tagged by its "mode" member wherever it stands; the mode
 // is read first and the pinned position after.
-json::Status read_json(json::Reader& r, const json::Value& v, BeamViewPlacement& out) {
+json::Status read_json(json::Reader& r, json::Node v, BeamViewPlacement& out) {
   std::uint32_t mode = 0;
   QV_JSON_TRY(json::read_internal_tag(r, v, kModeKey, kPlacementModeSpec, "BeamViewPlacement", mode));
   const bool pinned = mode == 1;
-  const json::Object* obj = v.object();
-  const json::Value* x = nullptr;
-  for (const json::Member& m : *obj) {
+  json::Node x;
+  for (const json::NodeMember& m : v.members()) {
     if (m.key == kModeKey) continue;
     if (!pinned || m.key != kPinnedXKey) {
       r.report_unknown(m.key);
       continue;
     }
-    if (x != nullptr) return r.fail(v, json::duplicate_field(kPinnedXKey));
-    x = &m.value;
+    if (x) return r.fail(v, json::duplicate_field(kPinnedXKey));
+    x = m.value;
   }
   if (!pinned) {
     out.value = BeamViewPlacement::Auto{};
     return {};
   }
-  if (x == nullptr) return r.fail(v, json::missing_field(kPinnedXKey));
+  if (!x) return r.fail(v, json::missing_field(kPinnedXKey));
   BeamViewPlacement::Pinned at;
   json::PathScope scope(r, kPinnedXKey);
-  QV_JSON_TRY(json::read_json(r, *x, at.x));
+  QV_JSON_TRY(json::read_json(r, x, at.x));
   out.value = at;
   return {};
 }

@@ -111,11 +111,11 @@ std::uint16_t clamp_corner_settle_us(std::uint16_t us);
 // "name" required, "scan_response" an older name of "motion_response"), or an
 // array of the values in that order; the read-time repairs are applied.
 // "profile_type" is "Ttl" or "Analog"; on reading any other text is Analog.
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, VoltageRange& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, BeamAppearance& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, TravelDwells& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, TravelProfile& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, LaserProfile& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, VoltageRange& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, BeamAppearance& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, TravelDwells& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, TravelProfile& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, LaserProfile& out);
 void write_json(json::Writer& w, ProfileType type);
 void write_json(json::Writer& w, const VoltageRange& range);
 void write_json(json::Writer& w, const BeamAppearance& beam);

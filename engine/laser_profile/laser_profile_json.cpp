@@ -20,7 +20,7 @@ using P = LaserProfile;
 constexpr std::array<std::string_view, 2> kProfileTypeNames = {"Ttl", "Analog"};
 
 // Only the exact text "Ttl" is TTL; any other text, and null, is analog.
-json::Status read_profile_type(json::Reader& r, const json::Value& v, ProfileType& out) {
+json::Status read_profile_type(json::Reader& r, json::Node v, ProfileType& out) {
   std::optional<std::string> text;
   QV_JSON_TRY(json::read_json(r, v, text));
   out = text == kProfileTypeNames[0] ? ProfileType::Ttl : ProfileType::Analog;
@@ -29,7 +29,7 @@ json::Status read_profile_type(json::Reader& r, const json::Value& v, ProfileTyp
 
 // A number, or null for the field's default.
 template <float Default>
-json::Status read_number_or_null(json::Reader& r, const json::Value& v, float& out) {
+json::Status read_number_or_null(json::Reader& r, json::Node v, float& out) {
   if (v.is_null()) {
     out = Default;
     return {};
@@ -89,19 +89,19 @@ void repair_on_read(LaserProfile& p) {
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, VoltageRange& out) {
+json::Status read_json(json::Reader& r, json::Node v, VoltageRange& out) {
   return json::read_record(r, v, out, kVoltage);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, BeamAppearance& out) {
+json::Status read_json(json::Reader& r, json::Node v, BeamAppearance& out) {
   return json::read_record(r, v, out, kBeam);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, TravelDwells& out) {
+json::Status read_json(json::Reader& r, json::Node v, TravelDwells& out) {
   return json::read_record(r, v, out, kDwells);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, TravelProfile& out) {
+json::Status read_json(json::Reader& r, json::Node v, TravelProfile& out) {
   return json::read_record(r, v, out, kTravel);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, LaserProfile& out) {
+json::Status read_json(json::Reader& r, json::Node v, LaserProfile& out) {
   QV_JSON_TRY(json::read_record(r, v, out, kProfile));
   repair_on_read(out);
   return {};

@@ -30,11 +30,10 @@ namespace {
 
 // Objects keyed by an output-group id written in decimal.
 template <class T>
-json::Status read_group_map(json::Reader& r, const json::Value& v, std::map<std::uint32_t, T>& out) {
-  const json::Object* obj = nullptr;
-  QV_JSON_TRY(json::expect_map(r, v, obj));
+json::Status read_group_map(json::Reader& r, json::Node v, std::map<std::uint32_t, T>& out) {
+  QV_JSON_TRY(json::expect_map(r, v));
   out.clear();
-  for (const json::Member& m : *obj) {
+  for (const json::NodeMember& m : v.members()) {
     std::uint32_t id = 0;
     const char* end = m.key.data() + m.key.size();
     const auto [ptr, ec] = std::from_chars(m.key.data(), end, id);

@@ -35,9 +35,9 @@ std::uint32_t frequency_to_bin(float frequency_hz) {
 // ---- JSON -----------------------------------------------------------------------
 
 // The clip, grid and tempo change are read and written only inside the track.
-json::Status read_json(json::Reader& r, const json::Value& v, TempoChange& out);
-json::Status read_json(json::Reader& r, const json::Value& v, BeatGrid& out);
-json::Status read_json(json::Reader& r, const json::Value& v, AudioClip& out);
+json::Status read_json(json::Reader& r, json::Node v, TempoChange& out);
+json::Status read_json(json::Reader& r, json::Node v, BeatGrid& out);
+json::Status read_json(json::Reader& r, json::Node v, AudioClip& out);
 void write_json(json::Writer& w, const TempoChange& c);
 void write_json(json::Writer& w, const BeatGrid& g);
 void write_json(json::Writer& w, const AudioClip& c);
@@ -73,16 +73,16 @@ const auto kAudioTrackRecord = json::record<AudioTrackState>(
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, TempoChange& out) {
+json::Status read_json(json::Reader& r, json::Node v, TempoChange& out) {
   return json::read_record(r, v, out, kTempoChangeRecord);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, BeatGrid& out) {
+json::Status read_json(json::Reader& r, json::Node v, BeatGrid& out) {
   return json::read_record(r, v, out, kBeatGridRecord);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, AudioClip& out) {
+json::Status read_json(json::Reader& r, json::Node v, AudioClip& out) {
   return json::read_record(r, v, out, kAudioClipRecord);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, AudioTrackState& out) {
+json::Status read_json(json::Reader& r, json::Node v, AudioTrackState& out) {
   return json::read_record(r, v, out, kAudioTrackRecord);
 }
 

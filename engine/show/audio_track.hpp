@@ -69,7 +69,7 @@ std::uint32_t frequency_to_bin(float frequency_hz);
 // declaration order; "beat_grid" is left out when absent and "tempo_changes"
 // when empty. The clip, grid and change are read and written only inside
 // the track.
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, AudioTrackState& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, AudioTrackState& out);
 void write_json(json::Writer& w, const AudioTrackState& track);
 
 }  // namespace quorvexia::engine

@@ -261,7 +261,7 @@ const auto kAutomationTarget =
 QV_JSON_DEFINE(AutomationKeyframe, kKeyframeRecord);
 QV_JSON_DEFINE(AutomationTarget, kAutomationTarget);
 
-json::Status read_json(json::Reader& r, const json::Value& v, AutomationLane& out) {
+json::Status read_json(json::Reader& r, json::Node v, AutomationLane& out) {
   QV_JSON_TRY(json::read_record(r, v, out, kLaneRecord));
   // Sampling searches the keyframes by frame; a hand-edited file may list
   // them in another order.

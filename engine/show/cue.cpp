@@ -302,22 +302,22 @@ const auto kState = json::record<CueState>(
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, CueDurationMode& out) {
+json::Status read_json(json::Reader& r, json::Node v, CueDurationMode& out) {
   return json::read_enum(r, v, kDurationModeSpec, out);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, CueGroupAssignment& out) {
+json::Status read_json(json::Reader& r, json::Node v, CueGroupAssignment& out) {
   return json::read_record(r, v, out, kAssignment);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, CueOverride& out) {
+json::Status read_json(json::Reader& r, json::Node v, CueOverride& out) {
   return json::read_record(r, v, out, kOverride);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, CueItem& out) {
+json::Status read_json(json::Reader& r, json::Node v, CueItem& out) {
   return json::read_record(r, v, out, kItem);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, CueList& out) {
+json::Status read_json(json::Reader& r, json::Node v, CueList& out) {
   return json::read_record(r, v, out, kList);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, CueState& out) {
+json::Status read_json(json::Reader& r, json::Node v, CueState& out) {
   return json::read_record(r, v, out, kState);
 }
 

@@ -140,12 +140,12 @@ std::string sanitize_list_name(std::string_view name, std::uint64_t id);
 // JSON. Reading takes objects (any key order, unknown keys skipped and
 // reported to the reader's callback) and arrays of field values; writing is
 // deterministic.
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, CueDurationMode& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, CueGroupAssignment& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, CueOverride& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, CueItem& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, CueList& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, CueState& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, CueDurationMode& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, CueGroupAssignment& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, CueOverride& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, CueItem& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, CueList& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, CueState& out);
 void write_json(json::Writer& w, CueDurationMode m);
 void write_json(json::Writer& w, const CueGroupAssignment& a);
 void write_json(json::Writer& w, const CueOverride& o);

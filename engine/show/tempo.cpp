@@ -9,10 +9,10 @@ const json::EnumSpec kBpmSourceSpec{kBpmSourceNames};
 const json::EnumSpec kGlobalOutputParamSpec{kGlobalOutputParamNames};
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, BpmSource& out) {
+json::Status read_json(json::Reader& r, json::Node v, BpmSource& out) {
   return json::read_enum(r, v, kBpmSourceSpec, out);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, GlobalOutputParam& out) {
+json::Status read_json(json::Reader& r, json::Node v, GlobalOutputParam& out) {
   return json::read_enum(r, v, kGlobalOutputParamSpec, out);
 }
 void write_json(json::Writer& w, BpmSource s) { json::write_enum(w, kBpmSourceSpec, s); }

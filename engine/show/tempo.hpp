@@ -32,8 +32,8 @@ constexpr std::string_view name(GlobalOutputParam p) {
 }
 
 // JSON: the name as a string; reading also takes {"Name": null}.
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, BpmSource& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, GlobalOutputParam& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, BpmSource& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, GlobalOutputParam& out);
 void write_json(json::Writer& w, BpmSource s);
 void write_json(json::Writer& w, GlobalOutputParam p);
 

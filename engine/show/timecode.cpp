@@ -18,10 +18,10 @@ std::string_view name(TimecodeSource s) {
   return i < std::size(kTimecodeSourceNames) ? kTimecodeSourceNames[i] : kTimecodeSourceNames[0];
 }
 
-json::Status read_json(json::Reader& r, const json::Value& v, FrameRate& out) {
+json::Status read_json(json::Reader& r, json::Node v, FrameRate& out) {
   return json::read_enum(r, v, kFrameRateSpec, out);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, TimecodeSource& out) {
+json::Status read_json(json::Reader& r, json::Node v, TimecodeSource& out) {
   return json::read_enum(r, v, kTimecodeSourceSpec, out);
 }
 void write_json(json::Writer& w, FrameRate rate) { json::write_enum(w, kFrameRateSpec, rate); }

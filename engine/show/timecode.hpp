@@ -54,8 +54,8 @@ enum class TimecodeSource : std::uint8_t {
 std::string_view name(TimecodeSource s);
 
 // JSON: the name as a string; reading also takes {"Name": null}.
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, FrameRate& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, TimecodeSource& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, FrameRate& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, TimecodeSource& out);
 void write_json(json::Writer& w, FrameRate rate);
 void write_json(json::Writer& w, TimecodeSource s);
 

@@ -21,8 +21,7 @@ const json::EnumSpec kMarkerColorSpec{kMarkerColorNames};
 
 // A transition key that is present must hold a transition: null is refused
 // by the transition's own reader rather than read as absent.
-json::Status read_present_transition(json::Reader& r, const json::Value& v,
-                                     std::optional<ClipTransition>& out) {
+json::Status read_present_transition(json::Reader& r, json::Node v, std::optional<ClipTransition>& out) {
   ClipTransition t;
   QV_JSON_TRY(read_json(r, v, t));
   out = t;
@@ -76,19 +75,19 @@ const auto kTimelineRecord = json::record<TimelineState>(
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, TimelineClip& out) {
+json::Status read_json(json::Reader& r, json::Node v, TimelineClip& out) {
   return json::read_record(r, v, out, kClipRecord);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, MarkerColor& out) {
+json::Status read_json(json::Reader& r, json::Node v, MarkerColor& out) {
   return json::read_enum(r, v, kMarkerColorSpec, out);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, TimelineMarker& out) {
+json::Status read_json(json::Reader& r, json::Node v, TimelineMarker& out) {
   return json::read_record(r, v, out, kMarkerRecord);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, TempoPoint& out) {
+json::Status read_json(json::Reader& r, json::Node v, TempoPoint& out) {
   return json::read_record(r, v, out, kTempoPointRecord);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, TimelineState& out) {
+json::Status read_json(json::Reader& r, json::Node v, TimelineState& out) {
   return json::read_record(r, v, out, kTimelineRecord);
 }
 

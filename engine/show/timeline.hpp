@@ -91,11 +91,11 @@ struct TimelineState {
 // empty marker `name`. A project without a timeline holds null, which reads
 // through std::optional<TimelineState>. A clip's "transition_in", when given,
 // must hold a transition (null is refused).
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, TimelineClip& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, MarkerColor& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, TimelineMarker& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, TempoPoint& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, TimelineState& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, TimelineClip& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, MarkerColor& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, TimelineMarker& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, TempoPoint& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, TimelineState& out);
 void write_json(json::Writer& w, const TimelineClip& c);
 void write_json(json::Writer& w, MarkerColor c);
 void write_json(json::Writer& w, const TimelineMarker& m);

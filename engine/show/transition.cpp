@@ -12,7 +12,7 @@ const json::EnumSpec kTransitionSpec{kTransitionNames};
 constexpr std::uint32_t kFadeIndex = 0;
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, ClipTransition& out) {
+json::Status read_json(json::Reader& r, json::Node v, ClipTransition& out) {
   json::Tagged t;
   QV_JSON_TRY(json::read_tag(r, v, kTransitionSpec, t));
   if (t.index == kFadeIndex) {
@@ -23,7 +23,7 @@ json::Status read_json(json::Reader& r, const json::Value& v, ClipTransition& ou
   QV_JSON_TRY(json::expect_newtype_payload(r, v, t));
   json::PathScope scope(r, t.name);
   BlendMode mode{};
-  QV_JSON_TRY(read_json(r, *t.payload, mode));
+  QV_JSON_TRY(read_json(r, t.payload, mode));
   out = ClipTransition::blend(mode);
   return {};
 }

@@ -43,7 +43,7 @@ struct ClipTransition {
 
 // JSON: `Fade` is the string "Fade"; `Blend` is {"Blend": "<mode>"}. Reading
 // also takes {"Fade": null} and a mode given as {"<mode>": null}.
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, ClipTransition& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, ClipTransition& out);
 void write_json(json::Writer& w, const ClipTransition& t);
 
 }  // namespace quorvexia::engine

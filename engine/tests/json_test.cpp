@@ -47,25 +47,25 @@ struct Outer {
 namespace quorvexia::engine::json {
 // Found by ordinary lookup from the generic templates (the test types live in
 // the test's own namespace, so they are declared here).
-Status read_json(Reader& r, const Value& v, json_test::Mode& out) {
+Status read_json(Reader& r, Node v, json_test::Mode& out) {
   return read_enum(r, v, json_test::kModeSpec, out);
 }
 void write_json(Writer& w, json_test::Mode m) { write_enum(w, json_test::kModeSpec, m); }
-Status read_json(Reader& r, const Value& v, json_test::Pair& out) {
+Status read_json(Reader& r, Node v, json_test::Pair& out) {
   return read_enum(r, v, json_test::kPairSpec, out);
 }
 void write_json(Writer& w, json_test::Pair m) { write_enum(w, json_test::kPairSpec, m); }
 
 const auto kInner = record<json_test::Inner>("Inner", field("gain", &json_test::Inner::gain),
                                              field("steps", &json_test::Inner::steps).required());
-Status read_json(Reader& r, const Value& v, json_test::Inner& out) { return read_record(r, v, out, kInner); }
+Status read_json(Reader& r, Node v, json_test::Inner& out) { return read_record(r, v, out, kInner); }
 void write_json(Writer& w, const json_test::Inner& x) { write_record(w, x, kInner); }
 
 const auto kOuter = record<json_test::Outer>(
     "Outer", field("mode", &json_test::Outer::mode).required(), field("min_run", &json_test::Outer::min_run),
     field("label", &json_test::Outer::label).skip_if(is_none<std::string>),
     field("items", &json_test::Outer::items), field("inner", &json_test::Outer::inner));
-Status read_json(Reader& r, const Value& v, json_test::Outer& out) { return read_record(r, v, out, kOuter); }
+Status read_json(Reader& r, Node v, json_test::Outer& out) { return read_record(r, v, out, kOuter); }
 void write_json(Writer& w, const json_test::Outer& x) { write_record(w, x, kOuter); }
 }  // namespace quorvexia::engine::json
 

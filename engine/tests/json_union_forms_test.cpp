@@ -2,8 +2,9 @@
 // forms they replaced: the dark-run setting (internally tagged), the
 // parameter owner (unit and tuple variants) and the deck's column limit
 // (unit and newtype variants). The hand-written readers and writers are kept
-// here as the reference; every input is read on all three paths and the
-// results, messages, paths and offsets compared.
+// here as the reference; every input is read on all three paths, and
+// straight from its text, and the results, messages, paths and offsets
+// compared.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -108,7 +109,7 @@ qj::Status reference_read(qj::Reader& r, const qj::Value& v, ParameterOwner& out
     return {};
   }
   if (!t.payload) return r.fail(v, qj::invalid_type("unit variant", "tuple variant"));
-  const qj::Value& payload = *t.payload;
+  const qj::Value& payload = *t.payload.tree();  // read from trees only
   qj::PathScope scope(r, t.name);
   const qj::Array* items = payload.array();
   if (!items) return r.fail(payload, qj::invalid_type(qj::describe(payload), "tuple variant"));
@@ -158,7 +159,7 @@ qj::Status reference_read(qj::Reader& r, const qj::Value& v, MaxColumns& out) {
   QV_JSON_TRY(qj::expect_newtype_payload(r, v, t));
   qj::PathScope scope(r, t.name);
   std::uint64_t count = 0;
-  QV_JSON_TRY(qj::read_json(r, *t.payload, count));
+  QV_JSON_TRY(qj::read_json(r, t.payload, count));
   out = MaxColumns::limit(count);
   return {};
 }
@@ -199,6 +200,21 @@ std::string outcome(const qj::Value& v, qj::Source source) {
   return w.take() + " " + unknown;
 }
 
+// The same, read straight from the text (the parser's tape, or the tree when
+// the read fails).
+template <class T>
+std::string outcome_from_text(const std::string& text) {
+  std::string unknown;
+  auto read = qj::from_text<T>(text, [&](std::string_view parent, std::string_view key) {
+    unknown += std::string(parent) + "|" + std::string(key) + ";";
+  });
+  if (!read)
+    return read.error().message + " @" + read.error().path + " #" + std::to_string(read.error().offset);
+  qj::TextWriter w;
+  write_json(w, *read);
+  return w.take() + " " + unknown;
+}
+
 template <class T>
 void expect_same_on_every_path(const std::vector<std::string>& inputs) {
   for (const std::string& text : inputs) {
@@ -212,6 +228,7 @@ void expect_same_on_every_path(const std::vector<std::string>& inputs) {
         << text;
     EXPECT_EQ((outcome<T, false>(*parsed, qj::Source::Text)), (outcome<T, true>(*parsed, qj::Source::Text)))
         << text;
+    EXPECT_EQ(outcome_from_text<T>(text), (outcome<T, true>(*parsed, qj::Source::Text))) << text;
   }
 }
 

@@ -25,11 +25,11 @@ const auto& params_record() {
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, AspectRatio& out) {
+json::Status read_json(json::Reader& r, json::Node v, AspectRatio& out) {
   // Buffered content may give the value by its index.
   if (r.source() == json::Source::Buffered) {
-    const auto* u = std::get_if<std::uint64_t>(&v.data);
-    if (u || std::holds_alternative<std::int64_t>(v.data)) {
+    const auto u = v.unsigned_integer();
+    if (u || v.negative_integer().has_value()) {
       if (!u || *u >= kAspectRatioNames.size())
         return r.fail(v, json::invalid_value(json::describe(v), "variant index 0 <= i < 2"));
       out = static_cast<AspectRatio>(*u);
@@ -40,7 +40,7 @@ json::Status read_json(json::Reader& r, const json::Value& v, AspectRatio& out) 
 }
 void write_json(json::Writer& w, AspectRatio v) { json::write_enum(w, kAspectRatioSpec, v); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, VectorizationParams& out) {
+json::Status read_json(json::Reader& r, json::Node v, VectorizationParams& out) {
   return json::read_record(r, v, out, params_record());
 }
 void write_json(json::Writer& w, const VectorizationParams& v) { json::write_record(w, v, params_record()); }

@@ -56,8 +56,8 @@ struct VectorizationParams {
 // JSON: all seven keys always written ("gamma" null when absent); every key
 // optional when reading, or the array form in declaration order. The aspect
 // ratio is "Stretch" or "Contain" (buffered content also takes 0 or 1).
-json::Status read_json(json::Reader& r, const json::Value& v, AspectRatio& out);
-json::Status read_json(json::Reader& r, const json::Value& v, VectorizationParams& out);
+json::Status read_json(json::Reader& r, json::Node v, AspectRatio& out);
+json::Status read_json(json::Reader& r, json::Node v, VectorizationParams& out);
 void write_json(json::Writer& w, AspectRatio v);
 void write_json(json::Writer& w, const VectorizationParams& v);
 

@@ -61,7 +61,7 @@ void sanitize_removed_default_effect_presets(OutputGroup& group) {
   group.removed_default_effect_presets = std::move(kept);
 }
 
-json::Status read_json(json::Reader& r, const json::Value& v, OutputGroup& out) {
+json::Status read_json(json::Reader& r, json::Node v, OutputGroup& out) {
   return json::read_record(r, v, out, kOutputGroup);
 }
 

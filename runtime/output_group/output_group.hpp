@@ -13,7 +13,7 @@
 namespace quorvexia::engine::json {
 class Reader;
 class Writer;
-struct Value;
+class Node;
 struct Error;
 }  // namespace quorvexia::engine::json
 
@@ -48,7 +48,7 @@ void remove_suppressions_for_present_defaults(OutputGroup& group);
 // Only default preset ids, each once, in their first order.
 void sanitize_removed_default_effect_presets(OutputGroup& group);
 
-std::expected<void, engine::json::Error> read_json(engine::json::Reader& r, const engine::json::Value& v,
+std::expected<void, engine::json::Error> read_json(engine::json::Reader& r, engine::json::Node v,
                                                    OutputGroup& out);
 void write_json(engine::json::Writer& w, const OutputGroup& group);
 

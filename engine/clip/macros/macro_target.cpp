@@ -62,7 +62,7 @@ std::size_t hash_value(const MacroTarget& t) {
 
 // ---- JSON ---------------------------------------------------------------------
 
-json::Status read_json(json::Reader& r, const json::Value& v, MacroOwner& out) {
+json::Status read_json(json::Reader& r, json::Node v, MacroOwner& out) {
   json::Tagged t;
   QV_JSON_TRY(json::read_tag(r, v, kMacroOwnerSpec, t));
   const auto kind = static_cast<MacroOwnerKind>(t.index);
@@ -74,12 +74,12 @@ json::Status read_json(json::Reader& r, const json::Value& v, MacroOwner& out) {
   QV_JSON_TRY(json::expect_newtype_payload(r, v, t));
   json::PathScope scope(r, t.name);
   std::uint64_t id = 0;
-  QV_JSON_TRY(json::read_json(r, *t.payload, id));
+  QV_JSON_TRY(json::read_json(r, t.payload, id));
   out = MacroOwner::modulator(id);
   return {};
 }
 
-json::Status read_json(json::Reader& r, const json::Value& v, MacroTarget& out) {
+json::Status read_json(json::Reader& r, json::Node v, MacroTarget& out) {
   // Neither attempt reports unknown keys: the form is not known while reading.
   json::Reader quiet(r.source());
   MacroTarget::Param param;

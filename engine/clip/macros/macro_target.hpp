@@ -112,8 +112,8 @@ std::size_t hash_value(const MacroTarget& t);
 // form, then the node-input form, and fails with "data did not match any
 // variant of untagged enum MacroTarget". Keys that neither form uses are not
 // reported as unknown.
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, MacroOwner& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, MacroTarget& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, MacroOwner& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, MacroTarget& out);
 void write_json(json::Writer& w, const MacroOwner& o);
 void write_json(json::Writer& w, const MacroTarget& t);
 

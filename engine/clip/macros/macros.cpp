@@ -27,7 +27,7 @@ void write_range(json::Writer& w, const std::array<float, 2>& range) {
   json::write_json(w, range);
 }
 
-json::Status read_params(json::Reader& r, const json::Value& v, std::vector<MacroParam>& out) {
+json::Status read_params(json::Reader& r, json::Node v, std::vector<MacroParam>& out) {
   return json::read_lenient(r, v, out, kMacrosLogger);
 }
 
@@ -63,17 +63,17 @@ constexpr std::array<std::string_view, kMacroLinkCount> kMacroLinkKeys = {"link_
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, MacroParam& out) {
+json::Status read_json(json::Reader& r, json::Node v, MacroParam& out) {
   return json::read_record(r, v, out, kMacroParamRecord);
 }
 void write_json(json::Writer& w, const MacroParam& p) { json::write_record(w, p, kMacroParamRecord); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, MacroLink& out) {
+json::Status read_json(json::Reader& r, json::Node v, MacroLink& out) {
   return json::read_record(r, v, out, kMacroLinkRecord);
 }
 void write_json(json::Writer& w, const MacroLink& l) { json::write_record(w, l, kMacroLinkRecord); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, Macros& out) {
+json::Status read_json(json::Reader& r, json::Node v, Macros& out) {
   StoredMacros stored;
   QV_JSON_TRY(json::read_record(r, v, stored, kStoredMacrosRecord));
   std::optional<MacroLink>* slots[] = {&stored.link_1, &stored.link_2, &stored.link_3,

@@ -143,9 +143,9 @@ std::string to_string(const MacroParam& p);
 std::string to_string(const MacroLink& l);
 std::string to_string(const Macros& m);
 
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, MacroParam& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, MacroLink& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, Macros& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, MacroParam& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, MacroLink& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, Macros& out);
 void write_json(json::Writer& w, const MacroParam& p);
 void write_json(json::Writer& w, const MacroLink& l);
 void write_json(json::Writer& w, const Macros& m);

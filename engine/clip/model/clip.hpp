@@ -153,9 +153,9 @@ std::vector<ClipMove> redistribute_clips(std::span<Clip> clips, std::optional<st
 // clip without layers one default layer, and fails with "invalid modulation
 // identity: DuplicateModulatorId(7)" when the modulator ids cannot be made
 // stable (the clip itself is returned exactly as stored).
-json::Status read_json(json::Reader& r, const json::Value& v, LibraryOrigin& out);
+json::Status read_json(json::Reader& r, json::Node v, LibraryOrigin& out);
 void write_json(json::Writer& w, const LibraryOrigin& o);
-json::Status read_json(json::Reader& r, const json::Value& v, Clip& out);
+json::Status read_json(json::Reader& r, json::Node v, Clip& out);
 void write_json(json::Writer& w, const Clip& clip);
 
 // Reads a clip from an already parsed document tree.

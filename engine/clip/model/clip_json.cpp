@@ -61,13 +61,13 @@ const auto kClipRecord = json::record<Clip>(
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, LibraryOrigin& out) {
+json::Status read_json(json::Reader& r, json::Node v, LibraryOrigin& out) {
   return json::read_record(r, v, out, kLibraryOriginRecord);
 }
 
 void write_json(json::Writer& w, const LibraryOrigin& o) { json::write_record(w, o, kLibraryOriginRecord); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, Clip& out) {
+json::Status read_json(json::Reader& r, json::Node v, Clip& out) {
   ClipRaw raw;
   QV_JSON_TRY(json::read_record(r, v, raw, kClipRawRecord));
 

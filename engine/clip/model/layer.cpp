@@ -71,7 +71,7 @@ const std::vector<Layer>& LayerList::empty_list() {
 
 // ---- JSON ----------------------------------------------------------------------------
 
-json::Status read_str_set(json::Reader& r, const json::Value& v, BoardSet& out) {
+json::Status read_str_set(json::Reader& r, json::Node v, BoardSet& out) {
   std::vector<std::string> names;
   QV_JSON_TRY(json::read_json(r, v, names));
   out.clear();
@@ -87,7 +87,7 @@ void serialize_sorted_str_set(json::Writer& w, const BoardSet& set) {
   w.end_array();
 }
 
-json::Status read_stored_id(json::Reader& r, const json::Value& v, std::optional<std::uint64_t>& out) {
+json::Status read_stored_id(json::Reader& r, json::Node v, std::optional<std::uint64_t>& out) {
   std::uint64_t id = 0;
   QV_JSON_TRY(json::read_json(r, v, id));
   out = id;
@@ -129,7 +129,7 @@ const auto kLayerRecord = json::record<Layer>("Layer",                          
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, Layer& out) {
+json::Status read_json(json::Reader& r, json::Node v, Layer& out) {
   LayerRaw raw;
   QV_JSON_TRY(json::read_record(r, v, raw, kLayerRawRecord));
   if (!raw.id) {
@@ -148,7 +148,7 @@ json::Status read_json(json::Reader& r, const json::Value& v, Layer& out) {
 
 void write_json(json::Writer& w, const Layer& layer) { json::write_record(w, layer, kLayerRecord); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, LayerList& out) {
+json::Status read_json(json::Reader& r, json::Node v, LayerList& out) {
   std::vector<Layer> layers;
   QV_JSON_TRY(json::read_json(r, v, layers));
   out = LayerList(std::move(layers));

@@ -82,14 +82,14 @@ class LayerList {
 // the sequence, "Layer 1", default content, no collapsed boards, visible and
 // 1.0. A list of layers is read strictly. A string set is an array in
 // ascending byte order.
-json::Status read_json(json::Reader& r, const json::Value& v, Layer& out);
+json::Status read_json(json::Reader& r, json::Node v, Layer& out);
 void write_json(json::Writer& w, const Layer& layer);
-json::Status read_json(json::Reader& r, const json::Value& v, LayerList& out);
+json::Status read_json(json::Reader& r, json::Node v, LayerList& out);
 void write_json(json::Writer& w, const LayerList& layers);
-json::Status read_str_set(json::Reader& r, const json::Value& v, BoardSet& out);
+json::Status read_str_set(json::Reader& r, json::Node v, BoardSet& out);
 void serialize_sorted_str_set(json::Writer& w, const BoardSet& set);
 // A clip or layer id as stored: an unsigned integer (null refused), so that
 // a missing key can be told from a given one.
-json::Status read_stored_id(json::Reader& r, const json::Value& v, std::optional<std::uint64_t>& out);
+json::Status read_stored_id(json::Reader& r, json::Node v, std::optional<std::uint64_t>& out);
 
 }  // namespace quorvexia::engine::clip

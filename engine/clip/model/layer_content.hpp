@@ -104,7 +104,7 @@ bool needs_vectorization_params(const SimpleLayerCommon& common, const graph::No
 // "mask_shape", "mask_mode", "feather"). Written through a value tree, so
 // keys come out in byte order and floats widened to 64 bits. Reading reports
 // no unknown keys inside the object.
-json::Status read_json(json::Reader& r, const json::Value& v, LayerContent& out);
+json::Status read_json(json::Reader& r, json::Node v, LayerContent& out);
 void write_json(json::Writer& w, const LayerContent& c);
 
 }  // namespace quorvexia::engine::clip

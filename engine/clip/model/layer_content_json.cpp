@@ -96,30 +96,31 @@ json::Error under_path(const json::Reader& r, json::Error e) {
 }
 
 // The single member `key` of the object, none, or a duplicate error.
-std::expected<const json::Value*, json::Error> single_member(const json::Reader& r, const json::Value& v,
-                                                             std::string_view key) {
-  const json::Value* found = nullptr;
-  for (const json::Member& m : *v.object()) {
+// (An absent node when there is none.)
+std::expected<json::Node, json::Error> single_member(const json::Reader& r, json::Node v,
+                                                     std::string_view key) {
+  json::Node found;
+  for (const json::NodeMember& m : v.members()) {
     if (m.key != key) continue;
     if (found) return r.fail(v, json::duplicate_field(key));
-    found = &m.value;
+    found = m.value;
   }
   return found;
 }
 
 template <class T>
-json::Status read_member(json::Reader& r, const json::Value* at, std::string_view key, T& out) {
+json::Status read_member(json::Reader& r, json::Node at, std::string_view key, T& out) {
   if (!at) return {};
   json::PathScope scope(r, key);
-  return read_json(r, *at, out);
+  return read_json(r, at, out);
 }
 
-json::Status read_mode(json::Reader& r, const json::Value& mode, std::size_t& index) {
+json::Status read_mode(json::Reader& r, json::Node mode, std::size_t& index) {
   json::PathScope scope(r, std::string_view("mode"));
-  const std::string* s = mode.string();
-  if (!s) return r.fail(mode, json::invalid_type(json::describe(mode), "variant identifier"));
-  const auto it = std::ranges::find(kContentModeNames, *s);
-  if (it == kContentModeNames.end()) return r.fail(mode, json::unknown_variant(*s, kContentModeNames));
+  if (!mode.is_string()) return r.fail(mode, json::invalid_type(json::describe(mode), "variant identifier"));
+  const std::string_view s = mode.string();
+  const auto it = std::ranges::find(kContentModeNames, s);
+  if (it == kContentModeNames.end()) return r.fail(mode, json::unknown_variant(s, kContentModeNames));
   index = static_cast<std::size_t>(it - kContentModeNames.begin());
   return {};
 }
@@ -129,22 +130,24 @@ constexpr std::array<std::string_view, 3> kWrapperNames = {"struct SimpleWrapper
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, LayerContent& out) {
-  if (const json::Array* arr = v.array()) {
+json::Status read_json(json::Reader& r, json::Node v, LayerContent& out) {
+  if (v.is_array()) {
     // The sequence form names the mode first; no variant takes the rest as
     // a sequence.
-    if (arr->empty()) return r.fail(v, json::missing_field("mode"));
+    const json::Node::Items items = v.items();
+    if (items.empty()) return r.fail(v, json::missing_field("mode"));
     std::size_t index = 0;
-    QV_JSON_TRY(read_mode(r, (*arr)[0], index));
+    QV_JSON_TRY(read_mode(r, *items.begin(), index));
     return r.fail(v, json::invalid_type("sequence", kWrapperNames[index]));
   }
-  if (!v.object()) return r.fail(v, json::invalid_type(json::describe(v), "internally tagged enum Tagged"));
+  if (!v.is_object())
+    return r.fail(v, json::invalid_type(json::describe(v), "internally tagged enum Tagged"));
 
   const auto mode = single_member(r, v, "mode");
   if (!mode) return std::unexpected(mode.error());
   if (!*mode) return r.fail(v, json::missing_field("mode"));
   std::size_t index = 0;
-  QV_JSON_TRY(read_mode(r, **mode, index));
+  QV_JSON_TRY(read_mode(r, *mode, index));
 
   // The kind's own keys.
   graph::NodeGraph graph;

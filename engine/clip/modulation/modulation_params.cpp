@@ -79,17 +79,16 @@ using json::field;
 const json::EnumSpec kAudioOutputModeSpec{kAudioOutputModeNames};
 
 // The audio channel is a machine-size unsigned integer.
-json::Status read_channel(json::Reader& r, const json::Value& v, std::uint64_t& out) {
-  if (const auto* u = std::get_if<std::uint64_t>(&v.data)) {
+json::Status read_channel(json::Reader& r, json::Node v, std::uint64_t& out) {
+  if (const auto u = v.unsigned_integer()) {
     out = *u;
     return {};
   }
-  if (std::holds_alternative<std::int64_t>(v.data))
-    return r.fail(v, json::invalid_value(json::describe(v), "usize"));
+  if (v.negative_integer().has_value()) return r.fail(v, json::invalid_value(json::describe(v), "usize"));
   return r.fail(v, json::invalid_type(json::describe(v), "usize"));
 }
 
-json::Status read_keyframe_list(json::Reader& r, const json::Value& v, KeyframeList& out) {
+json::Status read_keyframe_list(json::Reader& r, json::Node v, KeyframeList& out) {
   return read_keyframes(r, v, out);
 }
 void write_keyframe_list(json::Writer& w, const KeyframeList& v) { write_keyframes(w, v); }
@@ -140,27 +139,27 @@ const auto& remap_record() {
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, AudioOutputMode& out) {
+json::Status read_json(json::Reader& r, json::Node v, AudioOutputMode& out) {
   return json::read_enum(r, v, kAudioOutputModeSpec, out);
 }
 void write_json(json::Writer& w, AudioOutputMode v) { json::write_enum(w, kAudioOutputModeSpec, v); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, AudioParams& out) {
+json::Status read_json(json::Reader& r, json::Node v, AudioParams& out) {
   return json::read_record(r, v, out, audio_record());
 }
 void write_json(json::Writer& w, const AudioParams& v) { json::write_record(w, v, audio_record()); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, EnvelopeParams& out) {
+json::Status read_json(json::Reader& r, json::Node v, EnvelopeParams& out) {
   return json::read_record(r, v, out, envelope_record());
 }
 void write_json(json::Writer& w, const EnvelopeParams& v) { json::write_record(w, v, envelope_record()); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, NoiseParams& out) {
+json::Status read_json(json::Reader& r, json::Node v, NoiseParams& out) {
   return json::read_record(r, v, out, noise_record());
 }
 void write_json(json::Writer& w, const NoiseParams& v) { json::write_record(w, v, noise_record()); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, RemapCurve& out) {
+json::Status read_json(json::Reader& r, json::Node v, RemapCurve& out) {
   return json::read_record(r, v, out, remap_record());
 }
 void write_json(json::Writer& w, const RemapCurve& v) { json::write_record(w, v, remap_record()); }

@@ -77,11 +77,11 @@ std::string to_string(const RemapCurve& v);
 // the positional array form. Required on reading: "gain", "fall",
 // "freq_low", "freq_high" of audio settings; both envelope keys; "detail",
 // "speed", "level", "seed" of noise settings; a curve's "keyframes".
-json::Status read_json(json::Reader& r, const json::Value& v, AudioOutputMode& out);
-json::Status read_json(json::Reader& r, const json::Value& v, AudioParams& out);
-json::Status read_json(json::Reader& r, const json::Value& v, EnvelopeParams& out);
-json::Status read_json(json::Reader& r, const json::Value& v, NoiseParams& out);
-json::Status read_json(json::Reader& r, const json::Value& v, RemapCurve& out);
+json::Status read_json(json::Reader& r, json::Node v, AudioOutputMode& out);
+json::Status read_json(json::Reader& r, json::Node v, AudioParams& out);
+json::Status read_json(json::Reader& r, json::Node v, EnvelopeParams& out);
+json::Status read_json(json::Reader& r, json::Node v, NoiseParams& out);
+json::Status read_json(json::Reader& r, json::Node v, RemapCurve& out);
 void write_json(json::Writer& w, AudioOutputMode v);
 void write_json(json::Writer& w, const AudioParams& v);
 void write_json(json::Writer& w, const EnvelopeParams& v);

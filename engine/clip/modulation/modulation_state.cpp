@@ -59,7 +59,7 @@ const auto kStateRecord = json::record<ClipModulationState>(
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, ClipModulationState& out) {
+json::Status read_json(json::Reader& r, json::Node v, ClipModulationState& out) {
   return json::read_record(r, v, out, kStateRecord);
 }
 

@@ -121,7 +121,7 @@ struct ClipModulationState {
 // array). Modulators are read strictly (one bad modulator fails the state),
 // routings leniently (a bad routing is dropped with a warning), and one
 // routing per slot survives.
-json::Status read_json(json::Reader& r, const json::Value& v, ClipModulationState& out);
+json::Status read_json(json::Reader& r, json::Node v, ClipModulationState& out);
 void write_json(json::Writer& w, const ClipModulationState& v);
 
 }  // namespace quorvexia::engine::clip

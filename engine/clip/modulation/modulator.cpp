@@ -18,7 +18,7 @@ using json::field;
 // A settings record of the stored form: null is the same as absent and
 // leaves the record at its default.
 template <class T>
-json::Status read_present(json::Reader& r, const json::Value& v, T& out) {
+json::Status read_present(json::Reader& r, json::Node v, T& out) {
   if (v.is_null()) return {};
   return read_json(r, v, out);
 }
@@ -37,7 +37,7 @@ const auto kStoredModulatorRecord = json::record<Modulator>(
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, Modulator& out) {
+json::Status read_json(json::Reader& r, json::Node v, Modulator& out) {
   return json::read_record(r, v, out, kStoredModulatorRecord);
 }
 

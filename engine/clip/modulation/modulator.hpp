@@ -40,7 +40,7 @@ struct Modulator {
 // or "noise_params"}. Reading takes any of the five records (null or absent:
 // the default) and keeps them all, the positional array of the seven fields
 // too; "id" and "mode" are required. Errors name the record "StoredModulator".
-json::Status read_json(json::Reader& r, const json::Value& v, Modulator& out);
+json::Status read_json(json::Reader& r, json::Node v, Modulator& out);
 void write_json(json::Writer& w, const Modulator& v);
 
 }  // namespace quorvexia::engine::clip

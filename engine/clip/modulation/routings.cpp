@@ -104,14 +104,13 @@ const auto kRoutingRecord = json::record<ModulationRouting>(
 
 }  // namespace
 
-json::Status deserialize_routings(json::Reader& r, const json::Value& v,
-                                  std::vector<ModulationRouting>& out) {
+json::Status deserialize_routings(json::Reader& r, json::Node v, std::vector<ModulationRouting>& out) {
   QV_JSON_TRY(json::read_lenient(r, v, out, "quorvexia_engine::clip"));
   keep_last_per_slot(out);
   return {};
 }
 
-json::Status read_json(json::Reader& r, const json::Value& v, ModulationRouting& out) {
+json::Status read_json(json::Reader& r, json::Node v, ModulationRouting& out) {
   return json::read_record(r, v, out, kRoutingRecord);
 }
 

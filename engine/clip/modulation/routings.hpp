@@ -42,12 +42,12 @@ void keep_last_per_slot(std::vector<ModulationRouting>& routings);
 // Reads a stored routing list: the value must be an array; an element that
 // cannot be read is dropped with a warning (logger "quorvexia_engine::clip")
 // and the rest pass through keep_last_per_slot.
-json::Status deserialize_routings(json::Reader& r, const json::Value& v, std::vector<ModulationRouting>& out);
+json::Status deserialize_routings(json::Reader& r, json::Node v, std::vector<ModulationRouting>& out);
 
 // JSON: {"id", "source_id", "target", "layer_id" (null when none), "amount",
 // "invert" (only when true), "curve" (only when present)}; reading also takes
 // the positional array. "source_id", "target" and "amount" are required.
-json::Status read_json(json::Reader& r, const json::Value& v, ModulationRouting& out);
+json::Status read_json(json::Reader& r, json::Node v, ModulationRouting& out);
 void write_json(json::Writer& w, const ModulationRouting& v);
 
 }  // namespace quorvexia::engine::clip

@@ -89,23 +89,23 @@ const json::EnumSpec kSnapSpec{kSequencerSnapNames};
 
 // Buffered content may give a snap value by its index: true when `v` is an
 // integer, which is then taken (0..5) or refused.
-bool read_snap_index(json::Reader& r, const json::Value& v, SequencerSnap& out, json::Status& status) {
+bool read_snap_index(json::Reader& r, json::Node v, SequencerSnap& out, json::Status& status) {
   constexpr std::uint64_t kCount = kSequencerSnapNames.size();
-  if (const auto* u = std::get_if<std::uint64_t>(&v.data)) {
+  if (const auto u = v.unsigned_integer()) {
     if (*u < kCount)
       out = static_cast<SequencerSnap>(*u);
     else
       status = r.fail(v, json::invalid_value(json::describe(v), "variant index 0 <= i < 6"));
     return true;
   }
-  if (std::holds_alternative<std::int64_t>(v.data)) {
+  if (v.negative_integer().has_value()) {
     status = r.fail(v, json::invalid_value(json::describe(v), "variant index 0 <= i < 6"));
     return true;
   }
   return false;
 }
 
-json::Status read_keyframe_list(json::Reader& r, const json::Value& v, KeyframeList& out) {
+json::Status read_keyframe_list(json::Reader& r, json::Node v, KeyframeList& out) {
   return read_keyframes(r, v, out);
 }
 
@@ -145,19 +145,19 @@ const auto& params_record() {
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, RandomRange& out) {
+json::Status read_json(json::Reader& r, json::Node v, RandomRange& out) {
   return json::read_record(r, v, out, range_record());
 }
 
 void write_json(json::Writer& w, const RandomRange& v) { json::write_record(w, v, range_record()); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, SequencerKeyframe& out) {
+json::Status read_json(json::Reader& r, json::Node v, SequencerKeyframe& out) {
   return json::read_record(r, v, out, keyframe_record());
 }
 
 void write_json(json::Writer& w, const SequencerKeyframe& v) { json::write_record(w, v, keyframe_record()); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, SequencerSnap& out) {
+json::Status read_json(json::Reader& r, json::Node v, SequencerSnap& out) {
   // Buffered content may also name the value by its index.
   if (r.source() == json::Source::Buffered) {
     json::Status status;
@@ -168,21 +168,21 @@ json::Status read_json(json::Reader& r, const json::Value& v, SequencerSnap& out
 
 void write_json(json::Writer& w, SequencerSnap v) { json::write_enum(w, kSnapSpec, v); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, SequencerParams& out) {
+json::Status read_json(json::Reader& r, json::Node v, SequencerParams& out) {
   return json::read_record(r, v, out, params_record());
 }
 
 void write_json(json::Writer& w, const SequencerParams& v) { json::write_record(w, v, params_record()); }
 
-json::Status read_keyframes(json::Reader& r, const json::Value& v, KeyframeList& out) {
-  const json::Array* arr = nullptr;
-  QV_JSON_TRY(json::expect_sequence(r, v, arr));
+json::Status read_keyframes(json::Reader& r, json::Node v, KeyframeList& out) {
+  QV_JSON_TRY(json::expect_sequence(r, v));
   KeyframeList list;
-  list.reserve(arr->size());
-  for (std::size_t i = 0; i < arr->size(); ++i) {
-    json::PathScope scope(r, i);
+  list.reserve(v.size());
+  std::size_t i = 0;
+  for (json::Node item : v.items()) {
+    json::PathScope scope(r, i++);
     SequencerKeyframe k;
-    QV_JSON_TRY(read_json(r, (*arr)[i], k));
+    QV_JSON_TRY(read_json(r, item, k));
     list.push_back(k);
   }
   out = std::move(list);

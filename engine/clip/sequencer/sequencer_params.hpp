@@ -79,10 +79,10 @@ std::string to_string(const SequencerParams& v);
 
 // JSON forms. Keyframes are written {"phase", "value", "curve"[, "random"]};
 // readers accept the object and the positional array forms.
-json::Status read_json(json::Reader& r, const json::Value& v, RandomRange& out);
-json::Status read_json(json::Reader& r, const json::Value& v, SequencerKeyframe& out);
-json::Status read_json(json::Reader& r, const json::Value& v, SequencerSnap& out);
-json::Status read_json(json::Reader& r, const json::Value& v, SequencerParams& out);
+json::Status read_json(json::Reader& r, json::Node v, RandomRange& out);
+json::Status read_json(json::Reader& r, json::Node v, SequencerKeyframe& out);
+json::Status read_json(json::Reader& r, json::Node v, SequencerSnap& out);
+json::Status read_json(json::Reader& r, json::Node v, SequencerParams& out);
 void write_json(json::Writer& w, const RandomRange& v);
 void write_json(json::Writer& w, const SequencerKeyframe& v);
 void write_json(json::Writer& w, SequencerSnap v);
@@ -90,7 +90,7 @@ void write_json(json::Writer& w, const SequencerParams& v);
 
 // A keyframe list: a JSON array of keyframes, read strictly (one bad element
 // fails the list).
-json::Status read_keyframes(json::Reader& r, const json::Value& v, KeyframeList& out);
+json::Status read_keyframes(json::Reader& r, json::Node v, KeyframeList& out);
 void write_keyframes(json::Writer& w, const KeyframeList& v);
 
 }  // namespace quorvexia::engine::clip

@@ -49,8 +49,8 @@ bool needs_raster_style_migration(const json::Value& document);
 
 // JSON: an object of the seven keys (all but "antialiasing" required,
 // which defaults to "x4") or an array of the values in that order.
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, Antialiasing& out);
-std::expected<void, json::Error> read_json(json::Reader& r, const json::Value& v, RasterOutputStyle& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, Antialiasing& out);
+std::expected<void, json::Error> read_json(json::Reader& r, json::Node v, RasterOutputStyle& out);
 void write_json(json::Writer& w, Antialiasing level);
 void write_json(json::Writer& w, const RasterOutputStyle& style);
 

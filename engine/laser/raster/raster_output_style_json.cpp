@@ -25,12 +25,12 @@ const auto kStyle = json::record<S>(
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, Antialiasing& out) {
+json::Status read_json(json::Reader& r, json::Node v, Antialiasing& out) {
   return json::read_enum(r, v, kAntialiasingSpec, out);
 }
 void write_json(json::Writer& w, Antialiasing level) { json::write_enum(w, kAntialiasingSpec, level); }
 
-json::Status read_json(json::Reader& r, const json::Value& v, RasterOutputStyle& out) {
+json::Status read_json(json::Reader& r, json::Node v, RasterOutputStyle& out) {
   return json::read_record(r, v, out, kStyle);
 }
 void write_json(json::Writer& w, const RasterOutputStyle& style) { json::write_record(w, style, kStyle); }

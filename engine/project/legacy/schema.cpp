@@ -5,27 +5,27 @@
 
 namespace quorvexia::engine::project::legacy {
 
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyModulatableParam& out);
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyOscillator& out);
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyLfo& out);
-json::Status read_json(json::Reader& r, const json::Value& v, LegacySequencer& out);
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyEnvelope& out);
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyAudioParam& out);
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyAudioVolume& out);
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyMixer& out);
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyModulator& out);
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyImage& out);
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyColor& out);
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyCamera& out);
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyPosition& out);
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyDuplicator& out);
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyClip& out);
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyProject& out);
+json::Status read_json(json::Reader& r, json::Node v, LegacyModulatableParam& out);
+json::Status read_json(json::Reader& r, json::Node v, LegacyOscillator& out);
+json::Status read_json(json::Reader& r, json::Node v, LegacyLfo& out);
+json::Status read_json(json::Reader& r, json::Node v, LegacySequencer& out);
+json::Status read_json(json::Reader& r, json::Node v, LegacyEnvelope& out);
+json::Status read_json(json::Reader& r, json::Node v, LegacyAudioParam& out);
+json::Status read_json(json::Reader& r, json::Node v, LegacyAudioVolume& out);
+json::Status read_json(json::Reader& r, json::Node v, LegacyMixer& out);
+json::Status read_json(json::Reader& r, json::Node v, LegacyModulator& out);
+json::Status read_json(json::Reader& r, json::Node v, LegacyImage& out);
+json::Status read_json(json::Reader& r, json::Node v, LegacyColor& out);
+json::Status read_json(json::Reader& r, json::Node v, LegacyCamera& out);
+json::Status read_json(json::Reader& r, json::Node v, LegacyPosition& out);
+json::Status read_json(json::Reader& r, json::Node v, LegacyDuplicator& out);
+json::Status read_json(json::Reader& r, json::Node v, LegacyClip& out);
+json::Status read_json(json::Reader& r, json::Node v, LegacyProject& out);
 
 namespace {
 
 // The documents name a count "usize".
-json::Status read_count(json::Reader& r, const json::Value& v, std::uint64_t& out) {
+json::Status read_count(json::Reader& r, json::Node v, std::uint64_t& out) {
   auto read = read_json(r, v, out);
   if (!read) {
     json::Error e = std::move(read.error());
@@ -37,17 +37,17 @@ json::Status read_count(json::Reader& r, const json::Value& v, std::uint64_t& ou
 }
 
 // A number, or an object whose "value" is one (its other members ignored).
-const json::Value& candidate(const json::Value& v) {
+json::Node candidate(json::Node v) {
   if (v.is_object())
-    if (const json::Value* value = v.find("value")) return *value;
+    if (const json::Node value = v.find("value")) return value;
   return v;
 }
 
-json::Status read_value_float(json::Reader& r, const json::Value& v, float& out) {
+json::Status read_value_float(json::Reader& r, json::Node v, float& out) {
   return read_json(r, candidate(v), out);
 }
 
-json::Status read_value_count(json::Reader& r, const json::Value& v, std::uint64_t& out) {
+json::Status read_value_count(json::Reader& r, json::Node v, std::uint64_t& out) {
   return read_count(r, candidate(v), out);
 }
 
@@ -153,52 +153,52 @@ const auto kProject =
 
 }  // namespace
 
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyModulatableParam& out) {
+json::Status read_json(json::Reader& r, json::Node v, LegacyModulatableParam& out) {
   return json::read_record(r, v, out, kParam);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyOscillator& out) {
+json::Status read_json(json::Reader& r, json::Node v, LegacyOscillator& out) {
   return json::read_record(r, v, out, kOscillator);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyLfo& out) {
+json::Status read_json(json::Reader& r, json::Node v, LegacyLfo& out) {
   return json::read_record(r, v, out, kLfo);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, LegacySequencer& out) {
+json::Status read_json(json::Reader& r, json::Node v, LegacySequencer& out) {
   return json::read_record(r, v, out, kSequencer);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyEnvelope& out) {
+json::Status read_json(json::Reader& r, json::Node v, LegacyEnvelope& out) {
   return json::read_record(r, v, out, kEnvelope);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyAudioParam& out) {
+json::Status read_json(json::Reader& r, json::Node v, LegacyAudioParam& out) {
   return json::read_record(r, v, out, kAudioParam);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyAudioVolume& out) {
+json::Status read_json(json::Reader& r, json::Node v, LegacyAudioVolume& out) {
   return json::read_record(r, v, out, kAudioVolume);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyMixer& out) {
+json::Status read_json(json::Reader& r, json::Node v, LegacyMixer& out) {
   return json::read_record(r, v, out, kMixer);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyModulator& out) {
+json::Status read_json(json::Reader& r, json::Node v, LegacyModulator& out) {
   return json::read_record(r, v, out, kModulator);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyImage& out) {
+json::Status read_json(json::Reader& r, json::Node v, LegacyImage& out) {
   return json::read_record(r, v, out, kImage);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyColor& out) {
+json::Status read_json(json::Reader& r, json::Node v, LegacyColor& out) {
   return json::read_record(r, v, out, kColor);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyCamera& out) {
+json::Status read_json(json::Reader& r, json::Node v, LegacyCamera& out) {
   return json::read_record(r, v, out, kCamera);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyPosition& out) {
+json::Status read_json(json::Reader& r, json::Node v, LegacyPosition& out) {
   return json::read_record(r, v, out, kPosition);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyDuplicator& out) {
+json::Status read_json(json::Reader& r, json::Node v, LegacyDuplicator& out) {
   return json::read_record(r, v, out, kDuplicator);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyClip& out) {
+json::Status read_json(json::Reader& r, json::Node v, LegacyClip& out) {
   return json::read_record(r, v, out, kClip);
 }
-json::Status read_json(json::Reader& r, const json::Value& v, LegacyProject& out) {
+json::Status read_json(json::Reader& r, json::Node v, LegacyProject& out) {
   return json::read_record(r, v, out, kProject);
 }
 

@@ -1,0 +1,151 @@
+// What a node reads from the value it views: tape words of parsed text or
+// the values of a tree.
+#include "engine/json/node.hpp"
+
+#include <bit>
+
+namespace quorvexia::engine::json {
+
+using detail::tape_payload;
+using detail::tape_type;
+
+std::optional<bool> Node::boolean() const {
+  if (doc_ == nullptr) {
+    if (const auto* b = std::get_if<bool>(&value_->data)) return *b;
+    return std::nullopt;
+  }
+  const std::uint8_t t = tape_type(word());
+  if (t == 't') return true;
+  if (t == 'f') return false;
+  return std::nullopt;
+}
+
+std::optional<std::uint64_t> Node::unsigned_integer() const {
+  if (doc_ == nullptr) {
+    if (const auto* u = std::get_if<std::uint64_t>(&value_->data)) return *u;
+    return std::nullopt;
+  }
+  const std::uint8_t t = tape_type(word());
+  if (t == 'u' || (t == 'l' && static_cast<std::int64_t>(word_[1]) >= 0)) return word_[1];
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> Node::negative_integer() const {
+  if (doc_ == nullptr) {
+    if (const auto* i = std::get_if<std::int64_t>(&value_->data)) return *i;
+    return std::nullopt;
+  }
+  if (tape_type(word()) == 'l' && static_cast<std::int64_t>(word_[1]) < 0)
+    return static_cast<std::int64_t>(word_[1]);
+  return std::nullopt;
+}
+
+std::optional<double> Node::floating() const {
+  if (doc_ == nullptr) {
+    if (const auto* d = std::get_if<double>(&value_->data)) return *d;
+    return std::nullopt;
+  }
+  if (tape_type(word()) == 'd') return std::bit_cast<double>(word_[1]);
+  return std::nullopt;
+}
+
+std::optional<double> Node::number() const {
+  if (auto d = floating()) return d;
+  if (auto u = unsigned_integer()) return static_cast<double>(*u);
+  if (auto i = negative_integer()) return static_cast<double>(*i);
+  return std::nullopt;
+}
+
+Node::Members Node::members() const {
+  if (doc_ == nullptr) {
+    const Object* obj = value_->object();
+    if (!obj) return {};
+    return Members({obj->data(), nullptr, nullptr}, {obj->data() + obj->size(), nullptr, nullptr},
+                   obj->size());
+  }
+  if (tape_type(word()) != '{') return {};
+  const std::uint64_t* end = skip() - 1;  // the closing word
+  return Members({nullptr, word_ + 1, doc_}, {nullptr, end, doc_}, size());
+}
+
+Node::Items Node::items() const {
+  if (doc_ == nullptr) {
+    const Array* arr = value_->array();
+    if (!arr) return {};
+    return Items({arr->data(), nullptr, nullptr}, {arr->data() + arr->size(), nullptr, nullptr}, arr->size());
+  }
+  if (tape_type(word()) != '[') return {};
+  const std::uint64_t* end = skip() - 1;
+  return Items({nullptr, word_ + 1, doc_}, {nullptr, end, doc_}, size());
+}
+
+std::size_t Node::size() const {
+  if (doc_ == nullptr) {
+    if (const Object* obj = value_->object()) return obj->size();
+    if (const Array* arr = value_->array()) return arr->size();
+    return 0;
+  }
+  const std::uint8_t t = tape_type(word());
+  if (t != '{' && t != '[') return 0;
+  const std::size_t count = (tape_payload(word()) >> 32) & 0xffffff;
+  if (count < 0xffffff) return count;
+  // The tape saturates the count; walk a container this large.
+  std::size_t n = 0;
+  const std::uint64_t* end = skip() - 1;
+  for (const std::uint64_t* w = word_ + 1; w < end; ++n) {
+    if (t == '{')
+      w = Node(doc_, w + 1).skip();
+    else
+      w = Node(doc_, w).skip();
+  }
+  return n;
+}
+
+Node Node::find(std::string_view key) const {
+  Node found;
+  for (const NodeMember& m : members())
+    if (m.key == key) found = m.value;
+  return found;
+}
+
+Value Node::to_value() const {
+  if (doc_ == nullptr) return value_ ? *value_ : Value{};
+  Value out;
+  switch (kind()) {
+    case Kind::Null:
+      break;
+    case Kind::Boolean:
+      out = Value(*boolean());
+      break;
+    case Kind::Negative:
+      out = Value(*negative_integer());
+      break;
+    case Kind::Unsigned:
+      out = Value(*unsigned_integer());
+      break;
+    case Kind::Double:
+      out = Value(*floating());
+      break;
+    case Kind::String:
+      out = Value(string());
+      break;
+    case Kind::Array: {
+      Array items;
+      items.reserve(size());
+      for (Node item : this->items()) items.push_back(item.to_value());
+      out = Value(std::move(items));
+      break;
+    }
+    case Kind::Object: {
+      Object members;
+      members.reserve(size());
+      for (const NodeMember& m : this->members())
+        members.push_back(Member{std::string(m.key), m.value.to_value()});
+      out = Value(std::move(members));
+      break;
+    }
+  }
+  return out;
+}
+
+}  // namespace quorvexia::engine::json

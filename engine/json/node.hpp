@@ -1,0 +1,282 @@
+// Node: what the readers read. A node is a view of one JSON value, either of
+// a Value tree (document trees and buffered content) or of text parsed for
+// reading, whose keys and strings stay in the parser's buffers, so reading
+// records from text builds no tree at all.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <iterator>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/json/value.hpp"
+
+namespace quorvexia::engine::json {
+
+namespace detail {
+// A parsed text: the parser's tape (one 64-bit word per value, key and
+// bracket; numbers take a second word) and its string buffer. Valid while
+// the text is being read (see read_text).
+struct Document {
+  const std::uint64_t* tape = nullptr;
+  const std::uint8_t* strings = nullptr;
+};
+
+// Tape word layout: the type character in the top byte, a payload below.
+constexpr std::uint8_t tape_type(std::uint64_t word) { return static_cast<std::uint8_t>(word >> 56); }
+constexpr std::uint64_t tape_payload(std::uint64_t word) { return word & 0x00ffffffffffffffULL; }
+}  // namespace detail
+
+enum class Kind : std::uint8_t { Null, Boolean, Negative, Unsigned, Double, String, Array, Object };
+
+class Node;
+
+// One member of an object: the key and a node of its value.
+struct NodeMember;
+
+// A view of one JSON value; cheap to copy. A default-constructed node is
+// absent (the payload of an externally tagged value given as a bare name).
+class Node {
+ public:
+  Node() = default;
+  // Trees read as nodes.
+  Node(const Value& v) : value_(&v) {}
+  Node(const detail::Document* doc, const std::uint64_t* word) : word_(word), doc_(doc) {}
+
+  explicit operator bool() const { return value_ != nullptr || word_ != nullptr; }
+
+  Kind kind() const;
+  bool is_null() const { return kind() == Kind::Null; }
+  bool is_object() const { return kind() == Kind::Object; }
+  bool is_array() const { return kind() == Kind::Array; }
+  bool is_string() const { return kind() == Kind::String; }
+  bool is_number() const {
+    const Kind k = kind();
+    return k == Kind::Negative || k == Kind::Unsigned || k == Kind::Double;
+  }
+  // An integer token beyond 64 bits, held as the nearest double.
+  bool big_integer() const { return doc_ == nullptr && value_->big_integer; }
+
+  // The scalar held, when it is of that kind.
+  std::optional<bool> boolean() const;
+  std::optional<std::uint64_t> unsigned_integer() const;  // a non-negative integer
+  std::optional<std::int64_t> negative_integer() const;   // a negative integer
+  std::optional<double> floating() const;                 // a number written with fraction or exponent
+  // Any number, converted to double.
+  std::optional<double> number() const;
+  // The text of a string (empty for any other kind).
+  std::string_view string() const;
+
+  class Members;
+  class Items;
+  // The members of an object in the order held (document order with
+  // repeats, or byte order for a tree); empty for any other kind.
+  Members members() const;
+  // The elements of an array; empty for any other kind.
+  Items items() const;
+  // Member or element count (0 for scalars).
+  std::size_t size() const;
+  // The last member with this key, or an absent node.
+  Node find(std::string_view key) const;
+
+  // Byte offset of the value in its source text, or Value::npos. Parsed
+  // text keeps no offsets: a read from it that fails is read again from a
+  // tree, which locates the error (see read_text).
+  std::uint32_t offset() const { return doc_ == nullptr && value_ ? value_->offset : Value::npos; }
+  // An owning copy (a tree's offsets kept).
+  Value to_value() const;
+  // The tree value viewed, or nullptr for parsed text.
+  const Value* tree() const { return doc_ == nullptr ? value_ : nullptr; }
+
+ private:
+  friend class Members;
+  friend class Items;
+  // Parsed text: the word after this value and its subtree.
+  const std::uint64_t* skip() const;
+  std::uint64_t word() const { return *word_; }
+
+  const Value* value_ = nullptr;
+  const std::uint64_t* word_ = nullptr;
+  const detail::Document* doc_ = nullptr;
+};
+
+struct NodeMember {
+  std::string_view key;
+  Node value;
+};
+
+class Node::Members {
+ public:
+  class iterator {
+   public:
+    using value_type = NodeMember;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const Member* m, const std::uint64_t* w, const detail::Document* d)
+        : member_(m), word_(w), doc_(d) {}
+    NodeMember operator*() const;
+    iterator& operator++();
+    iterator operator++(int) {
+      iterator old = *this;
+      ++*this;
+      return old;
+    }
+    friend bool operator==(const iterator& a, const iterator& b) {
+      return a.member_ == b.member_ && a.word_ == b.word_;
+    }
+
+   private:
+    const Member* member_ = nullptr;
+    const std::uint64_t* word_ = nullptr;
+    const detail::Document* doc_ = nullptr;
+  };
+  Members() = default;
+  Members(iterator b, iterator e, std::size_t n) : begin_(b), end_(e), size_(n) {}
+  iterator begin() const { return begin_; }
+  iterator end() const { return end_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return begin_ == end_; }
+  NodeMember front() const { return *begin_; }
+
+ private:
+  iterator begin_;
+  iterator end_;
+  std::size_t size_ = 0;
+};
+
+class Node::Items {
+ public:
+  class iterator {
+   public:
+    using value_type = Node;
+    using difference_type = std::ptrdiff_t;
+    iterator() = default;
+    iterator(const Value* v, const std::uint64_t* w, const detail::Document* d)
+        : value_(v), word_(w), doc_(d) {}
+    Node operator*() const { return doc_ ? Node(doc_, word_) : Node(*value_); }
+    iterator& operator++() {
+      if (doc_)
+        word_ = Node(doc_, word_).skip();
+      else
+        ++value_;
+      return *this;
+    }
+    iterator operator++(int) {
+      iterator old = *this;
+      ++*this;
+      return old;
+    }
+    friend bool operator==(const iterator& a, const iterator& b) {
+      return a.value_ == b.value_ && a.word_ == b.word_;
+    }
+
+   private:
+    const Value* value_ = nullptr;
+    const std::uint64_t* word_ = nullptr;
+    const detail::Document* doc_ = nullptr;
+  };
+  Items() = default;
+  Items(iterator b, iterator e, std::size_t n) : begin_(b), end_(e), size_(n) {}
+  iterator begin() const { return begin_; }
+  iterator end() const { return end_; }
+  std::size_t size() const { return size_; }
+  bool empty() const { return begin_ == end_; }
+  // The element at `index`: a walk from the first for parsed text.
+  Node operator[](std::size_t index) const {
+    iterator it = begin_;
+    for (std::size_t i = 0; i < index; ++i) ++it;
+    return *it;
+  }
+
+ private:
+  iterator begin_;
+  iterator end_;
+  std::size_t size_ = 0;
+};
+
+// ---- inline parts of the hot paths ----------------------------------------
+
+inline Kind Node::kind() const {
+  if (doc_ == nullptr) {
+    switch (value_->data.index()) {
+      case 0:
+        return Kind::Null;
+      case 1:
+        return Kind::Boolean;
+      case 2:
+        return Kind::Negative;
+      case 3:
+        return Kind::Unsigned;
+      case 4:
+        return Kind::Double;
+      case 5:
+        return Kind::String;
+      case 6:
+        return Kind::Array;
+      default:
+        return Kind::Object;
+    }
+  }
+  switch (detail::tape_type(word())) {
+    case 'n':
+      return Kind::Null;
+    case 't':
+    case 'f':
+      return Kind::Boolean;
+    case 'l':
+      return static_cast<std::int64_t>(word_[1]) < 0 ? Kind::Negative : Kind::Unsigned;
+    case 'u':
+      return Kind::Unsigned;
+    case 'd':
+      return Kind::Double;
+    case '"':
+      return Kind::String;
+    case '[':
+      return Kind::Array;
+    default:
+      return Kind::Object;
+  }
+}
+
+inline std::string_view Node::string() const {
+  if (doc_ == nullptr) {
+    const std::string* s = value_->string();
+    return s ? std::string_view(*s) : std::string_view();
+  }
+  if (detail::tape_type(word()) != '"') return {};
+  const std::uint8_t* at = doc_->strings + detail::tape_payload(word());
+  std::uint32_t len = 0;
+  std::memcpy(&len, at, sizeof len);
+  return std::string_view(reinterpret_cast<const char*>(at + sizeof len), len);
+}
+
+inline const std::uint64_t* Node::skip() const {
+  switch (detail::tape_type(word())) {
+    case '[':
+    case '{':
+      return doc_->tape + static_cast<std::uint32_t>(detail::tape_payload(word()));
+    case 'l':
+    case 'u':
+    case 'd':
+      return word_ + 2;
+    default:
+      return word_ + 1;
+  }
+}
+
+inline NodeMember Node::Members::iterator::operator*() const {
+  if (doc_) return NodeMember{Node(doc_, word_).string(), Node(doc_, word_ + 1)};
+  return NodeMember{member_->key, Node(member_->value)};
+}
+
+inline Node::Members::iterator& Node::Members::iterator::operator++() {
+  if (doc_)
+    word_ = Node(doc_, word_ + 1).skip();
+  else
+    ++member_;
+  return *this;
+}
+
+}  // namespace quorvexia::engine::json
