@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/alloc_counter.hpp"
 #include "engine/json/record.hpp"
 
 namespace {
@@ -25,7 +26,7 @@ const auto kBenchLayer =
     record<BenchLayer>("BenchLayer", field("name", &BenchLayer::name), field("opacity", &BenchLayer::opacity),
                        field("visible", &BenchLayer::visible), field("points", &BenchLayer::points),
                        field("id", &BenchLayer::id));
-Status read_json(Reader& r, const Value& v, BenchLayer& out) { return read_record(r, v, out, kBenchLayer); }
+Status read_json(Reader& r, Node v, BenchLayer& out) { return read_record(r, v, out, kBenchLayer); }
 void write_json(Writer& w, const BenchLayer& x) { write_record(w, x, kBenchLayer); }
 }  // namespace quorvexia::engine::json
 
@@ -65,10 +66,14 @@ BENCHMARK(BM_ParseToValue)->Arg(1000)->Arg(10000);
 
 void BM_ReadRecordsFromText(benchmark::State& state) {
   const std::string doc = qj::to_json_text(sample_layers(static_cast<int>(state.range(0))));
+  const std::size_t allocations = quorvexia::bench::thread_allocations();
   for (auto _ : state) {
     auto layers = qj::from_text<std::vector<BenchLayer>>(doc);
     benchmark::DoNotOptimize(layers);
   }
+  state.counters["allocs_per_read"] =
+      static_cast<double>(quorvexia::bench::thread_allocations() - allocations) /
+      static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }
 BENCHMARK(BM_ReadRecordsFromText)->Arg(1000)->Arg(10000);
