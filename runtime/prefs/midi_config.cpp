@@ -17,15 +17,14 @@ using PortMap = std::map<std::string, MidiPort>;
 
 // Unlike record keys, a repeated port name is not an error: the later port
 // replaces the earlier one, as hand-edited files have always been read.
-json::Status read_ports(json::Reader& r, const json::Value& v, PortMap& out) {
-  const json::Object* obj = nullptr;
-  QV_JSON_TRY(json::expect_map(r, v, obj));
+json::Status read_ports(json::Reader& r, json::Node v, PortMap& out) {
+  QV_JSON_TRY(json::expect_map(r, v));
   out.clear();
-  for (const json::Member& m : *obj) {
+  for (const json::NodeMember& m : v.members()) {
     json::PathScope scope(r, std::string_view(m.key));
     MidiPort port;
     QV_JSON_TRY(read_json(r, m.value, port));
-    out.insert_or_assign(m.key, std::move(port));
+    out.insert_or_assign(std::string(m.key), std::move(port));
   }
   return {};
 }
