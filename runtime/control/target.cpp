@@ -38,25 +38,6 @@ constexpr std::array<std::string_view, kControlTargetVariantCount> kVariantNames
 };
 static_assert(std::variant_size_v<ControlTargetValue> == kControlTargetVariantCount);
 
-// The switch parameters of a clip: a press flips them.
-bool is_toggle_parameter(ParameterType p) {
-  switch (p) {
-    case ParameterType::PhasorBpmSync:
-    case ParameterType::ColorOverride:
-    case ParameterType::EnvelopeHit:
-    case ParameterType::DotterEnabled:
-    case ParameterType::DotterCornerMode:
-    case ParameterType::DotterDotColorInherit:
-    case ParameterType::ShapeMirror:
-    case ParameterType::ShapeCircular:
-    case ParameterType::NoiseSyncAcrossLasers:
-    case ParameterType::SequencerBipolar:
-      return true;
-    default:
-      return false;
-  }
-}
-
 constexpr std::string_view kEnabledKey = "enabled";
 
 std::size_t mix(std::size_t h, std::size_t v) {
@@ -76,6 +57,24 @@ std::size_t hash_fx(const FxRecall& f) {
 }
 
 }  // namespace
+
+bool is_toggle_parameter(ParameterType p) {
+  switch (p) {
+    case ParameterType::PhasorBpmSync:
+    case ParameterType::ColorOverride:
+    case ParameterType::EnvelopeHit:
+    case ParameterType::DotterEnabled:
+    case ParameterType::DotterCornerMode:
+    case ParameterType::DotterDotColorInherit:
+    case ParameterType::ShapeMirror:
+    case ParameterType::ShapeCircular:
+    case ParameterType::NoiseSyncAcrossLasers:
+    case ParameterType::SequencerBipolar:
+      return true;
+    default:
+      return false;
+  }
+}
 
 std::optional<FxPresetShort> parse_fx_preset_short(std::string_view text) {
   if (text.empty()) return std::nullopt;

@@ -94,6 +94,9 @@ struct FxRecall {
   friend bool operator==(const FxRecall&, const FxRecall&) = default;
 };
 
+// The switch parameters of a clip: a controller press flips them.
+bool is_toggle_parameter(engine::clip::ParameterType p);
+
 namespace target {
 struct SelectedClip {
   ModulationTarget target;

@@ -54,22 +54,9 @@ PipelineCommand layer_edit(std::uint64_t clip_id, std::uint8_t form, std::uint64
 }
 
 // The switch parameters: a value sets them on from 0.5, a press flips them.
-bool is_switch(ParameterType p) {
-  switch (p) {
-    case ParameterType::PhasorBpmSync:
-    case ParameterType::ColorOverride:
-    case ParameterType::DotterEnabled:
-    case ParameterType::DotterCornerMode:
-    case ParameterType::DotterDotColorInherit:
-    case ParameterType::ShapeMirror:
-    case ParameterType::ShapeCircular:
-    case ParameterType::NoiseSyncAcrossLasers:
-    case ParameterType::SequencerBipolar:
-      return true;
-    default:
-      return false;
-  }
-}
+// The envelope hit is a trigger a controller may press, but it holds no
+// on/off state to flip.
+bool is_switch(ParameterType p) { return p != ParameterType::EnvelopeHit && is_toggle_parameter(p); }
 
 bool is_envelope_hit(const ModulationTarget& t) {
   return t.owner.is_modulator() && t.param == ParameterType::EnvelopeHit;
@@ -391,8 +378,7 @@ void ParameterApply::process_effect(const ControlTarget& target, bool trigger, f
       control->kind.value);
 }
 
-void ParameterApply::process_color_channel(const Group& group, const EffectHandle& handle,
-                                           float value) {
+void ParameterApply::process_color_channel(const Group& group, const EffectHandle& handle, float value) {
   const auto dot = handle.key.rfind('.');
   if (dot == std::string_view::npos) return;
   auto channel = color_channel(handle.key.substr(dot + 1));
