@@ -2,9 +2,7 @@
 
 #include "app/config/prefs_file.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -14,6 +12,7 @@
 #include "engine/json/record.hpp"
 #include "engine/json/value.hpp"
 #include "engine/json/writer.hpp"
+#include "engine/util/atomic_file.hpp"
 #include "engine/util/log.hpp"
 
 namespace quorvexia::app {
@@ -85,35 +84,9 @@ std::expected<void, ConfigError> PrefsFile::save() {
   if (::stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0) {
     return std::unexpected(io_error(EACCES));
   }
-  std::filesystem::path temp = path;
-  temp += ".tmp";
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    return std::unexpected(io_error(errno));
-  }
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
-    if (n < 0 && errno == EINTR) {
-      continue;
-    }
-    if (n <= 0) {
-      const int err = n < 0 ? errno : EIO;
-      ::close(fd);
-      ::unlink(temp.c_str());
-      return std::unexpected(io_error(err));
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return std::unexpected(io_error(err));
-  }
-  if (::rename(temp.c_str(), path.c_str()) != 0) {
-    const int err = errno;
-    ::unlink(temp.c_str());
-    return std::unexpected(io_error(err));
+  const auto written = engine::write_file_atomically(path, text, {.mode = 0600, .flush_folder = true});
+  if (!written) {
+    return std::unexpected(ConfigError{ConfigError::Kind::Io, written.error().text});
   }
   dirty = false;
   return {};

@@ -156,7 +156,9 @@ TEST(PrefsFile, UnknownKeysSurviveASave) {
   ASSERT_TRUE(again.has_value());
   EXPECT_EQ(again->prefs.session_count, 4u);
   EXPECT_NE(test::read_file(path).find("\"fps\": 60"), std::string::npos) << test::read_file(path);
-  EXPECT_FALSE(std::filesystem::exists(box.config() / "prefs.json.tmp"));
+  for (const auto& entry : std::filesystem::directory_iterator(box.config())) {
+    EXPECT_EQ(entry.path().filename(), "prefs.json") << "no temporary file is left behind";
+  }
 
   std::ofstream(path) << "{";
   auto broken = PrefsFile::load(path);
