@@ -204,8 +204,9 @@ PipelineState Pipeline::build_state() {
   s.laser_profiles = published.laser_profiles;
   s.dacs = published.dacs;
   s.laser_setup_revision = laser_setup_revision;
-  s.blackout = blackout;
-  s.output_level = output_level;
+  s.blackout = output.blackout();
+  s.output_level = output.output_brightness();
+  s.test_pattern = static_cast<std::uint8_t>(output.test_pattern());
   s.enabled_dac_types = enabled_dac_types;
   s.audio_input_devices = published.audio_input_devices;
   s.audio_source_id = audio_source_id;

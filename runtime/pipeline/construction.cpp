@@ -39,6 +39,7 @@ std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, Pipelin
   if (!services.heartbeat) services.heartbeat = std::make_shared<dac::ShowHeartbeat>(*services.clock);
   if (!services.tick) services.tick = std::make_unique<IdleTick>();
   if (!services.handlers) services.handlers = std::make_shared<CommandHandlers>();
+  if (!services.output_hooks) services.output_hooks = std::make_shared<OutputHooks>();
   const auto now = services.clock->now();
 
   p->clips = std::move(config.clips);
@@ -68,7 +69,7 @@ std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, Pipelin
   }
 
   p->enabled_dac_types = config.enabled_dac_types;
-  p->output_level = config.master_intensity;
+  p->output.set_output_brightness(config.master_intensity);
   if (!services.dacs) {
     construction_log().info("[DAC Discovery] Starting with enabled types: {}",
                             enabled_types_text(config.enabled_dac_types));

@@ -16,6 +16,8 @@
 #include "engine/clip/model/clip.hpp"
 #include "engine/laser/laser_manager.hpp"
 #include "engine/laser_profile/laser_profile_manager.hpp"
+#include "engine/pipeline/output/coordinator.hpp"
+#include "engine/project/dmx_patch.hpp"
 #include "engine/show/cue.hpp"
 #include "engine/show/timeline.hpp"
 #include "engine/util/channel.hpp"
@@ -24,6 +26,7 @@
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers.hpp"
+#include "runtime/pipeline/output_hooks.hpp"
 #include "runtime/pipeline/receipts.hpp"
 #include "runtime/pipeline/recording_events.hpp"
 #include "runtime/pipeline/services.hpp"
@@ -50,6 +53,7 @@ struct PipelineServices {
   std::unique_ptr<ShowDacs> dacs;
   std::unique_ptr<ShowTick> tick;
   std::shared_ptr<CommandHandlers> handlers;
+  std::shared_ptr<OutputHooks> output_hooks;
   std::shared_ptr<PanicReports> panic_reports;
   std::shared_ptr<AudioDeviceScanner> audio_scanner;
   std::shared_ptr<dac::ShowHeartbeat> heartbeat;
@@ -76,6 +80,14 @@ struct RecordingQueues {
   std::deque<std::pair<std::uint64_t, RecordingEventKind>> statuses;
   std::deque<std::pair<std::uint64_t, RecordingEventKind>> failures;
   std::deque<std::pair<std::uint64_t, RecordingEventKind>> writer_failures;
+};
+
+// A clip shown on the focused output group above its assignment.
+struct FocusedGroupClip {
+  std::uint64_t clip_id = 0;
+  std::uint64_t value = 0;
+  std::uint32_t group = 0;
+  friend bool operator==(const FocusedGroupClip&, const FocusedGroupClip&) = default;
 };
 
 // An audio-device scan started by a build and not answered yet.
@@ -146,8 +158,21 @@ class Pipeline {
   float bpm = 120.0f;
   double total_beats = 0.0;
   float speed_multiplier = 1.0f;
-  bool blackout = false;
-  float output_level = 1.0f;
+  // Blackout, output level, test modes, the lasers' change epochs and their
+  // cached converted frames.
+  engine::pipeline::OutputCoordinator output;
+
+  // The three group selections: the group controllers address as "the
+  // selected group" (published), the group last addressed by a command, and
+  // the focused group with its focused clip.
+  std::optional<std::uint32_t> selected_output_group;
+  std::optional<std::uint32_t> last_addressed_output_group;
+  std::optional<std::uint32_t> focused_output_group;
+  std::optional<FocusedGroupClip> focused_group_clip;
+  // The group the output-group FX editor works on.
+  std::optional<std::uint32_t> fx_editor_group;
+  Shared<std::map<std::uint32_t, engine::project::OgDmxConfig>> group_dmx_patches =
+      std::make_shared<const std::map<std::uint32_t, engine::project::OgDmxConfig>>();
 
   ::quorvexia::dac::Instant tick_schedule_base{};
   std::deque<::quorvexia::dac::Instant> tick_instants;  // the newest 30

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "dac/time/clock.hpp"
@@ -30,6 +31,16 @@ class ShowDacs {
   virtual bool shutdown_and_wait(std::chrono::nanoseconds limit) = 0;
   virtual std::vector<DacState> dac_states() = 0;
   virtual std::vector<dac::DacArmingState> arming_states() = 0;
+
+  // By DAC name; an unknown name does nothing (false). A manager that
+  // holds no DACs needs none of these.
+  virtual bool arm_dac(std::string_view) { return false; }
+  // A park frame, then a disarm through the DAC's arming gate.
+  virtual void park_and_disarm(std::string_view, pipeline::DisarmReason) {}
+  virtual bool is_connected_by_name(std::string_view) { return false; }
+  virtual void stop_output(std::string_view) {}
+  // The devices discovery knows now.
+  virtual std::vector<dac::DacDevice> devices() { return {}; }
 };
 
 // One tick of the show: clocks, cues, timeline, inputs, rendering, output.

@@ -1,5 +1,8 @@
-// Published DAC states from the DAC manager's by-name queries.
+// Published DAC states from the DAC manager's by-name queries, and the
+// parking of one DAC by name.
 #include "runtime/pipeline/show_dacs.hpp"
+
+#include "runtime/dac/submission.hpp"
 
 namespace quorvexia::runtime {
 
@@ -13,6 +16,13 @@ std::vector<DacState> ManagedDacs::dac_states() {
                            manager_->pps_rejected_by_name(name)});
   }
   return out;
+}
+
+void ManagedDacs::park_and_disarm(std::string_view name, pipeline::DisarmReason reason) {
+  auto found = manager_->entry_with_id_for_name(name);
+  if (!found) return;
+  dac::submit_park_frame(*found->second);
+  (void)found->second->arming_gate.disarm(reason);
 }
 
 }  // namespace quorvexia::runtime

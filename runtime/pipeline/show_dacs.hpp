@@ -19,6 +19,11 @@ class ManagedDacs final : public ShowDacs {
   }
   std::vector<DacState> dac_states() override;
   std::vector<dac::DacArmingState> arming_states() override { return manager_->arming_states(); }
+  bool arm_dac(std::string_view name) override { return manager_->arm_dac(name); }
+  void park_and_disarm(std::string_view name, pipeline::DisarmReason reason) override;
+  bool is_connected_by_name(std::string_view name) override { return manager_->is_connected_by_name(name); }
+  void stop_output(std::string_view name) override { manager_->stop_output(name); }
+  std::vector<dac::DacDevice> devices() override { return manager_->known_devices(); }
 
   dac::DacManager& manager() { return *manager_; }
 

@@ -43,6 +43,30 @@ struct FakeDacs final : ShowDacs {
     return log->states;
   }
   std::vector<dac::DacArmingState> arming_states() override { return log->arming; }
+  bool arm_dac(std::string_view name) override {
+    log->calls.push_back("arm " + std::string(name));
+    return true;
+  }
+  void park_and_disarm(std::string_view name, pipeline::DisarmReason reason) override {
+    for (const auto& d : log->states) {
+      if (d.device.stable_id != name) continue;
+      log->calls.push_back("park " + d.device.stable_id);
+      log->calls.push_back("disarm " + d.device.stable_id + " " +
+                           std::string(pipeline::disarm_reason_text(reason)));
+    }
+  }
+  bool is_connected_by_name(std::string_view name) override {
+    for (const auto& d : log->states) {
+      if (d.device.stable_id == name) return d.connected;
+    }
+    return false;
+  }
+  void stop_output(std::string_view name) override { log->calls.push_back("stop " + std::string(name)); }
+  std::vector<dac::DacDevice> devices() override {
+    std::vector<dac::DacDevice> out;
+    for (const auto& d : log->states) out.push_back(d.device);
+    return out;
+  }
   std::shared_ptr<Log> log;
 };
 

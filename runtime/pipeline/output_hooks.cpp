@@ -1,0 +1,29 @@
+// The hooks' defaults: nothing is listening yet.
+#include "runtime/pipeline/output_hooks.hpp"
+
+namespace quorvexia::runtime {
+
+void OutputHooks::send_blackout_feedback(bool) {}
+void OutputHooks::send_speed_feedback(float) {}
+void OutputHooks::send_group_button_feedback(const std::vector<output_group::OutputGroup>&, std::uint32_t,
+                                             bool, std::optional<std::uint32_t>) {}
+void OutputHooks::send_group_opacity_feedback(const std::vector<output_group::OutputGroup>&, std::uint32_t,
+                                              std::optional<std::uint32_t>, float) {}
+void OutputHooks::send_output_group_fx_feedback(const std::vector<output_group::OutputGroup>&,
+                                                std::optional<std::uint32_t>) {}
+void OutputHooks::send_selected_group_feedback(std::optional<std::uint32_t>) {}
+void OutputHooks::send_group_names(const std::vector<output_group::OutputGroup>&) {}
+void OutputHooks::invalidate_dmx_output_group(std::uint32_t) {}
+void OutputHooks::clear_dmx_output_groups() {}
+void OutputHooks::invalidate_raster_jobs() {}
+void OutputHooks::capture(std::string_view, const UsageProperties&) {}
+void OutputHooks::refresh_routing_assignments(Pipeline&) {}
+void OutputHooks::note_manual_group_clip(Pipeline&, std::uint32_t) {}
+bool OutputHooks::remove_output_group_from_timeline(Pipeline&, std::uint32_t) { return false; }
+bool OutputHooks::forget_removed_effect(Pipeline&, std::uint32_t, const std::string&,
+                                        const std::vector<std::string>&) {
+  return false;
+}
+void OutputHooks::release_current_controller(Pipeline&) {}
+
+}  // namespace quorvexia::runtime
