@@ -31,6 +31,7 @@
 #include "runtime/pipeline/recording_events.hpp"
 #include "runtime/pipeline/services.hpp"
 #include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/undo/history.hpp"
 #include "runtime/pipeline/warmup.hpp"
 
 namespace quorvexia::runtime {
@@ -194,6 +195,7 @@ class Pipeline {
   std::uint64_t current_session = 0;  // the recording session of the command being handled
   std::optional<std::string> undo_label;
   std::optional<std::string> redo_label;
+  UndoHistory undo_history;
 
   std::uint64_t project_revision = 0;
   std::uint64_t saved_revision = 0;

@@ -78,6 +78,9 @@ bool Pipeline::run_pass(LoopIo& io) {
     }
   }
   const Duration drain_time = clock().now() - drain_start;
+  // An unkeyed undo step collects the edits of one pass; a keyed one closes
+  // when idle.
+  undo_history.idle_check(clock().now());
 
   auto& snap = command_queue_snapshot;
   snap.queued = io.stats.queued.load(std::memory_order_relaxed);
