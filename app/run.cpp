@@ -20,15 +20,16 @@
 #include "app/cli/command_line.hpp"
 #include "app/cli/token_command.hpp"
 #include "app/config/dirs.hpp"
-#include "app/config/prefs_file.hpp"
 #include "app/handoff/single_instance.hpp"
 #include "app/headless/headless.hpp"
 #include "app/host/crash_hook.hpp"
 #include "app/host/session_identity.hpp"
 #include "app/instance/instance_guard.hpp"
 #include "app/openapi/document.hpp"
+#include "app/prefs/all_configs.hpp"
 #include "engine/util/log.hpp"
 #include "runtime/startup/startup_trace.hpp"
+#include "telemetry/analytics.hpp"
 #include "telemetry/lifecycle_log.hpp"
 #include "telemetry/telemetry.hpp"
 
@@ -123,17 +124,9 @@ int start_locked(const cli::Args& args, bool headless) {
   // Lifecycle log capture: the in-memory buffer exists since logging began.
   report_graphics_launch();
 
-  auto dir = config_dir();
-  std::vector<ConfigError> load_errors;
-  PrefsFile prefs;
-  if (dir) {
-    prefs.path = *dir / "prefs.json";
-    if (auto loaded = PrefsFile::load(prefs.path)) {
-      prefs = std::move(*loaded);
-    } else {
-      load_errors.push_back(loaded.error());
-    }
-  }
+  AllConfigsLoadResult loaded = AllConfigs::load();
+  AllConfigs& configs = loaded.configs;
+  auto& prefs = configs.prefs;
   startup_trace::mark("config_load");
 
   auto data = data_dir();
@@ -156,32 +149,35 @@ int start_locked(const cli::Args& args, bool headless) {
 
   const auto paths = cli::collect_open_paths(args);
 
-  session::update_identity(prefs.prefs, now_unix());
-  prefs.dirty = true;
+  // Saved now, also over a damaged file (kept aside), so the identity
+  // fields are on disk from the first launch on.
+  session::update_identity(prefs.value, now_unix());
+  prefs.dirty = true;  // a failed save is tried again at shut-down
   if (auto saved = prefs.save(); !saved) {
-    logger().warn("Failed to persist analytics session identity: {}", saved.error().text());
+    logger().warn("Failed to persist analytics session identity: {}", saved.error().to_string());
   }
 
-  telemetry->init(telemetry::SessionStart{prefs.prefs.install_id, kVersion, prefs.prefs.analytics_enabled,
-                                          prefs.prefs.crash_diagnostics_enabled, prefs.prefs.first_launch_at,
-                                          prefs.prefs.session_count});
+  telemetry->init(telemetry::SessionStart{prefs.value.install_id, kVersion, prefs.value.analytics_enabled,
+                                          prefs.value.crash_diagnostics_enabled, prefs.value.first_launch_at,
+                                          prefs.value.session_count});
+  telemetry::analytics::install(telemetry.get());
+  telemetry::analytics::set_product_analytics_enabled(prefs.value.analytics_enabled);
+  telemetry::analytics::set_crash_diagnostics_enabled(prefs.value.crash_diagnostics_enabled);
   telemetry->replay_pending_panics();
-  if (prefs.prefs.pending_first_launch && prefs.prefs.analytics_enabled) {
+  if (prefs.value.pending_first_launch && prefs.value.analytics_enabled) {
     telemetry->capture_first_launch();
-    prefs.prefs.pending_first_launch = false;
+    prefs.value.pending_first_launch = false;
     prefs.dirty = true;
     if (auto saved = prefs.save(); !saved) {
-      logger().warn("Failed to persist first-launch flag: {}", saved.error().text());
+      logger().warn("Failed to persist first-launch flag: {}", saved.error().to_string());
     }
   }
   telemetry->capture_session_started();
   startup_trace::mark("analytics_init");
 
   if (headless) {
-    for (const auto& error : load_errors) {
-      logger().error("Config load error: Failed to load {}: {}", prefs.path.string(), error.text());
-    }
-    headless::run(prefs,
+    for (const auto& error : loaded.errors) logger().error("Config load error: {}", error.to_string());
+    headless::run(configs,
                   headless::HeadlessOptions{paths, flags->timeout, flags->web_api_port, flags->virtual_dacs,
                                             flags->web_no_auth, flags->uncapped_fps});
     return 0;

@@ -9,9 +9,10 @@
 
 #include "app/admin/admin_transport.hpp"
 #include "app/auth/token.hpp"
+#include "app/config/app_prefs.hpp"
 #include "app/config/dirs.hpp"
-#include "app/config/prefs_file.hpp"
 #include "app/instance/instance_guard.hpp"
+#include "engine/config_file/config_file.hpp"
 
 namespace quorvexia::app::cli {
 
@@ -26,15 +27,16 @@ std::uint64_t now_unix() {
 
 std::expected<std::string, std::string> offline_token(const std::filesystem::path& dir,
                                                       const std::string& name) {
-  auto file = PrefsFile::load(dir / "prefs.json");
-  if (!file) return std::unexpected(file.error().text());
+  // A damaged file is refused here, never replaced: the running program
+  // keeps it aside on its own first save.
+  auto file = engine::config_file::ConfigFile<AppPrefs>::load(dir / AppPrefs::kFileName);
+  if (!file) return std::unexpected(file.error().to_string());
   auto token = auth::generate_token();
   if (!token) return std::unexpected(std::string("could not generate a token"));
   const std::uint64_t now = now_unix();
-  file->prefs.web_api.paired_devices.push_back(PairedDevice{name, auth::hash_hex(*token), now, now});
-  file->dirty = true;
+  file->value.web_api.paired_devices.push_back(PairedDevice{name, auth::hash_hex(*token), now, now});
   if (auto saved = file->save(); !saved)
-    return std::unexpected("could not save prefs: " + saved.error().text());
+    return std::unexpected("could not save prefs: " + saved.error().to_string());
   return *token;
 }
 

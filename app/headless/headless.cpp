@@ -34,7 +34,7 @@ void block_stop_signals() {
   pthread_sigmask(SIG_BLOCK, &set, nullptr);
 }
 
-void run(PrefsFile& prefs, const HeadlessOptions& options) {
+void run(AllConfigs& configs, const HeadlessOptions& options) {
   block_stop_signals();
   const sigset_t set = stop_signals();
   logger().info("Headless mode started");
@@ -57,11 +57,7 @@ void run(PrefsFile& prefs, const HeadlessOptions& options) {
     break;
   }
   auto watchdog = shutdown::arm();
-  if (prefs.dirty) {
-    if (auto saved = prefs.save(); !saved) {
-      logger().error("Failed to save {}: {}", prefs.path.string(), saved.error().text());
-    }
-  }
+  configs.force_save_all();
   watchdog.disarm();
 }
 

@@ -2,7 +2,7 @@
 
 // Headless mode: the program without a window. This build keeps the
 // instance alive until its run time limit passes or SIGTERM or SIGINT
-// arrives, then saves the preferences under the shut-down watchdog; the
+// arrives, then saves the dirty configuration files under the shut-down watchdog; the
 // show loop, the web API and the admin socket join it here.
 
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/config/prefs_file.hpp"
+#include "app/prefs/all_configs.hpp"
 #include "runtime/dac/virtual_dac.hpp"
 
 namespace quorvexia::app::headless {
@@ -28,6 +28,6 @@ struct HeadlessOptions {
 // starts afterwards; call it before any thread that should not take them.
 void block_stop_signals();
 
-void run(PrefsFile& prefs, const HeadlessOptions& options);
+void run(AllConfigs& configs, const HeadlessOptions& options);
 
 }  // namespace quorvexia::app::headless

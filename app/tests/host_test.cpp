@@ -12,11 +12,12 @@
 #include <gtest/gtest.h>
 
 #include "app/auth/token.hpp"
-#include "app/config/prefs_file.hpp"
 #include "app/host/crash_hook.hpp"
 #include "app/host/session_identity.hpp"
 #include "app/host/shutdown.hpp"
 #include "app/tests/process_support.hpp"
+#include "engine/config_file/app_prefs.hpp"
+#include "engine/config_file/config_file.hpp"
 #include "engine/util/thread.hpp"
 
 namespace host_test {
@@ -141,21 +142,25 @@ TEST(Tokens, EncodingAndHash) {
   EXPECT_NE(*a, *b);
 }
 
-TEST(PrefsFile, UnknownKeysSurviveASave) {
+TEST(PrefsFileStore, KnownKeysSurviveASaveAndUnknownKeysAreSkipped) {
+  using PrefsFile = quorvexia::engine::config_file::ConfigFile<quorvexia::engine::config_file::AppPrefs>;
   test::Sandbox box;
   std::filesystem::create_directories(box.config());
   const auto path = box.config() / "prefs.json";
-  std::ofstream(path) << R"({"fps": 60, "web_api": {"port": 9700}, "session_count": 3})";
+  std::ofstream(path) << R"({"fps": 60, "web_api": {"port": 9700}, "session_count": 3, "retired": [1]})";
   auto file = PrefsFile::load(path);
   ASSERT_TRUE(file.has_value());
-  EXPECT_EQ(file->prefs.web_api.port, 9700);
-  EXPECT_EQ(file->prefs.session_count, 3u);
-  file->prefs.session_count = 4;
+  EXPECT_EQ(file->value.web_api.port, 9700);
+  EXPECT_EQ(file->value.session_count, 3u);
+  file->value.session_count = 4;
   ASSERT_TRUE(file->save().has_value());
   auto again = PrefsFile::load(path);
   ASSERT_TRUE(again.has_value());
-  EXPECT_EQ(again->prefs.session_count, 4u);
+  EXPECT_EQ(again->value.session_count, 4u);
+  EXPECT_EQ(again->value.web_api.port, 9700);
   EXPECT_NE(test::read_file(path).find("\"fps\": 60"), std::string::npos) << test::read_file(path);
+  // A key the record does not have is read past and not written back.
+  EXPECT_EQ(test::read_file(path).find("retired"), std::string::npos);
   for (const auto& entry : std::filesystem::directory_iterator(box.config())) {
     EXPECT_EQ(entry.path().filename(), "prefs.json") << "no temporary file is left behind";
   }
@@ -163,7 +168,8 @@ TEST(PrefsFile, UnknownKeysSurviveASave) {
   std::ofstream(path) << "{";
   auto broken = PrefsFile::load(path);
   ASSERT_FALSE(broken.has_value());
-  EXPECT_TRUE(broken.error().text().starts_with("Failed to parse config: ")) << broken.error().text();
+  EXPECT_TRUE(broken.error().error.to_string().starts_with("Failed to parse config: "))
+      << broken.error().to_string();
 }
 
 }  // namespace host_test

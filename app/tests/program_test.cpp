@@ -17,11 +17,12 @@
 #include "app/admin/admin_transport.hpp"
 #include "app/auth/token.hpp"
 #include "app/cli/command_line.hpp"
-#include "app/config/prefs_file.hpp"
 #include "app/handoff/single_instance.hpp"
 #include "app/instance/instance_guard.hpp"
 #include "app/openapi/document.hpp"
 #include "app/tests/process_support.hpp"
+#include "engine/config_file/app_prefs.hpp"
+#include "engine/config_file/config_file.hpp"
 
 namespace program_test {
 
@@ -66,9 +67,10 @@ TEST(ProgramToken, OfflineTokenIsStoredOnlyAsItsHash) {
   const auto second = run_program({"auth", "token", "--name", ""}, box.env());
   ASSERT_EQ(second.status, 0) << second.err;
 
-  auto prefs = PrefsFile::load(box.config() / "prefs.json");
+  auto prefs = quorvexia::engine::config_file::ConfigFile<quorvexia::engine::config_file::AppPrefs>::load(
+      box.config() / "prefs.json");
   ASSERT_TRUE(prefs.has_value());
-  const auto& devices = prefs->prefs.web_api.paired_devices;
+  const auto& devices = prefs->value.web_api.paired_devices;
   ASSERT_EQ(devices.size(), 2u);
   EXPECT_EQ(devices[0].name, "command line");
   EXPECT_EQ(devices[0].token_sha256_hex, auth::hash_hex(first.out.substr(0, 43)));
@@ -169,9 +171,10 @@ TEST(ProgramStart, RepeatedStartAndStopNeverCrash) {
     ASSERT_EQ(r.status, 0) << "run " << i << ": " << r.err;
     ASSERT_EQ(r.signal, 0);
   }
-  auto prefs = PrefsFile::load(box.config() / "prefs.json");
+  auto prefs = quorvexia::engine::config_file::ConfigFile<quorvexia::engine::config_file::AppPrefs>::load(
+      box.config() / "prefs.json");
   ASSERT_TRUE(prefs.has_value());
-  EXPECT_EQ(prefs->prefs.session_count, 50u);
+  EXPECT_EQ(prefs->value.session_count, 50u);
 }
 
 // A headless instance that holds the lock until it is stopped.

@@ -116,9 +116,9 @@ const auto kCompanions =
                                   json::field("modulators", &FocusCompanions::modulators),
                                   json::field("output_groups", &FocusCompanions::output_groups));
 
-const auto kChannel = json::record<AudioChannelConfig>(
-    "AudioChannelConfig", json::field("gate", &AudioChannelConfig::gate).required(),
-    json::field("limit", &AudioChannelConfig::limit).required());
+const auto kChannel =
+    json::record<AudioChannelConfig>("AudioChannelConfig", json::field("gate", &AudioChannelConfig::gate),
+                                     json::field("limit", &AudioChannelConfig::limit));
 
 const auto kPairedDevice =
     json::record<PairedDevice>("PairedDevice", json::field("name", &PairedDevice::name).required(),

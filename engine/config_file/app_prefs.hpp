@@ -97,7 +97,7 @@ struct FocusCompanions {
 
 struct AudioChannelConfig {
   float gate = 0.0f;
-  float limit = 0.0f;
+  float limit = 1.0f;
   friend bool operator==(const AudioChannelConfig&, const AudioChannelConfig&) = default;
 };
 

@@ -109,6 +109,11 @@ std::expected<void, ConfigError> save(const std::filesystem::path& path, std::st
   writer.set_persistent(true);
   codec.write(writer, in);
   const std::string text = writer.take();
+  // The rename would replace a file the user made read-only (and root may
+  // write anything): such a file stays as it is and the save fails.
+  struct stat meta {};
+  if (::lstat(path.c_str(), &meta) == 0 && S_ISREG(meta.st_mode) && (meta.st_mode & S_IWUSR) == 0)
+    return std::unexpected(io_error(EACCES));
   if (keep_damaged) {
     if (auto kept = keep_aside(path, file_name); !kept) return kept;
     keep_damaged = false;

@@ -1,7 +1,8 @@
 // ConfigFile: one typed per-user settings file held in memory, the path it
 // was read from and is written to, and a dirty flag with a debounce for the
 // periodic save. Files are replaced in one piece (temporary file, flush,
-// rename, folder flush), created 0600 in folders created 0700; a file that
+// rename, folder flush), created 0600 in folders created 0700; a file the
+// user made read-only is never replaced (the save fails); a file that
 // failed to load is kept beside the new one as "{name}.corrupt-{UTC time}"
 // before the first save replaces it.
 //
@@ -18,6 +19,7 @@
 
 #include "engine/config_file/config_error.hpp"
 #include "engine/json/fwd.hpp"
+#include "engine/json/node.hpp"  // the codec passes a tree to read_json
 
 namespace quorvexia::engine::config_file {
 

@@ -3,6 +3,7 @@
 
 #include <optional>
 
+#include "engine/json/error.hpp"
 #include "engine/json/record.hpp"
 #include "engine/laser/raster/raster_output_style.hpp"
 
@@ -18,11 +19,20 @@ LasersConfig::~LasersConfig() = default;
 namespace {
 
 const auto kLasersConfig = json::record<LasersConfig>(
-    "LasersConfig", json::field("version", &LasersConfig::version),
+    "LasersConfigData", json::field("version", &LasersConfig::version),
     json::field("lasers", &LasersConfig::lasers), json::field("output_groups", &LasersConfig::output_groups),
     json::field("laser_profiles", &LasersConfig::laser_profiles));
 
 json::Status read_lasers_config(json::Reader& r, json::Node v, LasersConfig& out) {
+  // A document of only null is an empty setup in the current layout.
+  if (v.is_null()) {
+    out = LasersConfig{};
+    out.version = LasersConfig::kCurrentVersion;
+    return {};
+  }
+  // The record reader would take an array as the fields in order; the file
+  // is an object or unreadable.
+  if (!v.is_object()) return r.fail(v, json::invalid_type(json::describe(v), "struct LasersConfigData"));
   // The conversion works on a tree: text read straight from the parser is
   // copied into one first.
   std::optional<json::Value> owned;

@@ -51,7 +51,8 @@ TEST(LasersFile, VersionsBelowTwoOrUnusableAreConverted) {
     std::string_view version;
     std::uint32_t read;
   };
-  const Case cases[] = {{"2", 2}, {"7", 7}, {"\"2\"", 2}, {"1.5", 2}, {"0", 2}, {"-3", 2}};
+  const Case cases[] = {{"2", 2},   {"7", 7}, {"\"2\"", 2}, {"2.0", 2},
+                        {"1.5", 2}, {"0", 2}, {"-3", 2},    {"null", 2}};
   for (const Case& c : cases) {
     auto config = load_text(R"({"version": )" + std::string(c.version) + "}");
     ASSERT_TRUE(config) << c.version << ": " << config.error();
@@ -63,6 +64,32 @@ TEST(LasersFile, VersionsBelowTwoOrUnusableAreConverted) {
   ASSERT_TRUE(older) << older.error();
   ASSERT_EQ(older->lasers.size(), 1u);
   EXPECT_EQ(older->version, 2u);
+}
+
+TEST(LasersFile, TheTopLevelIsAnObjectOrNull) {
+  for (std::string_view text : {"{}", "null"}) {
+    auto config = load_text(std::string(text));
+    ASSERT_TRUE(config) << text << ": " << config.error();
+    EXPECT_EQ(config->version, 2u) << text;
+    EXPECT_TRUE(config->lasers.empty() && config->output_groups.empty() && config->laser_profiles.empty());
+  }
+  for (std::string_view text : {"[]", "[2, [], [], []]", "3", "\"lasers\"", "true"}) {
+    auto config = load_text(std::string(text));
+    ASSERT_FALSE(config) << text;
+    EXPECT_NE(config.error().find("expected struct LasersConfigData"), std::string::npos) << config.error();
+  }
+}
+
+TEST(LasersFile, CurrentStylesAreNormalisedToo) {
+  auto config = load_text(
+      R"({"version": 2, "lasers": [{"id": 1, "name": "A", "raster_output_style": {"line_width": 6.0,
+          "afterglow": 0.0, "afterglow_blur": 0.3, "glow": 3.0, "laser_limitations": true,
+          "velocity_dimming": false, "antialiasing": "x2"}}]})");
+  ASSERT_TRUE(config) << config.error();
+  const auto& style = config->lasers.at(0).raster_output_style;
+  EXPECT_EQ(style.glow, 1.0f);
+  EXPECT_EQ(style.line_width, 6.0f);  // not migrated
+  EXPECT_TRUE(style.laser_limitations);
 }
 
 TEST(LasersFile, OutputGroupsAreKeptAsStoredInOrder) {

@@ -92,4 +92,43 @@ TEST(PrefsFormat, ReadingFillsDefaultsSkipsUnknownKeysAndRefusesRepeats) {
   }
 }
 
+TEST(PrefsFormat, ControlAndAudioBlocksTakeTheirDefaultsAndDropUnsetKeys) {
+  auto p = qj::from_text<AppPrefs>(
+      R"({"ltc": {"device_id": "In 1", "frame_rate_override": null, "channel": 3}, "ponk": {},
+          "dmx": {"enabled": true}, "audio_channel_configs": [{}, {"limit": 0.5}]})");
+  ASSERT_TRUE(p) << p.error().message;
+  EXPECT_EQ(p->ltc.freewheel_ms, 500u);
+  EXPECT_FALSE(p->ltc.frame_rate_override);
+  EXPECT_FALSE(p->ltc.keep_running_on_loss);
+  EXPECT_FALSE(p->ponk.interface);
+  EXPECT_FALSE(p->dmx.interface);
+  ASSERT_EQ(p->audio_channel_configs.size(), 2u);
+  EXPECT_EQ(p->audio_channel_configs[0].gate, 0.0f);
+  EXPECT_EQ(p->audio_channel_configs[0].limit, 1.0f);
+  EXPECT_EQ(p->audio_channel_configs[1].limit, 0.5f);
+  const std::string text = file_text(*p);
+  EXPECT_TRUE(has(text, "\"ltc\": {\n    \"device_id\": \"In 1\",\n    \"channel\": 3,")) << text;
+  EXPECT_FALSE(has(text, "frame_rate_override"));
+  EXPECT_TRUE(has(text, "\"ponk\": {}"));
+  EXPECT_TRUE(has(text, "\"dmx\": {\n    \"enabled\": true\n  }"));
+  EXPECT_EQ(*qj::from_text<AppPrefs>(text), *p);
+
+  struct Case {
+    std::string_view text;
+    std::string message;
+  };
+  const Case refused[] = {
+      {R"({"ltc": {"freewheel_ms": -1}})", "invalid value: integer `-1`, expected u64"},
+      {R"({"ltc": {"frame_rate_override": "Fps60"}})",
+       "unknown variant `Fps60`, expected one of `Fps24`, `Fps25`, `Fps2997DropFrame`, `Fps30NonDrop`"},
+      {R"({"ponk": 5})", "invalid type: integer `5`, expected struct PonkPrefs"},
+      {R"({"dmx": {"enabled": false, "enabled": true}})", "duplicate field `enabled`"},
+  };
+  for (const Case& c : refused) {
+    auto r = qj::from_text<AppPrefs>(c.text);
+    ASSERT_FALSE(r) << c.text;
+    EXPECT_EQ(r.error().message, c.message) << c.text;
+  }
+}
+
 }  // namespace config_file_prefs_test

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/json/fwd.hpp"
@@ -28,6 +29,8 @@ struct MidiPort {
 };
 
 struct MidiConfig {
+  static constexpr std::string_view kFileName = "midi-mappings.json";
+
   // Port names are compared byte for byte with the names the MIDI handlers
   // report. Iteration order (byte order here) is not part of the contract.
   std::map<std::string, MidiPort> ports;

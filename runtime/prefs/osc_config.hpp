@@ -30,6 +30,8 @@ struct OscPrefs {
 };
 
 struct OscConfig {
+  static constexpr std::string_view kFileName = "osc-mappings.json";
+
   std::vector<OscMapping> mappings;
   OscPrefs connection;
 

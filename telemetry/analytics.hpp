@@ -1,0 +1,50 @@
+#pragma once
+
+// The run's analytics switches and usage flags: whether product usage events
+// and crash reports may be sent (set from the preferences at start and when
+// the user changes them), which features were used in this run (for the
+// closing summary), and the one-time first-launch event, handed to the
+// installed telemetry. Process-wide; every call is safe from any thread and
+// never fails.
+
+#include <cstdint>
+
+namespace quorvexia::telemetry {
+class Telemetry;
+}
+
+namespace quorvexia::telemetry::analytics {
+
+// The features whose use is recorded; the value is the flag's position.
+enum class UsageFeature : std::uint8_t {
+  AudioInput,
+  Midi,
+  Osc,
+  Ndi,
+  Spout,
+  AbletonLink,
+  Timeline,
+  CueList,
+  BeamView,
+  Macro,
+};
+inline constexpr int kUsageFeatureCount = 10;
+
+// Where events go; nullptr stops sending. The telemetry must outlive its
+// installation.
+void install(Telemetry* telemetry);
+
+void set_product_analytics_enabled(bool enabled);
+bool product_analytics_enabled();
+void set_crash_diagnostics_enabled(bool enabled);
+bool crash_diagnostics_enabled();
+
+// Sends the first-launch event through the installed telemetry when product
+// analytics is on.
+void capture_first_launch();
+
+// Sets the feature's used flag for the rest of the run (never cleared).
+void mark_feature_used(UsageFeature feature);
+bool feature_used(UsageFeature feature);
+
+}  // namespace quorvexia::telemetry::analytics
