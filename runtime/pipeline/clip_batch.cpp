@@ -2,21 +2,50 @@
 #include "runtime/pipeline/clip_batch.hpp"
 
 #include <algorithm>
+#include <variant>
 
 namespace quorvexia::runtime {
 
 namespace {
-constexpr std::uint8_t kLayerAddEdit = 1;
-constexpr std::uint8_t kModulatorEdit = 13;
-constexpr std::uint8_t kMacroValueEdit = 14;
 
-bool adds_modulator(const ClipEdit& edit) { return edit.variant == kModulatorEdit && edit.form <= 2; }
+using engine::clip::GraphEdit;
+using engine::clip::ModulationEdit;
+
+const ModulationEdit::Variant* modulation_of(const ClipEdit& edit) {
+  const auto* m = std::get_if<ClipEdit::Modulation>(&edit.edit);
+  return m ? &m->edit.edit : nullptr;
+}
+
+// The modulator type an adding edit names.
+std::uint8_t added_type(const ModulationEdit::Variant& op) {
+  return std::visit(
+      [](const auto& e) -> std::uint8_t {
+        if constexpr (requires { e.config; }) {
+          return static_cast<std::uint8_t>(e.config.kind());
+        } else {
+          return 0;
+        }
+      },
+      op);
+}
+
 }  // namespace
 
+bool adds_modulator(const ClipEdit& edit) {
+  const auto* op = modulation_of(edit);
+  return op && (std::holds_alternative<ModulationEdit::AddModulator>(*op) ||
+                std::holds_alternative<ModulationEdit::AddConnectedModulator>(*op) ||
+                std::holds_alternative<ModulationEdit::EnsureConnectedModulator>(*op));
+}
+
 bool is_structural(const ClipEdit& edit) {
-  if (edit.variant == kLayerAddEdit) return true;
-  if (edit.variant != kModulatorEdit) return false;
-  return edit.form <= 2 || edit.form == 5 || edit.form == 6;
+  if (const auto* g = std::get_if<ClipEdit::Graph>(&edit.edit)) {
+    return std::holds_alternative<GraphEdit::AddNode>(g->op.op);
+  }
+  const auto* op = modulation_of(edit);
+  if (!op) return false;
+  return adds_modulator(edit) || std::holds_alternative<ModulationEdit::AddRouting>(*op) ||
+         std::holds_alternative<ModulationEdit::PlaceRouting>(*op);
 }
 
 ClipEditStatus validate_clip_edit_batch(std::span<const ClipEdit> edits) {
@@ -29,8 +58,8 @@ ClipEditStatus validate_clip_edit_batch(std::span<const ClipEdit> edits) {
   return ClipEditStatus{K::Applied, std::nullopt};
 }
 
-ClipBatchApplyResult apply_clip_edit_batch_to_clip(engine::clip::Clip& clip, std::span<const ClipEdit> edits,
-                                                   ClipEditApplier& applier) {
+ClipBatchApplyResult apply_clip_edit_batch_to_clip(engine::clip::Clip& clip,
+                                                   std::span<const ClipEdit> edits) {
   ClipBatchApplyResult result;
   result.status = validate_clip_edit_batch(edits);
   if (result.status.kind != ClipEditStatus::Kind::Applied) return result;
@@ -38,19 +67,17 @@ ClipBatchApplyResult apply_clip_edit_batch_to_clip(engine::clip::Clip& clip, std
   std::optional<std::pair<std::size_t, ClipEditError>> first_failure;
   for (std::size_t i = 0; i < edits.size(); ++i) {
     const ClipEdit& edit = edits[i];
-    auto outcome = applier.apply(clip, edit);
+    auto outcome = engine::clip::apply_clip_edit(clip, edit);
     if (!outcome) {
       if (!first_failure) first_failure.emplace(i, std::move(outcome.error()));
       continue;
     }
-    if (edit.variant != kMacroValueEdit) applier.sync_single_param_links(clip, edit);
-    if (outcome->created) {
-      result.created.push_back(*outcome->created);
-      // The edit names the modulator type counted from one; 0 stays 0.
-      if (adds_modulator(edit)) {
-        result.added_modulator_types.push_back(edit.value == 0 ? 0
-                                                               : static_cast<std::uint8_t>(edit.value - 1));
-      }
+    // A macro edit sets the links itself; any other edit may have moved the
+    // one parameter a link drives.
+    if (!std::holds_alternative<ClipEdit::Macro>(edit.edit)) clip.sync_single_param_links();
+    if (outcome->created_id) {
+      result.created.push_back(*outcome->created_id);
+      if (adds_modulator(edit)) result.added_modulator_types.push_back(added_type(*modulation_of(edit)));
     }
     ++result.applied;
   }

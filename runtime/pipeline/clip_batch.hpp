@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <expected>
 #include <optional>
 #include <span>
 #include <vector>
@@ -18,28 +17,15 @@ namespace quorvexia::runtime {
 
 inline constexpr std::size_t kMaxClipEditBatch = 256;
 
-// What applying one edit reported: the id of what it added, if anything.
-struct ClipEditOutcome {
-  std::optional<std::uint64_t> created;
-};
-
-// The clip model's operations a batch uses.
-class ClipEditApplier {
- public:
-  virtual ~ClipEditApplier() = default;
-  // Applies one edit; a refused edit leaves the clip as it was.
-  virtual std::expected<ClipEditOutcome, ClipEditError> apply(engine::clip::Clip& clip,
-                                                              const ClipEdit& edit) = 0;
-  // Moves macro links that drive only the written parameter to its new value.
-  virtual void sync_single_param_links(engine::clip::Clip& clip, const ClipEdit& edit) = 0;
-};
-
-// Structural edits create things inside a clip; a batch holds at most one.
+// Structural edits create things inside a clip (a node, a modulator, a
+// routing); a batch holds at most one.
 bool is_structural(const ClipEdit& edit);
+// Whether the edit adds a modulator (plain, connected, or ensured connected).
+bool adds_modulator(const ClipEdit& edit);
 
 struct ClipBatchApplyResult {
   std::vector<std::uint64_t> created;
-  std::vector<std::uint8_t> added_modulator_types;  // zero-based
+  std::vector<std::uint8_t> added_modulator_types;  // ModulatorType positions
   ClipEditStatus status;
   std::size_t failed_index = 0;
   std::size_t applied = 0;
@@ -49,7 +35,8 @@ struct ClipBatchApplyResult {
 
 // EmptyBatch, BatchTooLarge, TooManyStructuralEdits, or Applied (admissible).
 ClipEditStatus validate_clip_edit_batch(std::span<const ClipEdit> edits);
-ClipBatchApplyResult apply_clip_edit_batch_to_clip(engine::clip::Clip& clip, std::span<const ClipEdit> edits,
-                                                   ClipEditApplier& applier);
+// Applies an admissible batch edit by edit with the clip model's
+// apply_clip_edit; a refused edit leaves the clip as it was and the rest go on.
+ClipBatchApplyResult apply_clip_edit_batch_to_clip(engine::clip::Clip& clip, std::span<const ClipEdit> edits);
 
 }  // namespace quorvexia::runtime

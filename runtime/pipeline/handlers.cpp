@@ -74,7 +74,8 @@ bool CommandHandlers::audio_input_device_exists(const Pipeline& p, const std::st
   return std::find(devices.begin(), devices.end(), name) != devices.end();
 }
 ControlError CommandHandlers::receipt_error(const ClipEditStatus& status) {
-  return ControlError{ErrorCode::BadRequest, status.error ? status.error->message : "clip edit was refused"};
+  return ControlError{ErrorCode::BadRequest,
+                      status.error ? status.error->message() : "clip edit was refused"};
 }
 
 }  // namespace quorvexia::runtime

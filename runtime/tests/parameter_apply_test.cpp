@@ -263,7 +263,21 @@ TEST(ParameterApply, MacrosAndLayers) {
   auto* edits = clip_command<ClipCommand::ApplyClipEdits>(commands[0]);
   ASSERT_TRUE(edits);
   EXPECT_EQ(edits->clip_id, show.clips[0].id);
-  EXPECT_EQ(edits->edits.size(), 1u);
+  ASSERT_EQ(edits->edits.size(), 1u);
+  // The opacity is sent as it came, not clamped.
+  const auto* layer_edit = std::get_if<ClipEdit::Layer>(&edits->edits[0].edit);
+  ASSERT_TRUE(layer_edit);
+  EXPECT_EQ(layer_edit->layer_id, show.clips[0].layers[0].id);
+  EXPECT_EQ(layer_edit->op, (clip::LayerEdit{clip::LayerEdit::SetOpacity{0.4f}}));
+
+  // A press flips the visibility the view shows.
+  const bool visible = show.clips[0].layers[0].visible;
+  auto flip = ParameterApply::apply_one(show.view, target::ClipLayer{0, LayerParam::Visible}, true, 0.0f);
+  ASSERT_EQ(flip.size(), 1u);
+  const auto& flip_edits = clip_command<ClipCommand::ApplyClipEdits>(flip[0])->edits;
+  ASSERT_EQ(flip_edits.size(), 1u);
+  EXPECT_EQ(std::get<ClipEdit::Layer>(flip_edits[0].edit).op,
+            (clip::LayerEdit{clip::LayerEdit::SetVisibility{!visible}}));
   EXPECT_EQ(clip_command<ClipCommand::ReplaceClip>(commands[1])->clip.macros.links[2].value, 1.0f);
 }
 

@@ -4,7 +4,6 @@
 #include "runtime/control/parameter_apply/parameter_apply.hpp"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -43,14 +42,12 @@ PipelineCommand timecode_command(TimecodeCommand::Variant v) {
   return control_command(ControlCommand::Timecode{TimecodeCommand{std::move(v)}});
 }
 
-// One layer edit of a clip-edit batch, known to the batch by the position of
-// the engine's layer edit (variant 2) and of its operation: visibility (1)
-// with 0 or 1, opacity (2) with the float's bits.
-constexpr std::uint8_t kLayerEditVariant = 2;
-constexpr std::uint8_t kLayerVisibilityForm = 1;
-constexpr std::uint8_t kLayerOpacityForm = 2;
-PipelineCommand layer_edit(std::uint64_t clip_id, std::uint8_t form, std::uint64_t value) {
-  return clip_command(ClipCommand::ApplyClipEdits{clip_id, {ClipEdit{kLayerEditVariant, form, value}}, 0});
+// A clip-edit batch of one change to one layer.
+PipelineCommand layer_edit(std::uint64_t clip_id, std::uint64_t layer_id,
+                           engine::clip::LayerEdit::Variant op) {
+  std::vector<ClipEdit> edits;
+  edits.emplace_back(ClipEdit::Layer{layer_id, engine::clip::LayerEdit{std::move(op)}});
+  return clip_command(ClipCommand::ApplyClipEdits{clip_id, std::move(edits), 0});
 }
 
 // The switch parameters: a value sets them on from 0.5, a press flips them.
@@ -275,10 +272,11 @@ void ParameterApply::process_layer(std::uint64_t index, LayerParam param, bool t
       if (trigger) push(clip_command(ClipCommand::SelectLayer{ref->clip_id, ref->layer_id}));
       break;
     case LayerParam::Opacity:
-      push(layer_edit(ref->clip_id, kLayerOpacityForm, std::bit_cast<std::uint32_t>(value)));
+      push(layer_edit(ref->clip_id, ref->layer_id, engine::clip::LayerEdit::SetOpacity{value}));
       break;
     case LayerParam::Visible:
-      if (trigger) push(layer_edit(ref->clip_id, kLayerVisibilityForm, layer.visible ? 0 : 1));
+      if (trigger)
+        push(layer_edit(ref->clip_id, ref->layer_id, engine::clip::LayerEdit::SetVisibility{!layer.visible}));
       break;
   }
 }
