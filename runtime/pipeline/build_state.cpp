@@ -213,8 +213,19 @@ PipelineState Pipeline::build_state() {
   s.audio_clips = published.audio_clips;
   s.recorded_files = published.recorded_files;
   s.clip_edit_receipts = published.clip_edit_receipts;
+  if (undo_labels_revision != undo_history.revision()) {
+    // The next undo closes the open step first: it is the one undone.
+    const UndoEntry* next_undo = undo_history.open_entry();
+    if (!next_undo && !undo_history.undo_steps().empty()) next_undo = &undo_history.undo_steps().back();
+    undo_label = next_undo ? std::optional(undo_subject(*next_undo)) : std::nullopt;
+    redo_label = undo_history.redo_steps().empty()
+                     ? std::nullopt
+                     : std::optional(undo_subject(undo_history.redo_steps().back()));
+    undo_labels_revision = undo_history.revision();
+  }
   s.undo_label = undo_label;
   s.redo_label = redo_label;
+  s.undo_notice = undo_notice;
   s.cues = published.cues;
   s.timeline_clips = published.timeline_clips;
   s.timeline_markers = published.timeline_markers;

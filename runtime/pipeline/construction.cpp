@@ -40,6 +40,7 @@ std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, Pipelin
   if (!services.tick) services.tick = std::make_unique<IdleTick>();
   if (!services.handlers) services.handlers = std::make_shared<CommandHandlers>();
   if (!services.output_hooks) services.output_hooks = std::make_shared<OutputHooks>();
+  if (!services.clip_hooks) services.clip_hooks = std::make_shared<ClipHooks>();
   const auto now = services.clock->now();
 
   p->clips = std::move(config.clips);

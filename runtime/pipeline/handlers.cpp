@@ -19,13 +19,6 @@ void unhandled(std::string_view family, std::size_t variant) {
 }
 }  // namespace
 
-bool CommandHandlers::dispatch_clip_command(Pipeline&, ClipCommand command) {
-  unhandled("clip", command.index());
-  return false;
-}
-void CommandHandlers::handle_clip_command(Pipeline&, ClipCommand command, std::optional<std::uint64_t>) {
-  unhandled("clip", command.index());
-}
 void CommandHandlers::handle_laser_command(Pipeline&, LaserCommand command) {
   unhandled("laser", command.index());
 }

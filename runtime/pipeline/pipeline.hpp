@@ -23,6 +23,8 @@
 #include "engine/util/channel.hpp"
 #include "runtime/dac/connection/heartbeat.hpp"
 #include "runtime/output_group/manager.hpp"
+#include "runtime/pipeline/clip_hooks.hpp"
+#include "runtime/pipeline/clip_identity.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers.hpp"
@@ -32,6 +34,7 @@
 #include "runtime/pipeline/services.hpp"
 #include "runtime/pipeline/state.hpp"
 #include "runtime/pipeline/undo/history.hpp"
+#include "runtime/pipeline/undo/notice.hpp"
 #include "runtime/pipeline/warmup.hpp"
 
 namespace quorvexia::runtime {
@@ -55,6 +58,7 @@ struct PipelineServices {
   std::unique_ptr<ShowTick> tick;
   std::shared_ptr<CommandHandlers> handlers;
   std::shared_ptr<OutputHooks> output_hooks;
+  std::shared_ptr<ClipHooks> clip_hooks;
   std::shared_ptr<PanicReports> panic_reports;
   std::shared_ptr<AudioDeviceScanner> audio_scanner;
   std::shared_ptr<dac::ShowHeartbeat> heartbeat;
@@ -196,6 +200,19 @@ class Pipeline {
   std::optional<std::string> undo_label;
   std::optional<std::string> redo_label;
   UndoHistory undo_history;
+  std::optional<UndoNotice> undo_notice;              // the newest undo or redo
+  std::optional<std::uint64_t> undo_labels_revision;  // the history the labels were made from
+  bool applying_undo = false;                         // grid operations send no feedback meanwhile
+  // Puts a step back into the show: backwards, or forwards for a redo.
+  void apply_undo_entry(const UndoEntry& entry, bool redo);
+  // The step's label for the Edit menu and the notice.
+  std::string undo_subject(const UndoEntry& entry) const;
+
+  ClipIdentities clip_identities;
+  // The clip the deck focuses (kept running in the background) and a
+  // library clip focused from outside the grid.
+  std::optional<std::uint64_t> focused_clip_id;
+  std::optional<engine::clip::Clip> external_focus_clip;
 
   std::uint64_t project_revision = 0;
   std::uint64_t saved_revision = 0;

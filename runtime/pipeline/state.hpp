@@ -29,6 +29,7 @@
 #include "runtime/pipeline/command/clip_edit.hpp"
 #include "runtime/pipeline/receipts.hpp"
 #include "runtime/pipeline/recording_events.hpp"
+#include "runtime/pipeline/undo/notice.hpp"
 
 namespace quorvexia::runtime {
 
@@ -160,6 +161,7 @@ struct PipelineState {
   Shared<std::vector<ClipEditReceipt>> clip_edit_receipts;
   std::optional<std::string> undo_label;
   std::optional<std::string> redo_label;
+  std::optional<UndoNotice> undo_notice;  // the newest undo or redo
   Shared<engine::CueState> cues;
   Shared<std::vector<engine::TimelineClip>> timeline_clips;
   Shared<std::vector<engine::TimelineMarker>> timeline_markers;

@@ -28,6 +28,7 @@ std::uint64_t hash_key(std::string_view text) {
 void UndoHistory::record(std::optional<MergeKey> key, UndoSubject subject, UndoPayload payload,
                          UndoSelection selection_before, UndoSelection selection_after,
                          ::quorvexia::dac::Instant time) {
+  ++revision_;
   redo_.clear();
   if (open_) {
     if (!key && !open_key_ && !payload.get_if<OutputGroupPayload>()) {
@@ -55,12 +56,14 @@ void UndoHistory::finalize_open() {
   UndoEntry entry = std::move(*open_);
   open_.reset();
   open_key_.reset();
+  ++revision_;
   if (auto* clips = entry.payload.get_if<ClipsPayload>()) retain_changed_deltas(clips->deltas);
   if (entry.payload.is_empty()) return;
   push_capped(std::move(entry));
 }
 
 void UndoHistory::push_capped(UndoEntry entry) {
+  ++revision_;
   undo_.push_back(std::move(entry));
   while (undo_.size() > kMaxSteps) undo_.pop_front();
 }
@@ -97,6 +100,7 @@ void drop_audio_edits(Steps& steps) {
 
 void UndoHistory::discard_audio_edits() {
   finalize_open();
+  ++revision_;
   drop_audio_edits(undo_);
   drop_audio_edits(redo_);
 }
@@ -104,6 +108,7 @@ void UndoHistory::discard_audio_edits() {
 std::optional<UndoEntry> UndoHistory::take_undo() {
   finalize_open();
   if (undo_.empty()) return std::nullopt;
+  ++revision_;
   UndoEntry entry = std::move(undo_.back());
   undo_.pop_back();
   return entry;
@@ -112,6 +117,7 @@ std::optional<UndoEntry> UndoHistory::take_undo() {
 std::optional<UndoEntry> UndoHistory::take_redo() {
   finalize_open();
   if (redo_.empty()) return std::nullopt;
+  ++revision_;
   UndoEntry entry = std::move(redo_.back());
   redo_.pop_back();
   return entry;

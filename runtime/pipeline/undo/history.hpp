@@ -48,7 +48,10 @@ class UndoHistory {
   // it and hands it to the other stack.
   std::optional<UndoEntry> take_undo();
   std::optional<UndoEntry> take_redo();
-  void push_redo(UndoEntry entry) { redo_.push_back(std::move(entry)); }
+  void push_redo(UndoEntry entry) {
+    redo_.push_back(std::move(entry));
+    ++revision_;
+  }
 
   const std::deque<UndoEntry>& undo_steps() const { return undo_; }
   const std::vector<UndoEntry>& redo_steps() const { return redo_; }
@@ -58,6 +61,8 @@ class UndoHistory {
 
   // Undo and redo applications so far.
   std::uint64_t applied_count = 0;
+  // Moves with every change of the steps, so labels are made only anew.
+  std::uint64_t revision() const { return revision_; }
 
  private:
   std::optional<UndoEntry> open_;
@@ -65,6 +70,7 @@ class UndoHistory {
   ::quorvexia::dac::Instant last_touch_{};
   std::deque<UndoEntry> undo_;
   std::vector<UndoEntry> redo_;
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace quorvexia::runtime
