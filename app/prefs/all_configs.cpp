@@ -51,6 +51,17 @@ void AllConfigs::save_all_dirty(ConfigClock::time_point now) {
   lasers.save_if_dirty(now);
 }
 
+void AllConfigs::save_all_dirty() {
+  if (prefs.dirty || midi.dirty || osc.dirty || lasers.dirty) {
+    save_all_dirty(ConfigClock::now());
+    return;
+  }
+  prefs.dirty_since.reset();
+  midi.dirty_since.reset();
+  osc.dirty_since.reset();
+  lasers.dirty_since.reset();
+}
+
 void AllConfigs::force_save_all() {
   prefs.force_save_if_dirty();
   midi.force_save_if_dirty();

@@ -49,7 +49,10 @@ struct AllConfigs {
   // written by the first call at least 500 ms after the call that first saw
   // it dirty; a failure is logged ("Failed to save {}: {}") and retried by
   // every later call.
-  void save_all_dirty(ConfigClock::time_point now = ConfigClock::now());
+  void save_all_dirty(ConfigClock::time_point now);
+  // As above at the clock's current time, which is read only when a file is
+  // dirty (the headless loop calls this every pass).
+  void save_all_dirty();
   // The shut-down save: every dirty file now; clean files are not written.
   void force_save_all();
 };

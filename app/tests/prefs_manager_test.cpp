@@ -99,8 +99,6 @@ TEST(PrefsManager, PublishedSettersMoveBothMarkersOnlyOnARealChange) {
       {"last_project_path", [](auto& m) { m.set_last_project_path(std::nullopt); },
        [](auto& m) { m.set_last_project_path(std::filesystem::path("/shows/a.quor")); }},
       {"web_api_port", [](auto& m) { m.set_web_api_port(9620); }, [](auto& m) { m.set_web_api_port(9700); }},
-      {"audio_input_device", [](auto& m) { m.set_audio_input_device(std::nullopt); },
-       [](auto& m) { m.set_audio_input_device("Line In"); }},
       {"crash_diagnostics", [](auto& m) { m.set_crash_diagnostics_enabled(false); },
        [](auto& m) { m.set_crash_diagnostics_enabled(true); }},
       {"accepted_agreement_version", [](auto& m) { m.set_accepted_agreement_version(std::nullopt); },
@@ -213,6 +211,7 @@ TEST(PrefsManager, SwitchingAnalyticsOnSendsAPendingFirstLaunchOnce) {
   analytics::install(nullptr);
 }
 
+// The only test here that chooses a device: the run's flag is never cleared.
 TEST(PrefsManager, OnlyChoosingAnAudioDeviceMarksTheFeatureUsed) {
   AppPrefs prefs = settled();
   prefs.audio_input_device = "USB";
@@ -221,8 +220,13 @@ TEST(PrefsManager, OnlyChoosingAnAudioDeviceMarksTheFeatureUsed) {
   EXPECT_FALSE(m.prefs().audio_input_device);
   EXPECT_EQ(m.revision(), 1u);
   EXPECT_FALSE(analytics::feature_used(analytics::UsageFeature::AudioInput));
+  m.set_audio_input_device(std::nullopt);
+  EXPECT_EQ(m.revision(), 1u);
   m.set_audio_input_device("Line In");
+  EXPECT_EQ(m.revision(), 2u);
   EXPECT_TRUE(analytics::feature_used(analytics::UsageFeature::AudioInput));
+  m.set_audio_input_device("Line In");
+  EXPECT_EQ(m.revision(), 2u);
 }
 
 TEST(PrefsManager, AcceptingAnAgreementClearsTheStoredVersion) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/config_file/app_prefs.hpp"
+#include "engine/config_file/prefs_debug.hpp"
 #include "engine/json/record.hpp"
 
 namespace config_file_prefs_test {
@@ -129,6 +130,17 @@ TEST(PrefsFormat, ControlAndAudioBlocksTakeTheirDefaultsAndDropUnsetKeys) {
     ASSERT_FALSE(r) << c.text;
     EXPECT_EQ(r.error().message, c.message) << c.text;
   }
+}
+
+TEST(PrefsFormat, DiagnosticTextsNameTheTypeThenTheFields) {
+  namespace cf = quorvexia::engine::config_file;
+  cf::LtcPrefs ltc;
+  ltc.frame_rate_override = quorvexia::engine::FrameRate::Fps25;
+  EXPECT_EQ(cf::debug_string(ltc),
+            "LtcPrefs { device_id: none, frame_rate_override: Fps25, channel: 0, freewheel_ms: 500, "
+            "keep_running_on_loss: false }");
+  EXPECT_EQ(cf::debug_string(cf::DmxPrefs{true, "eth0"}), "DmxPrefs { enabled: true, interface: \"eth0\" }");
+  EXPECT_EQ(cf::debug_string(cf::AudioChannelConfig{}), "AudioChannelConfig { gate: 0.0, limit: 1.0 }");
 }
 
 }  // namespace config_file_prefs_test

@@ -4,6 +4,8 @@
 
 #include "runtime/prefs/osc_config.hpp"
 
+#include "engine/clip/debug_text.hpp"
+#include "engine/json/error.hpp"
 #include "engine/json/record.hpp"
 
 namespace quorvexia::runtime {
@@ -25,5 +27,14 @@ QV_JSON_DEFINE(OscPrefs, kOscPrefs);
 QV_JSON_DEFINE(OscConfig, kOscConfig);
 
 std::string_view default_osc_output_host() { return "127.0.0.1"; }
+
+std::string debug_string(const OscPrefs& prefs) {
+  namespace clip = engine::clip;
+  return clip::debug_record("OscPrefs",
+                            {{"enabled", clip::debug_text(prefs.enabled)},
+                             {"input_port", clip::debug_text(std::uint64_t{prefs.input_port})},
+                             {"output_host", engine::json::quote_debug(prefs.output_host)},
+                             {"output_port", clip::debug_text(std::uint64_t{prefs.output_port})}});
+}
 
 }  // namespace quorvexia::runtime

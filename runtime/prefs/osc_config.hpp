@@ -38,6 +38,10 @@ struct OscConfig {
   friend bool operator==(const OscConfig&, const OscConfig&) = default;
 };
 
+// "OscPrefs { enabled: false, input_port: 8000, output_host: \"127.0.0.1\",
+// output_port: 9000 }", for logs.
+std::string debug_string(const OscPrefs& prefs);
+
 QV_JSON_DECLARE(OscPrefs);
 QV_JSON_DECLARE(OscConfig);
 

@@ -68,4 +68,10 @@ TEST(OscConfigTest, RefusesBadPortsTypesAndRepeats) {
   }
 }
 
+TEST(OscConfigTest, DiagnosticTextNamesTheTypeThenTheFields) {
+  OscPrefs prefs;
+  EXPECT_EQ(debug_string(prefs),
+            "OscPrefs { enabled: false, input_port: 8000, output_host: \"127.0.0.1\", output_port: 9000 }");
+}
+
 }  // namespace osc_config_test
