@@ -22,31 +22,19 @@ using quorvexia::app::clear_config_file;
 using quorvexia::app::ConfigClock;
 using quorvexia::engine::config_file::AppPrefs;
 using quorvexia::engine::log::Level;
+using quorvexia::engine::test::entry_count;
 using quorvexia::engine::test::EnvGuard;
+using quorvexia::engine::test::file_mode;
 using quorvexia::engine::test::LogCapture;
+using quorvexia::engine::test::read_text;
 using quorvexia::engine::test::TempDir;
 using quorvexia::runtime::MidiConfig;
 using quorvexia::runtime::OscConfig;
-
-std::string read_file(const fs::path& p) {
-  const auto bytes = quorvexia::engine::test::read_bytes(p.string());
-  return {bytes.begin(), bytes.end()};
-}
-
-std::size_t entries(const fs::path& dir) {
-  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
-}
 
 std::size_t count(const LogCapture& logs, Level level, const std::string& text) {
   std::size_t n = 0;
   for (const auto& r : logs.records()) n += r.level == level && r.message.find(text) != std::string::npos;
   return n;
-}
-
-unsigned mode_of(const fs::path& p) {
-  struct stat st {};
-  ::stat(p.c_str(), &st);
-  return st.st_mode & 0777;
 }
 
 TEST(AllConfigs, AnEmptyFolderGivesFourDefaultsAndWritesNothing) {
@@ -71,7 +59,7 @@ TEST(AllConfigs, AnEmptyFolderGivesFourDefaultsAndWritesNothing) {
   c.save_all_dirty(t0);
   c.save_all_dirty(t0 + 10s);
   c.force_save_all();
-  EXPECT_EQ(entries(dir.path()), 0u);
+  EXPECT_EQ(entry_count(dir.path()), 0u);
 }
 
 TEST(AllConfigs, AnUnreadableFileCostsOnlyItselfAndIsReportedInLoadOrder) {
@@ -109,7 +97,7 @@ TEST(AllConfigs, AnUnreadableFileCostsOnlyItselfAndIsReportedInLoadOrder) {
       EXPECT_TRUE(loaded.errors[i].to_string().starts_with(k.errors[i])) << loaded.errors[i].to_string();
     // Whatever failed, the MIDI record holds the built-in ports.
     EXPECT_EQ(loaded.configs.midi.value, MidiConfig::defaults());
-    EXPECT_EQ(entries(dir.path()), 4u);
+    EXPECT_EQ(entry_count(dir.path()), 4u);
   }
   TempDir dir;
   dir.write("prefs.json", R"({"fps": 30})");
@@ -138,10 +126,10 @@ TEST(AllConfigs, MidiPortsLeftAsBuiltInStayOutOfTheFileAndComeBackOnLoad) {
   loaded.midi.value = stored;
   loaded.midi.dirty = true;
   loaded.force_save_all();
-  const std::string text = read_file(dir.path() / "midi-mappings.json");
+  const std::string text = read_text(dir.path() / "midi-mappings.json");
   EXPECT_EQ(text.find("Midi Fighter Twister"), std::string::npos);
   EXPECT_NE(text.find("\"APC40 mkII\""), std::string::npos);
-  EXPECT_EQ(entries(dir.path()), 1u);  // nothing else was dirty
+  EXPECT_EQ(entry_count(dir.path()), 1u);  // nothing else was dirty
 
   auto again = AllConfigs::load_from(dir.path());
   EXPECT_TRUE(again.errors.empty());
@@ -167,14 +155,14 @@ TEST(AllConfigs, ADirtyFileIsWrittenHalfASecondAfterTheCallThatFirstSawIt) {
   EXPECT_FALSE(fs::exists(prefs));
   c.save_all_dirty(t0 + 500ms);
   ASSERT_TRUE(fs::exists(prefs));
-  EXPECT_NE(read_file(prefs).find("\"fps\": 40"), std::string::npos);
+  EXPECT_NE(read_text(prefs).find("\"fps\": 40"), std::string::npos);
   EXPECT_FALSE(c.prefs.dirty);
   EXPECT_FALSE(fs::exists(osc));
   c.save_all_dirty(t0 + 799ms);
   EXPECT_FALSE(fs::exists(osc));
   c.save_all_dirty(t0 + 800ms);
   EXPECT_TRUE(fs::exists(osc));
-  EXPECT_EQ(entries(dir.path()), 2u);
+  EXPECT_EQ(entry_count(dir.path()), 2u);
 }
 
 TEST(AllConfigs, AReadOnlyFileIsNeverReplacedAndStaysDirty) {
@@ -199,9 +187,9 @@ TEST(AllConfigs, AReadOnlyFileIsNeverReplacedAndStaysDirty) {
   EXPECT_TRUE(fs::exists(dir.path() / "prefs.json"));
   c.force_save_all();
   EXPECT_EQ(count(logs, Level::Error, failure), 3u);
-  EXPECT_EQ(read_file(lasers), before);
-  EXPECT_EQ(mode_of(lasers), 0444u);
-  EXPECT_EQ(entries(dir.path()), 2u);  // no temporary file left
+  EXPECT_EQ(read_text(lasers), before);
+  EXPECT_EQ(file_mode(lasers), 0444u);
+  EXPECT_EQ(entry_count(dir.path()), 2u);  // no temporary file left
 }
 
 TEST(AllConfigs, ADamagedMappingFileIsKeptAsideByItsFirstSave) {
@@ -213,7 +201,7 @@ TEST(AllConfigs, ADamagedMappingFileIsKeptAsideByItsFirstSave) {
   ASSERT_EQ(loaded.errors.size(), 1u);
   auto& c = loaded.configs;
   EXPECT_EQ(c.osc.value, OscConfig{});
-  EXPECT_EQ(read_file(dir.path() / "osc-mappings.json"), damaged);  // loading touches nothing
+  EXPECT_EQ(read_text(dir.path() / "osc-mappings.json"), damaged);  // loading touches nothing
   c.osc.value.connection.output_port = 9100;
   c.osc.dirty = true;
   c.force_save_all();
@@ -221,16 +209,16 @@ TEST(AllConfigs, ADamagedMappingFileIsKeptAsideByItsFirstSave) {
   for (const auto& entry : fs::directory_iterator(dir.path()))
     if (entry.path().filename().string().starts_with("osc-mappings.json.corrupt-")) kept = entry.path();
   ASSERT_FALSE(kept.empty());
-  EXPECT_EQ(read_file(kept), damaged);
+  EXPECT_EQ(read_text(kept), damaged);
   EXPECT_EQ(count(logs, Level::Warn, "Kept the damaged osc-mappings.json"), 1u);
   auto again = AllConfigs::load_from(dir.path());
   EXPECT_TRUE(again.errors.empty());
   EXPECT_EQ(again.configs.osc.value.connection.output_port, 9100u);
-  EXPECT_EQ(mode_of(dir.path() / "osc-mappings.json"), 0600u);
+  EXPECT_EQ(file_mode(dir.path() / "osc-mappings.json"), 0600u);
   // The next save replaces the file as usual; the kept copy stays alone.
   c.osc.dirty = true;
   c.force_save_all();
-  EXPECT_EQ(entries(dir.path()), 2u);
+  EXPECT_EQ(entry_count(dir.path()), 2u);
   EXPECT_EQ(count(logs, Level::Warn, "Kept the damaged"), 1u);
 }
 
@@ -240,9 +228,9 @@ TEST(AllConfigs, SavingIntoAMissingFolderMakesItPrivate) {
   auto c = AllConfigs::load_from(folder).configs;
   c.midi.dirty = true;
   c.force_save_all();
-  EXPECT_EQ(mode_of(folder), 0700u);
-  EXPECT_EQ(mode_of(dir.path() / "cfg"), 0700u);
-  EXPECT_EQ(mode_of(folder / "midi-mappings.json"), 0600u);
+  EXPECT_EQ(file_mode(folder), 0700u);
+  EXPECT_EQ(file_mode(dir.path() / "cfg"), 0700u);
+  EXPECT_EQ(file_mode(folder / "midi-mappings.json"), 0600u);
 }
 
 TEST(AllConfigs, TheLasersFileIsConvertedInMemoryOnly) {
@@ -257,7 +245,7 @@ TEST(AllConfigs, TheLasersFileIsConvertedInMemoryOnly) {
   ASSERT_EQ(lasers.value.lasers.size(), 1u);
   EXPECT_EQ(lasers.value.lasers[0].raster_output_style.line_width, 20.0f);
   EXPECT_FALSE(lasers.dirty);
-  EXPECT_EQ(read_file(path), legacy);
+  EXPECT_EQ(read_text(path), legacy);
 }
 
 TEST(AllConfigs, ClearingAFileRemovesItAndAMissingOneIsFine) {

@@ -1,7 +1,6 @@
 // The configuration file store: loading with defaults, saving in one piece
 // with private permissions, the debounce, and damaged files kept aside.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <filesystem>
@@ -22,23 +21,11 @@ using quorvexia::engine::config_file::Clock;
 using quorvexia::engine::config_file::ConfigFile;
 using quorvexia::engine::config_file::LasersConfig;
 using quorvexia::engine::log::Level;
+using quorvexia::engine::test::entry_count;
+using quorvexia::engine::test::file_mode;
 using quorvexia::engine::test::LogCapture;
+using quorvexia::engine::test::read_text;
 using quorvexia::engine::test::TempDir;
-
-std::string read_file(const fs::path& p) {
-  const auto bytes = quorvexia::engine::test::read_bytes(p.string());
-  return {bytes.begin(), bytes.end()};
-}
-
-std::size_t entries(const fs::path& dir) {
-  return static_cast<std::size_t>(std::distance(fs::directory_iterator(dir), fs::directory_iterator()));
-}
-
-unsigned mode_of(const fs::path& p) {
-  struct stat st {};
-  ::stat(p.c_str(), &st);
-  return st.st_mode & 0777;
-}
 
 TEST(ConfigFileStore, AMissingFileGivesDefaultsAndCreatesNothing) {
   LogCapture logs;
@@ -49,7 +36,7 @@ TEST(ConfigFileStore, AMissingFileGivesDefaultsAndCreatesNothing) {
   EXPECT_FALSE(file->dirty);
   EXPECT_FALSE(file->dirty_since);
   EXPECT_EQ(file->file_name, "prefs.json");
-  EXPECT_EQ(entries(dir.path()), 0u);
+  EXPECT_EQ(entry_count(dir.path()), 0u);
   EXPECT_TRUE(logs.contains(Level::Info, "does not exist, using defaults"));
 }
 
@@ -62,7 +49,7 @@ TEST(ConfigFileStore, DamagedTextIsAParseErrorNamingTheFile) {
     ASSERT_FALSE(file) << text;
     EXPECT_EQ(file.error().to_string().rfind("Failed to load prefs.json: Failed to parse config: ", 0), 0u)
         << file.error().to_string();
-    EXPECT_EQ(read_file(path), text);  // left untouched
+    EXPECT_EQ(read_text(path), text);  // left untouched
   }
   auto wrong = ConfigFile<AppPrefs>::load(dir.write("prefs.json", "{\n  \"fps\": \"fast\"}"));
   ASSERT_FALSE(wrong);
@@ -82,13 +69,13 @@ TEST(ConfigFileStore, SavingCreatesPrivateFoldersAndFileWithoutFinalNewline) {
   auto file = ConfigFile<AppPrefs>::load(path);
   ASSERT_TRUE(file);
   ASSERT_TRUE(file->save());
-  const std::string text = read_file(path);
+  const std::string text = read_text(path);
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(text.back(), '}');
-  EXPECT_EQ(mode_of(path) & 0077, 0u);
-  EXPECT_EQ(mode_of(dir.path() / "a") & 0077, 0u);
-  EXPECT_EQ(mode_of(dir.path() / "a" / "b") & 0077, 0u);
-  EXPECT_EQ(entries(dir.path() / "a" / "b"), 1u);  // no temporary file left
+  EXPECT_EQ(file_mode(path) & 0077, 0u);
+  EXPECT_EQ(file_mode(dir.path() / "a") & 0077, 0u);
+  EXPECT_EQ(file_mode(dir.path() / "a" / "b") & 0077, 0u);
+  EXPECT_EQ(entry_count(dir.path() / "a" / "b"), 1u);  // no temporary file left
 }
 
 TEST(ConfigFileStore, TheDebouncedSaveWritesAfterHalfASecondOfBeingDirty) {
@@ -109,7 +96,7 @@ TEST(ConfigFileStore, TheDebouncedSaveWritesAfterHalfASecondOfBeingDirty) {
   ASSERT_TRUE(fs::exists(path));
   EXPECT_FALSE(file.dirty);
   EXPECT_FALSE(file.dirty_since);
-  EXPECT_NE(read_file(path).find("\"fps\": 40"), std::string::npos);
+  EXPECT_NE(read_text(path).find("\"fps\": 40"), std::string::npos);
 
   const auto written = fs::last_write_time(path);
   fs::remove(path);
@@ -153,13 +140,13 @@ TEST(ConfigFileStore, ADamagedFileIsKeptBesideTheFirstSave) {
     if (name.starts_with("lasers.json.corrupt-")) copy = entry.path().string();
   }
   ASSERT_FALSE(copy.empty());
-  EXPECT_EQ(read_file(copy), damaged);
+  EXPECT_EQ(read_text(copy), damaged);
   EXPECT_TRUE(ConfigFile<LasersConfig>::load(path));
   EXPECT_TRUE(logs.contains(Level::Warn, copy));
-  EXPECT_EQ(entries(dir.path()), 2u);
+  EXPECT_EQ(entry_count(dir.path()), 2u);
   // Later saves replace the file as usual.
   ASSERT_TRUE(file.save());
-  EXPECT_EQ(entries(dir.path()), 2u);
+  EXPECT_EQ(entry_count(dir.path()), 2u);
 }
 
 }  // namespace config_file_store_test

@@ -3,6 +3,8 @@
 // A scratch folder for tests that read and write files; removed with its
 // contents when the test ends.
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +47,24 @@ class TempDir {
 inline std::vector<std::uint8_t> read_bytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline std::string read_text(const std::filesystem::path& path) {
+  const auto bytes = read_bytes(path.string());
+  return {bytes.begin(), bytes.end()};
+}
+
+// How many entries a folder holds.
+inline std::size_t entry_count(const std::filesystem::path& dir) {
+  return static_cast<std::size_t>(
+      std::distance(std::filesystem::directory_iterator(dir), std::filesystem::directory_iterator()));
+}
+
+// The permission bits of a file or folder.
+inline unsigned file_mode(const std::filesystem::path& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st.st_mode & 0777;
 }
 
 }  // namespace quorvexia::engine::test
