@@ -6,12 +6,17 @@
 
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "dac/time/clock.hpp"
+#include "engine/laser/laser_frame.hpp"
+#include "engine/laser_profile/laser_profile.hpp"
 #include "engine/util/channel.hpp"
 #include "runtime/pipeline/arming.hpp"
 #include "runtime/pipeline/state.hpp"
@@ -41,6 +46,20 @@ class ShowDacs {
   virtual void stop_output(std::string_view) {}
   // The devices discovery knows now.
   virtual std::vector<dac::DacDevice> devices() { return {}; }
+
+  // ---- per tick; none of these waits for a device ----
+  // Puts the frame in the session's pending slot; false when refused.
+  virtual bool submit_frame(std::string_view, engine::laser::LaserFrame,
+                            const engine::laser_profile::TravelDwells&,
+                            const engine::laser_profile::TravelProfile&) {
+    return false;
+  }
+  virtual void submit_park(std::string_view) {}
+  // Old DAC id -> new id, for lasers that still name the old one.
+  virtual std::map<std::string, std::string> legacy_id_migrations() { return {}; }
+  virtual void set_allowed_device_ids(std::set<std::string>) {}
+  virtual void set_stream_params(std::unordered_map<std::string, dac::DacStreamParams>) {}
+  virtual bool any_armed() { return false; }
 };
 
 // One tick of the show: clocks, cues, timeline, inputs, rendering, output.

@@ -25,4 +25,24 @@ void ManagedDacs::park_and_disarm(std::string_view name, pipeline::DisarmReason 
   (void)found->second->arming_gate.disarm(reason);
 }
 
+void ManagedDacs::submit_park(std::string_view name) {
+  auto entry = manager_->entry_with_id_for_name(name);
+  if (entry && entry->second->metrics->connected()) dac::submit_park_frame(*entry->second);
+}
+
+std::map<std::string, std::string> ManagedDacs::legacy_id_migrations() {
+  std::map<std::string, std::string> out;
+  for (const auto& device : manager_->known_devices()) {
+    for (const auto& old_id : device.legacy_ids) out.emplace(old_id, device.stable_id);
+  }
+  return out;
+}
+
+bool ManagedDacs::any_armed() {
+  for (const auto& state : manager_->arming_states()) {
+    if (state.armed) return true;
+  }
+  return false;
+}
+
 }  // namespace quorvexia::runtime

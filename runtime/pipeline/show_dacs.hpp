@@ -25,6 +25,21 @@ class ManagedDacs final : public ShowDacs {
   void stop_output(std::string_view name) override { manager_->stop_output(name); }
   std::vector<dac::DacDevice> devices() override { return manager_->known_devices(); }
 
+  bool submit_frame(std::string_view name, engine::laser::LaserFrame frame,
+                    const engine::laser_profile::TravelDwells& dwells,
+                    const engine::laser_profile::TravelProfile& travel) override {
+    return manager_->submit_frame(name, std::move(frame), dwells, travel);
+  }
+  void submit_park(std::string_view name) override;
+  std::map<std::string, std::string> legacy_id_migrations() override;
+  void set_allowed_device_ids(std::set<std::string> ids) override {
+    manager_->set_allowed_device_ids(std::move(ids));
+  }
+  void set_stream_params(std::unordered_map<std::string, dac::DacStreamParams> params) override {
+    manager_->stream_params = std::move(params);
+  }
+  bool any_armed() override;
+
   dac::DacManager& manager() { return *manager_; }
 
  private:
