@@ -1,8 +1,6 @@
 // JSON form of a laser and the records it carries: video and PONK outputs,
 // the beam-preview position with its placement, and blind zones.
 
-#include <array>
-#include <cmath>
 #include <string_view>
 
 #include "engine/json/record.hpp"
@@ -46,10 +44,14 @@ const auto kLaser = json::record<Laser>(
 // The array form must hold at least the id, the name and the DAC.
 constexpr std::size_t kLaserArrayMinimum = 3;
 
-constexpr std::array<std::string_view, 2> kPlacementModes = {"auto", "pinned"};
-const json::EnumSpec kPlacementModeSpec{kPlacementModes};
-constexpr std::string_view kModeKey = "mode";
-constexpr std::string_view kPinnedXKey = "x";
+const auto kPinned = json::record<BeamViewPlacement::Pinned>(
+    "Pinned", json::field("x", &BeamViewPlacement::Pinned::x).required());
+// The placement is tagged by its "mode" member wherever it stands.
+const auto kPlacement =
+    json::tagged<BeamViewPlacement>("BeamViewPlacement", &BeamViewPlacement::value,
+                                    json::unit<BeamViewPlacement::Auto>("auto"),
+                                    json::struct_variant<BeamViewPlacement::Pinned>("pinned", kPinned))
+        .internally_tagged("mode");
 
 }  // namespace
 
@@ -76,34 +78,6 @@ json::Status read_json(json::Reader& r, json::Node v, Laser& out) {
   return json::read_record(r, v, out, kLaser);
 }
 
-// The placement is tagged by its "mode" member wherever it stands; the mode
-// is read first and the pinned position after.
-json::Status read_json(json::Reader& r, json::Node v, BeamViewPlacement& out) {
-  std::uint32_t mode = 0;
-  QV_JSON_TRY(json::read_internal_tag(r, v, kModeKey, kPlacementModeSpec, "BeamViewPlacement", mode));
-  const bool pinned = mode == 1;
-  json::Node x;
-  for (const json::NodeMember& m : v.members()) {
-    if (m.key == kModeKey) continue;
-    if (!pinned || m.key != kPinnedXKey) {
-      r.report_unknown(m.key);
-      continue;
-    }
-    if (x) return r.fail(v, json::duplicate_field(kPinnedXKey));
-    x = m.value;
-  }
-  if (!pinned) {
-    out.value = BeamViewPlacement::Auto{};
-    return {};
-  }
-  if (!x) return r.fail(v, json::missing_field(kPinnedXKey));
-  BeamViewPlacement::Pinned at;
-  json::PathScope scope(r, kPinnedXKey);
-  QV_JSON_TRY(json::read_json(r, x, at.x));
-  out.value = at;
-  return {};
-}
-
 void write_json(json::Writer& w, const NdiResolution& resolution) {
   json::write_record(w, resolution, kResolution);
 }
@@ -117,22 +91,6 @@ void write_json(json::Writer& w, const LaserCubePosition& position) {
 void write_json(json::Writer& w, const BlindZone& zone) { json::write_record(w, zone, kBlindZone); }
 void write_json(json::Writer& w, const Laser& laser) { json::write_record(w, laser, kLaser); }
 
-void write_json(json::Writer& w, const BeamViewPlacement& placement) {
-  w.begin_object();
-  w.key(kModeKey);
-  if (const auto* pinned = std::get_if<BeamViewPlacement::Pinned>(&placement.value)) {
-    w.string(kPlacementModes[1]);
-    w.key(kPinnedXKey);
-    if (w.persistent() && !std::isfinite(pinned->x)) {
-      json::detail::warn_non_finite(kPinnedXKey);
-      json::write_json(w, 0.0f);
-    } else {
-      json::write_json(w, pinned->x);
-    }
-  } else {
-    w.string(kPlacementModes[0]);
-  }
-  w.end_object();
-}
+QV_JSON_DEFINE(BeamViewPlacement, kPlacement);
 
 }  // namespace quorvexia::engine::laser

@@ -14,6 +14,10 @@ namespace {
 constexpr json::Alias kMacroOwnerAliases[] = {
     {"Output", static_cast<std::uint32_t>(MacroOwnerKind::Transform)}};
 const json::EnumSpec kMacroOwnerSpec{kMacroOwnerKindNames, kMacroOwnerAliases};
+// Every owner is a unit variant but a modulator, which carries its id.
+const auto kMacroOwner =
+    json::tagged_by<MacroOwner>("MacroOwner", &MacroOwner::kind, kMacroOwnerSpec,
+                                json::with_newtype(MacroOwnerKind::Modulator, &MacroOwner::modulator_id));
 
 const auto kParamRecord =
     json::record<MacroTarget::Param>("Param", json::field("owner", &MacroTarget::Param::owner).required(),
@@ -62,22 +66,7 @@ std::size_t hash_value(const MacroTarget& t) {
 
 // ---- JSON ---------------------------------------------------------------------
 
-json::Status read_json(json::Reader& r, json::Node v, MacroOwner& out) {
-  json::Tagged t;
-  QV_JSON_TRY(json::read_tag(r, v, kMacroOwnerSpec, t));
-  const auto kind = static_cast<MacroOwnerKind>(t.index);
-  if (kind != MacroOwnerKind::Modulator) {
-    QV_JSON_TRY(json::read_unit_payload(r, v, t));
-    out = MacroOwner::of(kind);
-    return {};
-  }
-  QV_JSON_TRY(json::expect_newtype_payload(r, v, t));
-  json::PathScope scope(r, t.name);
-  std::uint64_t id = 0;
-  QV_JSON_TRY(json::read_json(r, t.payload, id));
-  out = MacroOwner::modulator(id);
-  return {};
-}
+QV_JSON_DEFINE(MacroOwner, kMacroOwner);
 
 json::Status read_json(json::Reader& r, json::Node v, MacroTarget& out) {
   // Neither attempt reports unknown keys: the form is not known while reading.
@@ -93,17 +82,6 @@ json::Status read_json(json::Reader& r, json::Node v, MacroTarget& out) {
     return {};
   }
   return r.fail(v, "data did not match any variant of untagged enum MacroTarget");
-}
-
-void write_json(json::Writer& w, const MacroOwner& o) {
-  if (!o.is_modulator()) {
-    w.string(name(o.kind));
-    return;
-  }
-  w.begin_object();
-  w.key("Modulator");
-  w.unsigned_integer(o.modulator_id);
-  w.end_object();
 }
 
 void write_json(json::Writer& w, const MacroTarget& t) {
