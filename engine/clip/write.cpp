@@ -601,6 +601,12 @@ bool write_shape(ShapeSettings& s, ParameterType p, float v) {
   return false;
 }
 
+std::optional<float> read_mask_param(const MaskLayer& mask, ParameterType p) {
+  return read_field(mask, p, mask_field);
+}
+
+bool write_mask_param(MaskLayer& mask, ParameterType p, float v) { return write_mask(mask, p, v); }
+
 bool write_content(LayerContent& content, ComponentOwner owner, ParameterType p, float v) {
   if (!std::isfinite(v)) return false;
   if (owner == ComponentOwner::Mask) {

@@ -30,6 +30,7 @@ struct Camera;
 struct LissajousSettings;
 struct TextSettings;
 struct DrawSettings;
+struct MaskLayer;
 
 // The layer components a parameter can belong to, in declaration order.
 enum class ComponentOwner : std::uint8_t {
@@ -135,6 +136,12 @@ std::optional<float> read_content(const LayerContent& content, ComponentOwner ow
 // Whether the layer took the value. A value that is not finite is refused
 // for every target: no NaN or infinity reaches a clip or a saved file.
 bool write_content(LayerContent& content, ComponentOwner owner, ParameterType param, float value);
+// One of the ten mask parameters of a mask, where its shape kind has it;
+// none (nothing written) otherwise. A rectangle's half extent or corner
+// radius written clamps its corner radius against the half extents. The
+// value is stored as given (a modulated radius may go negative).
+std::optional<float> read_mask_param(const MaskLayer& mask, ParameterType param);
+bool write_mask_param(MaskLayer& mask, ParameterType param, float value);
 // A modulator's settings of every kind are reachable, whatever its own kind.
 std::optional<float> read_modulator_fields(const Modulator& m, ParameterType param);
 bool write_modulator_fields(Modulator& m, ParameterType param, float value);
