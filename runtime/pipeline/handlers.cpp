@@ -3,6 +3,7 @@
 #include "runtime/pipeline/handlers.hpp"
 
 #include "engine/util/log.hpp"
+#include "runtime/control/dispatch/clip_edits.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "runtime/pipeline/command/timeline_edit.hpp"
@@ -67,8 +68,7 @@ bool CommandHandlers::audio_input_device_exists(const Pipeline& p, const std::st
   return std::find(devices.begin(), devices.end(), name) != devices.end();
 }
 ControlError CommandHandlers::receipt_error(const ClipEditStatus& status) {
-  return ControlError{ErrorCode::BadRequest,
-                      status.error ? status.error->message() : "clip edit was refused"};
+  return clip_edits::receipt_error(status);
 }
 
 }  // namespace quorvexia::runtime

@@ -21,7 +21,8 @@ ControlError bad_request(std::string message) {
 std::span<const std::string_view> sync_rate_labels() {
   static const auto labels = [] {
     std::array<std::string_view, engine::clip::kSyncRateCount> out{};
-    for (std::size_t i = 0; i < out.size(); ++i) out[i] = engine::clip::label(static_cast<engine::clip::SyncRate>(i));
+    for (std::size_t i = 0; i < out.size(); ++i)
+      out[i] = engine::clip::label(static_cast<engine::clip::SyncRate>(i));
     return out;
   }();
   return labels;

@@ -15,6 +15,7 @@
 #include "engine/clip/write.hpp"
 #include "engine/fx/controls.hpp"
 #include "runtime/control/dispatch/choices.hpp"
+#include "runtime/control/dispatch/node_inputs.hpp"
 #include "runtime/control/fx_values.hpp"
 
 namespace quorvexia::runtime {
@@ -233,9 +234,23 @@ std::expected<json::Value, ControlError> parameter_object(const ParameterState& 
           if (!value) return std::unexpected(not_readable(id));
           return range_object(text, engine::clip::metadata(f.param), is_integer_parameter(f.param), *value);
         } else if constexpr (std::is_same_v<T, param_id::NodeInput>) {
-          // Node inputs are described once the node-input resolution of the
-          // control API is in place.
-          return std::unexpected(not_readable(id));
+          auto input = node_inputs::resolve(state.clips, id);
+          if (!input) return std::unexpected(input.error());
+          const auto& spec = input->spec;
+          const float current = input->current_value();
+          json::Value out;
+          if (spec.is_switch) {
+            out = bool_object(text, current >= 0.5f);
+          } else {
+            ParameterMetadata meta = fixed(spec.scalar_default(), spec.min, spec.max, spec.step);
+            meta.suffix = spec.suffix;
+            meta.multiplier = spec.scale;
+            const bool integer = spec.decimals == 0 && spec.scale == 1.0f && !spec.suffix;
+            out = range_object(text, meta, integer, current);
+          }
+          out.object()->push_back({"connected", json::Value(input->connected())});
+          json::normalize_members(*out.object());
+          return out;
         } else if constexpr (std::is_same_v<T, LayerName>) {
           const auto* clip = find_clip(state, f.clip);
           if (!clip) return std::unexpected(clip_not_found(f.clip));

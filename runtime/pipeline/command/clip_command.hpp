@@ -27,12 +27,6 @@ struct DrawProvisional {
   std::uint64_t extra = 0;
 };
 
-// The owner of a phasor of a layer's preset graph: two words.
-struct PresetPhasorOwner {
-  std::uint64_t first = 0;
-  std::uint64_t second = 0;
-};
-
 struct ClipCommand {
   struct ReplaceClip {
     engine::clip::Clip clip;
@@ -138,7 +132,7 @@ struct ClipCommand {
   struct ResetPresetPhasor {
     std::uint64_t clip_id = 0;
     std::uint64_t layer_id = 0;
-    PresetPhasorOwner phasor;
+    engine::clip::ParameterOwner phasor;  // one of the five phasor owners
   };
   struct SetDrawProvisional {
     std::uint64_t clip_id = 0;

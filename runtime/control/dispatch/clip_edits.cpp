@@ -1,0 +1,167 @@
+// Clip-edit batches of the control API: the check on a copy, the batch
+// command with its token, the receipt poller and the error mappings.
+
+#include "runtime/control/dispatch/clip_edits.hpp"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+#include "engine/json/error.hpp"
+#include "runtime/pipeline/command/clip_command.hpp"
+#include "runtime/pipeline/command/tokens.hpp"
+#include "runtime/pipeline/state.hpp"
+
+namespace quorvexia::runtime::clip_edits {
+
+namespace {
+
+using engine::clip::WriteTarget;
+using engine::graph::GraphError;
+using K = ClipEditStatus::Kind;
+
+std::string key_list(const std::vector<std::string>& keys) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (i) out += ", ";
+    out += engine::json::quote_debug(keys[i]);
+  }
+  return out + "]";
+}
+
+const ClipEditReceipt* find_receipt(const PipelineState& state, std::uint64_t token) {
+  if (!state.clip_edit_receipts) return nullptr;
+  for (const auto& r : *state.clip_edit_receipts) {
+    if (r.token == token) return &r;
+  }
+  return nullptr;
+}
+
+// Renders the snapshot once the batch has applied; a refusal is the answer.
+struct SnapshotPoller {
+  std::uint64_t token = 0;
+  std::optional<Snapshot> snapshot;
+
+  PollAnswer operator()(const PipelineState& state) {
+    const ClipEditReceipt* receipt = find_receipt(state, token);
+    if (!receipt) return poll::NotYet{};
+    if (receipt->status.kind == K::PartiallyApplied) {
+      return poll::Failed{ControlError{ErrorCode::BadRequest,
+                                       "clip edit partially applied; authoritative state must be re-read"}};
+    }
+    if (receipt->status.kind != K::Applied) return poll::Failed{receipt_error(receipt->status)};
+    auto rendered = std::move(*snapshot).render(state);
+    snapshot.reset();
+    if (!rendered) return poll::Failed{std::move(rendered.error())};
+    return poll::Settled{std::move(*rendered)};
+  }
+};
+
+}  // namespace
+
+MutationResult poll_clip_edits_snapshot(const engine::clip::Clip& clip, std::vector<ClipEdit> edits,
+                                        Snapshot snapshot) {
+  engine::clip::Clip copy = clip;
+  for (const ClipEdit& edit : edits) {
+    auto applied = engine::clip::apply_clip_edit(copy, edit);
+    if (!applied) return std::unexpected(clip_edit_error(applied.error()));
+  }
+  const std::uint64_t token = next_clip_edit_token();
+  auto command =
+      PipelineCommand::from(ClipCommand(ClipCommand::ApplyClipEdits{clip.id, std::move(edits), token}));
+  return MutationOutcome(outcome::Poll{std::move(command), SnapshotPoller{token, std::move(snapshot)}});
+}
+
+MutationResult poll_clip_edit_snapshot(const engine::clip::Clip& clip, ClipEdit edit, Snapshot snapshot) {
+  std::vector<ClipEdit> edits;
+  edits.push_back(std::move(edit));
+  return poll_clip_edits_snapshot(clip, std::move(edits), std::move(snapshot));
+}
+
+std::expected<WriteTarget, ControlError> pin_write_target(const engine::clip::ClipModulationState& modulation,
+                                                          const WriteTarget& target) {
+  const auto* m = std::get_if<WriteTarget::Modulator>(&target.target);
+  const auto* by_position =
+      m ? std::get_if<engine::clip::ModulatorRef::ByPosition>(&m->modulator.ref) : nullptr;
+  if (!by_position) return target;
+  const auto* found = modulation.find_modulator(by_position->kind, by_position->position);
+  if (!found) {
+    return std::unexpected(
+        ControlError{ErrorCode::ModulatorNotFound,
+                     fmt::format("modulator {} position {} not found", engine::clip::name(by_position->kind),
+                                 by_position->position)});
+  }
+  return WriteTarget::modulator(engine::clip::ModulatorRef::by_id(found->id), m->param);
+}
+
+ControlError receipt_error(const ClipEditStatus& status) {
+  switch (status.kind) {
+    case K::ClipNotFound:
+      return ControlError{ErrorCode::ClipNotFound, "clip no longer exists"};
+    case K::EmptyBatch:
+      return ControlError{ErrorCode::BadRequest, "clip edit batch is empty"};
+    case K::BatchTooLarge:
+      return ControlError{ErrorCode::RequestTooLarge, "clip edit batch is too large"};
+    case K::TooManyStructuralEdits:
+      return ControlError{ErrorCode::BadRequest, "creation edits must be sent in a one-operation batch"};
+    case K::EditFailed:
+      if (status.error) return clip_edit_error(*status.error);
+      break;
+    case K::Applied:
+    case K::PartiallyApplied:
+      break;
+  }
+  // Only refusals are mapped; a caller that hands an accepted status gets the
+  // partial-application answer, the one that tells it to re-read.
+  return ControlError{ErrorCode::BadRequest,
+                      "clip edit partially applied; authoritative state must be re-read"};
+}
+
+ControlError clip_edit_error(const ClipEditError& error) {
+  using E = ClipEditError;
+  return std::visit(
+      [&](const auto& e) -> ControlError {
+        using T = std::decay_t<decltype(e)>;
+        if constexpr (std::is_same_v<T, E::Graph>) {
+          return graph_error(e.error);
+        } else {
+          ErrorCode code = ErrorCode::BadRequest;
+          if constexpr (std::is_same_v<T, E::LayerNotFound>) code = ErrorCode::LayerNotFound;
+          if constexpr (std::is_same_v<T, E::NotAGraphLayer>) code = ErrorCode::NotNodeGraphLayer;
+          if constexpr (std::is_same_v<T, E::ModulatorNotFound>) code = ErrorCode::ModulatorNotFound;
+          if constexpr (std::is_same_v<T, E::RoutingNotFound>) code = ErrorCode::RoutingNotFound;
+          if constexpr (std::is_same_v<T, E::IdentityExhausted>) code = ErrorCode::ServerBusy;
+          if constexpr (std::is_same_v<T, E::MacroAssignmentNotFound>)
+            code = ErrorCode::MacroAssignmentNotFound;
+          return ControlError{code, error.message()};
+        }
+      },
+      error.error);
+}
+
+ControlError graph_error(const GraphError& error) {
+  if (const auto* e = error.get_if<GraphError::UnknownInputKey>()) {
+    return ControlError{
+        ErrorCode::PortNotFound,
+        fmt::format("input port {} not found on node stable_id {} (available: {})",
+                    engine::json::quote_debug(e->key), e->node_stable_id, key_list(e->available))};
+  }
+  if (const auto* e = error.get_if<GraphError::UnknownOutputKey>()) {
+    return ControlError{
+        ErrorCode::PortNotFound,
+        fmt::format("output port {} not found on node stable_id {} (available: {})",
+                    engine::json::quote_debug(e->key), e->node_stable_id, key_list(e->available))};
+  }
+  if (const auto* e = error.get_if<GraphError::TypeMismatch>()) {
+    return ControlError{ErrorCode::InvalidGraph,
+                        fmt::format("type mismatch: output is {}, input expects {}",
+                                    engine::graph::name(e->from_type), engine::graph::name(e->to_type))};
+  }
+  ErrorCode code = ErrorCode::InvalidGraph;
+  if (error.is<GraphError::MissingNode>() || error.is<GraphError::MissingStableId>())
+    code = ErrorCode::NodeNotFound;
+  if (error.is<GraphError::CannotRemoveOutput>()) code = ErrorCode::CannotRemoveOutputNode;
+  return ControlError{code, error.message()};
+}
+
+}  // namespace quorvexia::runtime::clip_edits
