@@ -13,7 +13,8 @@ std::optional<std::vector<engine::vectorizer::Point>> ClipHooks::last_rendered_p
 }
 void ClipHooks::seek_layer_playback(Pipeline&, std::uint64_t, std::uint64_t, std::size_t) {}
 void ClipHooks::request_phasor_reset(Pipeline&, std::uint64_t, std::uint64_t, std::uint64_t) {}
-void ClipHooks::reset_preset_phasor(Pipeline&, std::uint64_t, std::uint64_t, const PresetPhasorOwner&) {}
+void ClipHooks::reset_preset_phasor(Pipeline&, std::uint64_t, std::uint64_t,
+                                    const engine::clip::ParameterOwner&) {}
 void ClipHooks::set_draw_provisional(Pipeline&, std::uint64_t, std::uint64_t, std::optional<std::uint64_t>,
                                      const DrawProvisional*) {}
 void ClipHooks::request_preview(Pipeline&, std::uint64_t) {}

@@ -15,13 +15,13 @@
 
 namespace quorvexia::engine::clip {
 struct Clip;
+struct ParameterOwner;
 }  // namespace quorvexia::engine::clip
 
 namespace quorvexia::runtime {
 
 class Pipeline;
 struct DrawProvisional;
-struct PresetPhasorOwner;
 
 class ClipHooks {
  public:
@@ -44,7 +44,7 @@ class ClipHooks {
   virtual void request_phasor_reset(Pipeline& p, std::uint64_t clip_id, std::uint64_t layer_id,
                                     std::uint64_t phasor);
   virtual void reset_preset_phasor(Pipeline& p, std::uint64_t clip_id, std::uint64_t layer_id,
-                                   const PresetPhasorOwner& phasor);
+                                   const engine::clip::ParameterOwner& phasor);
   // Null clears the in-progress drawing.
   virtual void set_draw_provisional(Pipeline& p, std::uint64_t clip_id, std::uint64_t layer_id,
                                     std::optional<std::uint64_t> draw_node,
