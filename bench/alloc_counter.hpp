@@ -8,5 +8,7 @@
 namespace quorvexia::bench {
 
 std::size_t thread_allocations();
+// Bytes asked for by those allocations.
+std::size_t thread_allocated_bytes();
 
 }  // namespace quorvexia::bench

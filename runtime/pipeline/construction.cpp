@@ -43,7 +43,16 @@ std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, Pipelin
   if (!services.clip_hooks) services.clip_hooks = std::make_shared<ClipHooks>();
   const auto now = services.clock->now();
 
-  p->clips = std::move(config.clips);
+  // Clips are installed with their identity counters prepared; a clip
+  // whose modulators repeat an id is left out.
+  p->clips.reserve(config.clips.size());
+  for (auto& clip : config.clips) {
+    if (!prepare_clip(p->clip_identities, clip)) {
+      construction_log().error("Rejected clip {} with invalid modulation identities", clip.id);
+      continue;
+    }
+    p->clips.push_back(std::move(clip));
+  }
 
   p->lasers = engine::laser::LaserManager::from_lasers(std::move(config.lasers));
   std::vector<std::uint32_t> laser_ids;

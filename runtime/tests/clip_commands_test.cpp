@@ -345,3 +345,29 @@ TEST(ClipCommands, ClipAndLayerIdsThatRunOutRefuseTheCommand) {
 }
 
 }  // namespace clip_commands_test
+
+namespace clip_commands_test {
+
+TEST(ClipIdentity, ClipsWithRepeatedModulatorIdsAreLeftOutAndCountersOnlyGrow) {
+  auto good = rt::testing::clip_at(1, 0, 0);
+  auto bad = rt::testing::clip_at(2, 0, 1);
+  bad.modulation.modulators = {clip::Modulator::new_noise(3), clip::Modulator::new_noise(3)};
+  rt::PipelineConfig config;
+  config.clips = {good, bad};
+  rt::testing::PipelineRig rig;
+  rt::testing::LogCapture log;
+  auto p = rig.build(std::move(config));
+  ASSERT_EQ(p->clips.size(), 1u);
+  EXPECT_EQ(log.count("Rejected clip 2 with invalid modulation identities"), 1u);
+
+  // An older copy of a clip that had reached modulator id 9 continues past it.
+  auto later = good;
+  later.modulation.modulators = {clip::Modulator::new_noise(9)};
+  rt::observe_clip(p->clip_identities, later);
+  auto older = good;
+  ASSERT_TRUE(rt::prepare_clip(p->clip_identities, older));
+  EXPECT_GE(older.modulation.next_modulator_id, 10u);
+  EXPECT_GE(older.modulation.next_routing_id, 1u);
+}
+
+}  // namespace clip_commands_test

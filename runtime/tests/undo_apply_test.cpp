@@ -247,3 +247,48 @@ TEST(UndoLabels, TheStateCarriesTheNextLabelsAndTheNotice) {
 }
 
 }  // namespace undo_apply_test
+
+namespace undo_apply_test {
+
+rt::ClipEdit rename(std::uint64_t layer, std::string name) {
+  return rt::ClipEdit{
+      clip::ClipEdit::Layer{layer, clip::LayerEdit{clip::LayerEdit::SetName{std::move(name)}}}};
+}
+
+TEST(UndoCapture, EditBatchesMergeWithinAGestureExceptAcrossStructuralEdits) {
+  rt::testing::ClipRig r;
+  const auto a = r.place(0, 0);
+  const auto layer = r.clip(a).layers[0].id;
+  r.gui(C::ApplyClipEdits{a, {rename(layer, "One")}, 0}, 5);
+  r.gui(C::ApplyClipEdits{a, {rename(layer, "Two")}, 0}, 5);
+  EXPECT_TRUE(r.p->undo_history.undo_steps().empty());  // still open
+  const rt::ClipEdit add_noise{clip::ClipEdit::Modulation{
+      clip::ModulationEdit{clip::ModulationEdit::AddModulator{{clip::NoiseParams{}}}}}};
+  r.gui(C::ApplyClipEdits{a, {add_noise}, 0}, 5);
+  EXPECT_EQ(r.p->undo_history.undo_steps().size(), 2u);  // the renames, then the new modulator alone
+  EXPECT_EQ(r.p->undo_history.open_entry(), nullptr);
+  r.gui(C::ApplyClipEdits{a, {rename(layer, "Three")}, 0}, 5);
+  r.p->undo_history.finalize_open();
+  const auto& steps = r.p->undo_history.undo_steps();
+  ASSERT_EQ(steps.size(), 3u);
+  EXPECT_EQ(r.p->undo_subject(steps[0]), "Rename Layer \"Two\"");
+  EXPECT_EQ(steps[1].subject, rt::UndoSubject::EditClip);
+  EXPECT_EQ(r.p->undo_subject(steps[2]), "Rename Layer \"Three\"");
+
+  r.send(C::Undo{});
+  r.send(C::Undo{});
+  r.send(C::Undo{});
+  EXPECT_EQ(r.clip(a).layers[0].name, "Layer 1");
+  EXPECT_TRUE(r.clip(a).modulation.modulators.empty());
+}
+
+TEST(UndoCapture, ABatchThatChangesNothingRecordsNothing) {
+  rt::testing::ClipRig r;
+  const auto a = r.place(0, 0);
+  r.gui(C::ApplyClipEdits{a, {rename(r.clip(a).layers[0].id, "Layer 1")}, 0});
+  r.gui(C::ApplyClipEdits{a, {rename(999, "Missing")}, 0});
+  r.p->undo_history.finalize_open();
+  EXPECT_TRUE(r.p->undo_history.undo_steps().empty());
+}
+
+}  // namespace undo_apply_test

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <array>
 #include <memory>
-#include <unordered_set>
 #include <vector>
 
 #include "engine/clip/write.hpp"
@@ -219,9 +218,10 @@ void CommandHandlers::handle_clip_command(Pipeline& p, ClipCommand command,
   std::vector<ClipSnapshot> before;
   before.reserve(ids.size());
   for (std::uint64_t id : ids) before.push_back(snapshot(p.find_clip(id)));
-  std::unordered_set<std::uint64_t> grid_ids;
+  std::vector<std::uint64_t> grid_ids;
   grid_ids.reserve(p.clips.size());
-  for (const auto& c : p.clips) grid_ids.insert(c.id);
+  for (const auto& c : p.clips) grid_ids.push_back(c.id);
+  std::ranges::sort(grid_ids);
   std::vector<engine::TimelineClip> placements;
   if (const auto* del = std::get_if<C::DeleteClip>(&command.value)) {
     for (const auto& t : p.timeline_clips)
@@ -238,7 +238,7 @@ void CommandHandlers::handle_clip_command(Pipeline& p, ClipCommand command,
     payload.deltas.push_back(ClipDelta{before[i], std::move(after), {}, ids[i]});
   }
   for (const auto& c : p.clips) {
-    if (grid_ids.contains(c.id) || std::ranges::find(ids, c.id) != ids.end()) continue;
+    if (std::ranges::binary_search(grid_ids, c.id) || std::ranges::find(ids, c.id) != ids.end()) continue;
     payload.deltas.push_back(ClipDelta{nullptr, snapshot(&c), {}, c.id});
   }
   retain_changed_deltas(payload.deltas);

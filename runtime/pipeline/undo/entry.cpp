@@ -47,11 +47,31 @@ bool UndoPayload::is_empty() const {
   return std::visit(Visitor{}, value);
 }
 
+namespace {
+
+// Clip::content_eq without writing whole clips, which costs a hundred
+// kilobytes of text per layer: a different id or cell differs at once;
+// layers compare as values (every layer field is stored, and writes refuse
+// values that are not numbers); a difference elsewhere is left to the stored
+// texts of the two clips.
+bool same_content(const engine::clip::Clip& a, const engine::clip::Clip& b) {
+  if (&a == &b) return true;
+  if (a.id != b.id || a.row != b.row || a.column != b.column) return false;
+  if (!(a.library_origin == b.library_origin && a.macros == b.macros &&
+        a.collapsed_boards == b.collapsed_boards && a.modulation == b.modulation &&
+        a.dark_run_splitting == b.dark_run_splitting)) {
+    return engine::clip::Clip::content_eq(a, b);
+  }
+  if (a.layers.shares_with(b.layers)) return true;
+  if (a.layers.size() != b.layers.size()) return false;
+  return std::ranges::equal(a.layers, b.layers);
+}
+
+}  // namespace
+
 void retain_changed_deltas(std::vector<ClipDelta>& deltas) {
-  std::erase_if(deltas, [](const ClipDelta& d) {
-    return d.before && d.after &&
-           (d.before == d.after || engine::clip::Clip::content_eq(*d.before, *d.after));
-  });
+  std::erase_if(deltas,
+                [](const ClipDelta& d) { return d.before && d.after && same_content(*d.before, *d.after); });
 }
 
 std::optional<UndoPayload> merge_into(UndoEntry& open, UndoPayload payload,

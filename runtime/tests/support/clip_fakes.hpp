@@ -61,6 +61,7 @@ struct ClipRig {
       clip.layers.make_mut().push_back(std::move(*layer));
     }
     const std::uint64_t id = clip.id;
+    (void)prepare_clip(p->clip_identities, clip);  // as every installed clip is
     p->clips.push_back(std::move(clip));
     return id;
   }
