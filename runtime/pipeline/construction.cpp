@@ -78,7 +78,7 @@ std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, Pipelin
     }
   }
 
-  p->enabled_dac_types = config.enabled_dac_types;
+  p->enabled_dac_types = std::make_shared<const ::quorvexia::dac::EnabledDacTypes>(config.enabled_dac_types);
   p->output.set_output_brightness(config.master_intensity);
   if (!services.dacs) {
     construction_log().info("[DAC Discovery] Starting with enabled types: {}",

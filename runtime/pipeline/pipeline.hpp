@@ -143,7 +143,7 @@ class Pipeline {
   engine::laser::LaserManager lasers;
   output_group::OutputGroupManager output_groups;
   engine::laser_profile::LaserProfileManager laser_profiles;
-  ::quorvexia::dac::EnabledDacTypes enabled_dac_types;
+  std::shared_ptr<const ::quorvexia::dac::EnabledDacTypes> enabled_dac_types;
   engine::CueState cues;
   std::vector<engine::TimelineClip> timeline_clips;
   std::vector<engine::TimelineMarker> timeline_markers;

@@ -33,6 +33,7 @@ DacConnectionStatus dac_connection_status(const engine::laser::Laser& laser, std
 PipelineState PipelineState::make_default() {
   PipelineState s;
   s.clips = empty_shared<std::vector<engine::clip::Clip>>();
+  s.enabled_dac_types = std::make_shared<const ::quorvexia::dac::EnabledDacTypes>();
   s.lasers = empty_shared<std::vector<engine::laser::Laser>>();
   s.output_groups = empty_shared<std::vector<output_group::OutputGroup>>();
   s.laser_profiles = empty_shared<std::vector<engine::laser_profile::LaserProfile>>();

@@ -148,7 +148,8 @@ struct PipelineState {
   bool blackout = false;
   std::uint8_t test_pattern = 0;
   float output_level = 1.0f;
-  ::quorvexia::dac::EnabledDacTypes enabled_dac_types = ::quorvexia::dac::EnabledDacTypes::all();
+  // Shared: the set is rebuilt only when the host changes it.
+  Shared<::quorvexia::dac::EnabledDacTypes> enabled_dac_types;
 
   // Audio.
   Shared<std::vector<std::string>> audio_input_devices;

@@ -78,7 +78,7 @@ TEST(PipelineState, DefaultIsAnEmptyShowAt120Bpm) {
   EXPECT_EQ(s.project.timeline_start_bpm, 120.0);
   EXPECT_EQ(s.project.timecode_signal_timeout_ms, 500u);
   EXPECT_EQ(s.project.audio_track_volume, 1.0f);
-  EXPECT_EQ(s.enabled_dac_types.types, quorvexia::dac::EnabledDacTypes::all().types);
+  EXPECT_EQ(s.enabled_dac_types->types, quorvexia::dac::EnabledDacTypes::all().types);
   EXPECT_TRUE(s.clips->empty());
   EXPECT_TRUE(s.dacs->empty());
   EXPECT_EQ(s.command_receipts.size(), 0u);
