@@ -32,6 +32,44 @@ TEST(GraphEvalStateful, EnvelopeTriggerWaitsForItsTimeAndShowsProgress) {
   EXPECT_EQ(ev.capture_preview(cg, src, std::nullopt).envelope_progress.at(env), 1.0f);
 }
 
+TEST(GraphEvalStateful, EnvelopesCompleteAndResetForTheClipRuntime) {
+  GraphBuilder b;
+  const auto env = b.add(kinds::Envelope{});
+  const auto out = b.add(kinds::Output{});
+  b.set(env, "hit", 0.0f);
+  const CompiledGraph cg = b.compile(out);
+  Evaluator ev;
+  EvalSources src;
+  EXPECT_TRUE(ev.envelopes_complete());
+  EXPECT_EQ(ev.envelope_state(env), nullptr);
+  ev.trigger_envelope(env, 1.0f);
+  src.time_seconds = 1.1;
+  ev.evaluate_scalar_unchecked(cg, src, 0, 0, 1).value();
+  ASSERT_NE(ev.envelope_state(env), nullptr);
+  EXPECT_EQ(ev.envelope_state(env)->stage, EnvelopeStage::Running);
+  EXPECT_FALSE(ev.envelopes_complete());
+
+  ev.trigger_envelope(env, 5.0f);
+  ev.reset_envelopes();
+  EXPECT_TRUE(ev.envelopes_complete());
+  EXPECT_TRUE(EvaluatorTestAccess::envelope_triggers(ev).empty());
+  EXPECT_EQ(ev.envelope_state(env)->stage, EnvelopeStage::Idle);
+}
+
+TEST(GraphEvalStateful, PhasorResetNeedsAStateThatRan) {
+  GraphBuilder b;
+  const auto ph = b.add(kinds::Phasor{});
+  const auto out = b.add(kinds::Output{});
+  const CompiledGraph cg = b.compile(out);
+  Evaluator ev;
+  EvalSources src;
+  EXPECT_FALSE(ev.request_phasor_reset(ph));
+  ev.evaluate_scalar_unchecked(cg, src, 0, 0, 1).value();
+  EXPECT_TRUE(ev.request_phasor_reset(ph));
+  EXPECT_TRUE(EvaluatorTestAccess::phasor_states(ev).at(ph).reset_pending);
+  EXPECT_FALSE(ev.request_phasor_reset(ph + 1));
+}
+
 TEST(GraphEvalStateful, RandomStateIsPerLaserUnlessSynced) {
   for (bool sync : {false, true}) {
     GraphBuilder b;

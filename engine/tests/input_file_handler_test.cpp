@@ -78,6 +78,8 @@ TEST(FileSource, BitmapIsSubmittedOnceAndOnResubmit) {
   FileHandler handler(settings);
   ASSERT_FALSE(handler.error().has_value()) << *handler.error();
   ASSERT_TRUE(handler.image_frame().has_value());
+  const std::uint64_t first_media = handler.media_identity();
+  EXPECT_NE(first_media, 0u);
   EXPECT_EQ(handler.image_frame()->width, 2u);
   EXPECT_EQ(handler.image_frame()->pixels.get(),
             std::get<LoadedContent::Image>(handler.content()->value).image.pixels.get());
@@ -96,8 +98,13 @@ TEST(FileSource, BitmapIsSubmittedOnceAndOnResubmit) {
   settings.image_path.reset();
   handler.update(content_for(settings));
   EXPECT_FALSE(handler.content().has_value());
+  EXPECT_EQ(handler.media_identity(), 0u);
   EXPECT_FALSE(handler.path().has_value());
   EXPECT_FALSE(handler.process_prepared_tick(&worker, camera, 60.0f));
+  // Loading the same file again is new media.
+  handler.load_file(dir.file("pic.bmp"), std::nullopt, 1.0f);
+  EXPECT_NE(handler.media_identity(), 0u);
+  EXPECT_NE(handler.media_identity(), first_media);
 }
 
 std::vector<std::string> g_reports;

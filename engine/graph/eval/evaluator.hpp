@@ -120,6 +120,19 @@ class Evaluator {
   // was pending).
   void trigger_envelope(std::uint64_t stable_id, float time);
 
+  // ---- state the clip runtime reads and resets (evaluator_states.cpp) ----
+
+  // Whether no Envelope node is in the middle of a run.
+  bool envelopes_complete() const;
+  // Every envelope back to its state before its first run, pending
+  // triggers dropped (a clip jumping back in time or restarting).
+  void reset_envelopes();
+  // Makes that phasor restart from phase 0 on its next advance; false (and
+  // nothing changes) when the phasor has not run yet.
+  bool request_phasor_reset(std::uint64_t stable_id);
+  // The run state of that Envelope node; null before its first evaluation.
+  const EnvelopeState* envelope_state(std::uint64_t stable_id) const;
+
   std::uint64_t tick_count() const { return tick_count_; }
   std::uint64_t seed() const { return seed_; }
 

@@ -18,6 +18,7 @@
 #include "engine/frame/frame.hpp"
 #include "engine/frame/ndi_frame.hpp"
 #include "engine/input/handler/media_budget.hpp"
+#include "engine/input/handler/playback_info.hpp"
 #include "engine/input/ilda_handler.hpp"
 #include "engine/input/loader.hpp"
 #include "engine/input/obj/mesh.hpp"
@@ -80,13 +81,6 @@ struct LoadedContent {
     std::unique_ptr<ObjSequenceHandler> handler;
   };
   std::variant<Image, Authored, Svg, SvgSequence, Obj, ObjSequence> value;
-};
-
-struct PlaybackInfo {
-  std::optional<float> frame_rate;
-  std::size_t current_frame = 0;
-  std::size_t frame_count = 0;
-  std::uint64_t loop_count = 0;
 };
 
 using SharedFlatPoints = std::shared_ptr<const std::vector<FlatPoint>>;
@@ -186,6 +180,9 @@ class FileHandler {
   const std::optional<MediaLease>& lease() const { return lease_; }
   std::optional<SourceInvalidation> last_invalidation() const { return last_invalidation_; }
   bool vectorize_pending() const { return vectorize_pending_; }
+  // Tells loaded media apart: a new value whenever media is loaded or
+  // prepared (also the same file again), 0 while none is loaded.
+  std::uint64_t media_identity() const { return media_identity_; }
   const std::optional<BackgroundLoad>& background() const { return background_; }
 
  private:
@@ -210,6 +207,7 @@ class FileHandler {
   SharedPaths path_frame_;
   SharedSegments authored_frame_;
   std::uint64_t max_projected_chains_ = 0;
+  std::uint64_t media_identity_ = 0;
   const char* notice_ = nullptr;
   std::optional<MediaLease> lease_;
   float speed_ = 1.0f;

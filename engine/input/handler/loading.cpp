@@ -1,6 +1,7 @@
 // The file source on the show thread: telling what a path holds, loading it,
 // reporting failures, applying settings changes and producing each tick's
 // output.
+#include <atomic>
 #include <cmath>
 #include <filesystem>
 #include <system_error>
@@ -24,6 +25,12 @@ namespace quorvexia::engine::input {
 namespace {
 
 const log::Logger& handler_log() { return log::get("quorvexia_engine::engine::input::handler"); }
+
+// Identities of loaded media, unique in the process (0 stands for none).
+std::uint64_t next_media_identity() {
+  static std::atomic<std::uint64_t> next{0};
+  return next.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 // The text after the last dot of the file name; a name that starts with its
 // only dot has none.
@@ -172,6 +179,7 @@ void FileHandler::drop_output_caches() {
 
 void FileHandler::clear_state() {
   content_.reset();
+  media_identity_ = 0;
   lease_.reset();
   image_frame_.reset();
   drop_output_caches();
@@ -186,6 +194,7 @@ void FileHandler::load_file(const std::string& path, std::optional<float> frame_
   const auto& log = handler_log();
   const auto loaded = [&](LoadedContent content) {
     content_ = std::move(content);
+    media_identity_ = next_media_identity();
     path_ = path;
     image_frame_.reset();
     error_.reset();
