@@ -74,6 +74,8 @@ class MaskModulator {
   void trigger_envelope(std::uint64_t envelope_id, float time) {
     evaluator_.trigger_envelope(envelope_id, time);
   }
+  // Whether none of its envelopes is in the middle of a run.
+  bool envelopes_complete() const { return evaluator_.envelopes_complete(); }
   const graph::Evaluator& evaluator() const { return evaluator_; }
   graph::Evaluator& evaluator() { return evaluator_; }
   // Modulator id -> its node; empty when there is no graph.

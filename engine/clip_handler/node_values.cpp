@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/clip/param_metadata.hpp"
+#include "engine/graph/ops/envelope.hpp"
 
 namespace quorvexia::engine::clip_handler {
 
@@ -55,6 +56,13 @@ graph::LiveScalar in_parameter_units(const graph::LiveScalar& value, clip::Param
 float first_value(const graph::LiveScalar& value) {
   if (const auto* single = std::get_if<graph::LiveScalar::Value>(&value.value)) return single->value;
   return std::get<graph::LiveScalar::Range>(value.value).samples[0];
+}
+
+std::optional<float> phase_of(const graph::Evaluator& evaluator, std::uint64_t id, float duration, float t) {
+  const graph::EnvelopeState* state = evaluator.envelope_state(id);
+  if (state == nullptr || !(duration > 0.0f) || state->stage != graph::EnvelopeStage::Running)
+    return std::nullopt;
+  return std::clamp((t - static_cast<float>(state->start_time)) / duration, 0.0f, 1.0f);
 }
 
 }  // namespace
@@ -133,6 +141,30 @@ CurvePositions routing_curve_positions(const graph::PresetGraph* preset, const N
     float g = first_value(*value);
     if (source.bipolar) g = (g + 1.0f) * 0.5f;
     if (std::isfinite(g)) out.insert_or_assign(target, std::clamp(g, 0.0f, 1.0f));
+  }
+  return out;
+}
+
+EnvelopePhases graph_envelope_phases(const graph::NodeGraph& graph, const graph::Evaluator& evaluator,
+                                     float t) {
+  EnvelopePhases out;
+  for (const graph::NodeSpec& node : graph.nodes()) {
+    const auto* envelope = node.kind.get_if<graph::kinds::Envelope>();
+    if (envelope == nullptr) continue;
+    if (auto phase = phase_of(evaluator, node.stable_id, envelope->params.duration, t)) {
+      out.insert_or_assign(node.stable_id, *phase);
+    }
+  }
+  return out;
+}
+
+EnvelopePhases modulator_envelope_phases(const clip::ClipModulationState& modulation,
+                                         const graph::Evaluator& evaluator, float t) {
+  EnvelopePhases out;
+  for (const clip::Modulator& m : modulation.modulators) {
+    if (m.mode != clip::ModulatorType::Envelope) continue;
+    if (auto phase = phase_of(evaluator, m.id, m.envelope_params.duration, t))
+      out.insert_or_assign(m.id, *phase);
   }
   return out;
 }

@@ -73,6 +73,7 @@ void rebuild_scalar_previews(ScalarPreviews& previews, graph::PresetGraph* prese
 
 using ModulatedValues = std::unordered_map<clip::ModulationTarget, graph::LiveScalar>;
 using CurvePositions = std::unordered_map<clip::ModulationTarget, float>;
+using EnvelopePhases = std::unordered_map<std::uint64_t, float, graph::FastIdHash>;
 
 // Each modulated parameter's value in parameter units (bounded as the
 // parameter's metadata says), a varying value whose converted extremes
@@ -82,5 +83,14 @@ ModulatedValues modulated_param_values(const graph::PresetGraph* preset, const N
 // Where each routing's input sits on its curve, 0 to 1 (a bipolar input
 // mapped from -1..1). Empty without a preset or without node values.
 CurvePositions routing_curve_positions(const graph::PresetGraph* preset, const NodeValues& values);
+
+// How far each running envelope has got at layer time t, 0 to 1: the
+// Envelope nodes of a node-graph layer by stable id, or the envelope
+// modulators of a simple layer's clip by modulator id. Envelopes without a
+// positive duration or not running give no entry.
+EnvelopePhases graph_envelope_phases(const graph::NodeGraph& graph, const graph::Evaluator& evaluator,
+                                     float t);
+EnvelopePhases modulator_envelope_phases(const clip::ClipModulationState& modulation,
+                                         const graph::Evaluator& evaluator, float t);
 
 }  // namespace quorvexia::engine::clip_handler

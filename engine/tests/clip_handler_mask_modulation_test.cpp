@@ -168,4 +168,25 @@ TEST(ClipHandlerMaskModulator, AnotherModulationObjectRebuildsKeepingTheEvaluato
   EXPECT_EQ(modulator->modulator_nodes().size(), 1u);
 }
 
+TEST(ClipHandlerMaskModulator, TriggeredEnvelopesRunUntilTheyComplete) {
+  auto modulation = std::make_shared<qc::ClipModulationState>();
+  modulation->modulators = {qc::Modulator::new_envelope(3)};
+  modulation->routings = {mask_routing(3, P::MaskRadius, 1.0f)};
+  Tick tick;
+  std::optional<qh::MaskModulator> modulator;
+  qc::MaskLayer out;
+  qh::update_tick_mask(out, mask_of(qc::MaskShape{}), {}, modulator, modulation, kClip, kLayer,
+                       tick.inputs());
+  EXPECT_TRUE(modulator->envelopes_complete());
+  modulator->trigger_envelope(3, 0.0f);
+  tick.time.seconds = 0.1;
+  qh::update_tick_mask(out, mask_of(qc::MaskShape{}), {}, modulator, modulation, kClip, kLayer,
+                       tick.inputs());
+  EXPECT_FALSE(modulator->envelopes_complete());
+  tick.time.seconds = 5.0;  // past the envelope's second
+  qh::update_tick_mask(out, mask_of(qc::MaskShape{}), {}, modulator, modulation, kClip, kLayer,
+                       tick.inputs());
+  EXPECT_TRUE(modulator->envelopes_complete());
+}
+
 }  // namespace clip_handler_mask_modulation_test

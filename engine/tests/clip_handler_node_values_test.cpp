@@ -177,4 +177,34 @@ TEST(ClipHandlerNodeValues, PreviewsOfConnectedAxesAndPeriodicModulators) {
   EXPECT_TRUE(qh::empty_scalar_previews().empty());
 }
 
+TEST(ClipHandlerNodeValues, EnvelopePhasesOfRunningEnvelopes) {
+  Layer layer;
+  layer.modulation.modulators = {qc::Modulator::new_envelope(1), qc::Modulator::new_envelope(2)};
+  layer.modulation.modulators[0].envelope_params.duration = 2.0f;
+  layer.modulation.modulators[1].envelope_params.duration = 0.0f;
+  for (const auto& [id, param] : {std::pair{1u, P::ColorSaturation}, std::pair{2u, P::ColorHue}}) {
+    qc::ModulationRouting r;
+    r.id = 10 + id;
+    r.source_id = id;
+    r.target = target(qc::OwnerKind::Color, param);
+    r.layer_id = kLayer;
+    r.amount = 0.1f;
+    layer.modulation.routings.push_back(r);
+  }
+  layer.tick(0.0);
+  EXPECT_TRUE(qh::modulator_envelope_phases(layer.modulation, layer.runtime.evaluator, 0.0f).empty());
+  layer.runtime.evaluator.trigger_envelope(1, 1.0f);
+  layer.runtime.evaluator.trigger_envelope(2, 1.0f);
+  layer.tick(1.0);
+  const auto half = qh::modulator_envelope_phases(layer.modulation, layer.runtime.evaluator, 2.0f);
+  ASSERT_EQ(half.size(), 1u);
+  EXPECT_FLOAT_EQ(half.at(1), 0.5f);
+  EXPECT_FLOAT_EQ(qh::modulator_envelope_phases(layer.modulation, layer.runtime.evaluator, 9.0f).at(1), 1.0f);
+
+  // The same envelopes as nodes of a graph, by stable id.
+  const qg::NodeGraph graph = layer.runtime.preset->graph;
+  const auto by_node = qh::graph_envelope_phases(graph, layer.runtime.evaluator, 2.0f);
+  EXPECT_EQ(by_node, half);
+}
+
 }  // namespace clip_handler_node_values_test
