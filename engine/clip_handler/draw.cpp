@@ -154,4 +154,8 @@ SharedFrameGraph render_drawing(DrawNodeCacheEntry& entry, std::span<const clip:
   return shared;
 }
 
+void DrawNodeCaches::erase_layer_drawings() {
+  std::erase_if(entries_, [](const auto& e) { return !e.second.document.has_value(); });
+}
+
 }  // namespace quorvexia::engine::clip_handler

@@ -70,6 +70,14 @@ class DrawNodeCaches {
   DrawNodeCacheEntry& entry(std::uint64_t node_id, const std::optional<clip::DrawDocument>& document,
                             std::span<const clip::DrawObject> objects);
   void erase(std::uint64_t node_id) { entries_.erase(node_id); }
+  // Drops the entries of nodes without a document of their own: they draw
+  // the layer's objects, which changed.
+  void erase_layer_drawings();
+  // Keeps the entries whose node id passes `keep`.
+  template <class Keep>
+  void retain(Keep&& keep) {
+    std::erase_if(entries_, [&](const auto& e) { return !keep(e.first); });
+  }
   std::size_t size() const { return entries_.size(); }
 
  private:

@@ -52,6 +52,12 @@ class TextSources {
   // changed; empty when the text cannot be laid out.
   PathFrame render(std::uint64_t key, const FontBytes& font, const clip::TextSettings& settings);
 
+  // Drops the layout and the rendering kept under `key` (the text changed).
+  void forget(std::uint64_t key) {
+    layouts_.erase(key);
+    rendered_.erase(key);
+  }
+
   // Cache contents, for inspection.
   const std::unordered_map<std::string, FontBytes>& fonts() const { return fonts_; }
   const std::unordered_map<std::uint64_t, TextLayoutEntry>& layouts() const { return layouts_; }

@@ -148,6 +148,8 @@ class FileHandler {
   void handle_load_error(std::string_view kind, const std::string& path, const std::string& message);
   void request_resubmit();
   void withhold_output(const char* notice);
+  // Drops the notice of withheld output; the next tick produces again.
+  void release_output() { notice_ = nullptr; }
 
   void set_playback_speed(float speed);
   void seek(std::size_t frame);
