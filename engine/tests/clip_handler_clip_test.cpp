@@ -69,6 +69,7 @@ TEST(ClipHandlerLayers, TimecodeLockMovesStartAndResetsEnvelopesOnBackwardJumps)
     clip.trigger_envelope(kEnvelope);
     clip.process_tick(tick_at(100.1));
     ASSERT_FALSE(clip.all_envelopes_complete());
+    EXPECT_NEAR(clip.layer(1)->envelope_phases().at(kEnvelope), 0.0f, 0.03f);
     clip.set_timecode_lock(true, c.frames, 24.0, 100.1);
     EXPECT_EQ(clip.all_envelopes_complete(), c.reset) << c.frames;
   }

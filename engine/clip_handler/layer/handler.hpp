@@ -113,6 +113,7 @@ class LayerHandler {
   // ---- what the editors read after a tick ----
   ModulatedValues modulated_param_values() const;
   CurvePositions routing_curve_positions() const;
+  EnvelopePhases envelope_phases() const;
   const ScalarPreviews& scalar_previews() const;
   const NodeValues& node_values() const;
 

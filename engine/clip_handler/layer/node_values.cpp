@@ -42,6 +42,12 @@ CurvePositions LayerHandler::routing_curve_positions() const {
   return clip_handler::routing_curve_positions(&*p->preset, p->node_values);
 }
 
+EnvelopePhases LayerHandler::envelope_phases() const {
+  const auto t = static_cast<float>(eval_time.seconds);
+  if (const NodeGraphRuntime* n = graph.node()) return graph_envelope_phases(n->graph, n->evaluator, t);
+  return modulator_envelope_phases(*modulation, graph.evaluator(), t);
+}
+
 const ScalarPreviews& LayerHandler::scalar_previews() const {
   const PresetGraphRuntime* p = graph.preset();
   return p != nullptr ? p->previews : empty_scalar_previews();
