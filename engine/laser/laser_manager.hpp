@@ -33,6 +33,8 @@ class LaserManager {
   std::uint64_t next_id() const { return next_id_; }
   bool dirty() const { return dirty_; }
   void clear_dirty() { dirty_ = false; }
+  // After a laser was changed in place through get_laser_mut.
+  void mark_dirty() { dirty_ = true; }
 
   // None (with a warning) once the id space is used up.
   std::optional<std::uint32_t> add_laser();

@@ -124,6 +124,14 @@ bool OutputGroupManager::set_effect_name_override(std::uint32_t group_id, std::s
   return true;
 }
 
+bool OutputGroupManager::set_effect_retrigger_on_enable(std::uint32_t group_id, std::size_t index, bool on) {
+  EffectInstance* effect = effect_at(group_id, index);
+  if (!effect || effect->retrigger_on_enable == on) return false;
+  effect->retrigger_on_enable = on;
+  changed_ = true;
+  return true;
+}
+
 bool OutputGroupManager::set_effect_exclusive_group(std::uint32_t group_id, std::size_t index,
                                                     std::optional<std::string> name) {
   EffectInstance* effect = effect_at(group_id, index);

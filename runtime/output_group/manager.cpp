@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <set>
 
 namespace quorvexia::runtime::output_group {
@@ -51,6 +52,13 @@ std::uint32_t OutputGroupManager::add_group() {
   return groups_.back().id;
 }
 
+std::uint32_t OutputGroupManager::import_group(OutputGroup group) {
+  group.id = next_group_id_++;
+  groups_.push_back(std::move(group));
+  changed_ = true;
+  return groups_.back().id;
+}
+
 bool OutputGroupManager::add_laser(std::uint32_t group_id, std::uint32_t laser_id) {
   OutputGroup* group = find(group_id);
   if (!group) return false;
@@ -81,6 +89,39 @@ bool OutputGroupManager::remove_group(std::uint32_t group_id) {
   timeline_transitions_.erase(group_id);
   timeline_opacities_.erase(group_id);
   if (preview_override_ && preview_override_->group_id == group_id) preview_override_.reset();
+  changed_ = true;
+  return true;
+}
+
+bool OutputGroupManager::rename_group(std::uint32_t group_id, std::string name) {
+  OutputGroup* group = find(group_id);
+  if (!group) return false;
+  group->name = std::move(name);
+  changed_ = true;
+  return true;
+}
+
+bool OutputGroupManager::move_laser(std::uint32_t group_id, std::size_t from, std::size_t to) {
+  OutputGroup* group = find(group_id);
+  if (!group) return false;
+  auto& ids = group->laser_ids;
+  if (from == to || from >= ids.size() || to >= ids.size()) return false;
+  const std::uint32_t moved = ids[from];
+  ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(from));
+  ids.insert(ids.begin() + static_cast<std::ptrdiff_t>(to), moved);
+  changed_ = true;
+  return true;
+}
+
+bool OutputGroupManager::set_group_opacity(std::uint32_t group_id, float opacity) {
+  OutputGroup* group = find(group_id);
+  if (!group) return false;
+  // Not a number leaves the group as it is.
+  if (std::isnan(opacity)) return false;
+  const float clamped = std::clamp(opacity, 0.0f, 1.0f);
+  if (std::fabs(clamped - group->opacity) < std::numeric_limits<float>::epsilon()) return false;
+  group->opacity = clamped;
+  opacity_tweens_.erase(group_id);
   changed_ = true;
   return true;
 }

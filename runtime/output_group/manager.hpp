@@ -58,12 +58,24 @@ class OutputGroupManager {
   std::uint64_t assignment_sequence() const { return assignment_sequence_; }
   bool changed() const { return changed_; }
   void clear_changed() { changed_ = false; }
+  // After a group or effect was changed in place.
+  void mark_changed() { changed_ = true; }
+  const OutputGroup* group(std::uint32_t group_id) const { return find(group_id); }
 
   // Membership (manager.cpp).
   std::uint32_t add_group();
+  // A group from elsewhere under the next id, appended as it is.
+  std::uint32_t import_group(OutputGroup group);
   bool add_laser(std::uint32_t group_id, std::uint32_t laser_id);
   bool remove_laser(std::uint32_t group_id, std::uint32_t laser_id);
   bool remove_group(std::uint32_t group_id);
+  bool rename_group(std::uint32_t group_id, std::string name);
+  // Moves the laser at `from` to `to`, the others keeping their order;
+  // false when either is not below the laser count or they are equal.
+  bool move_laser(std::uint32_t group_id, std::size_t from, std::size_t to);
+  // Held to 0..1; a change of at least one float step ends the group's
+  // opacity fade. True when it changed.
+  bool set_group_opacity(std::uint32_t group_id, float opacity);
 
   void record_creation(std::uint64_t token, std::uint32_t group_id);
   std::shared_ptr<const std::vector<std::pair<std::uint64_t, std::uint32_t>>> created_groups() const {
@@ -114,6 +126,12 @@ class OutputGroupManager {
   bool move_effect(std::uint32_t group_id, std::size_t from, std::size_t to);
   std::optional<std::string> remove_effect(std::uint32_t group_id, std::size_t index);
   bool set_effect_enabled(std::uint32_t group_id, std::size_t index, bool on);
+  // True when the flag changed.
+  bool set_effect_retrigger_on_enable(std::uint32_t group_id, std::size_t index, bool on);
+  // The effect for an edit its caller marks; none for a missing group or slot.
+  EffectInstance* effect_for_edit(std::uint32_t group_id, std::size_t index) {
+    return effect_at(group_id, index);
+  }
   bool set_effect_name_override(std::uint32_t group_id, std::size_t index, std::optional<std::string> name);
   bool set_effect_exclusive_group(std::uint32_t group_id, std::size_t index, std::optional<std::string> name);
   // Replaces an effect's graph and its controls, keeping the controls that

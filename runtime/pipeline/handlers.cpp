@@ -1,5 +1,6 @@
-// Command handlers before their issues fill them in: each command is logged
-// at debug level and changes nothing.
+// The command handlers: each family goes to its handler module; a family
+// whose handler is not built yet is logged at debug level and changes
+// nothing.
 #include "runtime/pipeline/handlers.hpp"
 
 #include "engine/util/log.hpp"
@@ -7,6 +8,9 @@
 #include "runtime/pipeline/command/clip_command.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "runtime/pipeline/command/timeline_edit.hpp"
+#include "runtime/pipeline/handlers/laser_commands.hpp"
+#include "runtime/pipeline/handlers/output_commands.hpp"
+#include "runtime/pipeline/handlers/output_group_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 
 #include <algorithm>
@@ -20,23 +24,22 @@ void unhandled(std::string_view family, std::size_t variant) {
 }
 }  // namespace
 
-void CommandHandlers::handle_laser_command(Pipeline&, LaserCommand command) {
-  unhandled("laser", command.index());
+void CommandHandlers::handle_laser_command(Pipeline& p, LaserCommand command) {
+  handlers::handle_laser_command(p, std::move(command));
 }
 LaserSetupReply CommandHandlers::handle_laser_setup(Pipeline&, Box<LaserSetupOperation>) {
   unhandled("laser setup", 0);
   return std::unexpected(ControlError{ErrorCode::NotAvailable, "laser setup is not available"});
 }
-void CommandHandlers::handle_output_command(Pipeline&, OutputCommand command) {
-  unhandled("output", command.index());
+void CommandHandlers::handle_output_command(Pipeline& p, OutputCommand command) {
+  handlers::handle_output_command(p, std::move(command));
 }
-bool CommandHandlers::dispatch_output_group_command(Pipeline&, OutputGroupCommand command) {
-  unhandled("output group", command.index());
-  return false;
+bool CommandHandlers::dispatch_output_group_command(Pipeline& p, OutputGroupCommand command) {
+  return handlers::dispatch_output_group_command(p, std::move(command));
 }
-void CommandHandlers::handle_output_group_ui(Pipeline&, OutputGroupCommand command,
+void CommandHandlers::handle_output_group_ui(Pipeline& p, OutputGroupCommand command,
                                              std::optional<std::uint64_t>) {
-  unhandled("output group", command.index());
+  if (dispatch_output_group_command(p, std::move(command))) ++p.project_revision;
 }
 void CommandHandlers::handle_cue_edit_ui(Pipeline&, CueEdit edit, std::optional<std::uint64_t>) {
   unhandled("cue edit", edit.index());
