@@ -5,10 +5,12 @@
 
 #include "engine/util/log.hpp"
 #include "runtime/control/dispatch/clip_edits.hpp"
+#include "runtime/control/dispatch/laser_setup.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "runtime/pipeline/command/timeline_edit.hpp"
 #include "runtime/pipeline/handlers/laser_commands.hpp"
+#include "runtime/pipeline/handlers/laser_setup.hpp"
 #include "runtime/pipeline/handlers/output_commands.hpp"
 #include "runtime/pipeline/handlers/output_group_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
@@ -27,19 +29,15 @@ void unhandled(std::string_view family, std::size_t variant) {
 void CommandHandlers::handle_laser_command(Pipeline& p, LaserCommand command) {
   handlers::handle_laser_command(p, std::move(command));
 }
-LaserSetupReply CommandHandlers::handle_laser_setup(Pipeline&, Box<LaserSetupOperation>) {
-  unhandled("laser setup", 0);
-  return std::unexpected(ControlError{ErrorCode::NotAvailable, "laser setup is not available"});
+LaserSetupReply CommandHandlers::handle_laser_setup(Pipeline& p, Box<LaserSetupOperation> operation) {
+  if (!operation) return std::unexpected(ControlError{ErrorCode::BadRequest, "empty laser setup operation"});
+  return handlers::handle_laser_setup(p, std::move(*operation));
 }
 void CommandHandlers::handle_output_command(Pipeline& p, OutputCommand command) {
   handlers::handle_output_command(p, std::move(command));
 }
 bool CommandHandlers::dispatch_output_group_command(Pipeline& p, OutputGroupCommand command) {
   return handlers::dispatch_output_group_command(p, std::move(command));
-}
-void CommandHandlers::handle_output_group_ui(Pipeline& p, OutputGroupCommand command,
-                                             std::optional<std::uint64_t>) {
-  if (dispatch_output_group_command(p, std::move(command))) ++p.project_revision;
 }
 void CommandHandlers::handle_cue_edit_ui(Pipeline&, CueEdit edit, std::optional<std::uint64_t>) {
   unhandled("cue edit", edit.index());

@@ -39,6 +39,8 @@
 
 namespace quorvexia::runtime {
 
+class LaserSetupRules;
+
 // Shared counters of the command channel: written by senders and the show
 // loop, read as diagnostics.
 struct CommandQueueStats {
@@ -58,6 +60,9 @@ struct PipelineServices {
   std::unique_ptr<ShowTick> tick;
   std::shared_ptr<CommandHandlers> handlers;
   std::shared_ptr<OutputHooks> output_hooks;
+  // The laser-setup checks and patch commands of the control API; without
+  // them laser-setup operations are refused as not available.
+  std::shared_ptr<const LaserSetupRules> laser_setup_rules;
   std::shared_ptr<ClipHooks> clip_hooks;
   std::shared_ptr<PanicReports> panic_reports;
   std::shared_ptr<AudioDeviceScanner> audio_scanner;

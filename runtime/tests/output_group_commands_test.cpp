@@ -46,20 +46,10 @@ PipelineConfig show() {
 }
 
 EffectInstance effect(std::string id, std::optional<std::string> exclusive = std::nullopt) {
-  EffectInstance e;
-  e.id = id;
-  e.name = std::move(id);
-  e.exclusive_group = std::move(exclusive);
-  return e;
+  return quorvexia::runtime::testing::effect_named(std::move(id), std::move(exclusive));
 }
 
-// An effect whose "mix" control is a colorize node's mix input.
-EffectInstance tint() {
-  EffectInstance e = effect("tint");
-  auto node = e.edit_graph().add_node(graph::kinds::Colorize{}, {});
-  e.controls = {fx::EffectControl::new_scalar("mix", "Mix", *node, "mix", 0, 1, 1)};
-  return e;
-}
+EffectInstance tint() { return quorvexia::runtime::testing::tint_effect(); }
 
 TEST(OutputGroupCommands, OpacityIsClampedAndAlwaysBumpsAndSendsFeedback) {
   OutputRig r(show());

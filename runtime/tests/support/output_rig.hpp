@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/graph/catalog/catalog.hpp"
+#include "engine/graph/model/node_graph.hpp"
 #include "support/pipeline_fakes.hpp"
 #include "support/recording_output_hooks.hpp"
 
@@ -43,6 +45,23 @@ inline DacState dac_named(std::string name,
   d.device.dac_type = ::quorvexia::dac::DacType(family);
   d.connected = connected;
   return d;
+}
+
+inline output_group::EffectInstance effect_named(std::string id,
+                                                 std::optional<std::string> exclusive = std::nullopt) {
+  output_group::EffectInstance e;
+  e.id = id;
+  e.name = std::move(id);
+  e.exclusive_group = std::move(exclusive);
+  return e;
+}
+
+// An effect whose "mix" control is a colorize node's mix input.
+inline output_group::EffectInstance tint_effect() {
+  auto e = effect_named("tint");
+  auto node = e.edit_graph().add_node(engine::graph::kinds::Colorize{}, {});
+  e.controls = {engine::fx::EffectControl::new_scalar("mix", "Mix", *node, "mix", 0, 1, 1)};
+  return e;
 }
 
 struct OutputRig {
