@@ -51,6 +51,9 @@ struct FileSettings {
   std::optional<std::string> image_path;
   // A second path carried along with copies; no stored form holds it.
   std::optional<std::string> extra_path;
+  // The error last shown for the file, kept up to date by the show thread
+  // while the clip runs; no stored form holds it.
+  std::optional<std::string> file_error;
   // Frames per second; a stored value is clamped into 1..120 when read.
   std::optional<float> ilda_frame_rate = 25.0f;
   float ilda_speed = 1.0f;

@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -87,6 +88,9 @@ class OutputGroupManager {
 
   // Assignments and opacity (assignments.cpp).
   LaserAssignments effective_clip_assignments_with_groups() const;
+  // Every clip the groups hold: assigned, outgoing, pending, left by a
+  // transition, or previewed (held_clips.cpp).
+  void collect_held_clips(std::unordered_set<std::uint64_t>& out) const;
   // The assigned clip, else the clip still fading out.
   std::optional<std::uint64_t> group_visible_clip_id(std::uint32_t group_id) const;
   float group_effective_opacity(std::uint32_t group_id) const;

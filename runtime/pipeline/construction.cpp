@@ -41,7 +41,21 @@ std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, Pipelin
   if (!services.handlers) services.handlers = std::make_shared<CommandHandlers>();
   if (!services.output_hooks) services.output_hooks = std::make_shared<OutputHooks>();
   if (!services.clip_hooks) services.clip_hooks = std::make_shared<ClipHooks>();
+  if (!services.raster_broker) services.raster_broker = make_idle_raster_broker();
+  if (!services.ndi_senders) services.ndi_senders = make_idle_ndi_senders();
+  if (!services.ponk_senders) services.ponk_senders = make_idle_ponk_senders();
+  if (!services.recorders) services.recorders = make_idle_recorders();
+  if (!services.clip_runtimes) services.clip_runtimes = make_idle_clip_runtimes();
+  if (!services.clocks) services.clocks = std::make_unique<IdleClocks>();
+  if (!services.control_inputs) services.control_inputs = std::make_unique<IdleControlInputs>();
+  if (!services.laser_receivers) services.laser_receivers = std::make_unique<IdleLaserReceivers>();
   const auto now = services.clock->now();
+  p->last_tick_at = now;
+  p->last_midi_refresh_at = now;
+  p->clock_origin = now;
+  p->recording.attach(recording::RecordingSinks::Links{&p->recording_events, &p->recording_queues,
+                                                       &p->recorded_files, &p->current_session,
+                                                       services.recorders});
 
   // Clips are installed with their identity counters prepared; a clip
   // whose modulators repeat an id is left out.

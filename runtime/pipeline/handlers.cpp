@@ -3,6 +3,8 @@
 // nothing.
 #include "runtime/pipeline/handlers.hpp"
 
+#include "runtime/pipeline/recording/control.hpp"
+
 #include "engine/util/log.hpp"
 #include "runtime/control/dispatch/clip_edits.hpp"
 #include "runtime/control/dispatch/laser_setup.hpp"
@@ -48,8 +50,8 @@ void CommandHandlers::handle_timeline_edit_ui(Pipeline&, TimelineEdit edit, std:
 void CommandHandlers::handle_control_command(Pipeline&, ControlCommand command) {
   unhandled("control", command.index());
 }
-void CommandHandlers::handle_recording_command(Pipeline&, RecordingCommand command) {
-  unhandled("recording", command.index());
+void CommandHandlers::handle_recording_command(Pipeline& p, RecordingCommand command) {
+  ::quorvexia::runtime::handle_recording_command(p, std::move(command));
 }
 std::expected<void, ControlError> CommandHandlers::validate_timeline_edit(const Pipeline&,
                                                                           const TimelineEdit&) {
@@ -58,11 +60,14 @@ std::expected<void, ControlError> CommandHandlers::validate_timeline_edit(const 
 std::expected<void, ControlError> CommandHandlers::validate_cue_patch(const Pipeline&, const CueCommand&) {
   return {};
 }
-bool CommandHandlers::recording_in_progress(const Pipeline&) { return false; }
-std::expected<void, std::string> CommandHandlers::recording_admission(const Pipeline&) { return {}; }
-std::expected<void, ControlError> CommandHandlers::recording_admission_result(const Pipeline&,
-                                                                              std::uint64_t) {
+bool CommandHandlers::recording_in_progress(const Pipeline& p) { return p.recording.writer_count() > 0; }
+std::expected<void, std::string> CommandHandlers::recording_admission(const Pipeline& p) {
+  if (auto refused = p.recording.admission_error()) return std::unexpected(std::move(*refused));
   return {};
+}
+std::expected<void, ControlError> CommandHandlers::recording_admission_result(const Pipeline& p,
+                                                                              std::uint64_t session) {
+  return p.recording.admission_result(session);
 }
 bool CommandHandlers::audio_input_device_exists(const Pipeline& p, const std::string& name) {
   const auto& devices = p.audio_input_devices;

@@ -10,10 +10,13 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/clip/model/clip.hpp"
+#include "engine/pipeline/output/coordinator.hpp"
 #include "engine/laser/laser_manager.hpp"
 #include "engine/laser_profile/laser_profile_manager.hpp"
 #include "engine/pipeline/output/coordinator.hpp"
@@ -23,16 +26,23 @@
 #include "engine/util/channel.hpp"
 #include "runtime/dac/connection/heartbeat.hpp"
 #include "runtime/output_group/manager.hpp"
+#include "runtime/pipeline/clip_runtime.hpp"
 #include "runtime/pipeline/clip_hooks.hpp"
 #include "runtime/pipeline/clip_identity.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers.hpp"
+#include "runtime/pipeline/idle_services.hpp"
+#include "runtime/pipeline/output/tick_output.hpp"
 #include "runtime/pipeline/output_hooks.hpp"
 #include "runtime/pipeline/receipts.hpp"
+#include "runtime/pipeline/recording/sinks.hpp"
 #include "runtime/pipeline/recording_events.hpp"
 #include "runtime/pipeline/services.hpp"
 #include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/tick/clip_sources.hpp"
+#include "runtime/pipeline/tick/show_inputs.hpp"
+#include "runtime/pipeline/tick/tick_tables.hpp"
 #include "runtime/pipeline/undo/history.hpp"
 #include "runtime/pipeline/undo/notice.hpp"
 #include "runtime/pipeline/warmup.hpp"
@@ -68,6 +78,16 @@ struct PipelineServices {
   std::shared_ptr<AudioDeviceScanner> audio_scanner;
   std::shared_ptr<dac::ShowHeartbeat> heartbeat;
   const ::quorvexia::dac::Clock* clock = &::quorvexia::dac::system_clock();
+  // The tick's outputs, recorders, running clips, clocks and controllers;
+  // idle ones when left empty.
+  std::unique_ptr<output::LiveRasterBroker> raster_broker;
+  std::unique_ptr<output::NdiSenders> ndi_senders;
+  std::unique_ptr<output::PonkSenders> ponk_senders;
+  std::shared_ptr<recording::Recorders> recorders;
+  std::shared_ptr<ClipRuntimes> clip_runtimes;
+  std::unique_ptr<ShowClocks> clocks;
+  std::unique_ptr<ControlInputs> control_inputs;
+  std::unique_ptr<LaserReceivers> laser_receivers;
 };
 
 // Parts whose owners mark them changed; the next state republishes them.
@@ -81,15 +101,6 @@ struct ChangeMarks {
   bool tempo_points = true;
   bool audio_clips = true;
   bool audio_rescan = false;
-};
-
-// The recording side's queued events, drained into the event log when a
-// state is built: files written, status codes and two queues of failures.
-struct RecordingQueues {
-  std::deque<std::pair<std::uint64_t, RecordingEventKind>> files_written;
-  std::deque<std::pair<std::uint64_t, RecordingEventKind>> statuses;
-  std::deque<std::pair<std::uint64_t, RecordingEventKind>> failures;
-  std::deque<std::pair<std::uint64_t, RecordingEventKind>> writer_failures;
 };
 
 // A clip shown on the focused output group above its assignment.
@@ -226,6 +237,28 @@ class Pipeline {
   // Tables the tick fills and the state moves out.
   std::map<std::uint32_t, std::uint64_t> laser_routing;
   std::map<std::uint32_t, float> laser_opacity;
+
+  // ---- the tick ----
+  ::quorvexia::dac::Instant last_tick_at{};
+  ::quorvexia::dac::Instant last_midi_refresh_at{};
+  ::quorvexia::dac::Instant clock_origin{};
+  float last_bpm_feedback = 120.0f;
+  // (BPM, beat) imposed by the timeline's tempo map; wins over every other tempo.
+  std::optional<std::pair<double, double>> tempo_override;
+  std::optional<std::uint64_t> timeline_end;
+  std::uint64_t timecode_signal_timeout_ms = 500;
+  bool keep_running_on_loss = false;
+  std::set<std::string> active_dac_names;
+  bool any_armed = false;
+  engine::pipeline::OutputCoordinator output_coordinator;
+  output::OutputStage output_stage;
+  TickTables tick;
+  // Each clip's frame this tick, as its first laser shows it.
+  std::unordered_map<std::uint64_t, engine::vectorizer::PointFrame> clip_frames;
+  ClipHandlers clip_handlers;
+  HandlerRevisions routed_clips{clip_handlers};
+  ClipSources sources;
+  recording::RecordingSinks recording;
 
   ChangeMarks marks;
   std::uint64_t state_builds = 0;

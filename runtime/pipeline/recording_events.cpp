@@ -26,6 +26,17 @@ void RecordingEvents::retire_acknowledged() {
   log_.retire_front(n);
 }
 
+std::uint64_t RecordingEvents::unacknowledged() const {
+  const std::uint64_t acked = acked_->load(std::memory_order_acquire);
+  std::uint64_t n = 0;
+  while (n < log_.size()) {
+    const RecordingEvent* e = log_.at(n);
+    if (!e || e->seq > acked) break;
+    ++n;
+  }
+  return log_.size() - n;
+}
+
 std::uint64_t RecordingEvents::live_after_retiring() {
   retire_acknowledged();
   return log_.size();

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <expected>
 #include <memory>
 #include <optional>
@@ -63,6 +64,8 @@ class RecordingEvents {
   void retire_acknowledged();
   // Unacknowledged live events after retiring the acknowledged ones.
   std::uint64_t live_after_retiring();
+  // Live events the consumer has not acknowledged yet.
+  std::uint64_t unacknowledged() const;
 
   // Shares the consumer's acknowledgement counter in place of the own one.
   void set_acked(std::shared_ptr<std::atomic<std::uint64_t>> acked) { acked_ = std::move(acked); }
@@ -77,6 +80,17 @@ class RecordingEvents {
   SharedLog<RecordingEvent> history_;
   std::shared_ptr<std::atomic<std::uint64_t>> acked_;
   std::uint64_t next_seq_ = 1;
+};
+
+// The recording side's queued events, drained into the event log when a
+// state is built, in this order: files written, loop ends (status 1 when the
+// loop ran to its end, 0 otherwise), writer start and finalize failures, and
+// the other recording errors.
+struct RecordingQueues {
+  std::deque<std::pair<std::uint64_t, RecordingEventKind>> files_written;
+  std::deque<std::pair<std::uint64_t, RecordingEventKind>> statuses;
+  std::deque<std::pair<std::uint64_t, RecordingEventKind>> failures;
+  std::deque<std::pair<std::uint64_t, RecordingEventKind>> writer_failures;
 };
 
 }  // namespace quorvexia::runtime

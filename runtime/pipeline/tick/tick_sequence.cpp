@@ -1,0 +1,216 @@
+// One tick of the show: timing, MIDI hot-plug, tempo feedback, timecode and
+// its jump check, tweens, laser assignments, clip sources, the DAC phase,
+// control inputs, live inputs, the recording pass and the output stage, with
+// the slow-tick warning.
+#include "runtime/pipeline/tick/tick_sequence.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "engine/pipeline/laser_mapping.hpp"
+#include "engine/util/log.hpp"
+#include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/recording/control.hpp"
+#include "runtime/pipeline/tick/clip_sources.hpp"
+
+namespace quorvexia::runtime {
+
+namespace {
+
+using ::quorvexia::dac::Duration;
+using ::quorvexia::dac::Instant;
+
+const engine::log::Logger& tick_log() {
+  static const engine::log::Logger& l = engine::log::get("quorvexia_runtime::pipeline::lifecycle");
+  return l;
+}
+
+bool over_5ms(Duration d) { return std::chrono::duration_cast<std::chrono::milliseconds>(d).count() > 5; }
+
+std::string set_text(const std::set<std::string>& names) {
+  std::string out = "{";
+  for (const auto& n : names) out += (out.size() > 1 ? ", \"" : "\"") + n + "\"";
+  return out + "}";
+}
+
+void run_commands(Pipeline& p, std::vector<PipelineCommand> commands) {
+  for (PipelineCommand& c : commands) p.handle_command(std::move(c));
+}
+
+}  // namespace
+
+float effective_bpm(const Pipeline& p, const LinkSnapshot& link) {
+  if (p.tempo_override) return static_cast<float>(p.tempo_override->first);
+  if (p.bpm_source == engine::BpmSource::Link && link.enabled) return static_cast<float>(link.tempo);
+  return p.bpm;
+}
+
+ControlScalars control_scalars(const Pipeline& p, const LinkSnapshot& link) {
+  ControlScalars s;
+  s.selected_clip = p.selected_clip_id();
+  s.selected_layer = p.selected_layer;
+  s.timeline_end = p.timeline_end.value_or(std::numeric_limits<std::uint64_t>::max());
+  s.timecode_position = p.services.clocks->timecode_position();
+  s.speed = p.speed_multiplier;
+  s.bpm = effective_bpm(p, link);
+  s.blackout = p.output_coordinator.blackout();
+  return s;
+}
+
+bool timecode_jumped(std::int64_t moved_frames, double timecode_fps, std::uint32_t frame_rate) {
+  const double per_tick = std::max(timecode_fps / static_cast<double>(std::max<std::uint32_t>(frame_rate, 1)),
+                                   std::numeric_limits<double>::epsilon());
+  return moved_frames < 0 || static_cast<double>(moved_frames) > 2.0 * per_tick;
+}
+
+void tick_dacs(Pipeline& p) {
+  ShowDacs& dacs = *p.services.dacs;
+  const auto migrations = dacs.legacy_id_migrations();
+  if (!migrations.empty()) p.lasers.migrate_dac_ids(migrations);
+
+  std::set<std::string> active = p.lasers.active_dac_names();
+  if (active != p.active_dac_names) {
+    tick_log().info("[DAC Discovery] Active DACs changed: {} -> {}", set_text(p.active_dac_names),
+                    set_text(active));
+    p.active_dac_names = active;
+    dacs.set_allowed_device_ids(std::move(active));
+  }
+
+  std::unordered_map<std::string, dac::DacStreamParams> params;
+  const auto& lasers = p.lasers.laser_list();
+  const auto& profiles = p.laser_profiles.profile_list();
+  for (const auto& [dac_name, laser_id] :
+       p.output_coordinator.active_dac_lasers(lasers, p.tick.laser_clip_assignments)) {
+    const auto laser =
+        std::find_if(lasers.begin(), lasers.end(), [&](const auto& l) { return l.id == laser_id; });
+    if (laser == lasers.end()) continue;
+    const auto& profile = engine::laser_profile::resolve_profile(laser->laser_profile_id, profiles);
+    const auto centre = engine::pipeline::apply_corner_mapping(laser->corners, 0.5f, 0.5f);
+    const float cx = centre ? (*centre)[0] : 0.5f;
+    const float cy = centre ? (*centre)[1] : 0.5f;
+    dac::DacStreamParams stream;
+    stream.color_delay = std::chrono::microseconds(profile.color_shift_us);
+    stream.park_x = 2.0f * std::clamp(cx, 0.0f, 1.0f) - 1.0f;
+    stream.park_y = 2.0f * std::clamp(cy, 0.0f, 1.0f) - 1.0f;
+    stream.pps = profile.pps;
+    params.insert_or_assign(dac_name, stream);
+  }
+  const auto started = std::chrono::steady_clock::now();
+  dacs.set_stream_params(std::move(params));
+  if (const auto took = std::chrono::steady_clock::now() - started; over_5ms(took)) {
+    tick_log().warn("[PIPELINE PERF] set_stream_params took {}", ::quorvexia::dac::duration_text(took));
+  }
+  const auto update_started = std::chrono::steady_clock::now();
+  dacs.update();
+  if (const auto took = std::chrono::steady_clock::now() - update_started; over_5ms(took)) {
+    tick_log().warn("[PIPELINE PERF] dac_manager.update took {}", ::quorvexia::dac::duration_text(took));
+  }
+  p.marks.dacs = true;
+  const bool armed = dacs.any_armed();
+  if (armed != p.any_armed) {
+    p.any_armed = armed;
+    tick_log().info("Arming state changed: any_armed={}", armed);
+  }
+}
+
+void tick_control_inputs(Pipeline& p, const LinkSnapshot& link, Instant now) {
+  ControlInputs& inputs = *p.services.control_inputs;
+  auto clock_commands = inputs.midi_clock_commands();
+  if (p.bpm_source == engine::BpmSource::MidiClock) run_commands(p, std::move(clock_commands));
+
+  const std::uint64_t before = p.services.clocks->timecode_position();
+  if (p.services.clocks->apply_mtc(now, p.timecode_signal_timeout_ms, p.keep_running_on_loss)) {
+    const auto moved =
+        static_cast<std::int64_t>(p.services.clocks->timecode_position()) - static_cast<std::int64_t>(before);
+    if (timecode_jumped(moved, p.services.clocks->timecode_fps(), p.frame_rate)) {
+      p.services.raster_broker->invalidate_all();
+    }
+  }
+
+  run_commands(p, inputs.midi_commands(control_scalars(p, link)));
+  if (inputs.take_midi_selection_changed()) inputs.send_clip_selection_feedback(p.selected_clip_id());
+  if (inputs.osc_enabled()) run_commands(p, inputs.osc_commands(control_scalars(p, link)));
+  if (inputs.dmx_enabled()) {
+    std::set<std::uint16_t> universes;  // DMX input nodes of clips and group effects
+    run_commands(p, inputs.dmx_commands(control_scalars(p, link), universes, now));
+  }
+}
+
+void PipelineTick::tick_at(Pipeline& p, Instant now) {
+  const auto tick_start = std::chrono::steady_clock::now();
+  p.last_tick_at = std::max(p.last_tick_at, now);
+
+  if (now - p.last_midi_refresh_at > std::chrono::seconds(2)) {
+    p.handle_command(PipelineCommand::control(ControlCommand{ControlCommand::RefreshMidiDevices{}}));
+    p.last_midi_refresh_at = now;
+  }
+
+  const LinkSnapshot link = p.services.clocks->link_snapshot();
+  const float bpm = effective_bpm(p, link);
+  if (std::fabs(bpm - p.last_bpm_feedback) > 0.01f) {
+    p.services.control_inputs->send_bpm_feedback(bpm);
+    p.last_bpm_feedback = bpm;
+  }
+
+  ShowClocks& clocks = *p.services.clocks;
+  clocks.set_timecode_end(p.timeline_end);
+  const std::uint64_t before = clocks.timecode_position();
+  clocks.tick_timecode(now, p.timecode_signal_timeout_ms, p.keep_running_on_loss);
+  const auto moved =
+      static_cast<std::int64_t>(clocks.timecode_position()) - static_cast<std::int64_t>(before);
+  if (moved < 0) p.output_groups.clear_all_tweens();
+  if (timecode_jumped(moved, clocks.timecode_fps(), p.frame_rate)) p.services.raster_broker->invalidate_all();
+
+  p.output_groups.tick_tweens_internal(std::nullopt);
+
+  p.tick.laser_clip_assignments.clear();
+  p.tick.laser_groups.clear();
+  p.tick.laser_group_opacity.clear();
+  for (const auto& [laser, assignment] : p.output_groups.effective_clip_assignments_with_groups()) {
+    p.tick.laser_clip_assignments.emplace(laser, assignment.first);
+    p.tick.laser_groups.emplace(laser, assignment.second);
+    p.tick.laser_group_opacity.emplace(laser, p.output_groups.group_effective_opacity(assignment.second));
+  }
+
+  tick_clip_sources(p, now);
+  const auto ndi_done = std::chrono::steady_clock::now();
+  tick_dacs(p);
+  const auto dac_done = std::chrono::steady_clock::now();
+  tick_control_inputs(p, link, now);
+  tick_live_inputs(p, now);
+
+  if (render_) render_->render(p, link);
+  recording_pass(p, p.total_beats);
+
+  const auto& lasers = p.lasers.laser_list();
+  const auto& profiles = p.laser_profiles.profile_list();
+  output::OutputTickInput in{p.tick.laser_frames,
+                             p.tick.laser_clip_assignments,
+                             p.tick.laser_group_opacity,
+                             p.tick.laser_path_frames,
+                             p.tick.traversal_stats,
+                             p.tick.transitioning_lasers,
+                             lasers,
+                             profiles,
+                             p.routed_clips,
+                             p.frame_rate};
+  output::OutputDevices devices{p.output_coordinator, *p.services.dacs, *p.services.raster_broker,
+                                *p.services.ndi_senders, *p.services.ponk_senders};
+  p.output_stage.tick_submit_output(in, devices, now);
+
+  p.laser_routing.clear();
+  p.laser_routing.insert(p.tick.laser_clip_assignments.begin(), p.tick.laser_clip_assignments.end());
+  p.laser_opacity.clear();
+  p.laser_opacity.insert(p.tick.laser_group_opacity.begin(), p.tick.laser_group_opacity.end());
+
+  const auto total = std::chrono::steady_clock::now() - tick_start;
+  if (over_5ms(total)) {
+    tick_log().warn("[PIPELINE PERF] tick phases: ndi={}, dac={}, total={}",
+                    ::quorvexia::dac::duration_text(ndi_done - tick_start),
+                    ::quorvexia::dac::duration_text(dac_done - ndi_done),
+                    ::quorvexia::dac::duration_text(total));
+  }
+}
+
+}  // namespace quorvexia::runtime

@@ -1,0 +1,40 @@
+// The show thread's tick: every phase of one tick in its fixed order, and
+// what the phases share (the effective tempo, the controllers' view of the
+// show, the timecode jump rule).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "runtime/pipeline/services.hpp"
+#include "runtime/pipeline/tick/show_inputs.hpp"
+
+namespace quorvexia::runtime {
+
+// Renders the playing clips into the tick's laser tables.
+class TickRender {
+ public:
+  virtual ~TickRender() = default;
+  virtual void render(Pipeline& p, const LinkSnapshot& link) = 0;
+};
+
+class PipelineTick final : public ShowTick {
+ public:
+  explicit PipelineTick(std::unique_ptr<TickRender> render = nullptr) : render_(std::move(render)) {}
+  void tick_at(Pipeline& p, ::quorvexia::dac::Instant now) override;
+
+ private:
+  std::unique_ptr<TickRender> render_;
+};
+
+// The tempo in force: the timeline's override, else Link when it drives the
+// tempo and its session is on, else the show's own.
+float effective_bpm(const Pipeline& p, const LinkSnapshot& link);
+ControlScalars control_scalars(const Pipeline& p, const LinkSnapshot& link);
+// A step back, or more than two ticks' worth of timecode frames forward.
+bool timecode_jumped(std::int64_t moved_frames, double timecode_fps, std::uint32_t frame_rate);
+// Allowed DACs, stream parameters per DAC, the manager's update, arming.
+void tick_dacs(Pipeline& p);
+void tick_control_inputs(Pipeline& p, const LinkSnapshot& link, ::quorvexia::dac::Instant now);
+
+}  // namespace quorvexia::runtime

@@ -1,0 +1,253 @@
+// The tick's phases on fakes and explicit instants: MIDI rescans, tempo
+// feedback, timecode jumps, the DAC phase, clip sources with warm-up and
+// preview leases, and receiver geometry handed to layers.
+#include <gtest/gtest.h>
+
+#include "runtime/pipeline/tick/clip_sources.hpp"
+#include "runtime/pipeline/tick/tick_sequence.hpp"
+#include "support/output_fakes.hpp"
+#include "support/pipeline_fakes.hpp"
+
+namespace tick_sequence_test {
+
+namespace engine = quorvexia::engine;
+using quorvexia::dac::Instant;
+using quorvexia::runtime::ClipRuntime;
+using quorvexia::runtime::ControlCommand;
+using quorvexia::runtime::LinkSnapshot;
+using quorvexia::runtime::LoopInfo;
+using quorvexia::runtime::Pipeline;
+using quorvexia::runtime::PipelineCommand;
+using quorvexia::runtime::PipelineTick;
+using quorvexia::runtime::PreviewLeases;
+using quorvexia::runtime::ReceivedGeometry;
+using quorvexia::runtime::testing::FakeBroker;
+using quorvexia::runtime::testing::OutputDacs;
+using quorvexia::runtime::testing::PipelineRig;
+using namespace std::chrono_literals;
+
+struct ScriptedClocks final : quorvexia::runtime::ShowClocks {
+  LinkSnapshot link_snapshot() override { return {}; }
+  std::uint64_t timecode_position() const override { return position; }
+  double timecode_fps() const override { return 30.0; }
+  bool timecode_playing() const override { return true; }
+  bool timecode_external() const override { return false; }
+  void set_timecode_end(std::optional<std::uint64_t>) override {}
+  void tick_timecode(Instant, std::uint64_t, bool) override { position = next; }
+  bool apply_mtc(Instant, std::uint64_t, bool) override { return false; }
+  std::uint64_t position = 100;
+  std::uint64_t next = 100;
+};
+
+struct RecordingInputs final : quorvexia::runtime::ControlInputs {
+  void send_bpm_feedback(float bpm) override { feedback.push_back(bpm); }
+  std::vector<PipelineCommand> midi_clock_commands() override { return {}; }
+  std::vector<PipelineCommand> midi_commands(const quorvexia::runtime::ControlScalars&) override {
+    return {};
+  }
+  bool take_midi_selection_changed() override { return false; }
+  void send_clip_selection_feedback(std::optional<std::uint64_t>) override {}
+  bool osc_enabled() const override { return false; }
+  std::vector<PipelineCommand> osc_commands(const quorvexia::runtime::ControlScalars&) override { return {}; }
+  bool dmx_enabled() const override { return false; }
+  std::vector<PipelineCommand> dmx_commands(const quorvexia::runtime::ControlScalars&,
+                                            const std::set<std::uint16_t>&, Instant) override {
+    return {};
+  }
+  std::vector<float> feedback;
+};
+
+struct Receivers final : quorvexia::runtime::LaserReceivers {
+  void ensure(std::uint16_t port, std::uint8_t) override { ensured.push_back(port); }
+  void update() override {}
+  void cleanup_unused(const std::vector<std::pair<std::uint16_t, std::uint8_t>>&) override {}
+  std::optional<ReceivedGeometry> latest(std::uint16_t, std::uint8_t) const override { return received; }
+  std::optional<ReceivedGeometry> received;
+  std::vector<std::uint16_t> ensured;
+};
+
+struct Clip final : ClipRuntime {
+  std::uint64_t revision() const override { return 0; }
+  std::optional<std::uint64_t> loop_count() const override { return std::nullopt; }
+  std::optional<std::string> layer_file_error(std::uint64_t) const override { return std::nullopt; }
+  std::optional<LoopInfo> playback_loop_info(std::uint64_t, float) const override { return std::nullopt; }
+  void poll_file_preparation() override {}
+  void submit_file_preparation(bool) override {}
+  void receive_laser_geometry(std::uint64_t, std::shared_ptr<const engine::FrameGraph> g) override {
+    geometry = g;
+  }
+  void clear_laser_geometry(std::uint64_t) override { geometry.reset(); }
+  bool all_envelopes_complete() const override { return true; }
+  void reset_for_loop_recording(double) override {}
+  std::shared_ptr<const engine::FrameGraph> geometry;
+};
+
+struct Clips final : quorvexia::runtime::ClipRuntimes {
+  std::unique_ptr<ClipRuntime> new_background(const engine::clip::Clip& clip) override {
+    made.push_back(clip.id);
+    return std::make_unique<Clip>();
+  }
+  std::vector<std::uint64_t> made;
+};
+
+struct CountingHandlers : quorvexia::runtime::CommandHandlers {
+  void handle_control_command(Pipeline&, ControlCommand command) override {
+    if (std::holds_alternative<ControlCommand::RefreshMidiDevices>(command.value)) ++rescans;
+  }
+  int rescans = 0;
+};
+
+struct Rig {
+  Rig() {
+    auto s = rig.services(handlers);
+    auto d = std::make_unique<OutputDacs>();
+    dacs = d.get();
+    s.dacs = std::move(d);
+    auto c = std::make_unique<ScriptedClocks>();
+    clocks = c.get();
+    s.clocks = std::move(c);
+    auto i = std::make_unique<RecordingInputs>();
+    inputs = i.get();
+    s.control_inputs = std::move(i);
+    auto b = std::make_unique<FakeBroker>();
+    broker = b.get();
+    s.raster_broker = std::move(b);
+    auto r = std::make_unique<Receivers>();
+    receivers = r.get();
+    s.laser_receivers = std::move(r);
+    s.clip_runtimes = clips;
+    s.tick = std::make_unique<PipelineTick>();
+    pipeline = Pipeline::with_services({}, std::move(s));
+    t0 = rig.clock->now();
+  }
+  void tick(Instant at) { pipeline->services.tick->tick_at(*pipeline, at); }
+
+  PipelineRig rig;
+  std::shared_ptr<CountingHandlers> handlers = std::make_shared<CountingHandlers>();
+  std::shared_ptr<Clips> clips = std::make_shared<Clips>();
+  OutputDacs* dacs = nullptr;
+  ScriptedClocks* clocks = nullptr;
+  RecordingInputs* inputs = nullptr;
+  FakeBroker* broker = nullptr;
+  Receivers* receivers = nullptr;
+  std::unique_ptr<Pipeline> pipeline;
+  Instant t0;
+};
+
+TEST(TickPhases, MidiDevicesAreRescannedOnlyAfterMoreThanTwoSeconds) {
+  Rig r;
+  r.tick(r.t0 + 2s);
+  EXPECT_EQ(r.handlers->rescans, 0);
+  r.tick(r.t0 + 2s + 1ns);
+  EXPECT_EQ(r.handlers->rescans, 1);
+  r.tick(r.t0 + 4s);
+  EXPECT_EQ(r.handlers->rescans, 1);
+}
+
+TEST(TickPhases, TempoFeedbackOnlyForChangesAboveAHundredthOfABeat) {
+  Rig r;
+  r.tick(r.t0 + 16ms);
+  EXPECT_TRUE(r.inputs->feedback.empty());
+  r.pipeline->bpm = 120.005f;
+  r.tick(r.t0 + 32ms);
+  EXPECT_TRUE(r.inputs->feedback.empty());
+  r.pipeline->bpm = 120.02f;
+  r.tick(r.t0 + 48ms);
+  r.tick(r.t0 + 64ms);
+  EXPECT_EQ(r.inputs->feedback, std::vector<float>{120.02f});
+}
+
+TEST(TickPhases, TimecodeJumpsAtThirtyFramesPerSecondAndSixtyTicks) {
+  struct Case {
+    std::int64_t moved;
+    bool jump;
+  };
+  for (const Case c : {Case{0, false}, Case{1, false}, Case{2, true}, Case{-1, true}}) {
+    EXPECT_EQ(quorvexia::runtime::timecode_jumped(c.moved, 30.0, 60), c.jump) << c.moved;
+  }
+  EXPECT_FALSE(quorvexia::runtime::timecode_jumped(1, 30.0, 0)) << "a frame rate of 0 counts as 1";
+
+  Rig r;
+  r.clocks->next = 101;
+  r.tick(r.t0 + 16ms);
+  EXPECT_EQ(r.broker->invalidations, 0);
+  r.clocks->next = 103;
+  r.tick(r.t0 + 32ms);
+  EXPECT_EQ(r.broker->invalidations, 1);
+  r.clocks->next = 102;
+  r.tick(r.t0 + 48ms);
+  EXPECT_EQ(r.broker->invalidations, 2);
+}
+
+TEST(TickPhases, TheDacPhaseSetsOneStreamEntryPerDacAndAllowsOnlyOnChange) {
+  Rig r;
+  ASSERT_TRUE(r.pipeline->lasers.add_laser());
+  for (std::uint32_t id : {1u, 2u}) r.pipeline->lasers.set_laser_dac(id, std::string("virtual:1"));
+  for (int i = 1; i <= 3; ++i) r.tick(r.t0 + i * 16ms);
+  EXPECT_EQ(r.dacs->stream_params.size(), 1u);
+  EXPECT_EQ(r.dacs->allowed, std::set<std::string>{"virtual:1"});
+  EXPECT_EQ(std::count(r.dacs->calls.begin(), r.dacs->calls.end(), "allow"), 1);
+  EXPECT_EQ(std::count(r.dacs->calls.begin(), r.dacs->calls.end(), "update"), 3);
+}
+
+TEST(ClipSources, PreviewLeasesKeepTheNewestTwo) {
+  PreviewLeases leases;
+  const Instant t0(std::chrono::hours(1));
+  leases.request(1, t0);
+  leases.request(2, t0 + 1s);
+  leases.request(3, t0 + 2s);
+  ASSERT_EQ(leases.leases.size(), 2u);
+  EXPECT_EQ(leases.leases[0].clip_id, 2u);
+  EXPECT_EQ(leases.leases[1].clip_id, 3u);
+  leases.request(2, t0 + 2500ms);
+  EXPECT_EQ(leases.leases[0].clip_id, 3u);
+  EXPECT_EQ(leases.leases[1].clip_id, 2u);
+  EXPECT_EQ(leases.leases[1].expires_at, t0 + 5500ms) << "renewed";
+
+  PreviewLeases equal;
+  equal.request(1, t0);
+  equal.request(2, t0);
+  equal.request(3, t0);
+  EXPECT_EQ(equal.leases[0].clip_id, 2u) << "the first of equal expiries goes";
+  equal.drop_expired(t0 + 3s);
+  EXPECT_TRUE(equal.leases.empty()) << "a lease expiring exactly now no longer holds";
+}
+
+TEST(ClipSources, AFailedWarmUpWaitsForItsRetryWhileAnotherClipIsTried) {
+  Rig r;
+  for (std::uint64_t id : {1u, 2u})
+    r.pipeline->clips.push_back(quorvexia::runtime::testing::clip_at(id, 0, id - 1));
+  r.pipeline->warmup_schedule.retry(1, r.t0);  // next attempt at t0 + 2 s
+  quorvexia::runtime::tick_clip_sources(*r.pipeline, r.t0 + 1s);
+  ASSERT_TRUE(r.pipeline->sources.warmup_pending);
+  EXPECT_EQ(r.pipeline->sources.warmup_pending->first, 2u);
+  EXPECT_EQ(r.clips->made, std::vector<std::uint64_t>{2});
+
+  r.pipeline->sources.warmed_clips.insert(2);
+  quorvexia::runtime::tick_clip_sources(*r.pipeline, r.t0 + 1500ms);
+  EXPECT_FALSE(r.pipeline->sources.warmup_pending) << "clip 1 is not due yet";
+  EXPECT_FALSE(r.pipeline->clip_handlers.contains(2)) << "a warmed clip nobody needs is dropped";
+  quorvexia::runtime::tick_clip_sources(*r.pipeline, r.t0 + 2s);
+  ASSERT_TRUE(r.pipeline->sources.warmup_pending);
+  EXPECT_EQ(r.pipeline->sources.warmup_pending->first, 1u);
+}
+
+TEST(ClipSources, ReceiverGeometryReachesLayersForThreeHundredMilliseconds) {
+  Rig r;
+  auto clip = quorvexia::runtime::testing::clip_at(5, 0, 0);
+  clip.layers.make_mut()[0].content.common_mut().set_input_mode(engine::clip::InputMode::LaserReceiver);
+  r.pipeline->clips.push_back(clip);
+  r.pipeline->focused_clip_id = 5;
+  quorvexia::runtime::tick_clip_sources(*r.pipeline, r.t0);
+  EXPECT_EQ(r.receivers->ensured, std::vector<std::uint16_t>{7255});
+  auto* layer_clip = static_cast<Clip*>(r.pipeline->clip_handlers.at(5).get());
+
+  auto geometry = std::make_shared<const engine::FrameGraph>();
+  r.receivers->received = ReceivedGeometry{geometry, r.t0};
+  quorvexia::runtime::tick_live_inputs(*r.pipeline, r.t0 + 300ms);
+  EXPECT_EQ(layer_clip->geometry, geometry);
+  quorvexia::runtime::tick_live_inputs(*r.pipeline, r.t0 + 301ms);
+  EXPECT_EQ(layer_clip->geometry, nullptr);
+}
+
+}  // namespace tick_sequence_test
