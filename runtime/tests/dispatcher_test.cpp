@@ -38,6 +38,8 @@ struct RecordingHandlers : quorvexia::runtime::CommandHandlers {
   }
   void handle_recording_command(Pipeline& p, RecordingCommand) override {
     sessions.push_back(p.current_session);
+    p.recording.record_admission(p.current_session,
+                                 {quorvexia::runtime::recording::AdmissionOutcome::Kind::Admitted});
   }
   bool dispatch_output_group_command(Pipeline&, OutputGroupCommand command) override {
     group_variants.push_back(command.index());
