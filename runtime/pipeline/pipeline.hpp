@@ -250,7 +250,6 @@ class Pipeline {
   bool keep_running_on_loss = false;
   std::set<std::string> active_dac_names;
   bool any_armed = false;
-  engine::pipeline::OutputCoordinator output_coordinator;
   output::OutputStage output_stage;
   TickTables tick;
   // Each clip's frame this tick, as its first laser shows it.

@@ -54,7 +54,7 @@ ControlScalars control_scalars(const Pipeline& p, const LinkSnapshot& link) {
   s.timecode_position = p.services.clocks->timecode_position();
   s.speed = p.speed_multiplier;
   s.bpm = effective_bpm(p, link);
-  s.blackout = p.output_coordinator.blackout();
+  s.blackout = p.output.blackout();
   return s;
 }
 
@@ -81,7 +81,7 @@ void tick_dacs(Pipeline& p) {
   const auto& lasers = p.lasers.laser_list();
   const auto& profiles = p.laser_profiles.profile_list();
   for (const auto& [dac_name, laser_id] :
-       p.output_coordinator.active_dac_lasers(lasers, p.tick.laser_clip_assignments)) {
+       p.output.active_dac_lasers(lasers, p.tick.laser_clip_assignments)) {
     const auto laser =
         std::find_if(lasers.begin(), lasers.end(), [&](const auto& l) { return l.id == laser_id; });
     if (laser == lasers.end()) continue;
@@ -195,7 +195,7 @@ void PipelineTick::tick_at(Pipeline& p, Instant now) {
                              profiles,
                              p.routed_clips,
                              p.frame_rate};
-  output::OutputDevices devices{p.output_coordinator, *p.services.dacs, *p.services.raster_broker,
+  output::OutputDevices devices{p.output, *p.services.dacs, *p.services.raster_broker,
                                 *p.services.ndi_senders, *p.services.ponk_senders};
   p.output_stage.tick_submit_output(in, devices, now);
 
