@@ -1,0 +1,172 @@
+// The BPM clock, timecode text and the timecode transport on a hand-driven
+// clock.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+
+#include "sync/clock/bpm_state.hpp"
+#include "sync/clock/internal_timecode.hpp"
+#include "sync/clock/timecode_position.hpp"
+
+namespace clock_test {
+
+using namespace std::chrono_literals;
+using quorvexia::engine::FrameRate;
+using quorvexia::engine::TimecodeSource;
+using namespace quorvexia::sync;
+
+class HandClock final : public quorvexia::dac::Clock {
+ public:
+  quorvexia::dac::Instant now() const override { return quorvexia::dac::Instant(t); }
+  void sleep(quorvexia::dac::Duration) const override {}
+  void yield_now() const override {}
+  quorvexia::dac::Duration t = 1h;
+};
+
+TEST(BpmState, ClampsCountsAndKeepsBeatsContinuousAcrossChanges) {
+  HandClock c;
+  EXPECT_EQ(BpmState(10.0f, c).bpm(), 20.0f);
+  EXPECT_EQ(BpmState(1000.0f, c).bpm(), 300.0f);
+  BpmState s(120.0f, c);
+  EXPECT_EQ(s.total_beats(), 0.0);
+  c.t += 2750ms;  // 5.5 beats
+  EXPECT_EQ(s.beat_in_bar(), 1u);
+  EXPECT_FLOAT_EQ(s.beat_phase(), 0.5f);
+  s.set_bpm(60.0f);
+  EXPECT_DOUBLE_EQ(s.total_beats(), 5.5);
+  c.t += 1s;
+  EXPECT_DOUBLE_EQ(s.total_beats(), 6.5);
+  s.set_bpm(500.0f);
+  EXPECT_EQ(s.bpm(), 300.0f);
+  s.seed(140.0f, 32.0);
+  EXPECT_EQ(s.bpm(), 140.0f);
+  EXPECT_DOUBLE_EQ(s.total_beats(), 32.0);
+  s.resync();
+  EXPECT_EQ(s.total_beats(), 0.0);
+  EXPECT_EQ(s.bpm(), 140.0f);
+}
+
+TEST(BpmState, TapsAverageTheLastThreeIntervalsAndLongGapsStartAnewSeries) {
+  HandClock c;
+  BpmState s(90.0f, c);
+  s.tap();
+  EXPECT_EQ(s.bpm(), 90.0f);
+  c.t += 500ms;
+  s.tap();
+  EXPECT_FLOAT_EQ(s.bpm(), 120.0f);
+  EXPECT_EQ(s.total_beats(), 0.0);
+  c.t += 500ms;
+  s.tap();
+  c.t += 500ms;
+  s.tap();
+  c.t += 1000ms;  // the oldest interval drops out: (0.5 + 0.5 + 1.0) / 3
+  s.tap();
+  EXPECT_FLOAT_EQ(s.bpm(), 90.0f);
+  c.t += 2500ms;
+  s.tap();
+  EXPECT_FLOAT_EQ(s.bpm(), 90.0f);
+  c.t += 100ms;
+  s.tap();
+  EXPECT_EQ(s.bpm(), 300.0f);
+}
+
+TEST(TimecodePosition, FormatsEachRateAndDropFrameLabels) {
+  struct Case {
+    std::uint64_t frames;
+    FrameRate rate;
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, FrameRate::Fps24, "00:00:00:00"},
+      {0, FrameRate::Fps2997DropFrame, "00:00:00;00"},
+      {2073599, FrameRate::Fps24, "23:59:59:23"},
+      {2159999, FrameRate::Fps25, "23:59:59:24"},
+      {2589407, FrameRate::Fps2997DropFrame, "23:59:59;29"},
+      {2592000, FrameRate::Fps30NonDrop, "24:00:00:00"},
+      {1799, FrameRate::Fps2997DropFrame, "00:00:59;29"},
+      {1800, FrameRate::Fps2997DropFrame, "00:01:00;02"},
+      {17982, FrameRate::Fps2997DropFrame, "00:10:00;00"},
+      {3598, FrameRate::Fps2997DropFrame, "00:02:00;02"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_timecode(c.frames, c.rate), c.text) << c.frames;
+  EXPECT_EQ(max_position(FrameRate::Fps30NonDrop), 2591999u);
+}
+
+TEST(InternalTimecode, AdvancesWithSubframesLoopsAndStopsAtTheEnd) {
+  HandClock c;
+  InternalTimecode t(FrameRate::Fps25, c.now());
+  t.state = TransportState::Playing;
+  for (int i = 0; i < 4; ++i) {
+    c.t += 10ms;
+    t.tick_at(c.now());
+  }
+  EXPECT_EQ(t.frames, 1u);
+  EXPECT_NEAR(t.subframe, 0.0, 1e-9);
+
+  t.loop_range = {{100, 200}};
+  t.frames = 190;
+  c.t += 1s;
+  t.tick_at(c.now());
+  EXPECT_EQ(t.frames, 100u);
+  t.loop_range.reset();
+
+  t.end_frame = 500;
+  t.frames = 490;
+  c.t += 1s;
+  t.tick_at(c.now());
+  EXPECT_EQ(t.frames, 500u);
+  EXPECT_EQ(t.state, TransportState::Paused);
+  t.state = TransportState::Playing;
+  t.loop_enabled = true;
+  t.frames = 490;
+  c.t += 1s;
+  t.tick_at(c.now());
+  EXPECT_EQ(t.frames, 0u);
+  EXPECT_TRUE(t.playing());
+}
+
+TEST(InternalTimecode, SkipsAndRateChangesStayInsideTheDay) {
+  HandClock c;
+  InternalTimecode t(FrameRate::Fps25, c.now());
+  t.frames = 10;
+  t.skip(-1000);
+  EXPECT_EQ(t.frames, 0u);
+  t.skip(INT64_MAX);
+  EXPECT_EQ(t.frames, 2159999u);
+  t.frames = 250;
+  t.set_frame_rate(FrameRate::Fps30NonDrop);
+  EXPECT_EQ(t.frames, 300u);
+  t.frames = 2591999;
+  t.set_frame_rate(FrameRate::Fps24);
+  EXPECT_EQ(t.frames, 2073599u);
+}
+
+TEST(InternalTimecode, ChasesLtcConfirmingJumpsAndFreewheelsOnLoss) {
+  HandClock c;
+  InternalTimecode t(FrameRate::Fps30NonDrop, c.now());
+  t.set_source(TimecodeSource::Smpte);
+  t.set_smpte_position(1000);  // a stopped transport starts on the first position
+  EXPECT_TRUE(t.playing());
+  t.set_smpte_position(1030);
+  EXPECT_EQ(t.frames, 1030u);
+  t.frames = 1000;
+  t.set_smpte_position(1031);
+  EXPECT_EQ(t.state, TransportState::Paused);
+  t.set_smpte_position(1100);
+  EXPECT_EQ(t.pending_count, 1);
+  t.set_smpte_position(1101);
+  t.set_smpte_position(1102);
+  EXPECT_EQ(t.frames, 1102u);
+  EXPECT_TRUE(t.playing());
+
+  t.update_smpte_signal(false, c.now(), 2000, false);
+  c.t += 1s;
+  t.tick_at(c.now());
+  EXPECT_EQ(t.frames, 1132u);  // freewheeling on its own clock
+  c.t += 1s;
+  t.update_smpte_signal(false, c.now(), 2000, false);
+  EXPECT_EQ(t.state, TransportState::Paused);
+}
+
+}  // namespace clock_test
