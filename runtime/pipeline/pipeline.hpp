@@ -39,6 +39,7 @@
 #include "runtime/pipeline/recording/sinks.hpp"
 #include "runtime/pipeline/recording_events.hpp"
 #include "runtime/pipeline/services.hpp"
+#include "runtime/pipeline/show_control.hpp"
 #include "runtime/pipeline/state.hpp"
 #include "runtime/pipeline/tick/clip_sources.hpp"
 #include "runtime/pipeline/tick/show_inputs.hpp"
@@ -258,6 +259,9 @@ class Pipeline {
   HandlerRevisions routed_clips{clip_handlers};
   ClipSources sources;
   recording::RecordingSinks recording;
+
+  // Cues, timeline, tempo and timecode.
+  ShowControl show;
 
   ChangeMarks marks;
   std::uint64_t state_builds = 0;

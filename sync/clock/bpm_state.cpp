@@ -24,6 +24,8 @@ double seconds_between(::quorvexia::dac::Instant from, ::quorvexia::dac::Instant
 
 float clamp_bpm(float bpm) { return std::clamp(bpm, kMinBpm, kMaxBpm); }
 
+BpmState::BpmState() : BpmState(120.0f, ::quorvexia::dac::system_clock()) {}
+
 BpmState::BpmState(float bpm, const ::quorvexia::dac::Clock& clock)
     : clock_(&clock), anchor_(clock.now()), bpm_(clamp_bpm(bpm)) {}
 

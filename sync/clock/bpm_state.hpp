@@ -18,6 +18,8 @@ float clamp_bpm(float bpm);
 
 class BpmState {
  public:
+  // 120 BPM on the system clock.
+  BpmState();
   BpmState(float bpm, const ::quorvexia::dac::Clock& clock);
 
   float bpm() const { return bpm_; }

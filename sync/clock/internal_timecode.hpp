@@ -20,6 +20,7 @@ class InternalTimecode {
   static constexpr std::uint64_t kJumpFrames = 30;
   static constexpr std::uint8_t kConfirmations = 3;
 
+  InternalTimecode() = default;
   InternalTimecode(engine::FrameRate rate, ::quorvexia::dac::Instant now);
 
   std::uint64_t frames = 0;

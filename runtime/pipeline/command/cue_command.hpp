@@ -10,6 +10,8 @@
 #include <variant>
 
 #include "engine/show/automation.hpp"
+#include "engine/show/cue.hpp"
+#include "engine/show/transition.hpp"
 #include "runtime/pipeline/command/box.hpp"
 
 namespace quorvexia::engine {
@@ -128,15 +130,17 @@ struct CueEdit {
   struct SetOutputGroupClip {
     std::size_t index = 0;
     std::uint32_t group = 0;
-    std::uint64_t clip_id = 0;
+    std::optional<std::uint64_t> clip_id;
   };
   struct SetOutputGroupClear {
     std::size_t index = 0;
     std::uint32_t group = 0;
+    bool clear = true;
   };
+  // Times are seconds or beats by the list's mode; none: the list's default.
   struct SetCueDuration {
     std::size_t index = 0;
-    float seconds = 0.0f;
+    std::optional<float> seconds;
   };
   struct SetCueHold {
     std::size_t index = 0;
@@ -144,16 +148,15 @@ struct CueEdit {
   };
   struct SetCueFadeIn {
     std::size_t index = 0;
-    float seconds = 0.0f;
+    std::optional<float> seconds;
   };
   struct SetCueFadeOut {
     std::size_t index = 0;
-    float seconds = 0.0f;
+    std::optional<float> seconds;
   };
   struct SetCueTransition {
     std::size_t index = 0;
-    std::uint8_t kind = 0;
-    float seconds = 0.0f;
+    std::optional<engine::ClipTransition> transition;
   };
   struct SetCueOverride {
     std::size_t index = 0;
@@ -170,19 +173,19 @@ struct CueEdit {
     engine::AutomationTarget target{};
   };
   struct SetDefaultDuration {
-    float value = 0.0f;
+    std::optional<float> value;
   };
   struct SetDefaultFadeIn {
-    float value = 0.0f;
+    std::optional<float> value;
   };
   struct SetDefaultFadeOut {
-    float value = 0.0f;
+    std::optional<float> value;
   };
   struct SetDefaultTransition {
-    std::uint8_t transition = 0;
+    std::optional<engine::ClipTransition> transition;  // none leaves the list's as it is
   };
   struct SetDurationMode {
-    std::uint8_t mode = 0;
+    engine::CueDurationMode mode = engine::CueDurationMode::Seconds;
   };
   struct ToggleLoop {};
   struct SetLoop {

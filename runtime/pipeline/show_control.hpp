@@ -1,0 +1,133 @@
+// The part of the show thread's record that cues, the timeline, tempo and
+// timecode work on: which controller drives the output groups, the cue and
+// timeline engines, the clocks, the effect and opacity overrides that cues
+// and automation write for rendering, the clip loop and manual previews of
+// the timeline, and the small records published with each state.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "engine/project/dmx_patch.hpp"
+#include "engine/show/automation_override.hpp"
+#include "engine/show/tempo.hpp"
+#include "engine/show/timecode.hpp"
+#include "runtime/cue/cue_manager.hpp"
+#include "runtime/output_group/effects.hpp"
+#include "runtime/output_group/fx_preview.hpp"
+#include "runtime/pipeline/control_surfaces.hpp"
+#include "runtime/timeline_editor/timeline_manager.hpp"
+#include "sync/clock/bpm_state.hpp"
+#include "sync/clock/internal_timecode.hpp"
+
+namespace quorvexia::runtime {
+
+// Which source drives the output groups' clip assignments.
+enum class ActiveController : std::uint8_t { None = 0, Cues = 1, Timeline = 2 };
+
+// One timeline clip played over and over as the clock's loop region.
+struct ClipLoop {
+  enum class Origin : std::uint8_t { FromTimeline = 0, FromOtherController = 1 };
+  Origin origin = Origin::FromTimeline;
+  std::uint64_t return_position = 0;
+  std::uint64_t timeline_clip_id = 0;
+};
+
+// The timeline's tempo while it plays against its tempo map.
+struct TempoOverride {
+  double bpm = 120.0;
+  std::optional<::quorvexia::dac::Instant> started;
+  double beat_offset = 0.0;
+};
+
+// Published when the timeline's tempo was taken over as the show's.
+struct TempoAdoptionNotice {
+  std::uint64_t sequence = 0;
+  double bpm = 120.0;
+  bool use_bpm_grid_newly_on = false;
+  std::optional<engine::BpmSource> previous_source;
+};
+
+// The timeline's plain settings (its parts are the pipeline's lists).
+struct TimelineSettings {
+  double start_bpm = 120.0;
+  float frames_per_pixel = 1.0f;
+  bool use_bpm_grid = false;
+  bool snap_enabled = true;
+  bool loop_enabled = false;
+  bool lock_clip_playback = false;
+  std::uint64_t default_duration_frames = 600;
+  std::uint64_t default_fade_in_frames = 0;
+  std::uint64_t default_fade_out_frames = 0;
+  engine::FrameRate frame_rate = engine::FrameRate::Fps30NonDrop;
+  engine::TimecodeSource source = engine::TimecodeSource::Internal;
+  std::optional<std::uint64_t> end_frame;
+  float audio_volume = 1.0f;
+  bool audio_muted = false;
+
+  friend bool operator==(const TimelineSettings&, const TimelineSettings&) = default;
+};
+
+// The LTC reader's settings.
+struct LtcSettings {
+  std::optional<std::string> device;
+  std::optional<engine::FrameRate> frame_rate_override;
+  std::uint16_t channel = 0;
+  std::uint32_t freewheel_ms = 500;
+  bool keep_running_on_loss = false;
+};
+
+using FxKey = std::tuple<std::uint32_t, std::string, std::string>;
+using CueCreations = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
+inline constexpr std::size_t kCueCreationsKept = 64;
+
+struct ShowControl {
+  std::unique_ptr<CueManager> cue_manager;
+  std::unique_ptr<TimelineManager> timeline_manager;
+  std::shared_ptr<ControlSurfaces> surfaces = std::make_shared<ControlSurfaces>();
+  std::shared_ptr<LinkSession> link = std::make_shared<LocalLinkSession>();
+
+  sync::BpmState bpm_state;
+  sync::InternalTimecode timecode;
+  ActiveController active_controller = ActiveController::None;
+  std::optional<TempoOverride> tempo_override;
+  std::optional<TempoOverride> last_timeline_tempo;
+  std::optional<TempoAdoptionNotice> tempo_adoption;
+
+  // Overrides the renderer reads, and who wrote which.
+  output_group::ScalarOverrides fx_scalar_overrides;
+  output_group::ColorOverrides fx_color_overrides;
+  output_group::EnableOverrides fx_enable_overrides;
+  std::map<std::uint32_t, float> group_opacity_overrides;
+  std::set<FxKey> cue_scalar_keys;
+  std::set<FxKey> cue_color_keys;
+  std::set<std::uint32_t> cue_opacity_groups;
+  std::set<FxKey> timeline_scalar_keys;
+  std::set<FxKey> timeline_color_keys;
+  std::set<std::uint32_t> timeline_opacity_groups;
+  engine::ActiveAutomation active_automation;
+
+  // The newest (token, id) pairs of cue lists and cues made on request.
+  std::shared_ptr<const CueCreations> cue_creations = std::make_shared<const CueCreations>();
+  bool controller_held_cue = false;
+
+  TimelineSettings timeline;
+  std::set<std::uint32_t> timeline_preview_groups;
+  std::uint64_t timeline_preview_position = 0;
+  std::optional<ClipLoop> clip_loop;
+  std::optional<std::uint64_t> loop_clip_item;  // the timeline clip a loop toggle loops
+  std::set<std::uint64_t> timeline_driven_clips;
+
+  LtcSettings ltc;
+  engine::project::MasterDmxPatch master_dmx_patch;
+  std::optional<output_group::FxPreviewFocus> fx_preview_focus;
+};
+
+}  // namespace quorvexia::runtime
