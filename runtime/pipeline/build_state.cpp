@@ -255,6 +255,15 @@ PipelineState Pipeline::build_state() {
   s.project.saved_revision = saved_revision;
   s.project.project_generation = project_generation;
   s.project.project_edits_applied = project_edits_applied;
+  s.created_cues = show.cue_creations;
+  s.tempo_adoption = show.tempo_adoption;
+  s.project_replacements = show.project_replacements;
+  s.project.project_path = show.project_path;
+  s.project.selected_clip = s.selected_clip_id;
+  s.project.group_effects = output_groups.detached_effects();
+  s.project.group_dmx_patches = group_dmx_patches;
+  s.project.timeline = show.timeline;
+  s.project.document = show.document;
   return s;
 }
 

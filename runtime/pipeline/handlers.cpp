@@ -11,6 +11,9 @@
 #include "runtime/pipeline/command/clip_command.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "runtime/pipeline/command/timeline_edit.hpp"
+#include "runtime/pipeline/handlers/control_commands.hpp"
+#include "runtime/pipeline/handlers/timeline_edits.hpp"
+#include "runtime/pipeline/handlers/ui_edits.hpp"
 #include "runtime/pipeline/handlers/laser_commands.hpp"
 #include "runtime/pipeline/handlers/laser_setup.hpp"
 #include "runtime/pipeline/handlers/output_commands.hpp"
@@ -41,21 +44,22 @@ void CommandHandlers::handle_output_command(Pipeline& p, OutputCommand command) 
 bool CommandHandlers::dispatch_output_group_command(Pipeline& p, OutputGroupCommand command) {
   return handlers::dispatch_output_group_command(p, std::move(command));
 }
-void CommandHandlers::handle_cue_edit_ui(Pipeline&, CueEdit edit, std::optional<std::uint64_t>) {
-  unhandled("cue edit", edit.index());
+void CommandHandlers::handle_cue_edit_ui(Pipeline& p, CueEdit edit, std::optional<std::uint64_t> gesture) {
+  runtime::handle_cue_edit_ui(p, std::move(edit), gesture);
 }
-void CommandHandlers::handle_timeline_edit_ui(Pipeline&, TimelineEdit edit, std::optional<std::uint64_t>) {
-  unhandled("timeline edit", edit.index());
+void CommandHandlers::handle_timeline_edit_ui(Pipeline& p, TimelineEdit edit,
+                                              std::optional<std::uint64_t> gesture) {
+  runtime::handle_timeline_edit_ui(p, std::move(edit), gesture);
 }
-void CommandHandlers::handle_control_command(Pipeline&, ControlCommand command) {
-  unhandled("control", command.index());
+void CommandHandlers::handle_control_command(Pipeline& p, ControlCommand command) {
+  runtime::handle_control_command(p, std::move(command));
 }
 void CommandHandlers::handle_recording_command(Pipeline& p, RecordingCommand command) {
   ::quorvexia::runtime::handle_recording_command(p, std::move(command));
 }
-std::expected<void, ControlError> CommandHandlers::validate_timeline_edit(const Pipeline&,
-                                                                          const TimelineEdit&) {
-  return {};
+std::expected<void, ControlError> CommandHandlers::validate_timeline_edit(const Pipeline& p,
+                                                                          const TimelineEdit& edit) {
+  return runtime::validate_timeline_edit(p, edit);
 }
 std::expected<void, ControlError> CommandHandlers::validate_cue_patch(const Pipeline&, const CueCommand&) {
   return {};

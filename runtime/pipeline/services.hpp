@@ -60,6 +60,8 @@ class ShowDacs {
   virtual void set_allowed_device_ids(std::set<std::string>) {}
   virtual void set_stream_params(std::unordered_map<std::string, dac::DacStreamParams>) {}
   virtual bool any_armed() { return false; }
+  // The DAC families discovery may use.
+  virtual void set_enabled_types(const ::quorvexia::dac::EnabledDacTypes&) {}
 };
 
 // One tick of the show: clocks, cues, timeline, inputs, rendering, output.

@@ -19,10 +19,12 @@
 #include "engine/show/automation_override.hpp"
 #include "engine/show/tempo.hpp"
 #include "engine/show/timecode.hpp"
+#include "runtime/audio_track/track_state.hpp"
 #include "runtime/cue/cue_manager.hpp"
 #include "runtime/output_group/effects.hpp"
 #include "runtime/output_group/fx_preview.hpp"
 #include "runtime/pipeline/control_surfaces.hpp"
+#include "runtime/pipeline/project_document.hpp"
 #include "runtime/timeline_editor/timeline_manager.hpp"
 #include "sync/clock/bpm_state.hpp"
 #include "sync/clock/internal_timecode.hpp"
@@ -45,34 +47,6 @@ struct TempoOverride {
   double bpm = 120.0;
   std::optional<::quorvexia::dac::Instant> started;
   double beat_offset = 0.0;
-};
-
-// Published when the timeline's tempo was taken over as the show's.
-struct TempoAdoptionNotice {
-  std::uint64_t sequence = 0;
-  double bpm = 120.0;
-  bool use_bpm_grid_newly_on = false;
-  std::optional<engine::BpmSource> previous_source;
-};
-
-// The timeline's plain settings (its parts are the pipeline's lists).
-struct TimelineSettings {
-  double start_bpm = 120.0;
-  float frames_per_pixel = 1.0f;
-  bool use_bpm_grid = false;
-  bool snap_enabled = true;
-  bool loop_enabled = false;
-  bool lock_clip_playback = false;
-  std::uint64_t default_duration_frames = 600;
-  std::uint64_t default_fade_in_frames = 0;
-  std::uint64_t default_fade_out_frames = 0;
-  engine::FrameRate frame_rate = engine::FrameRate::Fps30NonDrop;
-  engine::TimecodeSource source = engine::TimecodeSource::Internal;
-  std::optional<std::uint64_t> end_frame;
-  float audio_volume = 1.0f;
-  bool audio_muted = false;
-
-  friend bool operator==(const TimelineSettings&, const TimelineSettings&) = default;
 };
 
 // The LTC reader's settings.
@@ -125,7 +99,16 @@ struct ShowControl {
   std::optional<std::uint64_t> loop_clip_item;  // the timeline clip a loop toggle loops
   std::set<std::uint64_t> timeline_driven_clips;
 
+  AudioTrackRuntime audio;
   LtcSettings ltc;
+  std::shared_ptr<const ProjectDocument> document = std::make_shared<const ProjectDocument>();
+  // Projects installed since the show thread started; published.
+  std::uint64_t project_replacements = 0;
+  // The project's file path, replaced when a save lands; and the newest
+  // save sequence acknowledged.
+  std::shared_ptr<const std::optional<std::string>> project_path =
+      std::make_shared<const std::optional<std::string>>();
+  std::uint64_t last_save_sequence = 0;
   engine::project::MasterDmxPatch master_dmx_patch;
   std::optional<output_group::FxPreviewFocus> fx_preview_focus;
 };

@@ -24,6 +24,9 @@ class ManagedDacs final : public ShowDacs {
   bool is_connected_by_name(std::string_view name) override { return manager_->is_connected_by_name(name); }
   void stop_output(std::string_view name) override { manager_->stop_output(name); }
   std::vector<dac::DacDevice> devices() override { return manager_->known_devices(); }
+  void set_enabled_types(const ::quorvexia::dac::EnabledDacTypes& types) override {
+    manager_->set_enabled_types(types);
+  }
 
   bool submit_frame(std::string_view name, engine::laser::LaserFrame frame,
                     const engine::laser_profile::TravelDwells& dwells,

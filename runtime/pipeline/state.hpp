@@ -27,6 +27,7 @@
 #include "runtime/dac/dac_entry.hpp"
 #include "runtime/output_group/output_group.hpp"
 #include "runtime/pipeline/command/clip_edit.hpp"
+#include "runtime/pipeline/project_document.hpp"
 #include "runtime/pipeline/receipts.hpp"
 #include "runtime/pipeline/recording_events.hpp"
 #include "runtime/pipeline/undo/notice.hpp"
@@ -121,6 +122,14 @@ struct ProjectSnapshot {
   std::uint64_t saved_revision = 0;
   std::uint64_t project_generation = 0;
   std::uint64_t project_edits_applied = 0;
+
+  // What a saved project holds besides the above.
+  std::shared_ptr<const std::optional<std::string>> project_path;
+  std::optional<std::uint64_t> selected_clip;
+  Shared<engine::fx::GroupEffects> group_effects;  // remembered chains of groups not live
+  Shared<std::map<std::uint32_t, engine::project::OgDmxConfig>> group_dmx_patches;
+  TimelineSettings timeline;
+  Shared<ProjectDocument> document;
 };
 
 struct PipelineState {
@@ -145,6 +154,10 @@ struct PipelineState {
   Shared<std::map<std::uint32_t, float>> laser_opacity;
   Shared<std::map<std::uint32_t, std::uint64_t>> group_assignments;
   Shared<std::vector<std::pair<std::uint64_t, std::uint32_t>>> created_groups;
+  // (token, id) of the newest cue lists and cues made on request.
+  Shared<std::vector<std::pair<std::uint64_t, std::uint64_t>>> created_cues;
+  std::optional<TempoAdoptionNotice> tempo_adoption;
+  std::uint64_t project_replacements = 0;
   bool blackout = false;
   std::uint8_t test_pattern = 0;
   float output_level = 1.0f;

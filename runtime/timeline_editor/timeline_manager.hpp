@@ -15,6 +15,7 @@
 #include "engine/show/automation.hpp"
 #include "engine/show/timeline.hpp"
 #include "engine/show/transition.hpp"
+#include "runtime/output_group/tweens.hpp"
 #include "runtime/pipeline/command/timeline_edit.hpp"
 
 namespace quorvexia::runtime {
@@ -26,7 +27,7 @@ struct TimelineGroupAssignment {
   std::uint32_t output_group_id = 0;
   std::optional<std::uint64_t> clip_id;
   float opacity = 1.0f;
-  std::optional<engine::ClipTransition> transition;
+  std::optional<output_group::ActiveTransition> transition;  // the blend in progress
 };
 
 class TimelineManager {
@@ -36,17 +37,20 @@ class TimelineManager {
   // ---- clips ----
   virtual std::uint64_t add_clip_with_fade(Pipeline& p, const TimelineClipSource& clip) = 0;
   virtual void remove_clip_with_automation(Pipeline& p, std::uint64_t timeline_clip_id) = 0;
-  virtual std::vector<std::uint64_t> clone_clips(Pipeline& p, const std::vector<TimelineClipSource>& sources) = 0;
+  virtual std::vector<std::uint64_t> clone_clips(Pipeline& p,
+                                                 const std::vector<TimelineClipSource>& sources) = 0;
   virtual void trim_clip(Pipeline& p, std::uint64_t timeline_clip_id, std::uint64_t new_start,
                          std::uint64_t new_duration) = 0;
   virtual bool split_clips(Pipeline& p, std::uint64_t frame, const std::vector<std::uint64_t>& ids) = 0;
   virtual void close_gap_before_blend(Pipeline& p, std::uint64_t timeline_clip_id) = 0;
-  virtual bool moves_keep_clips_apart(const Pipeline& p, const std::vector<TimelineClipMove>& moves) const = 0;
+  virtual bool moves_keep_clips_apart(const Pipeline& p,
+                                      const std::vector<TimelineClipMove>& moves) const = 0;
   virtual void move_clips(Pipeline& p, const std::vector<TimelineClipMove>& moves) = 0;
   // Moves clips with the automation they carry, retargeting lanes carried
   // into another output group.
-  virtual void move_selection_with_keyframes(Pipeline& p, const std::vector<TimelineClipMove>& clips,
-                                             const std::vector<engine::AutomationKeyframeMove>& keyframes) = 0;
+  virtual void move_selection_with_keyframes(
+      Pipeline& p, const std::vector<TimelineClipMove>& clips,
+      const std::vector<engine::AutomationKeyframeMove>& keyframes) = 0;
 
   // ---- markers and tempo points ----
   virtual bool insert_marker(Pipeline& p, const NewMarker& marker) = 0;
@@ -79,8 +83,9 @@ class TimelineManager {
                                                     const std::vector<std::uint32_t>& groups) = 0;
   virtual std::vector<std::pair<engine::AutomationTarget, float>> interpolate_automation(
       const Pipeline& p, std::uint64_t frame, const std::vector<std::uint32_t>& groups) = 0;
-  virtual std::vector<std::pair<engine::AutomationTarget, engine::AutomationColor>> interpolate_automation_colors(
-      const Pipeline& p, std::uint64_t frame, const std::vector<std::uint32_t>& groups) = 0;
+  virtual std::vector<std::pair<engine::AutomationTarget, engine::AutomationColor>>
+  interpolate_automation_colors(const Pipeline& p, std::uint64_t frame,
+                                const std::vector<std::uint32_t>& groups) = 0;
 };
 
 }  // namespace quorvexia::runtime

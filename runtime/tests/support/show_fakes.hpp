@@ -42,8 +42,9 @@ class FakeCueManager final : public CueManager {
     const auto& cue = list->items[index];
     if (!updates) updates.emplace();
     for (const auto& a : cue.group_assignments) {
-      updates->push_back({a.clip_id, a.output_group_id, cue.fade_in.value_or(list->default_fade_in.value_or(0.0f)),
-                          cue.fade_out.value_or(list->default_fade_out.value_or(0.0f)), a.clear, cue.transition});
+      updates->push_back(
+          {a.clip_id, a.output_group_id, cue.fade_in.value_or(list->default_fade_in.value_or(0.0f)),
+           cue.fade_out.value_or(list->default_fade_out.value_or(0.0f)), a.clear, cue.transition});
     }
     overrides = cue.overrides;
   }
@@ -66,11 +67,15 @@ class FakeCueManager final : public CueManager {
   void set_state_preserve_runtime(engine::CueState& cues, engine::CueState replacement) override {
     cues = std::move(replacement);
   }
-  std::optional<std::vector<CueGroupUpdate>> take_group_updates() override { return std::exchange(updates, {}); }
-  std::optional<std::vector<engine::CueOverride>> take_overrides() override { return std::exchange(overrides, {}); }
-  void update_list_settings(engine::CueState& cues, std::uint64_t list_id, const std::optional<std::string>& name,
-                            std::optional<bool> loop, std::optional<float>, std::optional<float>,
-                            std::optional<float>) override {
+  std::optional<std::vector<CueGroupUpdate>> take_group_updates() override {
+    return std::exchange(updates, {});
+  }
+  std::optional<std::vector<engine::CueOverride>> take_overrides() override {
+    return std::exchange(overrides, {});
+  }
+  void update_list_settings(engine::CueState& cues, std::uint64_t list_id,
+                            const std::optional<std::string>& name, std::optional<bool> loop,
+                            std::optional<float>, std::optional<float>, std::optional<float>) override {
     if (auto* list = cues.list(list_id)) {
       if (name) list->name = *name;
       if (loop) list->loop_enabled = *loop;
@@ -90,11 +95,13 @@ class FakeCueManager final : public CueManager {
   void patch_list(engine::CueState& cues, std::uint64_t list_id, const CueListPatch& patch) override {
     if (auto* list = cues.list(list_id); list && patch.loop_enabled) list->loop_enabled = *patch.loop_enabled;
   }
-  void patch_item(engine::CueState&, std::uint64_t list_id, std::uint64_t item_id, const CueItemPatch&) override {
+  void patch_item(engine::CueState&, std::uint64_t list_id, std::uint64_t item_id,
+                  const CueItemPatch&) override {
     calls.push_back(fmt::format("patch {} {}", list_id, item_id));
   }
   void remove_item_from_list(engine::CueState& cues, std::uint64_t list_id, std::uint64_t item_id) override {
-    if (auto* list = cues.list(list_id)) std::erase_if(list->items, [&](const auto& c) { return c.id == item_id; });
+    if (auto* list = cues.list(list_id))
+      std::erase_if(list->items, [&](const auto& c) { return c.id == item_id; });
   }
   void add_cue(engine::CueState& cues) override {
     if (!cues.active_list()) cues.set_active(*cues.add_list("List 1"));
@@ -107,7 +114,8 @@ class FakeCueManager final : public CueManager {
                              std::optional<std::uint64_t> clip) override {
     if (auto* list = cues.active_list()) list->set_output_group_clip(index, group, clip);
   }
-  void set_output_group_clear(engine::CueState& cues, std::size_t index, std::uint32_t group, bool clear) override {
+  void set_output_group_clear(engine::CueState& cues, std::size_t index, std::uint32_t group,
+                              bool clear) override {
     if (auto* list = cues.active_list()) list->set_output_group_clear(index, group, clear);
   }
   void set_cue_override(engine::CueState& cues, std::size_t index, const engine::AutomationTarget& target,
@@ -115,14 +123,16 @@ class FakeCueManager final : public CueManager {
     if (auto* list = cues.active_list()) list->set_cue_override(index, target, value);
     refresh_overrides_if_applied(cues, index);
   }
-  void set_cue_override_color(engine::CueState& cues, std::size_t index, const engine::AutomationTarget& target,
+  void set_cue_override_color(engine::CueState& cues, std::size_t index,
+                              const engine::AutomationTarget& target,
                               const engine::CueColor& color) override {
     if (auto* list = cues.active_list()) list->set_cue_override_color(index, target, color);
     refresh_overrides_if_applied(cues, index);
   }
   void refresh_overrides_if_applied(engine::CueState& cues, std::size_t index) override {
     const auto* list = cues.active_list();
-    if (list && current_index == index && index < list->items.size()) overrides = list->items[index].overrides;
+    if (list && current_index == index && index < list->items.size())
+      overrides = list->items[index].overrides;
   }
   void toggle_loop(engine::CueState& cues) override {
     if (!cues.active_list()) cues.set_active(*cues.add_list("List 1"));
@@ -131,7 +141,9 @@ class FakeCueManager final : public CueManager {
   void set_duration_mode(engine::CueState&, engine::CueDurationMode, float bpm) override {
     calls.push_back(fmt::format("duration mode at {}", bpm));
   }
-  void remove_list(engine::CueState& cues, std::uint64_t list_id, float) override { cues.remove_list(list_id); }
+  void remove_list(engine::CueState& cues, std::uint64_t list_id, float) override {
+    cues.remove_list(list_id);
+  }
 };
 
 class FakeSurfaces final : public ControlSurfaces {
@@ -149,7 +161,8 @@ class FakeSurfaces final : public ControlSurfaces {
   void send_full_osc_feedback() override { sent.push_back("full osc"); }
   void send_full_midi_feedback() override { sent.push_back("full midi"); }
   const std::vector<MidiFeedbackMapping>& midi_feedback_mappings() const override { return mappings; }
-  void send_cc(const std::string& port, std::uint8_t channel, std::uint8_t number, std::uint8_t value) override {
+  void send_cc(const std::string& port, std::uint8_t channel, std::uint8_t number,
+               std::uint8_t value) override {
     sent.push_back(fmt::format("cc {} {} {} {}", port, channel, number, value));
   }
   std::vector<std::string> set_midi_port_enabled(MidiPortKind, const std::string&, bool) override {
