@@ -33,8 +33,8 @@ std::expected<void, std::string> check_file(const std::string& path, const Audio
 
 }  // namespace
 
-AudioDecodePool::AudioDecodePool(std::shared_ptr<AudioDecoder> decoder, engine::Sender<AudioDecodeResult> results,
-                                 AudioDecodeLimits limits)
+AudioDecodePool::AudioDecodePool(std::shared_ptr<AudioDecoder> decoder,
+                                 engine::Sender<AudioDecodeResult> results, AudioDecodeLimits limits)
     : decoder_(std::move(decoder)), results_(std::move(results)), limits_(limits) {
   auto [tx, rx] = engine::make_channel<AudioDecodeJob>();
   jobs_.emplace(std::move(tx));

@@ -52,7 +52,8 @@ class AudioDecodePool final : public AudioDecodeService {
 
   // Decodes one job on the calling thread: the result, or the error text
   // logged for it.
-  static std::expected<AudioDecodeResult, std::string> run_job(AudioDecoder& decoder, const AudioDecodeJob& job,
+  static std::expected<AudioDecodeResult, std::string> run_job(AudioDecoder& decoder,
+                                                               const AudioDecodeJob& job,
                                                                const AudioDecodeLimits& limits);
 
   // Jobs running now and the most that ever ran at once.

@@ -25,7 +25,8 @@ engine::AudioClip trimmed_to_start_at(const engine::AudioClip& clip, std::uint64
 }
 
 OverlapResolution resolve_audio_overlap_sparing(std::vector<engine::AudioClip>& clips, std::uint64_t edited,
-                                                const std::set<std::uint64_t>& spared, std::uint64_t& next_id) {
+                                                const std::set<std::uint64_t>& spared,
+                                                std::uint64_t& next_id) {
   OverlapResolution r;
   auto e = std::find_if(clips.begin(), clips.end(), [&](const auto& c) { return c.id == edited; });
   if (e == clips.end() || e->duration_frames == 0) return r;

@@ -25,6 +25,7 @@ engine::AudioClip trimmed_to_start_at(const engine::AudioClip& clip, std::uint64
 // new pieces take ids from `next_id` (none when it is exhausted). Clips left
 // without length are removed.
 OverlapResolution resolve_audio_overlap_sparing(std::vector<engine::AudioClip>& clips, std::uint64_t edited,
-                                                const std::set<std::uint64_t>& spared, std::uint64_t& next_id);
+                                                const std::set<std::uint64_t>& spared,
+                                                std::uint64_t& next_id);
 
 }  // namespace quorvexia::runtime

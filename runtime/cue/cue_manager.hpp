@@ -66,14 +66,16 @@ class CueManager {
   // ---- editing (unknown ids and positions change nothing) ----
   virtual void update_list_settings(engine::CueState& cues, std::uint64_t list_id,
                                     const std::optional<std::string>& name, std::optional<bool> loop_enabled,
-                                    std::optional<float> default_duration, std::optional<float> default_fade_in,
+                                    std::optional<float> default_duration,
+                                    std::optional<float> default_fade_in,
                                     std::optional<float> default_fade_out) = 0;
   virtual void update_item_in_list(engine::CueState& cues, std::uint64_t list_id, std::uint64_t item_id,
                                    const CueItemSettings& settings) = 0;
   virtual void patch_list(engine::CueState& cues, std::uint64_t list_id, const CueListPatch& patch) = 0;
   virtual void patch_item(engine::CueState& cues, std::uint64_t list_id, std::uint64_t item_id,
                           const CueItemPatch& patch) = 0;
-  virtual void remove_item_from_list(engine::CueState& cues, std::uint64_t list_id, std::uint64_t item_id) = 0;
+  virtual void remove_item_from_list(engine::CueState& cues, std::uint64_t list_id,
+                                     std::uint64_t item_id) = 0;
   // Appends a cue to the active list, making "List 1" first when none is.
   virtual void add_cue(engine::CueState& cues) = 0;
   virtual void reorder_cue(engine::CueState& cues, std::size_t from, std::size_t to) = 0;
@@ -81,10 +83,11 @@ class CueManager {
                                      std::optional<std::uint64_t> clip_id) = 0;
   virtual void set_output_group_clear(engine::CueState& cues, std::size_t index, std::uint32_t group,
                                       bool clear) = 0;
-  virtual void set_cue_override(engine::CueState& cues, std::size_t index, const engine::AutomationTarget& target,
-                                float value) = 0;
+  virtual void set_cue_override(engine::CueState& cues, std::size_t index,
+                                const engine::AutomationTarget& target, float value) = 0;
   virtual void set_cue_override_color(engine::CueState& cues, std::size_t index,
-                                      const engine::AutomationTarget& target, const engine::CueColor& color) = 0;
+                                      const engine::AutomationTarget& target,
+                                      const engine::CueColor& color) = 0;
   // Re-queues the cue's overrides when it is the one applied.
   virtual void refresh_overrides_if_applied(engine::CueState& cues, std::size_t index) = 0;
   virtual void toggle_loop(engine::CueState& cues) = 0;

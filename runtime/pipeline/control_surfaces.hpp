@@ -46,11 +46,13 @@ class ControlSurfaces {
   virtual void send_full_midi_feedback() {}
   virtual void send_clip_selection_feedback(std::optional<std::uint64_t> clip_id) { (void)clip_id; }
   virtual const std::vector<MidiFeedbackMapping>& midi_feedback_mappings() const { return no_mappings_; }
-  virtual void send_cc(const std::string& port, std::uint8_t channel, std::uint8_t number, std::uint8_t value) {
+  virtual void send_cc(const std::string& port, std::uint8_t channel, std::uint8_t number,
+                       std::uint8_t value) {
     (void)port, (void)channel, (void)number, (void)value;
   }
   // A port switched on or off; the output ports newly connected by it.
-  virtual std::vector<std::string> set_midi_port_enabled(MidiPortKind kind, const std::string& port, bool on) {
+  virtual std::vector<std::string> set_midi_port_enabled(MidiPortKind kind, const std::string& port,
+                                                         bool on) {
     (void)kind, (void)port, (void)on;
     return {};
   }

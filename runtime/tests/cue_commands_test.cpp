@@ -79,7 +79,8 @@ TEST(CueCommands, NextWrapsOnALoopingListAndRunsTheFullStopAtTheEndOfAnother) {
       EXPECT_EQ(r.cues->state, CuePlayback::Stopped);
       EXPECT_EQ(r.p->show.active_controller, ActiveController::None);
       EXPECT_EQ(r.group_clip(), std::nullopt);
-      EXPECT_EQ(r.surfaces->taken(), (std::vector<std::string>{"osc cue 0", "cc ctl 0 10 0", "cc ctl 2 11 127"}));
+      EXPECT_EQ(r.surfaces->taken(),
+                (std::vector<std::string>{"osc cue 0", "cc ctl 0 10 0", "cc ctl 2 11 127"}));
     }
   }
 }
@@ -138,8 +139,10 @@ TEST(CueCommands, CueOverridesOfEnabledAndOpacityAndReleaseOnStop) {
   const engine::AutomationTarget macro{engine::AutomationTarget::OutputGroupMacro{1, 0}};
   LogCapture log;
   for (auto [value, on] : {std::pair{0.5f, true}, std::pair{0.49f, false}}) {
-    r.cues->overrides = std::vector<engine::CueOverride>{{enabled, value, std::nullopt}, {opacity, 1.7f, std::nullopt},
-                                                         {missing, 0.5f, std::nullopt}, {macro, 0.5f, std::nullopt}};
+    r.cues->overrides = std::vector<engine::CueOverride>{{enabled, value, std::nullopt},
+                                                         {opacity, 1.7f, std::nullopt},
+                                                         {missing, 0.5f, std::nullopt},
+                                                         {macro, 0.5f, std::nullopt}};
     apply_cue_fx_overrides(*r.p);
     EXPECT_EQ(r.p->show.fx_enable_overrides.at({1, "fx1"}), on);
   }
@@ -230,8 +233,8 @@ TEST(CueEdits, LoopAndListDefaultsWithoutLists) {
   EXPECT_EQ(r.p->cues.lists[0].default_fade_in, 2.0f);
   r.edit(CueEdit::ToggleLoop{});
   r.edit(CueEdit::ToggleLoop{});
-  EXPECT_EQ(r.surfaces->taken(),
-            (std::vector<std::string>{"osc loop true", "cc ctl 0 12 127", "osc loop false", "cc ctl 0 12 0"}));
+  EXPECT_EQ(r.surfaces->taken(), (std::vector<std::string>{"osc loop true", "cc ctl 0 12 127",
+                                                           "osc loop false", "cc ctl 0 12 0"}));
 }
 
 TEST(CueEdits, AddingAListWhilePlayingReportsStopped) {

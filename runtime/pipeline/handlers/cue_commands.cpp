@@ -335,7 +335,7 @@ void apply_cue_fx_overrides(Pipeline& p) {
           s.fx_enable_overrides[{fx->output_group_id, fx->effect_id}] = o.value >= 0.5f;
         }
       } else if (auto r = resolve_fx_scalar_override(p.output_groups, fx->output_group_id, fx->effect_id,
-                                                      fx->control_key, o.value)) {
+                                                     fx->control_key, o.value)) {
         s.fx_scalar_overrides[r->first] = r->second;
         s.cue_scalar_keys.insert(std::move(r->first));
       }
@@ -388,8 +388,8 @@ void prune_dangling_cue_clips(Pipeline& p) {
     }
   }
   if (!removed.empty()) {
-    cue_log().warn("Pruned {} cue clip assignment(s) referencing clips no longer in the deck: {}", removed.size(),
-                   removed);
+    cue_log().warn("Pruned {} cue clip assignment(s) referencing clips no longer in the deck: {}",
+                   removed.size(), removed);
   }
 }
 

@@ -122,9 +122,7 @@ struct CueEditVisitor {
     auto* list = active_list_on_demand(p);
     if (list && e.transition) list->default_transition = *e.transition;
   }
-  void operator()(CueEdit::SetDurationMode& e) {
-    m.set_duration_mode(p.cues, e.mode, effective_bpm(p));
-  }
+  void operator()(CueEdit::SetDurationMode& e) { m.set_duration_mode(p.cues, e.mode, effective_bpm(p)); }
   void operator()(CueEdit::ToggleLoop&) {
     m.toggle_loop(p.cues);
     p.marks.cues = true;
@@ -156,15 +154,31 @@ struct CueEditVisitor {
     apply_cue_assignments(p);
   }
   void operator()(CueEdit::RenameCueList& e) { p.cues.rename_list(e.list_id, e.name); }
-
 };
 
-constexpr std::array<std::string_view, 23> kLabels = {
-    "Add Cue",           "Remove Cue",          "Reorder Cue",       "Edit Cue Assignment", "Edit Cue Assignment",
-    "Edit Cue Timing",   "Edit Cue Timing",     "Edit Cue Timing",   "Edit Cue Timing",     "Edit Cue Timing",
-    "Edit Cue Override", "Edit Cue Override",   "Edit Cue Override", "Edit Cue List",       "Edit Cue List",
-    "Edit Cue List",     "Edit Cue List",       "Edit Cue List",     "Edit Cue List",       "Edit Cue List",
-    "Add Cue List",      "Remove Cue List",     "Rename Cue List"};
+constexpr std::array<std::string_view, 23> kLabels = {"Add Cue",
+                                                      "Remove Cue",
+                                                      "Reorder Cue",
+                                                      "Edit Cue Assignment",
+                                                      "Edit Cue Assignment",
+                                                      "Edit Cue Timing",
+                                                      "Edit Cue Timing",
+                                                      "Edit Cue Timing",
+                                                      "Edit Cue Timing",
+                                                      "Edit Cue Timing",
+                                                      "Edit Cue Override",
+                                                      "Edit Cue Override",
+                                                      "Edit Cue Override",
+                                                      "Edit Cue List",
+                                                      "Edit Cue List",
+                                                      "Edit Cue List",
+                                                      "Edit Cue List",
+                                                      "Edit Cue List",
+                                                      "Edit Cue List",
+                                                      "Edit Cue List",
+                                                      "Add Cue List",
+                                                      "Remove Cue List",
+                                                      "Rename Cue List"};
 
 }  // namespace
 

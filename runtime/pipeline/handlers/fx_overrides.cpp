@@ -19,10 +19,9 @@ const engine::fx::EffectControl* find_control(const output_group::OutputGroupMan
 }
 }  // namespace
 
-std::optional<std::pair<FxKey, float>> resolve_fx_scalar_override(const output_group::OutputGroupManager& groups,
-                                                                  std::uint32_t group_id,
-                                                                  std::string_view effect_id,
-                                                                  std::string_view control_key, float value) {
+std::optional<std::pair<FxKey, float>> resolve_fx_scalar_override(
+    const output_group::OutputGroupManager& groups, std::uint32_t group_id, std::string_view effect_id,
+    std::string_view control_key, float value) {
   const auto* control = find_control(groups, group_id, effect_id, control_key);
   if (!control) return std::nullopt;
   FxKey key{group_id, std::string(effect_id), std::string(control_key)};
@@ -36,7 +35,8 @@ std::optional<std::pair<FxKey, float>> resolve_fx_scalar_override(const output_g
     const float hi = std::max(a, b);
     return std::pair{std::move(key), std::clamp(lo + value * (hi - lo), lo, hi)};
   }
-  if (control->kind.get_if<engine::fx::SwitchControl>()) return std::pair{std::move(key), std::clamp(value, 0.0f, 1.0f)};
+  if (control->kind.get_if<engine::fx::SwitchControl>())
+    return std::pair{std::move(key), std::clamp(value, 0.0f, 1.0f)};
   return std::nullopt;
 }
 

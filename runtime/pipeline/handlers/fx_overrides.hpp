@@ -20,10 +20,9 @@ class OutputGroupManager;
 // Scalar controls: the value placed between the smaller and the larger bound
 // (a NaN bound takes the other one's value; both NaN give none); switch
 // controls: the value clamped to 0..1; colour and sync-rate controls: none.
-std::optional<std::pair<FxKey, float>> resolve_fx_scalar_override(const output_group::OutputGroupManager& groups,
-                                                                  std::uint32_t group_id,
-                                                                  std::string_view effect_id,
-                                                                  std::string_view control_key, float value);
+std::optional<std::pair<FxKey, float>> resolve_fx_scalar_override(
+    const output_group::OutputGroupManager& groups, std::uint32_t group_id, std::string_view effect_id,
+    std::string_view control_key, float value);
 // Colour controls only.
 std::optional<std::pair<FxKey, engine::AutomationColor>> resolve_fx_color_override(
     const output_group::OutputGroupManager& groups, std::uint32_t group_id, std::string_view effect_id,
