@@ -1,5 +1,10 @@
-// The hooks' defaults: nothing is listening yet.
+// The hooks' defaults: nothing is listening yet, except the routing that
+// cues and the timeline own.
 #include "runtime/pipeline/output_hooks.hpp"
+
+#include "runtime/pipeline/handlers/cue_commands.hpp"
+#include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/timeline_playback.hpp"
 
 namespace quorvexia::runtime {
 
@@ -17,13 +22,23 @@ void OutputHooks::invalidate_dmx_output_group(std::uint32_t) {}
 void OutputHooks::clear_dmx_output_groups() {}
 void OutputHooks::invalidate_raster_jobs() {}
 void OutputHooks::capture(std::string_view, const UsageProperties&) {}
-void OutputHooks::refresh_routing_assignments(Pipeline&) {}
-void OutputHooks::note_manual_group_clip(Pipeline&, std::uint32_t) {}
+void OutputHooks::refresh_routing_assignments(Pipeline& p) {
+  if (p.show.active_controller == ActiveController::Timeline) apply_timeline(p);
+}
+void OutputHooks::note_manual_group_clip(Pipeline& p, std::uint32_t group) {
+  auto& s = p.show;
+  if (s.active_controller != ActiveController::Timeline || s.timecode.playing()) return;
+  s.timeline_preview_groups.insert(group);
+  s.timeline_preview_position = s.timecode.frames;
+}
 bool OutputHooks::remove_output_group_from_timeline(Pipeline&, std::uint32_t) { return false; }
 bool OutputHooks::forget_removed_effect(Pipeline&, std::uint32_t, const std::string&,
                                         const std::vector<std::string>&) {
   return false;
 }
-void OutputHooks::release_current_controller(Pipeline&) {}
+void OutputHooks::release_current_controller(Pipeline& p) {
+  release_current_controller_state(p);
+  p.show.active_controller = ActiveController::None;
+}
 
 }  // namespace quorvexia::runtime

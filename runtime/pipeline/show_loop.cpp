@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "engine/util/log.hpp"
+#include "runtime/pipeline/handlers/audio_clips.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 
 namespace quorvexia::runtime {
@@ -81,6 +82,8 @@ bool Pipeline::run_pass(LoopIo& io) {
   // An unkeyed undo step collects the edits of one pass; a keyed one closes
   // when idle.
   undo_history.idle_check(clock().now());
+  // Decoded audio that arrived since the last pass.
+  receive_audio_decodes(*this);
 
   auto& snap = command_queue_snapshot;
   snap.queued = io.stats.queued.load(std::memory_order_relaxed);
