@@ -28,10 +28,12 @@ void replace_audio_track(Pipeline& p, engine::AudioTrackState track) {
   const bool unchanged = was_empty && track.clips.empty() && settings.audio_muted == track.muted &&
                          settings.audio_volume == volume;
   for (const auto& [id, flight] : audio.analyses.in_flight) flight.cancel->store(true);
-  audio.analyses = AudioAnalyses{.allowed_paths = std::move(audio.analyses.allowed_paths),
-                                 .next_request = audio.analyses.next_request,
-                                 .statuses_changed = true,
-                                 .restricted = audio.analyses.restricted};
+  AudioAnalyses fresh;
+  fresh.allowed_paths = std::move(audio.analyses.allowed_paths);
+  fresh.next_request = audio.analyses.next_request;
+  fresh.statuses_changed = true;
+  fresh.restricted = audio.analyses.restricted;
+  audio.analyses = std::move(fresh);
   audio.decoded.clear();
   audio.waveforms.clear();
   audio.held_ids.clear();

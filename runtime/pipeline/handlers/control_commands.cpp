@@ -93,9 +93,9 @@ struct ControlVisitor {
     p.services.heartbeat->set_frame_period(p.frame_period());
   }
   void operator()(ControlCommand::SetEnabledDacTypes& c) {
-    control_log().info("[DAC Discovery] Updating enabled types: {} -> {}", p.enabled_dac_types.debug_string(),
+    control_log().info("[DAC Discovery] Updating enabled types: {} -> {}", p.enabled_dac_types->debug_string(),
                        c.types.debug_string());
-    p.enabled_dac_types = c.types;
+    p.enabled_dac_types = std::make_shared<const ::quorvexia::dac::EnabledDacTypes>(c.types);
     p.services.dacs->set_enabled_types(c.types);
     p.marks.dacs = true;
   }
