@@ -55,9 +55,8 @@ class OutputGroupManager {
                                         const std::vector<std::uint32_t>& laser_ids);
 
   std::vector<OutputGroup> groups() const { return groups_; }
-  // The groups in order, and one group by id, read in place.
+  // The groups in order, read in place.
   const std::vector<OutputGroup>& group_list() const { return groups_; }
-  const OutputGroup* group(std::uint32_t group_id) const { return find(group_id); }
   std::uint32_t next_group_id() const { return next_group_id_; }
   std::uint64_t assignment_sequence() const { return assignment_sequence_; }
   bool changed() const { return changed_; }
