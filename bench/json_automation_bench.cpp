@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/alloc_counter.hpp"
+#include "bench/parse_ratio.hpp"
 #include "engine/json/record.hpp"
 #include "engine/show/automation.hpp"
 
@@ -77,6 +78,14 @@ void BM_ReadAutomationFromText(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }
 BENCHMARK(BM_ReadAutomationFromText);
+
+void BM_ReadAutomationParseRatio(benchmark::State& state) {
+  quorvexia::bench::measure_parse_ratio(state, automation_text(), [](const std::string& text) {
+    auto lanes = qj::from_text<std::vector<AutomationLane>>(text);
+    benchmark::DoNotOptimize(lanes);
+  });
+}
+BENCHMARK(BM_ReadAutomationParseRatio);
 
 void BM_WriteAutomationText(benchmark::State& state) {
   const auto lanes = sample_lanes(1 << 20);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "bench/alloc_counter.hpp"
+#include "bench/parse_ratio.hpp"
 #include "engine/json/record.hpp"
 
 namespace {
@@ -77,6 +78,17 @@ void BM_ReadRecordsFromText(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }
 BENCHMARK(BM_ReadRecordsFromText)->Arg(1000)->Arg(10000);
+
+// Reading against parsing, turn about (see parse_ratio.hpp): the goal is a
+// ratio of at least 0.25.
+void BM_ReadRecordsParseRatio(benchmark::State& state) {
+  const std::string doc = qj::to_json_text(sample_layers(static_cast<int>(state.range(0))));
+  quorvexia::bench::measure_parse_ratio(state, doc, [](const std::string& text) {
+    auto layers = qj::from_text<std::vector<BenchLayer>>(text);
+    benchmark::DoNotOptimize(layers);
+  });
+}
+BENCHMARK(BM_ReadRecordsParseRatio)->Arg(1000)->Arg(10000);
 
 void BM_WriteRecordsText(benchmark::State& state) {
   const auto layers = sample_layers(static_cast<int>(state.range(0)));

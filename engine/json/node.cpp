@@ -2,57 +2,35 @@
 // the values of a tree.
 #include "engine/json/node.hpp"
 
-#include <bit>
-
 namespace quorvexia::engine::json {
 
 using detail::tape_payload;
 using detail::tape_type;
 
-std::optional<bool> Node::boolean() const {
-  if (doc_ == nullptr) {
-    if (const auto* b = std::get_if<bool>(&value_->data)) return *b;
-    return std::nullopt;
-  }
-  const std::uint8_t t = tape_type(word());
-  if (t == 't') return true;
-  if (t == 'f') return false;
+std::optional<bool> Node::tree_boolean() const {
+  if (const auto* b = std::get_if<bool>(&value_->data)) return *b;
   return std::nullopt;
 }
 
-std::optional<std::uint64_t> Node::unsigned_integer() const {
-  if (doc_ == nullptr) {
-    if (const auto* u = std::get_if<std::uint64_t>(&value_->data)) return *u;
-    return std::nullopt;
-  }
-  const std::uint8_t t = tape_type(word());
-  if (t == 'u' || (t == 'l' && static_cast<std::int64_t>(word_[1]) >= 0)) return word_[1];
+std::optional<std::uint64_t> Node::tree_unsigned_integer() const {
+  if (const auto* u = std::get_if<std::uint64_t>(&value_->data)) return *u;
   return std::nullopt;
 }
 
-std::optional<std::int64_t> Node::negative_integer() const {
-  if (doc_ == nullptr) {
-    if (const auto* i = std::get_if<std::int64_t>(&value_->data)) return *i;
-    return std::nullopt;
-  }
-  if (tape_type(word()) == 'l' && static_cast<std::int64_t>(word_[1]) < 0)
-    return static_cast<std::int64_t>(word_[1]);
+std::optional<std::int64_t> Node::tree_negative_integer() const {
+  if (const auto* i = std::get_if<std::int64_t>(&value_->data)) return *i;
   return std::nullopt;
 }
 
-std::optional<double> Node::floating() const {
-  if (doc_ == nullptr) {
-    if (const auto* d = std::get_if<double>(&value_->data)) return *d;
-    return std::nullopt;
-  }
-  if (tape_type(word()) == 'd') return std::bit_cast<double>(word_[1]);
+std::optional<double> Node::tree_floating() const {
+  if (const auto* d = std::get_if<double>(&value_->data)) return *d;
   return std::nullopt;
 }
 
-std::optional<double> Node::number() const {
-  if (auto d = floating()) return d;
-  if (auto u = unsigned_integer()) return static_cast<double>(*u);
-  if (auto i = negative_integer()) return static_cast<double>(*i);
+std::optional<double> Node::tree_number() const {
+  if (auto d = tree_floating()) return d;
+  if (auto u = tree_unsigned_integer()) return static_cast<double>(*u);
+  if (auto i = tree_negative_integer()) return static_cast<double>(*i);
   return std::nullopt;
 }
 

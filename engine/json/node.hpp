@@ -4,6 +4,7 @@
 // records from text builds no tree at all.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <iterator>
@@ -66,6 +67,11 @@ class Node {
   std::optional<double> floating() const;                 // a number written with fraction or exponent
   // Any number, converted to double.
   std::optional<double> number() const;
+  // The same, into `out`, returning whether the node held one: the readers
+  // of numbers use these, which keep the value in a register.
+  bool read_unsigned(std::uint64_t& out) const;
+  bool read_negative(std::int64_t& out) const;
+  bool read_number(double& out) const;
   // The text of a string (empty for any other kind).
   std::string_view string() const;
 
@@ -96,6 +102,12 @@ class Node {
   // Parsed text: the word after this value and its subtree.
   const std::uint64_t* skip() const;
   std::uint64_t word() const { return *word_; }
+  // The scalars of a tree value.
+  std::optional<bool> tree_boolean() const;
+  std::optional<std::uint64_t> tree_unsigned_integer() const;
+  std::optional<std::int64_t> tree_negative_integer() const;
+  std::optional<double> tree_floating() const;
+  std::optional<double> tree_number() const;
 
   const Value* value_ = nullptr;
   const std::uint64_t* word_ = nullptr;
@@ -237,6 +249,94 @@ inline Kind Node::kind() const {
       return Kind::Array;
     default:
       return Kind::Object;
+  }
+}
+
+// Scalars of parsed text are read straight off the tape (one switch on the
+// word's type); a tree's are looked up out of line.
+inline std::optional<bool> Node::boolean() const {
+  if (doc_ == nullptr) return tree_boolean();
+  const std::uint8_t t = detail::tape_type(word());
+  if (t == 't') return true;
+  if (t == 'f') return false;
+  return std::nullopt;
+}
+
+inline std::optional<std::uint64_t> Node::unsigned_integer() const {
+  if (doc_ == nullptr) return tree_unsigned_integer();
+  const std::uint8_t t = detail::tape_type(word());
+  if (t == 'u' || (t == 'l' && static_cast<std::int64_t>(word_[1]) >= 0)) return word_[1];
+  return std::nullopt;
+}
+
+inline std::optional<std::int64_t> Node::negative_integer() const {
+  if (doc_ == nullptr) return tree_negative_integer();
+  if (detail::tape_type(word()) == 'l' && static_cast<std::int64_t>(word_[1]) < 0)
+    return static_cast<std::int64_t>(word_[1]);
+  return std::nullopt;
+}
+
+inline std::optional<double> Node::floating() const {
+  if (doc_ == nullptr) return tree_floating();
+  if (detail::tape_type(word()) == 'd') return std::bit_cast<double>(word_[1]);
+  return std::nullopt;
+}
+
+inline std::optional<double> Node::number() const {
+  if (doc_ == nullptr) return tree_number();
+  switch (detail::tape_type(word())) {
+    case 'd':
+      return std::bit_cast<double>(word_[1]);
+    case 'u':
+      return static_cast<double>(word_[1]);
+    case 'l':
+      return static_cast<double>(static_cast<std::int64_t>(word_[1]));
+    default:
+      return std::nullopt;
+  }
+}
+
+inline bool Node::read_unsigned(std::uint64_t& out) const {
+  if (doc_ == nullptr) {
+    const auto u = tree_unsigned_integer();
+    if (u) out = *u;
+    return u.has_value();
+  }
+  const std::uint8_t t = detail::tape_type(word());
+  if (t != 'u' && (t != 'l' || static_cast<std::int64_t>(word_[1]) < 0)) return false;
+  out = word_[1];
+  return true;
+}
+
+inline bool Node::read_negative(std::int64_t& out) const {
+  if (doc_ == nullptr) {
+    const auto i = tree_negative_integer();
+    if (i) out = *i;
+    return i.has_value();
+  }
+  if (detail::tape_type(word()) != 'l' || static_cast<std::int64_t>(word_[1]) >= 0) return false;
+  out = static_cast<std::int64_t>(word_[1]);
+  return true;
+}
+
+inline bool Node::read_number(double& out) const {
+  if (doc_ == nullptr) {
+    const auto d = tree_number();
+    if (d) out = *d;
+    return d.has_value();
+  }
+  switch (detail::tape_type(word())) {
+    case 'd':
+      out = std::bit_cast<double>(word_[1]);
+      return true;
+    case 'u':
+      out = static_cast<double>(word_[1]);
+      return true;
+    case 'l':
+      out = static_cast<double>(static_cast<std::int64_t>(word_[1]));
+      return true;
+    default:
+      return false;
   }
 }
 

@@ -45,19 +45,21 @@ namespace {
 
 template <class I>
 Status read_integer(Reader& r, Node v, I& out, std::string_view name) {
-  if (const auto u = v.unsigned_integer()) {
-    if (*u > static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
+  std::uint64_t u = 0;
+  if (v.read_unsigned(u)) {
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
       return r.fail(v, invalid_value(describe(v), name));
-    out = static_cast<I>(*u);
+    out = static_cast<I>(u);
     return {};
   }
-  if (const auto i = v.negative_integer()) {
+  std::int64_t i = 0;
+  if (v.read_negative(i)) {
     if constexpr (std::is_unsigned_v<I>) {
       return r.fail(v, invalid_value(describe(v), name));
     } else {
-      if (*i < static_cast<std::int64_t>(std::numeric_limits<I>::min()))
+      if (i < static_cast<std::int64_t>(std::numeric_limits<I>::min()))
         return r.fail(v, invalid_value(describe(v), name));
-      out = static_cast<I>(*i);
+      out = static_cast<I>(i);
       return {};
     }
   }
@@ -67,9 +69,9 @@ Status read_integer(Reader& r, Node v, I& out, std::string_view name) {
 
 template <class F>
 Status read_float(Reader& r, Node v, F& out, std::string_view name) {
-  const auto d = v.number();
-  if (!d) return r.fail(v, invalid_type(describe(v), name));
-  const F f = static_cast<F>(*d);
+  double d = 0.0;
+  if (!v.read_number(d)) return r.fail(v, invalid_type(describe(v), name));
+  const F f = static_cast<F>(d);
   // A number beyond the type's range would become an infinity, which no
   // writer can store again.
   if constexpr (std::is_same_v<F, float>) {
@@ -382,6 +384,13 @@ Status expect_struct_payload(Reader& r, Node v, const Tagged& t) {
 }
 
 Status read_unit_enum(Reader& r, Node v, const EnumSpec& spec, std::uint32_t& index) {
+  // The common form, a known name, without the tag's general reading.
+  if (v.is_string()) {
+    if (const auto found = spec.lookup(v.string())) {
+      index = *found;
+      return {};
+    }
+  }
   Tagged t;
   QV_JSON_TRY(read_tag(r, v, spec, t));
   QV_JSON_TRY(read_unit_payload(r, v, t));

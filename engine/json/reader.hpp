@@ -47,6 +47,8 @@ class Reader {
   void push_key(std::string_view key) { segments_.push_back({key, 0, false}); }
   void push_index(std::size_t index) { segments_.push_back({{}, index, true}); }
   void pop() { segments_.pop_back(); }
+  // Moves the innermost segment, an index, on to the next element.
+  void set_index(std::size_t index) { segments_.back().index = index; }
 
   // An error located at `at`.
   std::unexpected<Error> fail(Node at, std::string message) const;
@@ -157,9 +159,10 @@ Status read_json(Reader& r, Node v, std::vector<T, A>& out) {
   const Node::Items items = v.items();
   out.clear();
   out.reserve(items.size());
+  PathScope scope(r, std::size_t{0});
   std::size_t i = 0;
   for (Node item : items) {
-    PathScope scope(r, i++);
+    r.set_index(i++);
     QV_JSON_TRY(read_json(r, item, out.emplace_back()));
   }
   return {};
@@ -179,9 +182,10 @@ Status expect_fixed_array(Reader& r, Node v, std::size_t n);
 template <class T, std::size_t N>
 Status read_json(Reader& r, Node v, std::array<T, N>& out) {
   QV_JSON_TRY(expect_fixed_array(r, v, N));
+  PathScope scope(r, std::size_t{0});
   std::size_t i = 0;
   for (Node item : v.items()) {
-    PathScope scope(r, i);
+    r.set_index(i);
     QV_JSON_TRY(read_json(r, item, out[i]));
     ++i;
   }

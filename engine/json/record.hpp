@@ -132,8 +132,11 @@ Status read_record_impl(Reader& r, Node v, T& out, const Record<T, F...>& rec, R
   auto seq = std::index_sequence_for<F...>{};
   if (v.is_object()) {
     std::array<bool, N> seen{};
+    // Keys mostly come in declaration order: the field after the last one
+    // found is tried before the whole list.
+    std::size_t next = 0;
     for (const NodeMember& m : v.members()) {
-      int i = find_key(rec.keys, m.key);
+      int i = next < N && rec.keys[next] == m.key ? static_cast<int>(next) : find_key(rec.keys, m.key);
       if (i < 0 && rec.has_older_keys) i = find_older_key(rec.fields, m.key);
       if (i < 0) {
         if (m.key != skip_key && m.key != rec.migration.version_key) r.report_unknown(m.key);
@@ -141,6 +144,7 @@ Status read_record_impl(Reader& r, Node v, T& out, const Record<T, F...>& rec, R
       }
       if (seen[i]) return r.fail(v, duplicate_field(rec.keys[i]));
       seen[i] = true;
+      next = static_cast<std::size_t>(i) + 1;
       PathScope scope(r, m.key);
       QV_JSON_TRY(read_field_at(r, m.value, out, rec.fields, i, seq));
     }
