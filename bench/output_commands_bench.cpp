@@ -8,6 +8,7 @@
 
 #include "engine/graph/catalog/catalog.hpp"
 #include "engine/graph/model/node_graph.hpp"
+#include "quiet_dacs.hpp"
 #include "runtime/control/dispatch/laser_setup_rules.hpp"
 #include "runtime/pipeline/command/laser_command.hpp"
 #include "runtime/pipeline/command/output_command.hpp"
@@ -46,13 +47,7 @@ class NamingRules final : public rt::LaserSetupRules {
   rt::ProfilePatch reset_patch(const engine::laser_profile::LaserProfile&) const override { return {}; }
 };
 
-struct QuietDacs final : rt::ShowDacs {
-  void update() override {}
-  void park_and_disarm_all(rt::pipeline::DisarmReason) override {}
-  bool shutdown_and_wait(std::chrono::nanoseconds) override { return true; }
-  std::vector<rt::DacState> dac_states() override { return {}; }
-  std::vector<rt::dac::DacArmingState> arming_states() override { return {}; }
-};
+using quorvexia::bench::QuietDacs;
 
 rt::output_group::EffectInstance tint(int n) {
   rt::output_group::EffectInstance e;

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "quiet_dacs.hpp"
 #include "runtime/pipeline/handlers/audio_clips.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
@@ -17,13 +18,7 @@ namespace show_control_bench {
 namespace rt = quorvexia::runtime;
 namespace engine = quorvexia::engine;
 
-struct QuietDacs final : rt::ShowDacs {
-  void update() override {}
-  void park_and_disarm_all(quorvexia::runtime::pipeline::DisarmReason) override {}
-  bool shutdown_and_wait(std::chrono::nanoseconds) override { return true; }
-  std::vector<rt::DacState> dac_states() override { return {}; }
-  std::vector<rt::dac::DacArmingState> arming_states() override { return {}; }
-};
+using quorvexia::bench::QuietDacs;
 
 // The clip under the playhead by a scan, lanes sampled with the engine's
 // interpolation: the work a timeline engine does at least.
@@ -46,7 +41,9 @@ struct ScanTimeline final : rt::TimelineManager {
   bool add_markers(rt::Pipeline&, const std::vector<rt::NewMarker>&) override { return false; }
   bool remove_marker(rt::Pipeline&, std::uint64_t) override { return false; }
   bool move_marker(rt::Pipeline&, std::uint64_t, std::uint64_t) override { return false; }
-  bool edit_marker(rt::Pipeline&, std::uint64_t, const std::string&, engine::MarkerColor) override { return false; }
+  bool edit_marker(rt::Pipeline&, std::uint64_t, const std::string&, engine::MarkerColor) override {
+    return false;
+  }
   bool add_tempo_point(rt::Pipeline&, std::uint64_t, double) override { return false; }
   bool remove_tempo_point(rt::Pipeline&, std::uint64_t) override { return false; }
   bool move_tempo_point(rt::Pipeline&, std::uint64_t, std::uint64_t) override { return false; }
@@ -56,7 +53,8 @@ struct ScanTimeline final : rt::TimelineManager {
   void upsert_color_keyframe(rt::Pipeline&, const engine::AutomationTarget&, std::uint64_t,
                              const engine::AutomationColor&, engine::CurveType) override {}
   bool clear_keyframes_at_frame(rt::Pipeline&, std::uint64_t) override { return false; }
-  void add_automation_keyframe(rt::Pipeline&, std::uint64_t, std::uint64_t, float, engine::CurveType) override {}
+  void add_automation_keyframe(rt::Pipeline&, std::uint64_t, std::uint64_t, float,
+                               engine::CurveType) override {}
   void remove_automation_keyframe(rt::Pipeline&, std::uint64_t, std::uint64_t) override {}
   void remove_automation_keyframes(rt::Pipeline&, const std::vector<rt::KeyframeRef>&) override {}
   void clear_automation_window(rt::Pipeline&, std::uint32_t, std::uint64_t, std::uint64_t) override {}
@@ -108,7 +106,8 @@ void BM_TimelineAndCuesPerTick(benchmark::State& state) {
   engine::fx::EffectInstance fx;
   fx.id = "fx";
   for (int k = 0; k < 6; ++k) {
-    fx.controls.push_back(engine::fx::EffectControl::new_scalar("c" + std::to_string(k), "C", 1, "in", 0, 10, 0));
+    fx.controls.push_back(
+        engine::fx::EffectControl::new_scalar("c" + std::to_string(k), "C", 1, "in", 0, 10, 0));
   }
   for (std::uint32_t g = 0; g < 8; ++g) {
     groups[g].id = g + 1;
@@ -117,8 +116,8 @@ void BM_TimelineAndCuesPerTick(benchmark::State& state) {
   p->output_groups = rt::output_group::OutputGroupManager::from_groups(groups, {});
   p->show.timeline_manager = std::make_unique<ScanTimeline>();
   for (std::uint64_t i = 0; i < 1000; ++i) {
-    p->timeline_clips.push_back({i + 1, p->clips[i % 8].id, static_cast<std::uint32_t>(i % 8 + 1), (i / 8) * 300, 300,
-                                 0, 0, std::nullopt});
+    p->timeline_clips.push_back({i + 1, p->clips[i % 8].id, static_cast<std::uint32_t>(i % 8 + 1),
+                                 (i / 8) * 300, 300, 0, 0, std::nullopt});
   }
   for (std::uint64_t l = 0; l < 50; ++l) {
     engine::AutomationLane lane;
@@ -150,7 +149,8 @@ void BM_ProjectSaveWorker(benchmark::State& state) {
   const auto path = dir / "show.qvx";
   for (auto _ : state) {
     auto [tx, rx] = quorvexia::engine::make_channel<rt::SaveReply>(1);
-    rt::ProjectSaveJob job{published.project, path, std::move(tx), std::make_shared<std::atomic<bool>>(true), {}};
+    rt::ProjectSaveJob job{
+        published.project, path, std::move(tx), std::make_shared<std::atomic<bool>>(true), {}};
     rt::run_project_save(std::move(job));
     auto reply = rx.try_receive();
     if (!reply || !*reply) state.SkipWithError("save failed");

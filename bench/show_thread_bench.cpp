@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "alloc_counter.hpp"
+#include "quiet_dacs.hpp"
 #include "runtime/pipeline/handle.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 
@@ -11,13 +12,7 @@ namespace {
 
 namespace rt = quorvexia::runtime;
 
-struct QuietDacs final : rt::ShowDacs {
-  void update() override {}
-  void park_and_disarm_all(quorvexia::runtime::pipeline::DisarmReason) override {}
-  bool shutdown_and_wait(std::chrono::nanoseconds) override { return true; }
-  std::vector<rt::DacState> dac_states() override { return {}; }
-  std::vector<rt::dac::DacArmingState> arming_states() override { return {}; }
-};
+using quorvexia::bench::QuietDacs;
 
 std::unique_ptr<rt::Pipeline> show_of(std::size_t clip_count, bool uncapped = false) {
   rt::PipelineConfig config;
@@ -44,8 +39,9 @@ void BM_BuildStateUnchanged(benchmark::State& state) {
     auto s = p->build_state();
     benchmark::DoNotOptimize(s);
   }
-  state.counters["allocs_per_build"] = benchmark::Counter(
-      static_cast<double>(quorvexia::bench::thread_allocations() - before) / static_cast<double>(state.iterations()));
+  state.counters["allocs_per_build"] =
+      benchmark::Counter(static_cast<double>(quorvexia::bench::thread_allocations() - before) /
+                         static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_BuildStateUnchanged)->Arg(10)->Arg(1000)->Arg(5000);
 
@@ -71,7 +67,8 @@ void BM_DrainNoopCommands(benchmark::State& state) {
       ++passes;
     }
   }
-  state.counters["passes"] = benchmark::Counter(static_cast<double>(passes) / static_cast<double>(state.iterations()));
+  state.counters["passes"] =
+      benchmark::Counter(static_cast<double>(passes) / static_cast<double>(state.iterations()));
   state.counters["ns_per_command"] =
       benchmark::Counter(static_cast<double>(kCommands) * static_cast<double>(state.iterations()),
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

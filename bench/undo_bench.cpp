@@ -7,6 +7,7 @@
 
 #include "alloc_counter.hpp"
 #include "engine/clip/write.hpp"
+#include "quiet_dacs.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "runtime/pipeline/pipeline.hpp"
@@ -17,13 +18,7 @@ namespace rt = quorvexia::runtime;
 namespace clip = quorvexia::engine::clip;
 using C = rt::ClipCommand;
 
-struct QuietDacs final : rt::ShowDacs {
-  void update() override {}
-  void park_and_disarm_all(quorvexia::runtime::pipeline::DisarmReason) override {}
-  bool shutdown_and_wait(std::chrono::nanoseconds) override { return true; }
-  std::vector<rt::DacState> dac_states() override { return {}; }
-  std::vector<rt::dac::DacArmingState> arming_states() override { return {}; }
-};
+using quorvexia::bench::QuietDacs;
 
 clip::Clip clip_of(std::size_t layers, std::uint64_t row, std::uint64_t column) {
   auto c = std::move(*clip::Clip::new_at_column(column));
