@@ -16,7 +16,6 @@
 #include <vector>
 
 #include "engine/clip/model/clip.hpp"
-#include "engine/pipeline/output/coordinator.hpp"
 #include "engine/laser/laser_manager.hpp"
 #include "engine/laser_profile/laser_profile_manager.hpp"
 #include "engine/pipeline/output/coordinator.hpp"
@@ -26,9 +25,9 @@
 #include "engine/util/channel.hpp"
 #include "runtime/dac/connection/heartbeat.hpp"
 #include "runtime/output_group/manager.hpp"
-#include "runtime/pipeline/clip_runtime.hpp"
 #include "runtime/pipeline/clip_hooks.hpp"
 #include "runtime/pipeline/clip_identity.hpp"
+#include "runtime/pipeline/clip_runtime.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers.hpp"
@@ -244,11 +243,8 @@ class Pipeline {
   ::quorvexia::dac::Instant last_midi_refresh_at{};
   ::quorvexia::dac::Instant clock_origin{};
   float last_bpm_feedback = 120.0f;
-  // (BPM, beat) imposed by the timeline's tempo map; wins over every other tempo.
-  std::optional<std::pair<double, double>> tempo_override;
   std::optional<std::uint64_t> timeline_end;
   std::uint64_t timecode_signal_timeout_ms = 500;
-  bool keep_running_on_loss = false;
   std::set<std::string> active_dac_names;
   bool any_armed = false;
   output::OutputStage output_stage;

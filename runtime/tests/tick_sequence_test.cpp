@@ -157,6 +157,16 @@ TEST(TickPhases, TempoFeedbackOnlyForChangesAboveAHundredthOfABeat) {
   EXPECT_EQ(r.inputs->feedback, std::vector<float>{120.02f});
 }
 
+TEST(TickPhases, TheTimelinesTempoOverrideWinsOverTheShowTempo) {
+  Rig r;
+  r.pipeline->show.tempo_override = quorvexia::runtime::TempoOverride{.bpm = 90.0};
+  r.tick(r.t0 + 16ms);
+  EXPECT_EQ(r.inputs->feedback, std::vector<float>{90.0f});
+  r.pipeline->show.tempo_override.reset();
+  r.tick(r.t0 + 32ms);
+  EXPECT_EQ(r.inputs->feedback, (std::vector<float>{90.0f, 120.0f}));
+}
+
 TEST(TickPhases, TimecodeJumpsAtThirtyFramesPerSecondAndSixtyTicks) {
   struct Case {
     std::int64_t moved;

@@ -41,7 +41,7 @@ void run_commands(Pipeline& p, std::vector<PipelineCommand> commands) {
 }  // namespace
 
 float effective_bpm(const Pipeline& p, const LinkSnapshot& link) {
-  if (p.tempo_override) return static_cast<float>(p.tempo_override->first);
+  if (p.show.tempo_override) return static_cast<float>(p.show.tempo_override->bpm);
   if (p.bpm_source == engine::BpmSource::Link && link.enabled) return static_cast<float>(link.tempo);
   return p.bpm;
 }
@@ -80,8 +80,7 @@ void tick_dacs(Pipeline& p) {
   std::unordered_map<std::string, dac::DacStreamParams> params;
   const auto& lasers = p.lasers.laser_list();
   const auto& profiles = p.laser_profiles.profile_list();
-  for (const auto& [dac_name, laser_id] :
-       p.output.active_dac_lasers(lasers, p.tick.laser_clip_assignments)) {
+  for (const auto& [dac_name, laser_id] : p.output.active_dac_lasers(lasers, p.tick.laser_clip_assignments)) {
     const auto laser =
         std::find_if(lasers.begin(), lasers.end(), [&](const auto& l) { return l.id == laser_id; });
     if (laser == lasers.end()) continue;
@@ -120,7 +119,7 @@ void tick_control_inputs(Pipeline& p, const LinkSnapshot& link, Instant now) {
   if (p.bpm_source == engine::BpmSource::MidiClock) run_commands(p, std::move(clock_commands));
 
   const std::uint64_t before = p.services.clocks->timecode_position();
-  if (p.services.clocks->apply_mtc(now, p.timecode_signal_timeout_ms, p.keep_running_on_loss)) {
+  if (p.services.clocks->apply_mtc(now, p.timecode_signal_timeout_ms, p.show.ltc.keep_running_on_loss)) {
     const auto moved =
         static_cast<std::int64_t>(p.services.clocks->timecode_position()) - static_cast<std::int64_t>(before);
     if (timecode_jumped(moved, p.services.clocks->timecode_fps(), p.frame_rate)) {
@@ -156,7 +155,7 @@ void PipelineTick::tick_at(Pipeline& p, Instant now) {
   ShowClocks& clocks = *p.services.clocks;
   clocks.set_timecode_end(p.timeline_end);
   const std::uint64_t before = clocks.timecode_position();
-  clocks.tick_timecode(now, p.timecode_signal_timeout_ms, p.keep_running_on_loss);
+  clocks.tick_timecode(now, p.timecode_signal_timeout_ms, p.show.ltc.keep_running_on_loss);
   const auto moved =
       static_cast<std::int64_t>(clocks.timecode_position()) - static_cast<std::int64_t>(before);
   if (moved < 0) p.output_groups.clear_all_tweens();
