@@ -17,6 +17,7 @@
 #include "runtime/pipeline/handlers/timeline_edits.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/undo/entry.hpp"
+#include "runtime/pipeline/undo/slices.hpp"
 
 namespace quorvexia::runtime {
 
@@ -93,8 +94,8 @@ struct ControlVisitor {
     p.services.heartbeat->set_frame_period(p.frame_period());
   }
   void operator()(ControlCommand::SetEnabledDacTypes& c) {
-    control_log().info("[DAC Discovery] Updating enabled types: {} -> {}", p.enabled_dac_types->debug_string(),
-                       c.types.debug_string());
+    control_log().info("[DAC Discovery] Updating enabled types: {} -> {}",
+                       p.enabled_dac_types->debug_string(), c.types.debug_string());
     p.enabled_dac_types = std::make_shared<const ::quorvexia::dac::EnabledDacTypes>(c.types);
     p.services.dacs->set_enabled_types(c.types);
     p.marks.dacs = true;
@@ -192,9 +193,9 @@ struct ControlVisitor {
   void operator()(ControlCommand::Timeline& c) { apply_timeline_control(p, c.control); }
   void operator()(ControlCommand::TimelineEdit& c) {
     if (!c.edit) return;
-    const auto before = timeline_undo_snapshot(p);
+    const auto before = TimelineSlice{}.snapshot(p);
     apply_timeline_edit(p, std::move(*c.edit));
-    if (!(before == timeline_undo_snapshot(p))) count_edit(p);
+    if (!(before == TimelineSlice{}.snapshot(p))) count_edit(p);
   }
   void operator()(ControlCommand::Audio& c) { handle_audio_track_command(p, std::move(c.command)); }
   void operator()(ControlCommand::AudioInput& c) { handle_audio_input_command(p, std::move(c.command)); }

@@ -450,19 +450,4 @@ void move_timeline_selection(Pipeline& p, const std::vector<TimelineClipMove>& c
   if (!clips.empty()) m->move_clips(p, clips);
 }
 
-engine::TimelineUndoState timeline_undo_snapshot(const Pipeline& p) {
-  engine::TimelineUndoState s;
-  s.clips = p.timeline_clips;
-  s.automation_lanes = p.automation_lanes;
-  s.markers = p.timeline_markers;
-  s.tempo_points = p.tempo_points;
-  s.audio_clips = p.audio_clips;
-  s.audio_clips.insert(s.audio_clips.end(), p.held_audio_clips.begin(), p.held_audio_clips.end());
-  if (const auto& a = p.show.tempo_adoption) {
-    s.tempo_adoption = engine::TempoAdoptionRecord{a->sequence, a->previous_source, a->use_bpm_grid_newly_on};
-  }
-  s.start_bpm = p.show.timeline.start_bpm;
-  return s;
-}
-
 }  // namespace quorvexia::runtime

@@ -25,8 +25,4 @@ void move_timeline_selection(Pipeline& p, const std::vector<TimelineClipMove>& c
                              const std::vector<engine::AutomationKeyframeMove>& keyframes,
                              bool with_keyframes);
 
-// The timeline as undo keeps it: its parts, the audio clips (ready, then
-// held) and the tempo adoption.
-engine::TimelineUndoState timeline_undo_snapshot(const Pipeline& p);
-
 }  // namespace quorvexia::runtime

@@ -11,6 +11,7 @@
 #include "runtime/pipeline/handlers/cue_edits.hpp"
 #include "runtime/pipeline/handlers/timeline_edits.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/undo/slices.hpp"
 
 namespace quorvexia::runtime {
 
@@ -173,11 +174,11 @@ void handle_timeline_edit_ui(Pipeline& p, TimelineEdit edit, std::optional<std::
   const auto [subject, text, needs_gesture] = timeline_key(edit);
   std::optional<MergeKey> key;
   if (text && (!needs_gesture || gesture)) key = MergeKey{MergeKey::TimelineText{hash_key(*text)}, gesture};
-  auto before = timeline_undo_snapshot(p);
+  auto before = TimelineSlice{}.snapshot(p);
   const auto selection_before = selection(p);
   const auto now = p.clock().now();
   apply_timeline_edit(p, std::move(edit));
-  auto after = timeline_undo_snapshot(p);
+  auto after = TimelineSlice{}.snapshot(p);
   if (before == after) return;
   p.undo_history.record(key, subject, UndoPayload(TimelinePayload{std::move(before), std::move(after)}),
                         selection_before, selection(p), now);

@@ -70,6 +70,10 @@ engine::TimelineUndoState TimelineSlice::snapshot(const Pipeline& p) const {
   s.tempo_points = p.tempo_points;
   s.audio_clips = p.audio_clips;
   s.audio_clips.insert(s.audio_clips.end(), p.held_audio_clips.begin(), p.held_audio_clips.end());
+  if (const auto& a = p.show.tempo_adoption) {
+    s.tempo_adoption = engine::TempoAdoptionRecord{a->sequence, a->previous_source, a->use_bpm_grid_newly_on};
+  }
+  s.start_bpm = p.show.timeline.start_bpm;
   return s;
 }
 
