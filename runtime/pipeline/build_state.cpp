@@ -66,7 +66,7 @@ PipelineState Pipeline::build_state() {
   PipelineState s;
 
   // Clock values from the show's own tempo.
-  s.bpm = bpm;
+  s.bpm = show.bpm_state.bpm();
   s.total_beats = total_beats;
   double phase = std::fmod(total_beats, 1.0);
   if (phase < 0.0) phase += 1.0;
@@ -247,7 +247,7 @@ PipelineState Pipeline::build_state() {
   s.project.tempo_points = published.tempo_points;
   s.project.automation_lanes = published.automation_lanes;
   s.project.audio_clips = published.project_audio_clips;
-  s.project.bpm = bpm;
+  s.project.bpm = show.bpm_state.bpm();
   s.project.bpm_source = bpm_source;
   s.project.speed_multiplier = speed_multiplier;
   if (selected_cell) s.project.selected_cell = std::make_pair(selected_cell->column, selected_cell->row);

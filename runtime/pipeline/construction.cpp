@@ -110,9 +110,8 @@ std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, Pipelin
   }
 
   p->audio_source_id = config.audio_input_device;
-  p->bpm = config.bpm;
   p->bpm_source = config.bpm_source;
-  p->show.bpm_state = sync::BpmState(p->bpm, *services.clock);
+  p->show.bpm_state = sync::BpmState(config.bpm, *services.clock);
   p->show.timecode = sync::InternalTimecode(p->show.timeline.frame_rate, now);
   p->speed_multiplier = config.speed_multiplier;
 

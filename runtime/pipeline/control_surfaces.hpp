@@ -78,6 +78,7 @@ class LinkSession {
   struct Snapshot {
     std::optional<double> tempo;
     std::size_t peers = 0;
+    double beat = 0.0;  // the session's beat position now
   };
   virtual ~LinkSession() = default;
   virtual bool is_enabled() const = 0;

@@ -176,7 +176,6 @@ class Pipeline {
   std::optional<std::uint32_t> frame_rate_before_recording;
   bool uncapped = false;
   engine::BpmSource bpm_source = engine::BpmSource::Internal;
-  float bpm = 120.0f;
   double total_beats = 0.0;
   float speed_multiplier = 1.0f;
   // Blackout, output level, test modes, the lasers' change epochs and their

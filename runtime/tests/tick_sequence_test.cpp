@@ -14,7 +14,6 @@ namespace engine = quorvexia::engine;
 using quorvexia::dac::Instant;
 using quorvexia::runtime::ClipRuntime;
 using quorvexia::runtime::ControlCommand;
-using quorvexia::runtime::LinkSnapshot;
 using quorvexia::runtime::LoopInfo;
 using quorvexia::runtime::Pipeline;
 using quorvexia::runtime::PipelineCommand;
@@ -27,7 +26,6 @@ using quorvexia::runtime::testing::PipelineRig;
 using namespace std::chrono_literals;
 
 struct ScriptedClocks final : quorvexia::runtime::ShowClocks {
-  LinkSnapshot link_snapshot() override { return {}; }
   std::uint64_t timecode_position() const override { return position; }
   double timecode_fps() const override { return 30.0; }
   bool timecode_playing() const override { return true; }
@@ -148,10 +146,10 @@ TEST(TickPhases, TempoFeedbackOnlyForChangesAboveAHundredthOfABeat) {
   Rig r;
   r.tick(r.t0 + 16ms);
   EXPECT_TRUE(r.inputs->feedback.empty());
-  r.pipeline->bpm = 120.005f;
+  r.pipeline->show.bpm_state.set_bpm(120.005f);
   r.tick(r.t0 + 32ms);
   EXPECT_TRUE(r.inputs->feedback.empty());
-  r.pipeline->bpm = 120.02f;
+  r.pipeline->show.bpm_state.set_bpm(120.02f);
   r.tick(r.t0 + 48ms);
   r.tick(r.t0 + 64ms);
   EXPECT_EQ(r.inputs->feedback, std::vector<float>{120.02f});
@@ -165,6 +163,20 @@ TEST(TickPhases, TheTimelinesTempoOverrideWinsOverTheShowTempo) {
   r.pipeline->show.tempo_override.reset();
   r.tick(r.t0 + 32ms);
   EXPECT_EQ(r.inputs->feedback, (std::vector<float>{90.0f, 120.0f}));
+}
+
+TEST(TickPhases, TheTempoComesFromTheLinkSessionAndTheBpmClockTheHandlersSteer) {
+  Rig r;
+  r.pipeline->bpm_source = engine::BpmSource::Link;
+  r.pipeline->show.link->enable(128.0);
+  r.tick(r.t0 + 16ms);
+  r.pipeline->show.link->disable();
+  r.tick(r.t0 + 32ms);
+  r.pipeline->bpm_source = engine::BpmSource::Internal;
+  r.pipeline->show.bpm_state.set_bpm(90.0f);
+  r.tick(r.t0 + 48ms);
+  EXPECT_EQ(r.inputs->feedback, (std::vector<float>{128.0f, 120.0f, 90.0f}));
+  EXPECT_EQ(r.pipeline->build_state().bpm, 90.0f) << "the published tempo is the BPM clock's";
 }
 
 TEST(TickPhases, TimecodeJumpsAtThirtyFramesPerSecondAndSixtyTicks) {

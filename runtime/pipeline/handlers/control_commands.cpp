@@ -16,6 +16,7 @@
 #include "runtime/pipeline/handlers/timecode_commands.hpp"
 #include "runtime/pipeline/handlers/timeline_edits.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/show_tempo.hpp"
 #include "runtime/pipeline/undo/entry.hpp"
 #include "runtime/pipeline/undo/slices.hpp"
 
@@ -61,7 +62,6 @@ struct ControlVisitor {
     const float before = s.bpm_state.bpm();
     s.bpm_state.set_bpm(c.bpm);
     const float now = s.bpm_state.bpm();
-    p.bpm = now;
     if (std::fabs(now - before) > std::numeric_limits<float>::epsilon()) {
       control_log().info("BPM = {}", now);
       count_edit(p);
@@ -73,9 +73,9 @@ struct ControlVisitor {
     if (p.bpm_source != engine::BpmSource::Internal) return;
     const float before = s.bpm_state.bpm();
     s.bpm_state.tap();
-    p.bpm = s.bpm_state.bpm();
-    if (p.bpm != before) count_edit(p);
-    send_bpm_feedback(p, p.bpm);
+    const float now = s.bpm_state.bpm();
+    if (now != before) count_edit(p);
+    send_bpm_feedback(p, now);
   }
   void operator()(ControlCommand::ResyncBeat&) {
     if (p.bpm_source == engine::BpmSource::Timeline) return;

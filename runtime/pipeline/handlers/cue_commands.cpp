@@ -13,6 +13,7 @@
 #include "runtime/pipeline/command/cue_command.hpp"
 #include "runtime/pipeline/handlers/fx_overrides.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/show_tempo.hpp"
 
 namespace quorvexia::runtime {
 
@@ -261,15 +262,6 @@ struct CueCommandVisitor {
 };
 
 }  // namespace
-
-float effective_bpm(const Pipeline& p) {
-  const auto& s = p.show;
-  if (s.tempo_override) return static_cast<float>(s.tempo_override->bpm);
-  if (p.bpm_source == engine::BpmSource::Link) {
-    if (auto tempo = s.link->snapshot().tempo) return static_cast<float>(*tempo);
-  }
-  return s.bpm_state.bpm();
-}
 
 bool cue_command_edits_document(const CueCommand& command) {
   const auto i = command.index();

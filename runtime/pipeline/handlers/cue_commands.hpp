@@ -25,10 +25,6 @@ void set_active_controller(Pipeline& p, ActiveController controller);
 void prune_dangling_cue_clips(Pipeline& p);
 void release_current_controller_state(Pipeline& p);
 
-// The tempo cues are activated with: the timeline's while it overrides, the
-// Link session's when it is the source and knows one, else the BPM clock's.
-float effective_bpm(const Pipeline& p);
-
 // The transport state to OSC and to the MIDI play/pause and stop controls.
 void send_cue_feedback(Pipeline& p);
 // The active list's loop flag to OSC and to the MIDI loop controls.

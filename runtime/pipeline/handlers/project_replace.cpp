@@ -56,7 +56,6 @@ void replace_project(Pipeline& p, engine::project::ProjectFile file, ProjectIden
       std::move(file.group_dmx_patches));
 
   s.bpm_state.set_bpm(file.bpm);
-  p.bpm = s.bpm_state.bpm();
   p.speed_multiplier = std::clamp(file.speed_multiplier, 0.0f, 8.0f);
   p.bpm_source = file.bpm_source;
   if (file.bpm_source == engine::BpmSource::Link) {

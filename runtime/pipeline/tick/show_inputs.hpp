@@ -36,11 +36,10 @@ struct ControlScalars {
   bool audio_muted = false;
 };
 
-// The Link session and the internal timecode clock.
+// The internal timecode clock.
 class ShowClocks {
  public:
   virtual ~ShowClocks() = default;
-  virtual LinkSnapshot link_snapshot() = 0;
   virtual std::uint64_t timecode_position() const = 0;
   // 24, 25, 29.97 or 30.
   virtual double timecode_fps() const = 0;
@@ -76,7 +75,6 @@ class ControlInputs {
 // A clock that stands still and a Link session that is off.
 class IdleClocks final : public ShowClocks {
  public:
-  LinkSnapshot link_snapshot() override { return {}; }
   std::uint64_t timecode_position() const override { return 0; }
   double timecode_fps() const override { return 30.0; }
   bool timecode_playing() const override { return false; }

@@ -12,6 +12,7 @@
 #include "engine/util/log.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/recording/control.hpp"
+#include "runtime/pipeline/show_tempo.hpp"
 #include "runtime/pipeline/tick/clip_sources.hpp"
 
 namespace quorvexia::runtime {
@@ -40,12 +41,6 @@ void run_commands(Pipeline& p, std::vector<PipelineCommand> commands) {
 
 }  // namespace
 
-float effective_bpm(const Pipeline& p, const LinkSnapshot& link) {
-  if (p.show.tempo_override) return static_cast<float>(p.show.tempo_override->bpm);
-  if (p.bpm_source == engine::BpmSource::Link && link.enabled) return static_cast<float>(link.tempo);
-  return p.bpm;
-}
-
 ControlScalars control_scalars(const Pipeline& p, const LinkSnapshot& link) {
   ControlScalars s;
   s.selected_clip = p.selected_clip_id();
@@ -53,7 +48,7 @@ ControlScalars control_scalars(const Pipeline& p, const LinkSnapshot& link) {
   s.timeline_end = p.timeline_end.value_or(std::numeric_limits<std::uint64_t>::max());
   s.timecode_position = p.services.clocks->timecode_position();
   s.speed = p.speed_multiplier;
-  s.bpm = effective_bpm(p, link);
+  s.bpm = effective_bpm(p);
   s.blackout = p.output.blackout();
   return s;
 }
@@ -145,8 +140,8 @@ void PipelineTick::tick_at(Pipeline& p, Instant now) {
     p.last_midi_refresh_at = now;
   }
 
-  const LinkSnapshot link = p.services.clocks->link_snapshot();
-  const float bpm = effective_bpm(p, link);
+  const LinkSnapshot link = link_snapshot(p);
+  const float bpm = effective_bpm(p);
   if (std::fabs(bpm - p.last_bpm_feedback) > 0.01f) {
     p.services.control_inputs->send_bpm_feedback(bpm);
     p.last_bpm_feedback = bpm;

@@ -27,9 +27,6 @@ class PipelineTick final : public ShowTick {
   std::unique_ptr<TickRender> render_;
 };
 
-// The tempo in force: the timeline's override, else Link when it drives the
-// tempo and its session is on, else the show's own.
-float effective_bpm(const Pipeline& p, const LinkSnapshot& link);
 ControlScalars control_scalars(const Pipeline& p, const LinkSnapshot& link);
 // A step back, or more than two ticks' worth of timecode frames forward.
 bool timecode_jumped(std::int64_t moved_frames, double timecode_fps, std::uint32_t frame_rate);
