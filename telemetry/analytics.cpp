@@ -4,8 +4,6 @@
 
 #include <atomic>
 
-#include "telemetry/telemetry.hpp"
-
 namespace quorvexia::telemetry::analytics {
 
 namespace {
@@ -29,6 +27,11 @@ bool crash_diagnostics_enabled() { return g_crash.load(); }
 void capture_first_launch() {
   if (!g_product.load()) return;
   if (Telemetry* telemetry = g_telemetry.load()) telemetry->capture_first_launch();
+}
+
+void capture(std::string_view event, const EventProperties& properties) {
+  if (!g_product.load()) return;
+  if (Telemetry* telemetry = g_telemetry.load()) telemetry->capture(event, properties);
 }
 
 void mark_feature_used(UsageFeature feature) { g_features.fetch_or(bit(feature)); }

@@ -9,9 +9,7 @@
 
 #include <cstdint>
 
-namespace quorvexia::telemetry {
-class Telemetry;
-}
+#include "telemetry/telemetry.hpp"
 
 namespace quorvexia::telemetry::analytics {
 
@@ -42,6 +40,10 @@ bool crash_diagnostics_enabled();
 // Sends the first-launch event through the installed telemetry when product
 // analytics is on.
 void capture_first_launch();
+
+// Hands a usage event to the installed telemetry when product analytics is
+// on; otherwise, or without a telemetry, it is dropped.
+void capture(std::string_view event, const EventProperties& properties);
 
 // Sets the feature's used flag for the rest of the run (never cleared).
 void mark_feature_used(UsageFeature feature);

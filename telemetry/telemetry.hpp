@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 namespace quorvexia::telemetry {
@@ -30,6 +32,9 @@ struct PanicReport {
 // The calling thread's current backtrace, innermost frame first.
 std::vector<ExceptionFrame> capture_backtrace_frames();
 
+// The text properties of a usage event, in the order they were given.
+using EventProperties = std::vector<std::pair<std::string, std::string>>;
+
 struct SessionStart {
   std::optional<std::string> install_id;
   std::string version;
@@ -49,6 +54,9 @@ class Telemetry {
   virtual void replay_pending_panics() = 0;
   virtual void capture_first_launch() = 0;
   virtual void capture_session_started() = 0;
+  // A product usage event ("error" with "error_type" and "message", ...).
+  // Queues and returns: never blocks, never fails for the caller.
+  virtual void capture(std::string_view event, const EventProperties& properties) = 0;
 };
 
 // Sends nothing; crash reports are appended to pending-panics.jsonl in

@@ -55,6 +55,13 @@ struct MidiMapping {
 // mappings are tried.
 using MidiMappingPairs = std::vector<std::pair<std::string, MidiMapping>>;
 
+// The whole MIDI mapping list, as the command that replaces the show
+// thread's list carries it.
+struct MidiMappingList {
+  MidiMappingPairs mappings;
+  friend bool operator==(const MidiMappingList&, const MidiMappingList&) = default;
+};
+
 QV_JSON_DECLARE(MidiSourceKind);
 QV_JSON_DECLARE(MidiSource);
 QV_JSON_DECLARE(MidiMapping);

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/json/fwd.hpp"
 #include "runtime/control/range.hpp"
@@ -34,5 +35,12 @@ std::size_t specificity(std::string_view address);
 inline std::size_t specificity(const OscMapping& m) { return specificity(m.address); }
 
 QV_JSON_DECLARE(OscMapping);
+
+// The whole OSC mapping list, as the command that replaces the show
+// thread's list carries it.
+struct OscMappingSet {
+  std::vector<OscMapping> mappings;
+  friend bool operator==(const OscMappingSet&, const OscMappingSet&) = default;
+};
 
 }  // namespace quorvexia::runtime

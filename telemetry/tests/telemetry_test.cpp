@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include "telemetry/analytics.hpp"
 #include "telemetry/lifecycle_log.hpp"
 #include "telemetry/telemetry.hpp"
+#include "telemetry/tests/recording_telemetry.hpp"
 
 namespace telemetry_test {
 
@@ -45,6 +47,20 @@ TEST(LocalTelemetry, PanicsAreKeptAndNeverCleared) {
   EXPECT_EQ(text.str(), line + "\n" + line + "\n");
   std::filesystem::remove_all(dir);
   make_local_telemetry(std::nullopt)->capture_panic(report);  // no data directory: nothing to keep
+}
+
+TEST(Analytics, UsageEventsReachTheTelemetryOnlyWhileProductAnalyticsIsOn) {
+  test::RecordingTelemetry recorder;
+  const EventProperties properties{{"error_type", "project_load_failed"}, {"message", "bad"}};
+  analytics::capture("error", properties);  // nothing installed: dropped
+  analytics::install(&recorder);
+  analytics::set_product_analytics_enabled(false);
+  analytics::capture("error", properties);
+  analytics::set_product_analytics_enabled(true);
+  analytics::capture("error", properties);
+  analytics::install(nullptr);
+  analytics::set_product_analytics_enabled(false);
+  EXPECT_EQ(recorder.events(), (std::vector<test::RecordedEvent>{{"error", properties}}));
 }
 
 TEST(Backtrace, FramesNameTheirBinary) {

@@ -1,0 +1,67 @@
+#pragma once
+
+// The project the program starts with: a project file named on the command
+// line, else the one open last, else a fresh default project, with the media
+// files named on the command line placed into it as clips. Chosen once,
+// before the show thread starts; the outcome and its report tell the user,
+// the web API and the configuration persistence what happened.
+//
+// Thread ownership: the thread that starts the pipeline.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "engine/project/load.hpp"
+#include "engine/project/project_file.hpp"
+#include "runtime/pipeline/command/control_command.hpp"
+
+namespace quorvexia::app::startup {
+
+// What the readiness report says about the start-up project.
+enum class StartupOutcome : std::uint8_t {
+  Default = 0,   // no project was asked for
+  Loaded = 1,    // the asked-for project was loaded
+  Fallback = 2,  // loading it failed; the default project is used instead
+};
+
+struct StartupReport {
+  std::optional<std::filesystem::path> requested_path;
+  std::optional<std::string> error;
+  StartupOutcome outcome = StartupOutcome::Default;
+  friend bool operator==(const StartupReport&, const StartupReport&) = default;
+};
+
+// Whether a project was asked for, and whether loading it worked.
+enum class ProjectOutcome : std::uint8_t { None, Loaded, Failed };
+
+// A project file by its extension: exactly "quor" in any ASCII case.
+bool is_project_path(const std::filesystem::path& path);
+
+// The default document with one new clip in column 0, selected. Every call
+// draws a fresh clip id.
+engine::project::ProjectFile default_project_file();
+
+struct StartupProject {
+  engine::project::ProjectFile project;
+  // No path for a project that was never saved; the loaded file's path
+  // otherwise (also for a converted legacy file, see `converted_source`).
+  runtime::ProjectIdentity identity;
+  ProjectOutcome outcome = ProjectOutcome::None;
+  StartupReport report;
+  // The loaded file when it was converted from the legacy format.
+  std::optional<std::filesystem::path> converted_source;
+
+  // `paths` in command-line order. Never fails: every problem with the
+  // asked-for project falls back to the default project and is reported.
+  static StartupProject select(std::span<const std::filesystem::path> paths,
+                               const std::optional<std::filesystem::path>& last_project_path);
+
+  // A copy of the document in the form a freshly loaded project is handed
+  // on in (the id counter raised past its ids, the selection picked).
+  engine::project::LoadedProject loaded() const;
+};
+
+}  // namespace quorvexia::app::startup
