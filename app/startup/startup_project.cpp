@@ -54,8 +54,14 @@ StartupProject open_project(const std::filesystem::path& path) {
   }
   startup_log().info("Loaded last project: {}", debug(path));
   chosen.project = std::move(loaded->project);
-  chosen.identity.path = path.string();
-  if (loaded->imported_legacy) chosen.converted_source = path;
+  // A converted legacy file is not this project's file: the show keeps no
+  // path for it, so nothing saves over the legacy file or remembers it as
+  // the last project.
+  if (loaded->imported_legacy) {
+    chosen.converted_source = path;
+  } else {
+    chosen.identity.path = path.string();
+  }
   chosen.outcome = ProjectOutcome::Loaded;
   chosen.report.outcome = StartupOutcome::Loaded;
   return chosen;

@@ -46,8 +46,8 @@ engine::project::ProjectFile default_project_file();
 
 struct StartupProject {
   engine::project::ProjectFile project;
-  // No path for a project that was never saved; the loaded file's path
-  // otherwise (also for a converted legacy file, see `converted_source`).
+  // The loaded file's path; no path for the default project and for a
+  // project converted from a legacy file (see `converted_source`).
   runtime::ProjectIdentity identity;
   ProjectOutcome outcome = ProjectOutcome::None;
   StartupReport report;

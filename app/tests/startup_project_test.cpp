@@ -211,6 +211,7 @@ TEST(StartupProject, ALegacyFileIsConvertedAndHandedOnAsImported) {
   const StartupProject s = StartupProject::select({}, old);
   EXPECT_EQ(s.outcome, ProjectOutcome::Loaded);
   EXPECT_EQ(s.converted_source, old);
+  EXPECT_FALSE(s.identity.path);  // never saved over, never remembered as the last project
   EXPECT_TRUE(s.loaded().imported_legacy);
 
   const fs::path current = dir.path() / "current.quor";
