@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
+
 #include "app/startup/pipeline_start.hpp"
 #include "engine/json/record.hpp"
 #include "log_capture.hpp"
+#include "runtime/pipeline/handle.hpp"
+#include "support/eventually.hpp"
+#include "support/pipeline_fakes.hpp"
 
 namespace pipeline_start_test {
 
@@ -118,6 +123,38 @@ TEST(StartupCommands, LtcSettingsGoOnlyWithLtcAsTheTimecodeSource) {
   // A DMX input switched off sends nothing, whatever interface it names.
   prefs.dmx = {false, "eth1"};
   EXPECT_EQ(described(prefs, OscConfig{}), Lines{"osc mappings []"});
+}
+
+// Keeps the control commands the show thread carries out, in order.
+class RecordingHandlers final : public quorvexia::runtime::CommandHandlers {
+ public:
+  void handle_control_command(quorvexia::runtime::Pipeline&, ControlCommand command) override {
+    std::lock_guard lock(mutex_);
+    lines_.push_back(describe(PipelineCommand::control(std::move(command))));
+  }
+  Lines lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  Lines lines_;
+};
+
+TEST(StartupCommands, TheShowThreadTakesThemFirstAndInOrder) {
+  quorvexia::runtime::testing::PipelineRig rig;
+  auto handlers = std::make_shared<RecordingHandlers>();
+  quorvexia::runtime::PipelineConfig config;
+  config.uncapped = true;
+  auto handle = quorvexia::runtime::PipelineHandle::start(std::move(config), rig.services(handlers));
+  OscConfig osc;
+  osc.connection = {true, 8000, "127.0.0.1", 9000};
+  quorvexia::app::startup::send_startup_commands(*handle, AppPrefs{}, osc);
+  handle->send(PipelineCommand::control(ControlCommand{ControlCommand::SetPonkInterface{"sent later"}}));
+  ASSERT_TRUE(quorvexia::runtime::testing::eventually([&] { return handlers->lines().size() == 3; }));
+  EXPECT_EQ(handlers->lines(),
+            (Lines{"osc mappings []", "osc true in 8000 out 127.0.0.1:9000", "ponk sent later"}));
 }
 
 cf::LasersConfig lasers_config() {
