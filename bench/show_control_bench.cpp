@@ -59,6 +59,7 @@ struct ScanTimeline final : rt::TimelineManager {
   void remove_automation_keyframes(rt::Pipeline&, const std::vector<rt::KeyframeRef>&) override {}
   void clear_automation_window(rt::Pipeline&, std::uint32_t, std::uint64_t, std::uint64_t) override {}
   void move_keyframes(rt::Pipeline&, const std::vector<engine::AutomationKeyframeMove>&) override {}
+  void recount_ids(const rt::Pipeline&) override {}
   std::vector<rt::TimelineGroupAssignment> tick(const rt::Pipeline& p, std::uint64_t position,
                                                 const std::vector<std::uint32_t>& groups) override {
     std::vector<rt::TimelineGroupAssignment> out;

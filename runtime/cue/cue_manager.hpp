@@ -57,6 +57,10 @@ class CueManager {
   // Installs a new document; the running cue keeps playing when its list
   // survives.
   virtual void set_state_preserve_runtime(engine::CueState& cues, engine::CueState replacement) = 0;
+  // Queues the current cue's group updates again (a plain fade of no time)
+  // after something changed which clips its groups should play; nothing
+  // without a current cue.
+  virtual void reassert_current_assignments(const engine::CueState& cues) = 0;
 
   // What the last activations left for the output groups: none when nothing
   // is pending.

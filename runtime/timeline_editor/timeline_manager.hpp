@@ -78,6 +78,12 @@ class TimelineManager {
                                        std::uint64_t end) = 0;
   virtual void move_keyframes(Pipeline& p, const std::vector<engine::AutomationKeyframeMove>& moves) = 0;
 
+  // ---- undo ----
+  // Undo patched the timeline's lists back to a snapshot: the next clip,
+  // lane, marker and tempo-point ids become one above the largest id in
+  // each list, or 1 for an empty one.
+  virtual void recount_ids(const Pipeline& p) = 0;
+
   // ---- playback ----
   virtual std::vector<TimelineGroupAssignment> tick(const Pipeline& p, std::uint64_t position,
                                                     const std::vector<std::uint32_t>& groups) = 0;

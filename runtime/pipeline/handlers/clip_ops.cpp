@@ -109,6 +109,9 @@ bool handle_delete_clip(Pipeline& p, std::uint64_t clip_id) {
   if (remove_cue_assignments(p, clip_id)) {
     p.marks.cues = true;
     ++p.project_revision;
+    // The running cue may have put the clip on a group: its groups take
+    // what the cue assigns now.
+    if (auto* cues = p.show.cue_manager.get()) cues->reassert_current_assignments(p.cues);
   }
   return true;
 }
@@ -117,6 +120,14 @@ void handle_select_position(Pipeline& p, std::uint64_t row, std::uint64_t column
   if (p.selected_cell && p.selected_cell->row == row && p.selected_cell->column == column) return;
   p.selected_cell = engine::clip::GridCell{column, row};
   const auto* clip = clip_at_cell(p, row, column);
+  // The timeline clip a loop toggle would loop belongs to the selected grid
+  // clip; selecting another one forgets it.
+  if (auto& remembered = p.show.loop_clip_item) {
+    const auto plays_selected = [&](const engine::TimelineClip& t) {
+      return t.id == *remembered && clip && t.clip_id == clip->id;
+    };
+    if (std::ranges::none_of(p.timeline_clips, plays_selected)) remembered.reset();
+  }
   p.selected_layer = clip ? first_visible_layer(*clip) : std::nullopt;
   p.marks.clips = true;
   if (p.applying_undo) return;

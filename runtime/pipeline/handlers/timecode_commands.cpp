@@ -169,22 +169,22 @@ void set_bpm_source(Pipeline& p, engine::BpmSource source) {
   }
 }
 
-void adopt_timeline_tempo(Pipeline& p, bool skip) {
-  if (skip) return;
-  auto& s = p.show;
-  std::optional<double> tempo;
+std::optional<double> timeline_adoption_tempo(const Pipeline& p) {
   for (const auto& clip : p.audio_clips) {
     if (!clip.beat_grid) continue;
     const auto& grid = *clip.beat_grid;
-    if (!grid.tempo_changes.empty()) {
-      const auto& first = grid.tempo_changes.front();
-      tempo = first.beats * 60.0 / (first.seconds - grid.first_downbeat_seconds);
-    } else {
-      tempo = grid.bpm;
-    }
-    break;
+    if (grid.tempo_changes.empty()) return grid.bpm;
+    const auto& first = grid.tempo_changes.front();
+    return first.beats * 60.0 / (first.seconds - grid.first_downbeat_seconds);
   }
-  if (!tempo && !p.tempo_points.empty()) tempo = p.tempo_points.front().bpm;
+  if (!p.tempo_points.empty()) return p.tempo_points.front().bpm;
+  return std::nullopt;
+}
+
+void adopt_timeline_tempo(Pipeline& p, bool skip) {
+  if (skip) return;
+  auto& s = p.show;
+  const std::optional<double> tempo = timeline_adoption_tempo(p);
   if (!tempo) return;
   const bool was_on = s.timeline.use_bpm_grid;
   bool switched = false;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "engine/show/tempo.hpp"
 #include "engine/show/timecode.hpp"
@@ -14,6 +15,9 @@ struct TimecodeCommand;
 
 void handle_timecode_command(Pipeline& p, TimecodeCommand command);
 void set_bpm_source(Pipeline& p, engine::BpmSource source);
+// The tempo the timeline offers the show: the first ready audio clip's beat
+// grid, else the first tempo point; none without either.
+std::optional<double> timeline_adoption_tempo(const Pipeline& p);
 // Nothing when `skip` (an audio clip already has a beat grid, or the
 // timeline already had tempo points).
 void adopt_timeline_tempo(Pipeline& p, bool skip);

@@ -9,6 +9,7 @@
 #include "engine/util/log.hpp"
 #include "runtime/pipeline/handlers/clip_ops.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/timeline_playback.hpp"
 #include "runtime/pipeline/undo/slices.hpp"
 
 namespace quorvexia::runtime {
@@ -90,7 +91,9 @@ void restore_clip_deltas(Pipeline& p, const ClipsPayload& payload, bool redo,
   }
   if (placements_back) {
     p.marks.timeline_clips = true;
-    p.services.output_hooks->refresh_routing_assignments(p);
+    if (p.show.active_controller == ActiveController::Timeline) {
+      apply_timeline_assignments(p, timeline_driven_groups(p));
+    }
   }
 }
 

@@ -185,6 +185,8 @@ class FakeTimelineManager final : public TimelineManager {
       }
     }
   }
+  // New ids are one above the largest in the lists already.
+  void recount_ids(const Pipeline&) override { calls.push_back("recount ids"); }
   std::vector<TimelineGroupAssignment> tick(const Pipeline& p, std::uint64_t position,
                                             const std::vector<std::uint32_t>& groups) override {
     std::vector<TimelineGroupAssignment> out;

@@ -64,8 +64,37 @@ class FakeCueManager final : public CueManager {
   bool set_active_list_hard_cut(engine::CueState& cues, std::optional<std::uint64_t> id) override {
     return set_active_list(cues, id, 0.0f);
   }
+  // Keeps the current cue, found again by its id, while the active list
+  // survives; anything else stops.
   void set_state_preserve_runtime(engine::CueState& cues, engine::CueState replacement) override {
+    calls.push_back("preserve");
+    std::optional<std::uint64_t> current_id;
+    const auto* old_list = cues.active_list();
+    if (state != CuePlayback::Stopped && current_index && old_list && cues.active == replacement.active &&
+        *current_index < old_list->items.size()) {
+      current_id = old_list->items[*current_index].id;
+    }
     cues = std::move(replacement);
+    if (const auto* list = cues.active_list(); list && current_id) {
+      for (std::size_t j = 0; j < list->items.size(); ++j) {
+        if (list->items[j].id != *current_id) continue;
+        current_index = j;
+        reassert_current_assignments(cues);
+        return;
+      }
+    }
+    state = CuePlayback::Stopped;
+    current_index.reset();
+    pending_index.reset();
+  }
+  void reassert_current_assignments(const engine::CueState& cues) override {
+    const auto* list = cues.active_list();
+    if (!current_index || !list || *current_index >= list->items.size()) return;
+    calls.push_back(fmt::format("reassert {}", *current_index));
+    updates.emplace();
+    for (const auto& a : list->items[*current_index].group_assignments) {
+      updates->push_back({a.clip_id, a.output_group_id, 0.0f, 0.0f, a.clear, engine::ClipTransition::fade()});
+    }
   }
   std::optional<std::vector<CueGroupUpdate>> take_group_updates() override {
     return std::exchange(updates, {});
