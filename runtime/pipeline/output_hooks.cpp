@@ -23,6 +23,8 @@ void OutputHooks::clear_dmx_output_groups() {}
 void OutputHooks::invalidate_raster_jobs() {}
 void OutputHooks::capture(std::string_view, const UsageProperties&) {}
 void OutputHooks::refresh_routing_assignments(Pipeline& p) {
+  if (auto* cues = p.show.cue_manager.get()) cues->reassert_current_assignments(p.cues);
+  apply_cue_assignments(p);
   if (p.show.active_controller == ActiveController::Timeline) apply_timeline(p);
 }
 void OutputHooks::note_manual_group_clip(Pipeline& p, std::uint32_t group) {

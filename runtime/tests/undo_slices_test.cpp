@@ -13,6 +13,7 @@
 #include "runtime/pipeline/handlers/audio_clips.hpp"
 #include "runtime/pipeline/handlers/clip_ops.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
+#include "runtime/pipeline/handlers/output_group_commands.hpp"
 #include "runtime/pipeline/handlers/timecode_commands.hpp"
 #include "runtime/pipeline/handlers/ui_edits.hpp"
 #include "runtime/pipeline/undo/slices.hpp"
@@ -261,6 +262,17 @@ TEST(OutputGroupUndo, APlayingCuePutsItsClipBackOnTheRestoredGroup) {
     r.apply(cleared, true);
     EXPECT_EQ(r.group_clip(), playing ? std::optional<std::uint64_t>(100) : std::nullopt);
     EXPECT_EQ(r.cues->calls, playing ? std::vector<std::string>{"reassert 0"} : std::vector<std::string>{});
+  }
+}
+
+TEST(OutputGroupRouting, TheCurrentCueAssignsItsGroupsAgainAfterARoutingChange) {
+  for (bool current : {true, false}) {
+    ShowRig r;
+    r.play_cue(2);
+    if (!current) r.cues->stop(r.p->cues);
+    r.p->output_groups.clear_all_assignments();
+    rt::handlers::refresh_routing_assignments(*r.p);
+    EXPECT_EQ(r.group_clip(), current ? std::optional<std::uint64_t>(102) : std::nullopt);
   }
 }
 
