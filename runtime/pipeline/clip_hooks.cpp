@@ -1,10 +1,26 @@
-// The clip hooks' defaults: nothing runs yet, so nothing is told.
+// The clip hooks' defaults: running handlers follow edits and deletions;
+// the rest tells nothing until its owner overrides it.
 #include "runtime/pipeline/clip_hooks.hpp"
+
+#include <algorithm>
+
+#include "runtime/pipeline/pipeline.hpp"
 
 namespace quorvexia::runtime {
 
-void ClipHooks::sync_handler(Pipeline&, const engine::clip::Clip&) {}
-void ClipHooks::forget_clip(Pipeline&, std::uint64_t) {}
+void ClipHooks::sync_handler(Pipeline& p, const engine::clip::Clip& clip) {
+  if (const auto handler = p.clip_handlers.find(clip.id); handler != p.clip_handlers.end()) {
+    handler->second->sync(clip);
+  }
+}
+void ClipHooks::forget_clip(Pipeline& p, std::uint64_t clip_id) {
+  p.clip_handlers.erase(clip_id);
+  p.sources.warm_clips.erase(clip_id);
+  p.sources.warmed_clips.erase(clip_id);
+  p.clip_frames.erase(clip_id);
+  std::erase_if(p.sources.preview_leases.leases, [&](const auto& lease) { return lease.clip_id == clip_id; });
+  p.output.remove_clip_epoch(clip_id);
+}
 void ClipHooks::reload_file(Pipeline&, std::uint64_t) {}
 std::optional<std::vector<engine::vectorizer::Point>> ClipHooks::last_rendered_points(Pipeline&,
                                                                                       std::uint64_t,

@@ -2,8 +2,9 @@
 // the running clip handlers (kept in step, reloaded, asked for a layer's
 // last points, given runtime requests), the per-clip bookkeeping of the
 // tick and output (forgotten when a clip is deleted), preview leases, and
-// clip feedback to MIDI, then OSC. The parts that own each override it;
-// until then the default does nothing.
+// clip feedback to MIDI, then OSC. The defaults keep running handlers in
+// step with edits and deletions; the parts that own the rest override it,
+// until then those do nothing.
 #pragma once
 
 #include <cstddef>

@@ -1,7 +1,8 @@
 // The running clips as the show thread's tick stages see them: one
 // `ClipRuntime` per clip that is on show, selected, focused, leased for a
 // preview or warming up, made by `ClipRuntimes::new_background`. The clip
-// runtime behind it lives in the engine; tests hand in scripted clips.
+// runtime behind it lives in the engine (clip_runtime_engine.hpp); tests
+// hand in scripted clips, which need only override what they script.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +12,10 @@
 #include <unordered_map>
 
 #include "engine/clip/model/clip.hpp"
+#include "engine/clip_handler/eval_sources.hpp"
+#include "engine/clip_handler/tick_context.hpp"
 #include "engine/frame/frame.hpp"
+#include "engine/frame/ndi_frame.hpp"
 
 namespace quorvexia::runtime {
 
@@ -47,6 +51,36 @@ class ClipRuntime {
   // ---- recording ----
   virtual bool all_envelopes_complete() const = 0;
   virtual void reset_for_loop_recording(double elapsed_seconds) = 0;
+
+  // ---- rendering ----
+  // After an edit of the clip.
+  virtual void sync(const engine::clip::Clip&) {}
+  // The tick's DMX, OSC and MIDI values, handed over before every tick.
+  virtual void set_control_values(const engine::clip_handler::ControlSnapshots&) {}
+  virtual void process_tick(const engine::clip_handler::TickContext&) {}
+  virtual bool sources_prepared() const { return true; }
+  // It has composed a frame, or its first layer's file playback is ready
+  // with frames.
+  virtual bool has_produced_frame() const { return frame() != nullptr; }
+  // The frame the last tick composed; null when nothing was drawn.
+  virtual std::shared_ptr<const engine::FrameGraph> frame() const { return nullptr; }
+  // Whether the last tick left something to show (a single static point
+  // does not count).
+  virtual bool has_path_frame() const { return frame() != nullptr; }
+  virtual engine::DarkRunSplitting dark_run_splitting() const { return {}; }
+  virtual bool is_laser_dependent() const { return false; }
+  // The clip drawn for one laser after the tick; none when nothing was drawn.
+  virtual std::optional<engine::FrameGraph> evaluate_for_laser(const engine::clip_handler::LaserContext&,
+                                                               const engine::clip_handler::TickContext&) {
+    return std::nullopt;
+  }
+  virtual void set_timecode_lock(bool /*locked*/, double /*frames*/, double /*frame_rate*/, double /*now*/) {}
+  // The graph preview: the layer (or the first layer when none or unknown)
+  // records its node values on the next tick.
+  virtual void capture_node_values(std::optional<std::uint64_t> /*layer_id*/) {}
+  // Holds the layer's file playback at `frame`; nothing when no such layer.
+  virtual void pin_playback(std::uint64_t /*layer_id*/, std::uint64_t /*frame*/) {}
+  virtual void receive_ndi_frame(std::uint64_t /*layer_id*/, std::shared_ptr<const engine::NdiFrame>) {}
 };
 
 class ClipRuntimes {

@@ -6,7 +6,9 @@
 #include <fmt/ranges.h>
 
 #include "engine/util/log.hpp"
+#include "runtime/pipeline/clip_runtime_engine.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/render/tick_render.hpp"
 #include "runtime/pipeline/show_dacs.hpp"
 
 namespace quorvexia::runtime {
@@ -17,12 +19,6 @@ const engine::log::Logger& construction_log() {
   static const auto& logger = engine::log::get("quorvexia_runtime::pipeline::construction");
   return logger;
 }
-
-// Until the tick arrives the show does nothing between commands.
-class IdleTick final : public ShowTick {
- public:
-  void tick_at(Pipeline&, ::quorvexia::dac::Instant) override {}
-};
 
 std::string enabled_types_text(const ::quorvexia::dac::EnabledDacTypes& types) {
   std::vector<std::string> names;
@@ -37,7 +33,7 @@ std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, Pipelin
   std::unique_ptr<Pipeline> p(new Pipeline());
   if (!services.clock) services.clock = &::quorvexia::dac::system_clock();
   if (!services.heartbeat) services.heartbeat = std::make_shared<dac::ShowHeartbeat>(*services.clock);
-  if (!services.tick) services.tick = std::make_unique<IdleTick>();
+  if (!services.tick) services.tick = make_show_tick();
   if (!services.handlers) services.handlers = std::make_shared<CommandHandlers>();
   if (!services.output_hooks) services.output_hooks = std::make_shared<OutputHooks>();
   if (!services.clip_hooks) services.clip_hooks = std::make_shared<ClipHooks>();
@@ -45,7 +41,7 @@ std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, Pipelin
   if (!services.ndi_senders) services.ndi_senders = make_idle_ndi_senders();
   if (!services.ponk_senders) services.ponk_senders = make_idle_ponk_senders();
   if (!services.recorders) services.recorders = make_idle_recorders();
-  if (!services.clip_runtimes) services.clip_runtimes = make_idle_clip_runtimes();
+  if (!services.clip_runtimes) services.clip_runtimes = make_engine_clip_runtimes();
   if (!services.clocks) services.clocks = std::make_unique<IdleClocks>();
   if (!services.control_inputs) services.control_inputs = std::make_unique<IdleControlInputs>();
   if (!services.laser_receivers) services.laser_receivers = std::make_unique<IdleLaserReceivers>();

@@ -104,6 +104,11 @@ class IdleClip final : public ClipRuntime {
   void reset_for_loop_recording(double) override {}
 };
 
+class IdleTick final : public ShowTick {
+ public:
+  void tick_at(Pipeline&, ::quorvexia::dac::Instant) override {}
+};
+
 class IdleClips final : public ClipRuntimes {
  public:
   std::unique_ptr<ClipRuntime> new_background(const engine::clip::Clip&) override {
@@ -118,5 +123,6 @@ std::unique_ptr<output::NdiSenders> make_idle_ndi_senders() { return std::make_u
 std::unique_ptr<output::PonkSenders> make_idle_ponk_senders() { return std::make_unique<IdlePonk>(); }
 std::shared_ptr<recording::Recorders> make_idle_recorders() { return std::make_shared<IdleRecorders>(); }
 std::shared_ptr<ClipRuntimes> make_idle_clip_runtimes() { return std::make_shared<IdleClips>(); }
+std::unique_ptr<ShowTick> make_idle_tick() { return std::make_unique<IdleTick>(); }
 
 }  // namespace quorvexia::runtime

@@ -10,6 +10,7 @@
 #include "runtime/pipeline/output/live_raster.hpp"
 #include "runtime/pipeline/output/tick_output.hpp"
 #include "runtime/pipeline/recording/writers.hpp"
+#include "runtime/pipeline/services.hpp"
 
 namespace quorvexia::runtime {
 
@@ -18,6 +19,8 @@ std::unique_ptr<output::NdiSenders> make_idle_ndi_senders();
 std::unique_ptr<output::PonkSenders> make_idle_ponk_senders();
 std::shared_ptr<recording::Recorders> make_idle_recorders();
 std::shared_ptr<ClipRuntimes> make_idle_clip_runtimes();
+// A tick that does nothing: the show only answers commands.
+std::unique_ptr<ShowTick> make_idle_tick();
 
 // The output stage's view of the running clips.
 class HandlerRevisions final : public output::RoutedClips {

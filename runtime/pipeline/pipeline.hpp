@@ -36,6 +36,7 @@
 #include "runtime/pipeline/output_hooks.hpp"
 #include "runtime/pipeline/receipts.hpp"
 #include "runtime/pipeline/recording/sinks.hpp"
+#include "runtime/pipeline/render/graph_preview.hpp"
 #include "runtime/pipeline/recording_events.hpp"
 #include "runtime/pipeline/services.hpp"
 #include "runtime/pipeline/show_control.hpp"
@@ -63,8 +64,8 @@ struct CommandQueueStats {
 };
 
 // What the host plugs into the show thread. Anything left empty is made
-// here: the real DAC manager, a tick that does nothing yet, no crash
-// reports, no audio scan.
+// here: the real DAC manager, the show's tick with rendering, the engine's
+// clip runtimes, no crash reports, no audio scan.
 struct PipelineServices {
   std::unique_ptr<ShowDacs> dacs;
   std::unique_ptr<ShowTick> tick;
@@ -248,6 +249,8 @@ class Pipeline {
   bool any_armed = false;
   output::OutputStage output_stage;
   TickTables tick;
+  // The layer whose node values the graph editor shows.
+  GraphPreviewTarget graph_preview;
   // Each clip's frame this tick, as its first laser shows it.
   std::unordered_map<std::uint64_t, engine::vectorizer::PointFrame> clip_frames;
   ClipHandlers clip_handlers;

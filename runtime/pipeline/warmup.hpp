@@ -18,6 +18,8 @@ class WarmupSchedule {
  public:
   // Records a failed warm-up of `clip_id` at `now`.
   void retry(std::uint64_t clip_id, ::quorvexia::dac::Instant now);
+  // The clip warmed up: its back-off is over.
+  void forget(std::uint64_t clip_id) { entries_.erase(clip_id); }
   const WarmupRetry* entry(std::uint64_t clip_id) const;
   const std::map<std::uint64_t, WarmupRetry>& entries() const { return entries_; }
 

@@ -1,0 +1,57 @@
+// The tick's clock values: tempo and beat (the timeline's override first,
+// then Link when it drives the tempo, then the show's clock), the seconds
+// since the show started, and the timecode as seconds and as progress
+// through the timeline.
+#include <algorithm>
+#include <cmath>
+
+#include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/render/render_steps.hpp"
+#include "runtime/pipeline/show_tempo.hpp"
+#include "sync/clock/timecode_position.hpp"
+
+namespace quorvexia::runtime::tick_render {
+
+namespace {
+
+engine::FrameRate rate_of(double fps) {
+  if (fps < 24.5) return engine::FrameRate::Fps24;
+  if (fps < 27.5) return engine::FrameRate::Fps25;
+  if (fps < 29.985) return engine::FrameRate::Fps2997DropFrame;
+  return engine::FrameRate::Fps30NonDrop;
+}
+
+double tick_beats(const Pipeline& p, const LinkSnapshot& link) {
+  if (const auto& o = p.show.tempo_override) {
+    const double elapsed = o->started && p.last_tick_at > *o->started
+                               ? ::quorvexia::dac::to_seconds(p.last_tick_at - *o->started)
+                               : 0.0;
+    return o->beat_offset + elapsed * o->bpm / 60.0;
+  }
+  if (p.bpm_source == engine::BpmSource::Link && link.enabled) return link.beat;
+  return p.show.bpm_state.total_beats();
+}
+
+}  // namespace
+
+void fill_tick_context(Pipeline& p, RenderState& s, const LinkSnapshot& link) {
+  auto& ctx = s.tick;
+  ctx.bpm = effective_bpm(p);
+  s.clock_beats = tick_beats(p, link);
+  p.total_beats = s.clock_beats;
+  ctx.beats = s.clock_beats;
+  ctx.time =
+      p.last_tick_at > p.clock_origin ? ::quorvexia::dac::to_seconds(p.last_tick_at - p.clock_origin) : 0.0;
+  ctx.speed_multiplier = p.speed_multiplier;
+  ctx.tick_rate = static_cast<float>(p.frame_rate);
+
+  const ShowClocks& clocks = *p.services.clocks;
+  const std::uint64_t position = clocks.timecode_position();
+  const double fps = clocks.timecode_fps();
+  ctx.timecode_seconds = fps > 0.0 ? static_cast<float>(static_cast<double>(position) / fps) : 0.0f;
+  const std::uint64_t end = p.timeline_end.value_or(sync::max_position(rate_of(fps)));
+  ctx.timecode_position =
+      end == 0 ? 0.0f : static_cast<float>(static_cast<double>(position) / static_cast<double>(end));
+}
+
+}  // namespace quorvexia::runtime::tick_render
