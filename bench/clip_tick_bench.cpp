@@ -9,7 +9,6 @@
 #include <utility>
 #include <vector>
 
-#include "bench/alloc_counter.hpp"
 #include "bench/mixed_graph.hpp"
 #include "bench/preset_layer.hpp"
 #include "engine/clip/lissajous.hpp"
@@ -18,6 +17,7 @@
 #include "engine/clip_handler/clip.hpp"
 #include "engine/clip_handler/eval_sources.hpp"
 #include "engine/clip_handler/tick_context.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace clip_tick_bench {
 
@@ -86,9 +86,9 @@ void BM_ClipTick(benchmark::State& state) {
   std::size_t allocations = 0;
   std::int64_t ticks = 0;
   for (auto _ : state) {
-    const std::size_t before = quorvexia::bench::thread_allocations();
+    const std::size_t before = quorvexia::heap::thread_allocations();
     one_tick();
-    allocations += quorvexia::bench::thread_allocations() - before;
+    allocations += quorvexia::heap::thread_allocations() - before;
     ++ticks;
   }
   // Segments drawn over all lasers, so an empty drawing shows.

@@ -10,11 +10,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include "alloc_counter.hpp"
 #include "app/prefs/all_configs.hpp"
 #include "engine/json/record.hpp"
 #include "engine/util/log.hpp"
 #include "runtime/prefs/midi_config.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace config_set_bench {
 
@@ -35,13 +35,13 @@ void BM_SaveAllDirtyNothingDirty(benchmark::State& state) {
   quorvexia::engine::log::set_filter("off");
   Folder folder;
   AllConfigs configs = AllConfigs::load_from(folder.path).configs;
-  const std::size_t before = quorvexia::bench::thread_allocations();
+  const std::size_t before = quorvexia::heap::thread_allocations();
   for (auto _ : state) {
     configs.save_all_dirty();
     benchmark::ClobberMemory();
   }
   state.counters["allocs/call"] =
-      benchmark::Counter(static_cast<double>(quorvexia::bench::thread_allocations() - before) /
+      benchmark::Counter(static_cast<double>(quorvexia::heap::thread_allocations() - before) /
                          static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_SaveAllDirtyNothingDirty);

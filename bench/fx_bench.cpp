@@ -12,13 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "bench/alloc_counter.hpp"
 #include "bench/tint_effects.hpp"
 #include "engine/fx/evaluation.hpp"
 #include "engine/graph/kinds/frame_effects.hpp"
 #include "engine/graph/kinds/generators.hpp"
 #include "engine/graph/kinds/media.hpp"
 #include "engine/graph/kinds/routing.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace {
 
@@ -50,7 +50,7 @@ void run_chain(benchmark::State& state, bool recompile) {
     time.seconds += 1.0 / 60.0;
     if (recompile)
       for (fx::EffectInstance& e : chain) e.edit_graph();
-    const std::size_t before = quorvexia::bench::thread_allocations();
+    const std::size_t before = quorvexia::heap::thread_allocations();
     for (std::uint32_t l = 0; l < lasers; ++l) {
       graph::Frame frame = input;
       const fx::LaserContext laser = fx::LaserContext::member(l, lasers);
@@ -63,7 +63,7 @@ void run_chain(benchmark::State& state, bool recompile) {
       points += frame->size();
       benchmark::DoNotOptimize(frame);
     }
-    allocations += quorvexia::bench::thread_allocations() - before;
+    allocations += quorvexia::heap::thread_allocations() - before;
   }
   state.counters["allocs"] =
       benchmark::Counter(static_cast<double>(allocations), benchmark::Counter::kAvgIterations);

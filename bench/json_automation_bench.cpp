@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/alloc_counter.hpp"
 #include "bench/parse_ratio.hpp"
 #include "engine/json/record.hpp"
 #include "engine/show/automation.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace {
 
@@ -67,13 +67,13 @@ BENCHMARK(BM_SimdjsonParseOnlyAutomation);
 
 void BM_ReadAutomationFromText(benchmark::State& state) {
   const std::string& doc = automation_text();
-  const std::size_t allocations = quorvexia::bench::thread_allocations();
+  const std::size_t allocations = quorvexia::heap::thread_allocations();
   for (auto _ : state) {
     auto lanes = qj::from_text<std::vector<AutomationLane>>(doc);
     benchmark::DoNotOptimize(lanes);
   }
   state.counters["allocs_per_read"] =
-      static_cast<double>(quorvexia::bench::thread_allocations() - allocations) /
+      static_cast<double>(quorvexia::heap::thread_allocations() - allocations) /
       static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }

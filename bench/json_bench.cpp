@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/alloc_counter.hpp"
 #include "bench/parse_ratio.hpp"
 #include "engine/json/record.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace {
 
@@ -67,13 +67,13 @@ BENCHMARK(BM_ParseToValue)->Arg(1000)->Arg(10000);
 
 void BM_ReadRecordsFromText(benchmark::State& state) {
   const std::string doc = qj::to_json_text(sample_layers(static_cast<int>(state.range(0))));
-  const std::size_t allocations = quorvexia::bench::thread_allocations();
+  const std::size_t allocations = quorvexia::heap::thread_allocations();
   for (auto _ : state) {
     auto layers = qj::from_text<std::vector<BenchLayer>>(doc);
     benchmark::DoNotOptimize(layers);
   }
   state.counters["allocs_per_read"] =
-      static_cast<double>(quorvexia::bench::thread_allocations() - allocations) /
+      static_cast<double>(quorvexia::heap::thread_allocations() - allocations) /
       static_cast<double>(state.iterations());
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * doc.size()));
 }

@@ -13,13 +13,13 @@
 #include <numbers>
 #include <random>
 
-#include "bench/alloc_counter.hpp"
 #include "engine/pipeline/energy.hpp"
 #include "engine/pipeline/frame_cache.hpp"
 #include "engine/pipeline/motion.hpp"
 #include "engine/pipeline/output/conversion/conversion.hpp"
 #include "engine/pipeline/output_invariants.hpp"
 #include "engine/test_pattern/test_pattern.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace laser_pipeline_bench {
 
@@ -106,7 +106,7 @@ void BM_ConvertFrame(benchmark::State& state) {
   ScannerScratch scratch;
   std::size_t points =
       convert_frame_graph_for_laser_with_state(frame, laser, &profile, transition, scratch, 1.0f).size();
-  const std::size_t before = quorvexia::bench::thread_allocations();
+  const std::size_t before = quorvexia::heap::thread_allocations();
   for (auto _ : state) {
     laser::LaserFrame f =
         convert_frame_graph_for_laser_with_state(frame, laser, &profile, transition, scratch, 1.0f);
@@ -114,7 +114,7 @@ void BM_ConvertFrame(benchmark::State& state) {
   }
   state.SetLabel(kCorpusNames[state.range(0)]);
   state.counters["points"] = static_cast<double>(points);
-  state.counters["allocs_per_frame"] = static_cast<double>(quorvexia::bench::thread_allocations() - before) /
+  state.counters["allocs_per_frame"] = static_cast<double>(quorvexia::heap::thread_allocations() - before) /
                                        static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ConvertFrame)->ArgsProduct({{0, 1, 2, 3, 4}, {30000, 100000}})->Unit(benchmark::kMicrosecond);

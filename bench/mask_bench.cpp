@@ -9,8 +9,8 @@
 #include <cmath>
 #include <numbers>
 
-#include "bench/alloc_counter.hpp"
 #include "engine/clip_handler/mask.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace mask_bench {
 
@@ -57,9 +57,9 @@ void BM_MaskCut2000Points(benchmark::State& state) {
   std::size_t out_points = 0;
   for (auto _ : state) {
     frame = input;
-    const std::size_t before = quorvexia::bench::thread_allocations();
+    const std::size_t before = quorvexia::heap::thread_allocations();
     qh::apply_mask(frame, mask, scratch);
-    allocations += quorvexia::bench::thread_allocations() - before;
+    allocations += quorvexia::heap::thread_allocations() - before;
     benchmark::DoNotOptimize(frame.data());
   }
   for (const auto& s : frame) out_points += std::get<Stroke>(s.value).points.size();

@@ -12,7 +12,7 @@
 #include <limits>
 #include <string>
 
-#include "bench/alloc_counter.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace quorvexia::bench {
 
@@ -29,9 +29,9 @@ void measure_parse_ratio(benchmark::State& state, const std::string& doc, ReadFn
     auto parsed = parser.parse(padded);
     benchmark::DoNotOptimize(parsed.error());
     const auto t1 = Clock::now();
-    const std::size_t before = thread_allocations();
+    const std::size_t before = heap::thread_allocations();
     read(doc);
-    allocations += thread_allocations() - before;
+    allocations += heap::thread_allocations() - before;
     const auto t2 = Clock::now();
     fastest_parse = std::min(fastest_parse, std::chrono::duration<double>(t1 - t0).count());
     fastest_read = std::min(fastest_read, std::chrono::duration<double>(t2 - t1).count());

@@ -3,10 +3,10 @@
 // counts only, and draining 10,000 no-op commands through the loop.
 #include <benchmark/benchmark.h>
 
-#include "alloc_counter.hpp"
 #include "quiet_dacs.hpp"
 #include "runtime/pipeline/handle.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace {
 
@@ -34,13 +34,13 @@ void BM_BuildStateUnchanged(benchmark::State& state) {
     p->command_receipts.push(rt::CommandReceipt{std::nullopt, nullptr, t});
   }
   benchmark::DoNotOptimize(p->build_state());  // the first build shares every part
-  const std::size_t before = quorvexia::bench::thread_allocations();
+  const std::size_t before = quorvexia::heap::thread_allocations();
   for (auto _ : state) {
     auto s = p->build_state();
     benchmark::DoNotOptimize(s);
   }
   state.counters["allocs_per_build"] =
-      benchmark::Counter(static_cast<double>(quorvexia::bench::thread_allocations() - before) /
+      benchmark::Counter(static_cast<double>(quorvexia::heap::thread_allocations() - before) /
                          static_cast<double>(state.iterations()));
 }
 BENCHMARK(BM_BuildStateUnchanged)->Arg(10)->Arg(1000)->Arg(5000);

@@ -5,12 +5,12 @@
 // of each clip command family on a show of 1,000 clips and 8 output groups.
 #include <benchmark/benchmark.h>
 
-#include "alloc_counter.hpp"
 #include "engine/clip/write.hpp"
 #include "quiet_dacs.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace undo_bench {
 
@@ -52,14 +52,14 @@ void BM_UndoCaptureMove(benchmark::State& state) {
   const std::uint64_t id = p->clips[0].id;
   auto& handlers = *p->services.handlers;
   std::uint64_t row = 100;
-  const std::size_t allocs = quorvexia::bench::thread_allocations();
-  const std::size_t bytes = quorvexia::bench::thread_allocated_bytes();
+  const std::size_t allocs = quorvexia::heap::thread_allocations();
+  const std::size_t bytes = quorvexia::heap::thread_allocated_bytes();
   for (auto _ : state) {
     handlers.handle_clip_command(*p, C{C::MoveClip{id, row++, 0}}, std::nullopt);
     p->undo_history.finalize_open();
   }
-  report(state, quorvexia::bench::thread_allocations() - allocs,
-         quorvexia::bench::thread_allocated_bytes() - bytes);
+  report(state, quorvexia::heap::thread_allocations() - allocs,
+         quorvexia::heap::thread_allocated_bytes() - bytes);
 }
 BENCHMARK(BM_UndoCaptureMove)->Arg(1)->Arg(10)->Arg(100);
 
@@ -79,13 +79,13 @@ void BM_UndoCaptureParameterEdit(benchmark::State& state) {
     clip::Clip edited = *p->find_clip(id);
     hue = hue > 0.5f ? 0.0f : hue + 0.01f;
     clip::write_param(edited, clip::LayerScope::all(), target, hue);
-    const std::size_t a0 = quorvexia::bench::thread_allocations();
-    const std::size_t b0 = quorvexia::bench::thread_allocated_bytes();
+    const std::size_t a0 = quorvexia::heap::thread_allocations();
+    const std::size_t b0 = quorvexia::heap::thread_allocated_bytes();
     state.ResumeTiming();
     handlers.handle_clip_command(*p, C{C::ReplaceClip{std::move(edited), 0}}, std::nullopt);
     p->undo_history.finalize_open();
-    allocs += quorvexia::bench::thread_allocations() - a0;
-    bytes += quorvexia::bench::thread_allocated_bytes() - b0;
+    allocs += quorvexia::heap::thread_allocations() - a0;
+    bytes += quorvexia::heap::thread_allocated_bytes() - b0;
   }
   report(state, allocs, bytes);
 }

@@ -9,8 +9,8 @@
 #include <memory>
 #include <vector>
 
-#include "bench/alloc_counter.hpp"
 #include "engine/vectorizer/processor.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace {
 
@@ -64,9 +64,9 @@ void BM_ProcessFrameToPathFrame(benchmark::State& bench) {
   std::size_t allocations = 0;
   std::size_t n = 0;
   for (auto _ : bench) {
-    const std::size_t before = quorvexia::bench::thread_allocations();
+    const std::size_t before = quorvexia::heap::thread_allocations();
     PathFrame strokes = process_frame_to_path_frame(frames[n % frames.size()], params, 2000, state);
-    allocations += quorvexia::bench::thread_allocations() - before;
+    allocations += quorvexia::heap::thread_allocations() - before;
     benchmark::DoNotOptimize(strokes);
     const StageTimings& t = state.timings;
     sums.gray += t.gray;

@@ -7,13 +7,13 @@
 
 #include "dac/protocols/avb/backend.hpp"
 #include "dac/protocols/oscilloscope/backend.hpp"
-#include "engine/tests/alloc_counter.hpp"
 #include "support/fake_audio.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace quorvexia::dac {
 namespace audio_realtime_test {
 
-using engine::test::allocation_count;
+using quorvexia::heap::allocation_count;
 
 TEST(AudioRealtime, DataCallbacksAllocateNothing) {
   avb::RuntimeState avb_state(48000, true);

@@ -7,8 +7,8 @@
 #include <numbers>
 
 #include "engine/clip/mask.hpp"
-#include "engine/tests/alloc_counter.hpp"
 #include "engine/tests/json_test_support.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace clip_mask_test {
 
@@ -149,7 +149,7 @@ TEST(ClipMaskGeometry, CrossingListsKeepTheirStorage) {
   std::vector<float> out;
   out.reserve(16);
   const float* storage = out.data();
-  const std::size_t allocations = quorvexia::engine::test::allocation_count();
+  const std::size_t allocations = quorvexia::heap::allocation_count();
   const MaskShape shapes[] = {circle(0, 0, 0.5f), ellipse(0, 0, 0.5f, 0.25f, 0.3f),
                               rect(0, 0, 0.5f, 0.25f, 0.2f, 0.1f)};
   for (const MaskShape& s : shapes) {
@@ -158,7 +158,7 @@ TEST(ClipMaskGeometry, CrossingListsKeepTheirStorage) {
     EXPECT_EQ(out.data(), storage);
     EXPECT_LT(s.signed_distance(0, 0), 0.0f);
   }
-  EXPECT_EQ(quorvexia::engine::test::allocation_count(), allocations);
+  EXPECT_EQ(quorvexia::heap::allocation_count(), allocations);
 }
 
 TEST(ClipMaskJson, ShapeForm) {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "engine/clip/modulation/modulation_state.hpp"
-#include "engine/tests/alloc_counter.hpp"
+#include "testing/alloc_counter.hpp"
 
 using namespace quorvexia::engine::clip;
-using quorvexia::engine::test::allocation_count;
+using quorvexia::heap::allocation_count;
 
 namespace clip_routings_test {
 

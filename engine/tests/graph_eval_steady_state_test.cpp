@@ -13,10 +13,10 @@
 #include "bench/mixed_graph.hpp"
 #include "engine/graph/eval/evaluator.hpp"
 #include "engine/graph/ops/frame_helpers.hpp"
-#include "engine/tests/alloc_counter.hpp"
 #include "engine/tests/evaluator_test_access.hpp"
 #include "engine/tests/graph_eval_test_util.hpp"
 #include "engine/util/ring_channel.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace quorvexia::engine::graph {
 namespace graph_eval_steady_state_test {
@@ -119,13 +119,13 @@ TEST(GraphEvalSteadyState, ATickAllocatesNothingOnceTheFramesHaveSettled) {
     EXPECT_FALSE((*f)->empty()) << "node " << node;
   }
 
-  const std::size_t before = quorvexia::engine::test::allocation_count();
+  const std::size_t before = quorvexia::heap::allocation_count();
   for (int tick = 240; tick < 360; ++tick) {
     advance(sources, tick);
     auto frame = ev.evaluate_frame_with_sources(g.compiled, sources);
     ASSERT_TRUE(frame.has_value());
   }
-  EXPECT_EQ(quorvexia::engine::test::allocation_count() - before, 0u);
+  EXPECT_EQ(quorvexia::heap::allocation_count() - before, 0u);
 }
 
 // A clip on four lasers: the clip's frame, then a pass per laser sharing
@@ -159,9 +159,9 @@ TEST(GraphEvalSteadyState, LaserPassesAllocateNothingOnceTheFramesHaveSettled) {
   for (int t = 0; t < 240; ++t) tick(t);
   EXPECT_NE(*held[0], *held[1]);  // the lasers differ
 
-  const std::size_t before = quorvexia::engine::test::allocation_count();
+  const std::size_t before = quorvexia::heap::allocation_count();
   for (int t = 240; t < 360; ++t) tick(t);
-  EXPECT_EQ(quorvexia::engine::test::allocation_count() - before, 0u);
+  EXPECT_EQ(quorvexia::heap::allocation_count() - before, 0u);
 }
 
 TEST(GraphEvalSteadyState, ReusedStorageGivesTheSameFramesAndLeavesHeldFramesAlone) {

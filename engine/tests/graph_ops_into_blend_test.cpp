@@ -9,12 +9,12 @@
 
 #include "engine/frame/frame.hpp"
 #include "engine/graph/ops/blend.hpp"
-#include "engine/tests/alloc_counter.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace quorvexia::engine::graph {
 namespace graph_ops_into_blend_test {
 
-using quorvexia::engine::test::allocation_count;
+using quorvexia::heap::allocation_count;
 
 PathPoint pt(float x, float y, float z = 0.0f, std::uint8_t c = 200) { return PathPoint{x, y, z, c, c, c}; }
 

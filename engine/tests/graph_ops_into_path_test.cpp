@@ -15,7 +15,7 @@
 #include "engine/graph/ops/dotter.hpp"
 #include "engine/graph/ops/duplicator.hpp"
 #include "engine/graph/ops/trim.hpp"
-#include "engine/tests/alloc_counter.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace quorvexia::engine::graph {
 namespace graph_ops_into_path_test {
@@ -25,7 +25,7 @@ using clip::MirrorMode;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
-std::size_t allocations() { return quorvexia::engine::test::allocation_count(); }
+std::size_t allocations() { return quorvexia::heap::allocation_count(); }
 
 PathPoint pt(float x, float y, std::uint8_t r = 200, std::uint8_t g = 120, std::uint8_t b = 40) {
   return PathPoint{x, y, 0.0f, r, g, b};

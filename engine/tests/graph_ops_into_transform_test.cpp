@@ -15,12 +15,12 @@
 #include "engine/graph/ops/camera.hpp"
 #include "engine/graph/ops/colorize.hpp"
 #include "engine/graph/ops/frame_helpers.hpp"
-#include "engine/tests/alloc_counter.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace quorvexia::engine::graph {
 namespace graph_ops_into_transform_test {
 
-using quorvexia::engine::test::allocation_count;
+using quorvexia::heap::allocation_count;
 
 bool same_bits(float a, float b) {
   return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);

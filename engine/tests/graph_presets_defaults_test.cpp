@@ -9,8 +9,8 @@
 #include "bench/preset_layer.hpp"
 #include "engine/clip/modulation/modulation_state.hpp"
 #include "engine/graph/presets/defaults.hpp"
-#include "engine/tests/alloc_counter.hpp"
 #include "engine/tests/graph_presets_test_support.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace graph_presets_defaults_test {
 
@@ -286,13 +286,13 @@ TEST(PresetDefaults, SteadyRefreshAllocatesNothing) {
   ASSERT_TRUE(preset.compiled_lenient().has_value());
   const graph::NodeGraph snapshot = preset.graph;
 
-  const std::size_t before = quorvexia::engine::test::allocation_count();
+  const std::size_t before = quorvexia::heap::allocation_count();
   for (int tick = 0; tick < 10; ++tick) {
     graph::update_simple_graph_defaults(preset, view, layer.modulation, layer.macros,
                                         layer.common.color_fade_ends);
     ASSERT_TRUE(preset.compiled_lenient().has_value());
   }
-  EXPECT_EQ(quorvexia::engine::test::allocation_count(), before);
+  EXPECT_EQ(quorvexia::heap::allocation_count(), before);
   EXPECT_TRUE(preset.graph.nodes().shares_with(snapshot.nodes()));
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/graph/scalar/scalar.hpp"
-#include "engine/tests/alloc_counter.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace qg = quorvexia::engine::graph;
 using qg::RcVec;
@@ -128,7 +128,7 @@ TEST(GraphScalar, MakingAndDroppingPerPointValuesAllocatesNothingInSteadyState) 
   {
     RcVec warm(std::vector<float>(1, 0.0f));  // sets this thread's header list up
   }
-  const std::size_t before = quorvexia::engine::test::allocation_count();
+  const std::size_t before = quorvexia::heap::allocation_count();
   for (int i = 0; i < 100; ++i) {
     RcVec v(std::move(buf));
     Scalar s = Scalar::varying(v);
@@ -137,7 +137,7 @@ TEST(GraphScalar, MakingAndDroppingPerPointValuesAllocatesNothingInSteadyState) 
     ASSERT_TRUE(back);
     buf = std::move(*back);
   }
-  EXPECT_EQ(quorvexia::engine::test::allocation_count() - before, 0u);
+  EXPECT_EQ(quorvexia::heap::allocation_count() - before, 0u);
   EXPECT_EQ(buf.size(), 64u);
 }
 

@@ -13,16 +13,16 @@
 #include "engine/clip/shape_settings.hpp"
 #include "engine/graph/ops/shape/shape.hpp"
 #include "engine/graph/ops/shape/spectrum_bars.hpp"
-#include "engine/tests/alloc_counter.hpp"
 #include "engine/tests/evaluator_test_access.hpp"
 #include "engine/tests/graph_eval_test_util.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace quorvexia::engine::graph {
 namespace graph_shape_into_test {
 
 using clip::ShapeKind;
 using clip::ShapeSettings;
-using quorvexia::engine::test::allocation_count;
+using quorvexia::heap::allocation_count;
 
 // A frame longer than any shape result (a sphere has at most 30 strokes),
 // mixing strokes with both flags set, authored runs and single points.
