@@ -9,7 +9,7 @@
 
 namespace quorvexia::bench {
 
-struct QuietDacs final : runtime::ShowDacs {
+struct QuietDacs : runtime::ShowDacs {
   void update() override {}
   void park_and_disarm_all(runtime::pipeline::DisarmReason) override {}
   bool shutdown_and_wait(std::chrono::nanoseconds) override { return true; }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "bench/mixed_graph.hpp"
+#include "bench/quiet_dacs.hpp"
 #include "engine/clip/lissajous.hpp"
 #include "engine/clip/model/clip.hpp"
 #include "engine/clip/model/layer_content.hpp"
@@ -27,12 +28,7 @@ namespace eng = quorvexia::engine;
 namespace rt = quorvexia::runtime;
 
 // Every DAC is connected and takes every frame, which goes nowhere.
-struct TakingDacs final : rt::ShowDacs {
-  void update() override {}
-  void park_and_disarm_all(rt::pipeline::DisarmReason) override {}
-  bool shutdown_and_wait(std::chrono::nanoseconds) override { return true; }
-  std::vector<rt::DacState> dac_states() override { return {}; }
-  std::vector<rt::dac::DacArmingState> arming_states() override { return {}; }
+struct TakingDacs final : quorvexia::bench::QuietDacs {
   bool is_connected_by_name(std::string_view) override { return true; }
   bool submit_frame(std::string_view, eng::laser::LaserFrame frame, const eng::laser_profile::TravelDwells&,
                     const eng::laser_profile::TravelProfile&) override {
