@@ -192,36 +192,39 @@ class NearestPool {
 // widened by a few units in the last place is still at least the exact
 // square, so nothing the exact test would take is skipped. A current cost of
 // at most 1e-6 can never improve by the margin, so underflow is harmless.
-std::size_t next_two_opt_candidate(std::size_t from, std::size_t last, float px, float py, float ax, float ay,
-                                   float pa, const std::vector<float>& fx, const std::vector<float>& fy,
-                                   const std::vector<float>& lx, const std::vector<float>& ly,
-                                   const std::vector<float>& link) {
-  using V4 = float __attribute__((vector_size(16)));
+// Eight positions are tried at a time, in one instruction each where the
+// processor has 256-bit vectors; the bound only skips, so every clone finds
+// the same positions.
+__attribute__((target_clones("avx2", "default"))) std::size_t next_two_opt_candidate(
+    std::size_t from, std::size_t last, float px, float py, float ax, float ay, float pa,
+    const std::vector<float>& fx, const std::vector<float>& fy, const std::vector<float>& lx,
+    const std::vector<float>& ly, const std::vector<float>& link) {
+  using V8 = float __attribute__((vector_size(32)));
   constexpr float kWiden = 1.0000003f;
   std::size_t j = from;
-  const V4 vpx = {px, px, px, px};
-  const V4 vpy = {py, py, py, py};
-  const V4 vax = {ax, ax, ax, ax};
-  const V4 vay = {ay, ay, ay, ay};
-  const V4 vpa = {pa, pa, pa, pa};
-  const V4 widen = {kWiden, kWiden, kWiden, kWiden};
-  for (; j + 4 <= last; j += 4) {
-    V4 l, bx, by, dx, dy;
+  const V8 vpx = {px, px, px, px, px, px, px, px};
+  const V8 vpy = {py, py, py, py, py, py, py, py};
+  const V8 vax = {ax, ax, ax, ax, ax, ax, ax, ax};
+  const V8 vay = {ay, ay, ay, ay, ay, ay, ay, ay};
+  const V8 vpa = {pa, pa, pa, pa, pa, pa, pa, pa};
+  const V8 widen = {kWiden, kWiden, kWiden, kWiden, kWiden, kWiden, kWiden, kWiden};
+  for (; j + 8 <= last; j += 8) {
+    V8 l, bx, by, dx, dy;
     std::memcpy(&l, &link[j], sizeof l);
     std::memcpy(&bx, &lx[j], sizeof bx);
     std::memcpy(&by, &ly[j], sizeof by);
     std::memcpy(&dx, &fx[j + 1], sizeof dx);
     std::memcpy(&dy, &fy[j + 1], sizeof dy);
-    const V4 cur = vpa + l;
-    const V4 limit = (cur * cur) * widen;
+    const V8 cur = vpa + l;
+    const V8 limit = (cur * cur) * widen;
     bx = vpx - bx;
     by = vpy - by;
     dx = vax - dx;
     dy = vay - dy;
     const auto possible = (bx * bx + by * by < limit) & (dx * dx + dy * dy < limit);
-    std::uint64_t lanes[2];
+    std::uint64_t lanes[4];
     std::memcpy(lanes, &possible, sizeof lanes);
-    if ((lanes[0] | lanes[1]) != 0) break;
+    if ((lanes[0] | lanes[1] | lanes[2] | lanes[3]) != 0) break;
   }
   for (; j < last; ++j) {
     const float cur = pa + link[j];
