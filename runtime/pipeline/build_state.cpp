@@ -249,6 +249,7 @@ PipelineState Pipeline::build_state() {
   s.project.audio_clips = published.project_audio_clips;
   s.project.bpm = show.bpm_state.bpm();
   s.project.bpm_source = bpm_source;
+  s.project.timecode_signal_timeout_ms = show.ltc.freewheel_ms;
   s.project.speed_multiplier = speed_multiplier;
   if (selected_cell) s.project.selected_cell = std::make_pair(selected_cell->column, selected_cell->row);
   s.project.project_revision = project_revision;

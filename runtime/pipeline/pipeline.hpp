@@ -79,14 +79,14 @@ struct PipelineServices {
   std::shared_ptr<AudioDeviceScanner> audio_scanner;
   std::shared_ptr<dac::ShowHeartbeat> heartbeat;
   const ::quorvexia::dac::Clock* clock = &::quorvexia::dac::system_clock();
-  // The tick's outputs, recorders, running clips, clocks and controllers;
-  // idle ones when left empty.
+  // The tick's outputs, recorders, running clips, timecode readers and
+  // controllers; idle ones when left empty.
   std::unique_ptr<output::LiveRasterBroker> raster_broker;
   std::unique_ptr<output::NdiSenders> ndi_senders;
   std::unique_ptr<output::PonkSenders> ponk_senders;
   std::shared_ptr<recording::Recorders> recorders;
   std::shared_ptr<ClipRuntimes> clip_runtimes;
-  std::unique_ptr<ShowClocks> clocks;
+  std::unique_ptr<TimecodeReaders> timecode_readers;
   std::unique_ptr<ControlInputs> control_inputs;
   std::unique_ptr<LaserReceivers> laser_receivers;
 };
@@ -243,8 +243,6 @@ class Pipeline {
   ::quorvexia::dac::Instant last_midi_refresh_at{};
   ::quorvexia::dac::Instant clock_origin{};
   float last_bpm_feedback = 120.0f;
-  std::optional<std::uint64_t> timeline_end;
-  std::uint64_t timecode_signal_timeout_ms = 500;
   std::set<std::string> active_dac_names;
   bool any_armed = false;
   output::OutputStage output_stage;

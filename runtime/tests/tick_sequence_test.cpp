@@ -3,6 +3,10 @@
 // preview leases, and receiver geometry handed to layers.
 #include <gtest/gtest.h>
 
+#include "runtime/pipeline/command/control_command.hpp"
+#include "runtime/pipeline/handlers/audio_track_commands.hpp"
+#include "runtime/pipeline/handlers/control_commands.hpp"
+#include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/tick/clip_sources.hpp"
 #include "runtime/pipeline/tick/tick_sequence.hpp"
 #include "support/output_fakes.hpp"
@@ -14,6 +18,7 @@ namespace engine = quorvexia::engine;
 using quorvexia::dac::Instant;
 using quorvexia::runtime::ClipRuntime;
 using quorvexia::runtime::ControlCommand;
+using quorvexia::runtime::ExternalTimecode;
 using quorvexia::runtime::LoopInfo;
 using quorvexia::runtime::Pipeline;
 using quorvexia::runtime::PipelineCommand;
@@ -25,16 +30,13 @@ using quorvexia::runtime::testing::OutputDacs;
 using quorvexia::runtime::testing::PipelineRig;
 using namespace std::chrono_literals;
 
-struct ScriptedClocks final : quorvexia::runtime::ShowClocks {
-  std::uint64_t timecode_position() const override { return position; }
-  double timecode_fps() const override { return 30.0; }
-  bool timecode_playing() const override { return true; }
-  bool timecode_external() const override { return false; }
-  void set_timecode_end(std::optional<std::uint64_t>) override {}
-  void tick_timecode(Instant, std::uint64_t, bool) override { position = next; }
-  bool apply_mtc(Instant, std::uint64_t, bool) override { return false; }
-  std::uint64_t position = 100;
-  std::uint64_t next = 100;
+struct ScriptedReaders final : quorvexia::runtime::TimecodeReaders {
+  std::optional<ExternalTimecode> poll_ltc() override { return std::exchange(ltc, std::nullopt); }
+  bool ltc_signal_present() const override { return ltc_present; }
+  std::optional<ExternalTimecode> drain_mtc() override { return std::nullopt; }
+  bool mtc_signal_present() const override { return false; }
+  std::optional<ExternalTimecode> ltc;
+  bool ltc_present = true;
 };
 
 struct RecordingInputs final : quorvexia::runtime::ControlInputs {
@@ -101,9 +103,9 @@ struct Rig {
     auto d = std::make_unique<OutputDacs>();
     dacs = d.get();
     s.dacs = std::move(d);
-    auto c = std::make_unique<ScriptedClocks>();
-    clocks = c.get();
-    s.clocks = std::move(c);
+    auto c = std::make_unique<ScriptedReaders>();
+    readers = c.get();
+    s.timecode_readers = std::move(c);
     auto i = std::make_unique<RecordingInputs>();
     inputs = i.get();
     s.control_inputs = std::move(i);
@@ -124,7 +126,7 @@ struct Rig {
   std::shared_ptr<CountingHandlers> handlers = std::make_shared<CountingHandlers>();
   std::shared_ptr<Clips> clips = std::make_shared<Clips>();
   OutputDacs* dacs = nullptr;
-  ScriptedClocks* clocks = nullptr;
+  ScriptedReaders* readers = nullptr;
   RecordingInputs* inputs = nullptr;
   FakeBroker* broker = nullptr;
   Receivers* receivers = nullptr;
@@ -190,15 +192,48 @@ TEST(TickPhases, TimecodeJumpsAtThirtyFramesPerSecondAndSixtyTicks) {
   EXPECT_FALSE(quorvexia::runtime::timecode_jumped(1, 30.0, 0)) << "a frame rate of 0 counts as 1";
 
   Rig r;
-  r.clocks->next = 101;
+  auto& clock = r.pipeline->show.timecode;
+  clock.set_source(engine::TimecodeSource::Smpte);
+  clock.state = quorvexia::sync::TransportState::Playing;
+  clock.frames = 100;
+  r.readers->ltc = ExternalTimecode{101};
   r.tick(r.t0 + 16ms);
   EXPECT_EQ(r.broker->invalidations, 0);
-  r.clocks->next = 103;
+  r.readers->ltc = ExternalTimecode{103};
   r.tick(r.t0 + 32ms);
   EXPECT_EQ(r.broker->invalidations, 1);
-  r.clocks->next = 102;
+  r.readers->ltc = ExternalTimecode{102};
   r.tick(r.t0 + 48ms);
   EXPECT_EQ(r.broker->invalidations, 2);
+  EXPECT_EQ(clock.frames, 102u) << "the show's clock chases the LTC reader";
+}
+
+TEST(TickPhases, TheClockStopsAtTheTimelinesEndAndAfterTheFreewheelTimeTheHandlersSet) {
+  Rig r;
+  auto& clock = r.pipeline->show.timecode;
+  quorvexia::runtime::TimelineControl end;
+  end.kind = quorvexia::runtime::TimelineControl::Kind::SetEndFrame;
+  end.value = 10;
+  quorvexia::runtime::apply_timeline_control(*r.pipeline, end);
+  clock.end_frame.reset();  // the tick copies the timeline's end into the clock again
+  clock.state = quorvexia::sync::TransportState::Playing;
+  r.tick(r.t0 + 1s);
+  EXPECT_EQ(clock.frames, 10u);
+  EXPECT_FALSE(clock.playing());
+
+  quorvexia::runtime::handle_audio_input_command(
+      *r.pipeline,
+      quorvexia::runtime::AudioInputCommand{quorvexia::runtime::AudioInputCommand::SetLtcFreewheel{100}});
+  clock.set_source(engine::TimecodeSource::Smpte);
+  clock.end_frame.reset();
+  r.pipeline->show.timeline.end_frame.reset();
+  clock.state = quorvexia::sync::TransportState::Playing;
+  r.readers->ltc_present = false;
+  r.tick(r.t0 + 1100ms);
+  r.tick(r.t0 + 1150ms);
+  EXPECT_TRUE(clock.playing()) << "freewheeling for 50 ms of 100";
+  r.tick(r.t0 + 1200ms);
+  EXPECT_FALSE(clock.playing()) << "100 ms without a signal";
 }
 
 TEST(TickPhases, TheDacPhaseSetsOneStreamEntryPerDacAndAllowsOnlyOnChange) {

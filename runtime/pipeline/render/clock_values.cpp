@@ -14,13 +14,6 @@ namespace quorvexia::runtime::tick_render {
 
 namespace {
 
-engine::FrameRate rate_of(double fps) {
-  if (fps < 24.5) return engine::FrameRate::Fps24;
-  if (fps < 27.5) return engine::FrameRate::Fps25;
-  if (fps < 29.985) return engine::FrameRate::Fps2997DropFrame;
-  return engine::FrameRate::Fps30NonDrop;
-}
-
 double tick_beats(const Pipeline& p, const LinkSnapshot& link) {
   if (const auto& o = p.show.tempo_override) {
     const double elapsed = o->started && p.last_tick_at > *o->started
@@ -45,11 +38,11 @@ void fill_tick_context(Pipeline& p, RenderState& s, const LinkSnapshot& link) {
   ctx.speed_multiplier = p.speed_multiplier;
   ctx.tick_rate = static_cast<float>(p.frame_rate);
 
-  const ShowClocks& clocks = *p.services.clocks;
-  const std::uint64_t position = clocks.timecode_position();
-  const double fps = clocks.timecode_fps();
+  const sync::InternalTimecode& clock = p.show.timecode;
+  const std::uint64_t position = clock.frames;
+  const double fps = engine::exact_fps(clock.rate);
   ctx.timecode_seconds = fps > 0.0 ? static_cast<float>(static_cast<double>(position) / fps) : 0.0f;
-  const std::uint64_t end = p.timeline_end.value_or(sync::max_position(rate_of(fps)));
+  const std::uint64_t end = p.show.timeline.end_frame.value_or(sync::max_position(clock.rate));
   ctx.timecode_position =
       end == 0 ? 0.0f : static_cast<float>(static_cast<double>(position) / static_cast<double>(end));
 }

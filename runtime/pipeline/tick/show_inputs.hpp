@@ -1,8 +1,8 @@
-// What a tick asks of the clocks and controllers that live outside the show
-// thread: the Ableton Link session, the internal timecode with its LTC and
-// MTC readers, and the MIDI, OSC and DMX processors with their feedback.
-// The real ones belong to the sync and control-input subsystems; until they
-// are plugged in, the idle ones below keep the show on its own clock.
+// What a tick asks of the inputs that live outside the show thread: the LTC
+// and MTC readers the timecode clock chases, and the MIDI, OSC and DMX
+// processors with their feedback. The real ones belong to the sync and
+// control-input subsystems; until they are plugged in, the idle ones below
+// keep the show on its own clock.
 #pragma once
 
 #include <cstdint>
@@ -36,22 +36,23 @@ struct ControlScalars {
   bool audio_muted = false;
 };
 
-// The internal timecode clock.
-class ShowClocks {
+// A position decoded from an external timecode, in frames of the clock's
+// rate; MTC tells whether it came as a full frame message.
+struct ExternalTimecode {
+  std::uint64_t frames = 0;
+  bool full_frame = true;
+};
+
+// The LTC reader and the MTC decoder the show's timecode clock chases.
+class TimecodeReaders {
  public:
-  virtual ~ShowClocks() = default;
-  virtual std::uint64_t timecode_position() const = 0;
-  // 24, 25, 29.97 or 30.
-  virtual double timecode_fps() const = 0;
-  virtual bool timecode_playing() const = 0;
-  virtual bool timecode_external() const = 0;  // LTC or MTC drives it
-  virtual void set_timecode_end(std::optional<std::uint64_t> end) = 0;
-  // Advances the clock to `now`, reads the LTC reader and watches its signal.
-  virtual void tick_timecode(::quorvexia::dac::Instant now, std::uint64_t signal_timeout_ms,
-                             bool keep_running_on_loss) = 0;
-  // Drains MIDI timecode; true when it moved the clock (only when MTC drives it).
-  virtual bool apply_mtc(::quorvexia::dac::Instant now, std::uint64_t signal_timeout_ms,
-                         bool keep_running_on_loss) = 0;
+  virtual ~TimecodeReaders() = default;
+  // The newest position decoded since the last poll, and whether the signal
+  // is present now.
+  virtual std::optional<ExternalTimecode> poll_ltc() = 0;
+  virtual bool ltc_signal_present() const = 0;
+  virtual std::optional<ExternalTimecode> drain_mtc() = 0;
+  virtual bool mtc_signal_present() const = 0;
 };
 
 // The MIDI, OSC and DMX processors: input turned into commands, feedback sent.
@@ -72,16 +73,13 @@ class ControlInputs {
                                                     ::quorvexia::dac::Instant now) = 0;
 };
 
-// A clock that stands still and a Link session that is off.
-class IdleClocks final : public ShowClocks {
+// No LTC or MTC input.
+class IdleTimecodeReaders final : public TimecodeReaders {
  public:
-  std::uint64_t timecode_position() const override { return 0; }
-  double timecode_fps() const override { return 30.0; }
-  bool timecode_playing() const override { return false; }
-  bool timecode_external() const override { return false; }
-  void set_timecode_end(std::optional<std::uint64_t>) override {}
-  void tick_timecode(::quorvexia::dac::Instant, std::uint64_t, bool) override {}
-  bool apply_mtc(::quorvexia::dac::Instant, std::uint64_t, bool) override { return false; }
+  std::optional<ExternalTimecode> poll_ltc() override { return std::nullopt; }
+  bool ltc_signal_present() const override { return false; }
+  std::optional<ExternalTimecode> drain_mtc() override { return std::nullopt; }
+  bool mtc_signal_present() const override { return false; }
 };
 
 // No controller connected.

@@ -14,6 +14,7 @@
 #include "runtime/pipeline/recording/control.hpp"
 #include "runtime/pipeline/show_tempo.hpp"
 #include "runtime/pipeline/tick/clip_sources.hpp"
+#include "sync/clock/timecode_position.hpp"
 
 namespace quorvexia::runtime {
 
@@ -39,14 +40,25 @@ void run_commands(Pipeline& p, std::vector<PipelineCommand> commands) {
   for (PipelineCommand& c : commands) p.handle_command(std::move(c));
 }
 
+std::int64_t frames_moved(std::uint64_t now, std::uint64_t before) {
+  return static_cast<std::int64_t>(now) - static_cast<std::int64_t>(before);
+}
+
+// A jump makes the recording frames queued for rasterisation stale.
+void invalidate_on_jump(Pipeline& p, std::int64_t moved) {
+  if (timecode_jumped(moved, engine::exact_fps(p.show.timecode.rate), p.frame_rate)) {
+    p.services.raster_broker->invalidate_all();
+  }
+}
+
 }  // namespace
 
 ControlScalars control_scalars(const Pipeline& p, const LinkSnapshot& link) {
   ControlScalars s;
   s.selected_clip = p.selected_clip_id();
   s.selected_layer = p.selected_layer;
-  s.timeline_end = p.timeline_end.value_or(std::numeric_limits<std::uint64_t>::max());
-  s.timecode_position = p.services.clocks->timecode_position();
+  s.timeline_end = p.show.timeline.end_frame.value_or(sync::max_position(p.show.timecode.rate));
+  s.timecode_position = p.show.timecode.frames;
   s.speed = p.speed_multiplier;
   s.bpm = effective_bpm(p);
   s.blackout = p.output.blackout();
@@ -113,14 +125,15 @@ void tick_control_inputs(Pipeline& p, const LinkSnapshot& link, Instant now) {
   auto clock_commands = inputs.midi_clock_commands();
   if (p.bpm_source == engine::BpmSource::MidiClock) run_commands(p, std::move(clock_commands));
 
-  const std::uint64_t before = p.services.clocks->timecode_position();
-  if (p.services.clocks->apply_mtc(now, p.timecode_signal_timeout_ms, p.show.ltc.keep_running_on_loss)) {
-    const auto moved =
-        static_cast<std::int64_t>(p.services.clocks->timecode_position()) - static_cast<std::int64_t>(before);
-    if (timecode_jumped(moved, p.services.clocks->timecode_fps(), p.frame_rate)) {
-      p.services.raster_broker->invalidate_all();
-    }
+  sync::InternalTimecode& clock = p.show.timecode;
+  TimecodeReaders& readers = *p.services.timecode_readers;
+  if (const auto mtc = readers.drain_mtc(); mtc && clock.source == engine::TimecodeSource::Mtc) {
+    const std::uint64_t before = clock.frames;
+    clock.set_mtc_position(mtc->frames, mtc->full_frame, now);
+    invalidate_on_jump(p, frames_moved(clock.frames, before));
   }
+  clock.update_mtc_signal(readers.mtc_signal_present(), now, p.show.ltc.freewheel_ms,
+                          p.show.ltc.keep_running_on_loss);
 
   run_commands(p, inputs.midi_commands(control_scalars(p, link)));
   if (inputs.take_midi_selection_changed()) inputs.send_clip_selection_feedback(p.selected_clip_id());
@@ -147,14 +160,16 @@ void PipelineTick::tick_at(Pipeline& p, Instant now) {
     p.last_bpm_feedback = bpm;
   }
 
-  ShowClocks& clocks = *p.services.clocks;
-  clocks.set_timecode_end(p.timeline_end);
-  const std::uint64_t before = clocks.timecode_position();
-  clocks.tick_timecode(now, p.timecode_signal_timeout_ms, p.show.ltc.keep_running_on_loss);
-  const auto moved =
-      static_cast<std::int64_t>(clocks.timecode_position()) - static_cast<std::int64_t>(before);
-  if (moved < 0) p.output_groups.clear_all_tweens();
-  if (timecode_jumped(moved, clocks.timecode_fps(), p.frame_rate)) p.services.raster_broker->invalidate_all();
+  sync::InternalTimecode& clock = p.show.timecode;
+  clock.end_frame = p.show.timeline.end_frame;
+  const std::uint64_t before = clock.frames;
+  clock.tick_at(now);
+  if (clock.frames < before) p.output_groups.clear_all_tweens();
+  TimecodeReaders& readers = *p.services.timecode_readers;
+  if (const auto ltc = readers.poll_ltc()) clock.set_smpte_position(ltc->frames);
+  clock.update_smpte_signal(readers.ltc_signal_present(), now, p.show.ltc.freewheel_ms,
+                            p.show.ltc.keep_running_on_loss);
+  invalidate_on_jump(p, frames_moved(clock.frames, before));
 
   p.output_groups.tick_tweens_internal(std::nullopt);
 
