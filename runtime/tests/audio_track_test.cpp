@@ -13,6 +13,7 @@
 #include "runtime/pipeline/command/timeline_edit.hpp"
 #include "runtime/pipeline/handlers/audio_clips.hpp"
 #include "runtime/pipeline/handlers/timeline_edits.hpp"
+#include "support/audio_clip.hpp"
 #include "support/eventually.hpp"
 #include "support/log_capture.hpp"
 #include "support/pipeline_fakes.hpp"
@@ -114,8 +115,8 @@ TEST(AudioClips, ANewClipHasAFourSecondWindowUntilDecoded) {
 
 TEST(AudioClips, MovingOneClipOverTheMiddleOfAnotherSplitsItAndThePieceSharesTheMedia) {
   AudioRig r;
-  r.p->audio_clips.push_back({1, "a.wav", 0, 100, 0, 1000});
-  r.p->audio_clips.push_back({2, "b.wav", 1000, 1000, 0, 5000});
+  r.p->audio_clips.push_back(audio_clip(1, "a.wav", 0, 100, 0, 1000));
+  r.p->audio_clips.push_back(audio_clip(2, "b.wav", 1000, 1000, 0, 5000));
   r.p->show.audio.next_clip_id = 3;
   auto media = std::make_shared<const DecodedAudio>();
   r.p->show.audio.decoded[2] = media;
@@ -135,7 +136,7 @@ TEST(AudioClips, MovingOneClipOverTheMiddleOfAnotherSplitsItAndThePieceSharesThe
 
 TEST(AudioClips, TheFirstBeatGridMakesTheTimelineTheTempoSource) {
   AudioRig r;
-  r.p->audio_clips.push_back({1, "a.wav", 0, 100, 0, 1000});
+  r.p->audio_clips.push_back(audio_clip(1, "a.wav", 0, 100, 0, 1000));
   engine::BeatGrid grid;
   grid.bpm = 124.0;
   set_audio_clip_beat_grid(*r.p, 1, grid);
@@ -151,7 +152,7 @@ TEST(AudioClips, TheFirstBeatGridMakesTheTimelineTheTempoSource) {
 TEST(AudioClips, AJobThatCannotStartReleasesItsClip) {
   AudioRig r;
   r.service->accept = false;
-  engine::AudioClip held{5, "a.wav", 0, 100, 0, 100};
+  engine::AudioClip held = audio_clip(5, "a.wav", 0, 100, 0, 100);
   r.p->held_audio_clips.push_back(held);
   r.p->show.audio.held_ids.insert(5);
   LogCapture log;
@@ -163,7 +164,7 @@ TEST(AudioClips, AJobThatCannotStartReleasesItsClip) {
 
 TEST(AudioAnalysis, ASecondRequestCancelsTheFirst) {
   AudioRig r;
-  r.p->audio_clips.push_back({1, "a.wav", 0, 100, 0, 1000});
+  r.p->audio_clips.push_back(audio_clip(1, "a.wav", 0, 100, 0, 1000));
   start_audio_analysis(*r.p, 1);  // not decoded yet: nothing
   EXPECT_TRUE(r.analysis->jobs.empty());
   EXPECT_FALSE(r.p->show.audio.analyses.statuses.contains(1));
@@ -186,7 +187,7 @@ TEST(AudioDecode, SourceLengthAtTheShowRate) {
   ToneDecoder decoder;
   decoder.seconds = 180.0;
   const auto path = audio_file("tone.wav");
-  engine::AudioClip clip{9, path.string(), 0, 120, 0, 120};
+  engine::AudioClip clip = audio_clip(9, path.string(), 0, 120, 0, 120);
   auto at30 = AudioDecodePool::run_job(decoder, {clip, 30.0, 4}, {});
   ASSERT_TRUE(at30);
   EXPECT_EQ(at30->clip.source_total_frames, 5400u);
@@ -207,13 +208,13 @@ TEST(AudioDecode, OnlyRegularFilesAreOpenedAndErrorsAreLoggedOnce) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   LogCapture log;
   for (const std::string path : {std::string("/dev/zero"), fifo.string(), std::string("/tmp")}) {
-    auto r = AudioDecodePool::run_job(decoder, {{1, path}, 30.0, 0}, {});
+    auto r = AudioDecodePool::run_job(decoder, {audio_clip(1, path), 30.0, 0}, {});
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "not a regular file");
   }
   EXPECT_EQ(decoder.done.load(), 0);  // refused before the decoder ran
   const auto bad = audio_file("broken.bad");
-  EXPECT_FALSE(AudioDecodePool::run_job(decoder, {{2, bad.string()}, 30.0, 0}, {}));
+  EXPECT_FALSE(AudioDecodePool::run_job(decoder, {audio_clip(2, bad.string()), 30.0, 0}, {}));
   EXPECT_EQ(log.count("[AudioTrack] Failed to decode " + bad.string() + ": unsupported format"), 1u);
   std::filesystem::remove(fifo);
 }
@@ -225,7 +226,7 @@ TEST(AudioDecode, AThousandClipsNeverDecodeMoreThanTwoAtATime) {
   const auto path = audio_file("short.wav").string();
   {
     AudioDecodePool pool(decoder, tx);
-    for (std::uint64_t id = 1; id <= 1000; ++id) ASSERT_TRUE(pool.submit({{id, path}, 30.0, 0}));
+    for (std::uint64_t id = 1; id <= 1000; ++id) ASSERT_TRUE(pool.submit({audio_clip(id, path), 30.0, 0}));
     ASSERT_TRUE(eventually([&] { return rx.size() == 1000; }));
     EXPECT_LE(pool.peak_running(), 2u);
   }

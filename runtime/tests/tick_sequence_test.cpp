@@ -159,7 +159,9 @@ TEST(TickPhases, TempoFeedbackOnlyForChangesAboveAHundredthOfABeat) {
 
 TEST(TickPhases, TheTimelinesTempoOverrideWinsOverTheShowTempo) {
   Rig r;
-  r.pipeline->show.tempo_override = quorvexia::runtime::TempoOverride{.bpm = 90.0};
+  quorvexia::runtime::TempoOverride timeline_tempo;
+  timeline_tempo.bpm = 90.0;
+  r.pipeline->show.tempo_override = timeline_tempo;
   r.tick(r.t0 + 16ms);
   EXPECT_EQ(r.inputs->feedback, std::vector<float>{90.0f});
   r.pipeline->show.tempo_override.reset();

@@ -8,6 +8,7 @@
 #include "runtime/pipeline/handlers/timecode_commands.hpp"
 #include "runtime/pipeline/handlers/timeline_edits.hpp"
 #include "runtime/pipeline/timeline_playback.hpp"
+#include "support/audio_clip.hpp"
 #include "support/fake_timeline_manager.hpp"
 #include "support/pipeline_fakes.hpp"
 #include "support/show_fakes.hpp"
@@ -61,8 +62,9 @@ TEST(TimelineEdits, ValidationNamesWhatNoLongerExists) {
   EXPECT_EQ(refusal(r.check(TE::AddMarker{50})), "timeline edit target no longer exists");
   EXPECT_EQ(refusal(r.check(TE::AddMarkers{{{"a", 60}, {"b", 50}}})),
             "timeline edit target no longer exists");
-  EXPECT_EQ(refusal(r.check(TE::AddClip{100, 1, 0, 10})), "ok");
-  EXPECT_EQ(refusal(r.check(TE::AddClip{999, 1, 0, 10})), "timeline edit target no longer exists");
+  EXPECT_EQ(refusal(r.check(TE::AddClip{100, 1, 0, 10, 0, 0, std::nullopt})), "ok");
+  EXPECT_EQ(refusal(r.check(TE::AddClip{999, 1, 0, 10, 0, 0, std::nullopt})),
+            "timeline edit target no longer exists");
   EXPECT_EQ(refusal(r.check(TE::RemoveKeyframes{})), "ok");
   const engine::AutomationTarget macro6{engine::AutomationTarget::OutputGroupMacro{1, 6}};
   const engine::AutomationTarget size{engine::AutomationTarget::OutputGroupFxControl{1, "fx1", "size"}};
@@ -84,7 +86,7 @@ TEST(TimelineEdits, FadesAreHeldToHalfTheClip) {
 
 TEST(TimelineEdits, AudioTrimsAndMovesOutsideTheFrameRangeAreRefused) {
   TimelineRig r;
-  r.p->audio_clips.push_back({3, "a.wav", 0, 100, 0, 500});
+  r.p->audio_clips.push_back(audio_clip(3, "a.wav", 0, 100, 0, 500));
   EXPECT_EQ(refusal(r.check(TE::TrimAudioClip{3, 0, 0, 0})), "audio frame window is not representable");
   EXPECT_EQ(refusal(r.check(TE::TrimAudioClip{3, 0, 400, 101})), "trim exceeds source duration");
   EXPECT_EQ(refusal(r.check(TE::TrimAudioClip{3, 0, 400, 100})), "ok");
