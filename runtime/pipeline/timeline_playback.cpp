@@ -177,6 +177,10 @@ void start_clip_loop(Pipeline& p, std::uint64_t timeline_clip_id) {
   }
 }
 
+bool clip_loop_runs(const Pipeline& p) {
+  return p.show.clip_loop && loopable_clip(p, p.show.clip_loop->timeline_clip_id);
+}
+
 void end_clip_loop(Pipeline& p) {
   auto& s = p.show;
   auto loop = std::exchange(s.clip_loop, std::nullopt);

@@ -24,6 +24,9 @@ void start_clip_loop(Pipeline& p, std::uint64_t timeline_clip_id);
 void end_clip_loop(Pipeline& p);
 void end_clip_loop_unprompted(Pipeline& p, bool stop);
 void drop_clip_loop_outside_region(Pipeline& p);
+// A clip loop is active and its timeline clip still has a duration and an
+// output group.
+bool clip_loop_runs(const Pipeline& p);
 
 // Keys every lane with its target's current value (effect controls and group
 // opacity); with `only_changed`, lanes already within 0.0001 of it are left.

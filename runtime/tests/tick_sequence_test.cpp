@@ -11,6 +11,7 @@
 #include "runtime/pipeline/tick/tick_sequence.hpp"
 #include "support/output_fakes.hpp"
 #include "support/pipeline_fakes.hpp"
+#include "sync/clock/timecode_position.hpp"
 
 namespace tick_sequence_test {
 
@@ -42,19 +43,27 @@ struct ScriptedReaders final : quorvexia::runtime::TimecodeReaders {
 struct RecordingInputs final : quorvexia::runtime::ControlInputs {
   void send_bpm_feedback(float bpm) override { feedback.push_back(bpm); }
   std::vector<PipelineCommand> midi_clock_commands() override { return {}; }
-  std::vector<PipelineCommand> midi_commands(const quorvexia::runtime::ControlScalars&) override {
+  std::vector<PipelineCommand> midi_commands(const quorvexia::runtime::ControlStateView& view) override {
+    seen = view;
+    seen_clips = view.clips.size();
+    seen_groups = view.output_groups.size();
     return {};
   }
   bool take_midi_selection_changed() override { return false; }
   void send_clip_selection_feedback(std::optional<std::uint64_t>) override {}
   bool osc_enabled() const override { return false; }
-  std::vector<PipelineCommand> osc_commands(const quorvexia::runtime::ControlScalars&) override { return {}; }
+  std::vector<PipelineCommand> osc_commands(const quorvexia::runtime::ControlStateView&) override {
+    return {};
+  }
   bool dmx_enabled() const override { return false; }
-  std::vector<PipelineCommand> dmx_commands(const quorvexia::runtime::ControlScalars&,
+  std::vector<PipelineCommand> dmx_commands(const quorvexia::runtime::ControlStateView&,
                                             const std::set<std::uint16_t>&, Instant) override {
     return {};
   }
   std::vector<float> feedback;
+  quorvexia::runtime::ControlStateView seen;
+  std::size_t seen_clips = 0;
+  std::size_t seen_groups = 0;
 };
 
 struct Receivers final : quorvexia::runtime::LaserReceivers {
@@ -236,6 +245,36 @@ TEST(TickPhases, TheClockStopsAtTheTimelinesEndAndAfterTheFreewheelTimeTheHandle
   EXPECT_TRUE(clock.playing()) << "freewheeling for 50 ms of 100";
   r.tick(r.t0 + 1200ms);
   EXPECT_FALSE(clock.playing()) << "100 ms without a signal";
+}
+
+TEST(TickPhases, ControllersSeeSelectionTransportTempoClipsAndGroupsInOneView) {
+  Rig r;
+  auto& p = *r.pipeline;
+  p.clips.push_back(quorvexia::runtime::testing::clip_at(7, 0, 0));
+  p.clips.push_back(quorvexia::runtime::testing::clip_at(8, 0, 1));
+  p.selected_cell = engine::clip::GridCell{1, 0};
+  p.selected_output_group = 3;
+  p.show.timeline.end_frame = 900;
+  p.show.timeline.audio_muted = true;
+  p.show.timecode.frames = 450;
+  p.show.bpm_state.set_bpm(140.0f);
+  r.tick(r.t0 + 16ms);
+  const auto& v = r.inputs->seen;
+  EXPECT_EQ(v.selected_clip_id, 8u);
+  EXPECT_EQ(v.selected_output_group_id, 3u);
+  EXPECT_EQ(v.timecode_length_frames, 900u);
+  EXPECT_EQ(v.timecode_position_frames, 450u);
+  EXPECT_EQ(v.bpm, 140.0f);
+  EXPECT_TRUE(v.audio_muted);
+  EXPECT_FALSE(v.cue_list_loop) << "no active cue list";
+  EXPECT_FALSE(v.timecode_loop_clip) << "no clip loop";
+  EXPECT_EQ(r.inputs->seen_clips, 2u);
+  EXPECT_EQ(r.inputs->seen_groups, p.output_groups.group_list().size());
+
+  p.show.timeline.end_frame.reset();
+  r.tick(r.t0 + 32ms);
+  EXPECT_EQ(v.timecode_length_frames, quorvexia::sync::max_position(p.show.timecode.rate))
+      << "without an end the day's last frame";
 }
 
 TEST(TickPhases, TheDacPhaseSetsOneStreamEntryPerDacAndAllowsOnlyOnChange) {

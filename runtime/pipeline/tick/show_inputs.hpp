@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "dac/time/clock.hpp"
+#include "runtime/control/state_view.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 
 namespace quorvexia::runtime {
@@ -19,21 +20,6 @@ struct LinkSnapshot {
   bool enabled = false;
   double tempo = 120.0;
   double beat = 0.0;
-};
-
-// What a controller can see of the show.
-struct ControlScalars {
-  std::optional<std::uint64_t> selected_clip;
-  std::optional<std::uint64_t> selected_layer;
-  std::optional<std::uint32_t> selected_group;
-  std::uint64_t timeline_end = 0;
-  std::uint64_t timecode_position = 0;
-  float speed = 1.0f;
-  float bpm = 120.0f;
-  bool blackout = false;
-  bool cue_loop = false;
-  bool clip_loop_active = false;
-  bool audio_muted = false;
 };
 
 // A position decoded from an external timecode, in frames of the clock's
@@ -61,14 +47,14 @@ class ControlInputs {
   virtual ~ControlInputs() = default;
   virtual void send_bpm_feedback(float bpm) = 0;
   virtual std::vector<PipelineCommand> midi_clock_commands() = 0;
-  virtual std::vector<PipelineCommand> midi_commands(const ControlScalars& scalars) = 0;
+  virtual std::vector<PipelineCommand> midi_commands(const ControlStateView& view) = 0;
   // True once after the MIDI selection changed.
   virtual bool take_midi_selection_changed() = 0;
   virtual void send_clip_selection_feedback(std::optional<std::uint64_t> clip) = 0;
   virtual bool osc_enabled() const = 0;
-  virtual std::vector<PipelineCommand> osc_commands(const ControlScalars& scalars) = 0;
+  virtual std::vector<PipelineCommand> osc_commands(const ControlStateView& view) = 0;
   virtual bool dmx_enabled() const = 0;
-  virtual std::vector<PipelineCommand> dmx_commands(const ControlScalars& scalars,
+  virtual std::vector<PipelineCommand> dmx_commands(const ControlStateView& view,
                                                     const std::set<std::uint16_t>& universes,
                                                     ::quorvexia::dac::Instant now) = 0;
 };
@@ -87,13 +73,13 @@ class IdleControlInputs final : public ControlInputs {
  public:
   void send_bpm_feedback(float) override {}
   std::vector<PipelineCommand> midi_clock_commands() override { return {}; }
-  std::vector<PipelineCommand> midi_commands(const ControlScalars&) override { return {}; }
+  std::vector<PipelineCommand> midi_commands(const ControlStateView&) override { return {}; }
   bool take_midi_selection_changed() override { return false; }
   void send_clip_selection_feedback(std::optional<std::uint64_t>) override {}
   bool osc_enabled() const override { return false; }
-  std::vector<PipelineCommand> osc_commands(const ControlScalars&) override { return {}; }
+  std::vector<PipelineCommand> osc_commands(const ControlStateView&) override { return {}; }
   bool dmx_enabled() const override { return false; }
-  std::vector<PipelineCommand> dmx_commands(const ControlScalars&, const std::set<std::uint16_t>&,
+  std::vector<PipelineCommand> dmx_commands(const ControlStateView&, const std::set<std::uint16_t>&,
                                             ::quorvexia::dac::Instant) override {
     return {};
   }

@@ -14,6 +14,7 @@
 #include "runtime/pipeline/recording/control.hpp"
 #include "runtime/pipeline/show_tempo.hpp"
 #include "runtime/pipeline/tick/clip_sources.hpp"
+#include "runtime/pipeline/timeline_playback.hpp"
 #include "sync/clock/timecode_position.hpp"
 
 namespace quorvexia::runtime {
@@ -53,16 +54,27 @@ void invalidate_on_jump(Pipeline& p, std::int64_t moved) {
 
 }  // namespace
 
-ControlScalars control_scalars(const Pipeline& p, const LinkSnapshot& link) {
-  ControlScalars s;
-  s.selected_clip = p.selected_clip_id();
-  s.selected_layer = p.selected_layer;
-  s.timeline_end = p.show.timeline.end_frame.value_or(sync::max_position(p.show.timecode.rate));
-  s.timecode_position = p.show.timecode.frames;
-  s.speed = p.speed_multiplier;
-  s.bpm = effective_bpm(p);
-  s.blackout = p.output.blackout();
-  return s;
+ControlStateView control_state_view(const Pipeline& p) {
+  const ShowControl& s = p.show;
+  ControlStateView v;
+  v.selected_clip_id = p.selected_clip_id();
+  v.selected_layer_id = p.selected_layer;
+  v.selected_output_group_id = p.selected_output_group;
+  v.timecode_rate = s.timecode.rate;
+  v.timecode_length_frames = s.timeline.end_frame.value_or(sync::max_position(s.timecode.rate));
+  v.timecode_position_frames = s.timecode.frames;
+  v.speed = p.speed_multiplier;
+  v.bpm = effective_bpm(p);
+  v.blackout = p.output.blackout();
+  const engine::CueList* list = p.cues.active_list();
+  v.cue_list_loop = list && list->loop_enabled;
+  v.timecode_loop_clip = clip_loop_runs(p);
+  v.audio_muted = s.timeline.audio_muted;
+  v.cue_list_playing = s.cue_manager && s.cue_manager->playback() == CuePlayback::Playing;
+  v.timecode_playing = s.timecode.playing();
+  v.clips = p.clips;
+  v.output_groups = p.output_groups.group_list();
+  return v;
 }
 
 bool timecode_jumped(std::int64_t moved_frames, double timecode_fps, std::uint32_t frame_rate) {
@@ -120,7 +132,7 @@ void tick_dacs(Pipeline& p) {
   }
 }
 
-void tick_control_inputs(Pipeline& p, const LinkSnapshot& link, Instant now) {
+void tick_control_inputs(Pipeline& p, Instant now) {
   ControlInputs& inputs = *p.services.control_inputs;
   auto clock_commands = inputs.midi_clock_commands();
   if (p.bpm_source == engine::BpmSource::MidiClock) run_commands(p, std::move(clock_commands));
@@ -135,12 +147,12 @@ void tick_control_inputs(Pipeline& p, const LinkSnapshot& link, Instant now) {
   clock.update_mtc_signal(readers.mtc_signal_present(), now, p.show.ltc.freewheel_ms,
                           p.show.ltc.keep_running_on_loss);
 
-  run_commands(p, inputs.midi_commands(control_scalars(p, link)));
+  run_commands(p, inputs.midi_commands(control_state_view(p)));
   if (inputs.take_midi_selection_changed()) inputs.send_clip_selection_feedback(p.selected_clip_id());
-  if (inputs.osc_enabled()) run_commands(p, inputs.osc_commands(control_scalars(p, link)));
+  if (inputs.osc_enabled()) run_commands(p, inputs.osc_commands(control_state_view(p)));
   if (inputs.dmx_enabled()) {
     std::set<std::uint16_t> universes;  // DMX input nodes of clips and group effects
-    run_commands(p, inputs.dmx_commands(control_scalars(p, link), universes, now));
+    run_commands(p, inputs.dmx_commands(control_state_view(p), universes, now));
   }
 }
 
@@ -186,7 +198,7 @@ void PipelineTick::tick_at(Pipeline& p, Instant now) {
   const auto ndi_done = std::chrono::steady_clock::now();
   tick_dacs(p);
   const auto dac_done = std::chrono::steady_clock::now();
-  tick_control_inputs(p, link, now);
+  tick_control_inputs(p, now);
   tick_live_inputs(p, now);
 
   if (render_) render_->render(p, link);

@@ -27,11 +27,13 @@ class PipelineTick final : public ShowTick {
   std::unique_ptr<TickRender> render_;
 };
 
-ControlScalars control_scalars(const Pipeline& p, const LinkSnapshot& link);
+// What the controllers see of the show; it refers to the pipeline's clips
+// and groups and lives no longer than one processor's poll.
+ControlStateView control_state_view(const Pipeline& p);
 // A step back, or more than two ticks' worth of timecode frames forward.
 bool timecode_jumped(std::int64_t moved_frames, double timecode_fps, std::uint32_t frame_rate);
 // Allowed DACs, stream parameters per DAC, the manager's update, arming.
 void tick_dacs(Pipeline& p);
-void tick_control_inputs(Pipeline& p, const LinkSnapshot& link, ::quorvexia::dac::Instant now);
+void tick_control_inputs(Pipeline& p, ::quorvexia::dac::Instant now);
 
 }  // namespace quorvexia::runtime
