@@ -45,4 +45,14 @@ std::expected<void, engine::clip::ModulationIdentityError> prepare_clip(ClipIden
   return {};
 }
 
+std::vector<std::uint64_t> prepare_clips(ClipIdentities& identities, std::vector<engine::clip::Clip>& clips) {
+  std::vector<std::uint64_t> rejected;
+  std::erase_if(clips, [&](engine::clip::Clip& clip) {
+    if (prepare_clip(identities, clip)) return false;
+    rejected.push_back(clip.id);
+    return true;
+  });
+  return rejected;
+}
+
 }  // namespace quorvexia::runtime

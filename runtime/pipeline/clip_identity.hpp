@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <expected>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/clip/model/clip.hpp"
 
@@ -26,5 +27,8 @@ void observe_clip(ClipIdentities& identities, const engine::clip::Clip& clip);
 // (the entry unchanged) when two modulators share an id.
 std::expected<void, engine::clip::ModulationIdentityError> prepare_clip(ClipIdentities& identities,
                                                                         engine::clip::Clip& clip);
+// Prepares every clip of a deck about to be installed and leaves out the
+// ones it rejects, keeping the order; returns the ids left out.
+std::vector<std::uint64_t> prepare_clips(ClipIdentities& identities, std::vector<engine::clip::Clip>& clips);
 
 }  // namespace quorvexia::runtime

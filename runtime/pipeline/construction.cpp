@@ -55,14 +55,10 @@ std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, Pipelin
 
   // Clips are installed with their identity counters prepared; a clip
   // whose modulators repeat an id is left out.
-  p->clips.reserve(config.clips.size());
-  for (auto& clip : config.clips) {
-    if (!prepare_clip(p->clip_identities, clip)) {
-      construction_log().error("Rejected clip {} with invalid modulation identities", clip.id);
-      continue;
-    }
-    p->clips.push_back(std::move(clip));
+  for (const std::uint64_t id : prepare_clips(p->clip_identities, config.clips)) {
+    construction_log().error("Rejected clip {} with invalid modulation identities", id);
   }
+  p->clips = std::move(config.clips);
 
   p->lasers = engine::laser::LaserManager::from_lasers(std::move(config.lasers));
   std::vector<std::uint32_t> laser_ids;

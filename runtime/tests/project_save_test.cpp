@@ -12,6 +12,7 @@
 #include "runtime/pipeline/project_save.hpp"
 #include "runtime/pipeline/project_snapshot.hpp"
 #include "support/eventually.hpp"
+#include "support/log_capture.hpp"
 #include "support/pipeline_fakes.hpp"
 #include "support/show_fakes.hpp"
 
@@ -82,6 +83,30 @@ TEST(ProjectReplace, LeavesNothingToUndoNothingUnsavedAndFollowsTheLinkSource) {
   handle_control_command(*p, ControlCommand{ControlCommand::ProjectSaved{"/old.qvx", generation, 100, 4}});
   EXPECT_EQ(p->saved_revision, saved);
   EXPECT_EQ(*p->show.project_path, std::optional<std::string>("/shows/a.qvx"));
+}
+
+TEST(ProjectReplace, ClipsAreInstalledWithTheirIdentityCountersAndBadOnesLeftOut) {
+  PipelineRig rig;
+  auto p = rig.build();
+  engine::clip::Clip seen = clip_at(1, 0, 0);
+  seen.modulation.modulators = {engine::clip::Modulator::new_noise(9)};
+  observe_clip(p->clip_identities, seen);  // the show once had modulator 9 in clip 1
+  p->undo_notice = UndoNotice{};
+
+  engine::project::ProjectFile file;
+  file.clips.push_back(clip_at(1, 0, 0));
+  engine::clip::Clip bad = clip_at(2, 0, 1);
+  bad.modulation.modulators = {engine::clip::Modulator::new_noise(3), engine::clip::Modulator::new_noise(3)};
+  file.clips.push_back(bad);
+  file.clips.push_back(clip_at(3, 0, 2));
+  LogCapture log;
+  replace_project(*p, file, ProjectIdentity{});
+  ASSERT_EQ(p->clips.size(), 2u);
+  EXPECT_EQ(p->clips[0].id, 1u);
+  EXPECT_EQ(p->clips[1].id, 3u);
+  EXPECT_GE(p->clips[0].modulation.next_modulator_id, 10u) << "no modulator id is handed out twice";
+  EXPECT_EQ(log.count("Rejected clip 2 with invalid modulation identities"), 1u);
+  EXPECT_FALSE(p->undo_notice) << "the old project's undo notice is gone";
 }
 
 TEST(ProjectSave, SavesAndReloadsThroughTheWorker) {

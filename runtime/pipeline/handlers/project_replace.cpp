@@ -41,16 +41,25 @@ void replace_project(Pipeline& p, engine::project::ProjectFile file, ProjectIden
   auto& s = p.show;
   s.project_path = std::make_shared<const std::optional<std::string>>(std::move(identity.path));
   p.services.output_hooks->invalidate_raster_jobs();
+  p.clip_handlers.clear();
+  p.clip_frames.clear();
   p.output.clear_frame_cache();
   p.output.clear_epochs();
 
   p.output_groups.clear_all_tweens();
   p.output_groups.clear_all_assignments();
 
+  // A clip coming back with the project continues its modulator and routing
+  // ids past every id the show has seen for it.
+  for (const std::uint64_t id : prepare_clips(p.clip_identities, file.clips)) {
+    project_log().error("Rejected clip {} with invalid modulation identities", id);
+  }
   p.clips = std::move(file.clips);
   p.marks.clips = true;
   select_after_replace(p, file.selected_clip);
 
+  // The default effects of new output groups come from the effect preset
+  // library, which is not part of the show thread yet.
   p.output_groups.set_group_effects(std::move(file.group_effects));
   p.group_dmx_patches = std::make_shared<const std::map<std::uint32_t, engine::project::OgDmxConfig>>(
       std::move(file.group_dmx_patches));
@@ -110,6 +119,7 @@ void replace_project(Pipeline& p, engine::project::ProjectFile file, ProjectIden
   ++p.project_generation;
   s.last_save_sequence = 0;
   p.undo_history = UndoHistory{};
+  p.undo_notice.reset();
   ++s.project_replacements;
   p.saved_revision = p.project_revision;
   project_log().info("Project replaced with {} clips", p.clips.size());
