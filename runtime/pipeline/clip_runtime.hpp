@@ -19,6 +19,13 @@
 
 namespace quorvexia::runtime {
 
+// Parameter values the timeline's automation sets on a clip: for all its
+// layers, and for single layers by layer id.
+struct ClipAutomation {
+  std::unordered_map<engine::clip::MacroTarget, float> all_layers;
+  std::unordered_map<std::uint64_t, std::unordered_map<engine::clip::MacroTarget, float>> layers;
+};
+
 // Frames of one loop of a file layer and its playback rate (media rate, or
 // the fallback, times the layer's speed).
 struct LoopInfo {
@@ -47,6 +54,12 @@ class ClipRuntime {
   virtual void receive_laser_geometry(std::uint64_t layer_id,
                                       std::shared_ptr<const engine::FrameGraph> geometry) = 0;
   virtual void clear_laser_geometry(std::uint64_t layer_id) = 0;
+
+  // ---- timeline automation ----
+  // Replaces the overrides the clip applies on its coming ticks; the clear
+  // lets every parameter return to its own value.
+  virtual void set_automation_overrides(const ClipAutomation& overrides) { (void)overrides; }
+  virtual void clear_automation_overrides() {}
 
   // ---- recording ----
   virtual bool all_envelopes_complete() const = 0;

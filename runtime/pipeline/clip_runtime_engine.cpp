@@ -62,6 +62,10 @@ class EngineClip final : public ClipRuntime {
     }
   }
 
+  void set_automation_overrides(const ClipAutomation& overrides) override {
+    handler_.set_automation_overrides(overrides.all_layers, overrides.layers);
+  }
+  void clear_automation_overrides() override { handler_.clear_automation_overrides(); }
   bool all_envelopes_complete() const override { return handler_.all_envelopes_complete(); }
   void reset_for_loop_recording(double elapsed_seconds) override {
     handler_.reset_for_loop_recording(elapsed_seconds);

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/clip/param_metadata.hpp"
 #include "engine/fx/controls.hpp"
+#include "engine/graph/presets/view.hpp"
+#include "runtime/control/values.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/handlers/fx_overrides.hpp"
 #include "runtime/pipeline/pipeline.hpp"
@@ -27,9 +30,63 @@ void release_timeline_takeover(Pipeline& p) {
   p.output_groups.clear_all_assignments();
 }
 
-// The current value of an effect control or a group's opacity, normalised
-// as a scalar lane holds it; none when it cannot be read.
+// The clip the group is assigned, when it is in the project.
+const engine::clip::Clip* group_clip(const Pipeline& p, std::uint32_t group_id) {
+  const auto assigned = p.output_groups.assignment(group_id);
+  return assigned ? p.find_clip(assigned->second) : nullptr;
+}
+
+std::uint64_t lane_id_of(const Pipeline& p, const engine::AutomationTarget& target) {
+  const auto lane = std::ranges::find(p.automation_lanes, target, &engine::AutomationLane::target);
+  return lane == p.automation_lanes.end() ? 0 : lane->id;
+}
+
+void add_override(ClipAutomation& a, const engine::clip::MacroTarget& target,
+                  const engine::clip::LayerScope& scope, float value) {
+  if (const auto* one = std::get_if<engine::clip::LayerScope::Specific>(&scope.scope)) {
+    a.layers[one->layer_id][target] = value;
+  } else {
+    a.all_layers[target] = value;
+  }
+}
+
+// A clip-parameter or macro lane's value turned into parameter overrides of
+// the group's clip; the selected clip's are also shown as active automation.
+void add_clip_automation(Pipeline& p, const engine::AutomationTarget& target, float value,
+                         std::unordered_map<std::uint64_t, ClipAutomation>& out) {
+  const engine::clip::Clip* clip = group_clip(p, target.output_group_id());
+  if (!clip) return;
+  const bool shown = clip->id == p.show.active_automation.clip_id;
+  auto note = [&](const engine::clip::MacroTarget& t, const engine::clip::LayerScope& scope, float v) {
+    if (shown) p.show.active_automation.record_override(t, scope, lane_id_of(p, target), v);
+    add_override(out[clip->id], t, scope, v);
+  };
+  if (const auto* param = std::get_if<engine::AutomationTarget::OutputGroupClipParam>(&target.target)) {
+    const auto owner = engine::graph::macro_owner_from(param->target.owner, clip->modulation);
+    if (!owner) return;
+    const auto meta = engine::clip::metadata(param->target.param);
+    note(engine::clip::MacroTarget::param(*owner, param->target.param), engine::clip::LayerScope::all(),
+         meta.min + value * (meta.max - meta.min));
+  } else if (const auto* macro = std::get_if<engine::AutomationTarget::OutputGroupMacro>(&target.target)) {
+    if (macro->link_index >= engine::kMacroLinkCount) return;
+    for (const auto& o : resolve_macro_to_overrides(*clip, macro->link_index, value))
+      note(o.target, o.scope, o.value);
+  }
+}
+
+// The current value of a lane's target, normalised as a scalar lane holds
+// it; none when it cannot be read.
 std::optional<float> current_scalar(const Pipeline& p, const engine::AutomationTarget& target) {
+  if (const auto* param = std::get_if<engine::AutomationTarget::OutputGroupClipParam>(&target.target)) {
+    const engine::clip::Clip* clip = group_clip(p, param->output_group_id);
+    if (!clip || clip->layers.empty()) return std::nullopt;
+    return get_clip_layer_value(*clip, clip->layers.front().id, param->target);
+  }
+  if (const auto* macro = std::get_if<engine::AutomationTarget::OutputGroupMacro>(&target.target)) {
+    const engine::clip::Clip* clip = group_clip(p, macro->output_group_id);
+    if (!clip || macro->link_index >= engine::kMacroLinkCount) return std::nullopt;
+    return clip->macros.links[macro->link_index].value;
+  }
   if (const auto* fx = std::get_if<engine::AutomationTarget::OutputGroupFxControl>(&target.target)) {
     const auto* group = p.output_groups.group(fx->output_group_id);
     const auto* effect = group ? group->effect_chain.find(fx->effect_id) : nullptr;
@@ -94,6 +151,7 @@ void apply_timeline_automation(Pipeline& p, const std::vector<std::uint32_t>& gr
   std::set<FxKey> scalar_keys;
   std::set<FxKey> color_keys;
   std::map<std::uint32_t, float> opacity;
+  std::unordered_map<std::uint64_t, ClipAutomation> clip_overrides;
   s.active_automation.reset(p.selected_clip_id(), s.timecode.playing());
   for (const auto& [target, value] : manager->interpolate_automation(p, position, groups)) {
     if (const auto* fx = std::get_if<engine::AutomationTarget::OutputGroupFxControl>(&target.target)) {
@@ -104,9 +162,9 @@ void apply_timeline_automation(Pipeline& p, const std::vector<std::uint32_t>& gr
       }
     } else if (const auto* op = std::get_if<engine::AutomationTarget::OutputGroupOpacity>(&target.target)) {
       opacity[op->output_group_id] = std::clamp(value, 0.0f, 1.0f);
+    } else {
+      add_clip_automation(p, target, value, clip_overrides);
     }
-    // Clip parameters and macros reach the clips through their handlers,
-    // which apply the overrides of the tick themselves.
   }
   for (const auto& [target, color] : manager->interpolate_automation_colors(p, position, groups)) {
     if (const auto* fx = std::get_if<engine::AutomationTarget::OutputGroupFxControl>(&target.target)) {
@@ -133,6 +191,20 @@ void apply_timeline_automation(Pipeline& p, const std::vector<std::uint32_t>& gr
   }
   s.timeline_scalar_keys = std::move(scalar_keys);
   s.timeline_color_keys = std::move(color_keys);
+
+  // A clip fading out of a transition keeps the overrides it had, so it
+  // leaves the stage unchanged.
+  std::set<std::uint64_t> outgoing;
+  for (const auto& g : p.output_groups.group_list()) {
+    if (const auto t = p.output_groups.group_transition(g.id)) outgoing.insert(t->from_clip);
+  }
+  for (auto& [clip_id, handler] : p.clip_handlers) {
+    if (const auto it = clip_overrides.find(clip_id); it != clip_overrides.end()) {
+      handler->set_automation_overrides(it->second);
+    } else if (!outgoing.contains(clip_id)) {
+      handler->clear_automation_overrides();
+    }
+  }
 }
 
 void claim_timeline(Pipeline& p) {

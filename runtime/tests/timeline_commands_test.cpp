@@ -2,11 +2,14 @@
 // effect overrides from lanes, on a pipeline with a plain timeline engine.
 #include <gtest/gtest.h>
 
+#include "engine/clip/param_metadata.hpp"
+#include "engine/graph/presets/view.hpp"
 #include "runtime/pipeline/command/timecode_command.hpp"
 #include "runtime/pipeline/command/timeline_edit.hpp"
 #include "runtime/pipeline/handlers/fx_overrides.hpp"
 #include "runtime/pipeline/handlers/timecode_commands.hpp"
 #include "runtime/pipeline/handlers/timeline_edits.hpp"
+#include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/timeline_playback.hpp"
 #include "support/audio_clip.hpp"
 #include "support/fake_timeline_manager.hpp"
@@ -186,6 +189,79 @@ TEST(TimelinePlayback, AutomationScalesIntoTheControlRangeAndLeftControlsReturn)
   apply_timeline(*r.p);
   EXPECT_FALSE(r.p->show.fx_scalar_overrides.contains(key));
   EXPECT_FALSE(r.p->show.group_opacity_overrides.contains(1));
+}
+
+struct AutomatedClip final : ClipRuntime {
+  std::uint64_t revision() const override { return 0; }
+  std::optional<std::uint64_t> loop_count() const override { return std::nullopt; }
+  std::optional<std::string> layer_file_error(std::uint64_t) const override { return std::nullopt; }
+  std::optional<LoopInfo> playback_loop_info(std::uint64_t, float) const override { return std::nullopt; }
+  void poll_file_preparation() override {}
+  void submit_file_preparation(bool) override {}
+  void receive_laser_geometry(std::uint64_t, std::shared_ptr<const engine::FrameGraph>) override {}
+  void clear_laser_geometry(std::uint64_t) override {}
+  bool all_envelopes_complete() const override { return true; }
+  void reset_for_loop_recording(double) override {}
+  void set_automation_overrides(const ClipAutomation& o) override { overrides = o; }
+  void clear_automation_overrides() override {
+    overrides.reset();
+    ++clears;
+  }
+  std::optional<ClipAutomation> overrides;
+  int clears = 0;
+};
+
+TEST(TimelinePlayback, ClipParameterAndMacroLanesReachTheGroupsClipAndAFadingClipKeepsItsOwn) {
+  namespace clip = engine::clip;
+  TimelineRig r;
+  auto& p = *r.p;
+  clip::Clip shown = clip_at(100, 0, 0);
+  const std::uint64_t layer = shown.layers.front().id;
+  const clip::ModulationTarget rotation{clip::ParameterOwner::of(clip::OwnerKind::Transform),
+                                        clip::ParameterType::Rotation};
+  const auto owner = engine::graph::macro_owner_from(rotation.owner, shown.modulation);
+  ASSERT_TRUE(owner);
+  const auto rotation_macro = clip::MacroTarget::param(*owner, clip::ParameterType::Rotation);
+  clip::MacroParam driven;
+  driven.target = rotation_macro;
+  driven.range = {0.0f, 360.0f};
+  driven.layer_id = layer;
+  shown.macros.links[0].params.push_back(driven);
+  p.clips[0] = shown;
+  p.selected_cell = clip::GridCell{0, 0};
+  std::map<std::uint64_t, AutomatedClip*> handlers;
+  for (std::uint64_t id : {100u, 200u, 300u}) {
+    auto h = std::make_unique<AutomatedClip>();
+    handlers[id] = h.get();
+    p.clip_handlers.emplace(id, std::move(h));
+  }
+
+  const engine::AutomationTarget param{engine::AutomationTarget::OutputGroupClipParam{1, rotation}};
+  const engine::AutomationTarget macro{engine::AutomationTarget::OutputGroupMacro{1, 0}};
+  r.edit(TE::EnsureKeyframe{param, 0, 0.25f});
+  r.edit(TE::EnsureKeyframe{macro, 0, 0.5f});
+  r.timecode(TimecodeCommand::Play{});
+  p.show.timecode.frames = 1050;
+  // Group 2 is previewed by hand and crossfades from clip 300 to 400.
+  p.show.timeline_preview_groups.insert(2);
+  p.output_groups.set_group_clip_with_timeline_opacity(2, 300, 1.0f);
+  ASSERT_TRUE(p.output_groups.start_clip_transition(2, 400, 10, engine::BlendMode::Fade,
+                                                    output_group::FadeSource::Direct));
+  apply_timeline(p);
+
+  const auto meta = clip::metadata(clip::ParameterType::Rotation);
+  const auto& set = handlers[100]->overrides;
+  ASSERT_TRUE(set);
+  EXPECT_FLOAT_EQ(set->all_layers.at(rotation_macro), meta.min + 0.25f * (meta.max - meta.min));
+  EXPECT_FLOAT_EQ(set->layers.at(layer).at(rotation_macro), 180.0f);
+  EXPECT_EQ(p.show.active_automation.overrides.size(), 2u) << "the selected clip shows both";
+  EXPECT_EQ(handlers[200]->clears, 1) << "a clip without lanes returns to its own values";
+  EXPECT_EQ(handlers[300]->clears, 0) << "the clip fading out keeps what it had";
+
+  p.automation_lanes.clear();
+  apply_timeline(p);
+  EXPECT_FALSE(handlers[100]->overrides);
+  EXPECT_TRUE(p.show.active_automation.overrides.empty());
 }
 
 }  // namespace timeline_commands_test
