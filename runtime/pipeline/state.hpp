@@ -25,6 +25,8 @@
 #include "engine/show/transition.hpp"
 #include "runtime/dac/arming_gate.hpp"
 #include "runtime/dac/dac_entry.hpp"
+#include "runtime/midi/event.hpp"
+#include "runtime/osc/event.hpp"
 #include "runtime/output_group/output_group.hpp"
 #include "runtime/pipeline/command/clip_edit.hpp"
 #include "runtime/pipeline/project_document.hpp"
@@ -181,6 +183,14 @@ struct PipelineState {
   Shared<std::vector<engine::TimelineMarker>> timeline_markers;
   Shared<std::vector<engine::TempoPoint>> tempo_points;
   Shared<std::vector<engine::AutomationLane>> automation_lanes;
+
+  // Control inputs: the switched-on MIDI ports, the recent MIDI events
+  // (oldest first) and the newest OSC message. Null until the inputs report.
+  Shared<std::vector<std::string>> midi_input_ports;
+  Shared<std::vector<std::string>> midi_output_ports;
+  Shared<std::vector<std::string>> midi_clock_ports;
+  Shared<std::vector<MidiEvent>> midi_recent_events;
+  Shared<OscEvent> osc_latest_event;
 
   // Clock and tick rate.
   float bpm = 120.0f;
