@@ -24,6 +24,7 @@
 #include "app/headless/headless.hpp"
 #include "app/host/crash_hook.hpp"
 #include "app/host/session_identity.hpp"
+#include "app/host/shutdown_signal.hpp"
 #include "app/instance/instance_guard.hpp"
 #include "app/openapi/document.hpp"
 #include "app/prefs/all_configs.hpp"
@@ -177,7 +178,7 @@ int start_locked(const cli::Args& args, bool headless) {
 
   if (headless) {
     for (const auto& error : loaded.errors) logger().error("Config load error: {}", error.to_string());
-    headless::run(configs,
+    headless::run(std::move(configs),
                   headless::HeadlessOptions{paths, flags->timeout, flags->web_api_port, flags->virtual_dacs,
                                             flags->web_no_auth, flags->uncapped_fps});
     return 0;
@@ -209,7 +210,8 @@ int run(const cli::Args& args) {
   }
 
   const bool headless = cli::has_arg(args, "--headless");
-  if (headless) headless::block_stop_signals();
+  // Before any thread starts: the signal watch of headless mode takes them.
+  if (headless) block_stop_signals();
 
   startup_trace::init();
   startup_trace::mark("update_hook");  // no update framework in this build

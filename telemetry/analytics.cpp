@@ -29,6 +29,10 @@ void capture_first_launch() {
   if (Telemetry* telemetry = g_telemetry.load()) telemetry->capture_first_launch();
 }
 
+void capture_session_ended() {
+  if (Telemetry* telemetry = g_telemetry.load()) telemetry->capture_session_ended();
+}
+
 void capture(std::string_view event, const EventProperties& properties) {
   if (!g_product.load()) return;
   if (Telemetry* telemetry = g_telemetry.load()) telemetry->capture(event, properties);

@@ -45,6 +45,10 @@ void capture_first_launch();
 // on; otherwise, or without a telemetry, it is dropped.
 void capture(std::string_view event, const EventProperties& properties);
 
+// Sends the session-ended event of the current session through the
+// installed telemetry.
+void capture_session_ended();
+
 // Sets the feature's used flag for the rest of the run (never cleared).
 void mark_feature_used(UsageFeature feature);
 bool feature_used(UsageFeature feature);

@@ -57,6 +57,7 @@ class LocalTelemetry final : public Telemetry {
   void replay_pending_panics() override {}
   void capture_first_launch() override {}
   void capture_session_started() override {}
+  void capture_session_ended() override {}
   void capture(std::string_view, const EventProperties&) override {}
 
  private:

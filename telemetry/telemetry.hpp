@@ -54,6 +54,7 @@ class Telemetry {
   virtual void replay_pending_panics() = 0;
   virtual void capture_first_launch() = 0;
   virtual void capture_session_started() = 0;
+  virtual void capture_session_ended() = 0;
   // A product usage event ("error" with "error_type" and "message", ...).
   // Queues and returns: never blocks, never fails for the caller.
   virtual void capture(std::string_view event, const EventProperties& properties) = 0;

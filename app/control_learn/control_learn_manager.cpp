@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "engine/util/log.hpp"
+#include "telemetry/analytics.hpp"
 
 namespace quorvexia::app {
 
@@ -41,11 +42,13 @@ std::optional<ControlLearnCommand> ControlLearnManager::handle_action(const Cont
     ControlLearnManager& m;
     std::optional<ControlLearnCommand> operator()(const ControlLearnAction::SelectMidi& a) {
       if (is_selected_clip(a.target)) m.midi_learn.remembered_layer = m.active_layer;
+      telemetry::analytics::capture("midi_learn_used", {});
       m.midi_learn.select(a.target);
       return std::nullopt;
     }
     std::optional<ControlLearnCommand> operator()(const ControlLearnAction::SelectOsc& a) {
       if (is_selected_clip(a.target)) m.osc_learn.remembered_layer = m.active_layer;
+      telemetry::analytics::capture("osc_learn_used", {});
       m.osc_learn.select(a.target);
       return std::nullopt;
     }

@@ -1,17 +1,33 @@
 #pragma once
 
-// Headless mode: the program without a window. This build keeps the
-// instance alive until its run time limit passes or SIGTERM or SIGINT
-// arrives, then saves the dirty configuration files under the shut-down watchdog; the
-// show loop, the web API and the admin socket join it here.
+// Headless mode: the show and the host services without a window. The
+// calling thread becomes the host thread: it prepares the host (preferences,
+// start-up project, show thread, web API host, learn manager, library),
+// applies the start-up project, then loops — one round of host work, then
+// a wait of at most 10 ms that any wake cuts short — until SIGTERM, Ctrl-C
+// or the run time limit, and shuts down in a fixed order under the
+// shut-down watchdog.
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <vector>
 
+#include "app/host/shutdown_signal.hpp"
 #include "app/prefs/all_configs.hpp"
 #include "runtime/dac/virtual_dac.hpp"
+
+namespace quorvexia::runtime {
+struct PipelineServices;
+struct PipelineState;
+}  // namespace quorvexia::runtime
+
+namespace quorvexia::app {
+class ConfigPersistence;
+class ControlLearnManager;
+class PrefsManager;
+}  // namespace quorvexia::app
 
 namespace quorvexia::app::headless {
 
@@ -24,10 +40,19 @@ struct HeadlessOptions {
   bool uncapped_fps = false;
 };
 
-// Blocks SIGTERM and SIGINT for the calling thread and the threads it
-// starts afterwards; call it before any thread that should not take them.
-void block_stop_signals();
+// What tests replace: the show thread's services and the signal watch.
+struct HeadlessSeams {
+  std::function<runtime::PipelineServices()> show_services;
+  shutdown_signal::OpenWatch open_watch = shutdown_signal::open_signal_watch;
+};
 
-void run(AllConfigs& configs, const HeadlessOptions& options);
+// Takes the loaded configuration files over; returns after the shut-down.
+void run(AllConfigs configs, const HeadlessOptions& options, HeadlessSeams seams = {});
+
+// Copies what the show changed into the configuration records, hands
+// changed preferences to prefs.json (written at once when the last project
+// path changed) and saves the files that are due.
+void persist_state(const runtime::PipelineState& state, ConfigPersistence& persistence, AllConfigs& configs,
+                   PrefsManager& prefs, ControlLearnManager& learn);
 
 }  // namespace quorvexia::app::headless

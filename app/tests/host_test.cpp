@@ -56,6 +56,7 @@ struct Recorder final : quorvexia::telemetry::Telemetry {
   void replay_pending_panics() override {}
   void capture_first_launch() override {}
   void capture_session_started() override {}
+  void capture_session_ended() override {}
   void capture(std::string_view, const quorvexia::telemetry::EventProperties&) override {}
   std::mutex mutex;
   std::vector<quorvexia::telemetry::PanicReport> reports;

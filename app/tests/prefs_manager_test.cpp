@@ -40,6 +40,7 @@ struct FirstLaunchCounter : quorvexia::telemetry::Telemetry {
   void replay_pending_panics() override {}
   void capture_first_launch() override { ++first_launches; }
   void capture_session_started() override {}
+  void capture_session_ended() override {}
   void capture(std::string_view, const quorvexia::telemetry::EventProperties&) override {}
 };
 

@@ -181,7 +181,7 @@ TEST(ProgramStart, RepeatedStartAndStopNeverCrash) {
 struct RunningInstance {
   explicit RunningInstance(const Sandbox& box) : log(box.root / "instance.log") {
     pid = test::start_program({"--headless"}, box.env(), log);
-    started = test::wait_for_text(log, "Headless mode started");
+    started = test::wait_for_text(log, "Running headless");
   }
   ~RunningInstance() {
     if (pid > 0) {

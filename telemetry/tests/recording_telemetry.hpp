@@ -24,6 +24,8 @@ class RecordingTelemetry final : public Telemetry {
   void replay_pending_panics() override {}
   void capture_first_launch() override {}
   void capture_session_started() override {}
+  // Recorded as the event "session_ended" without properties.
+  void capture_session_ended() override { capture("session_ended", {}); }
   void capture(std::string_view event, const EventProperties& properties) override {
     std::lock_guard lock(mutex_);
     events_.push_back({std::string(event), properties});

@@ -1,0 +1,115 @@
+// Headless mode as a real process: its start and stop lines, SIGTERM and
+// Ctrl-C, and a configuration it cannot write.
+
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/tests/process_support.hpp"
+
+namespace headless_program_test {
+
+using quorvexia::app::test::run_program;
+using quorvexia::app::test::Sandbox;
+namespace test = quorvexia::app::test;
+
+std::size_t count(const std::string& text, const std::string& part) {
+  std::size_t n = 0;
+  for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size())) ++n;
+  return n;
+}
+
+TEST(HeadlessProgram, TimeLimitZeroStartsAndStopsInOrder) {
+  Sandbox box;
+  const auto r = run_program({"--headless", "--timeout=0"}, box.env());
+  EXPECT_EQ(r.status, 0) << r.err;
+  const auto warning = r.err.find(
+      "Running headless with the web API off; only MIDI, OSC and DMX can control it. Pass --web-api-port "
+      "<port> "
+      "to enable it.");
+  const auto running = r.err.find("Running headless\n");
+  const auto stopping = r.err.find("Shutting down");
+  ASSERT_NE(warning, std::string::npos) << r.err;
+  ASSERT_NE(running, std::string::npos) << r.err;
+  ASSERT_NE(stopping, std::string::npos) << r.err;
+  EXPECT_LT(warning, running);
+  EXPECT_LT(running, stopping);
+  EXPECT_EQ(r.err.find("Shutdown taking too long"), std::string::npos);
+}
+
+// A running headless instance with its output in a file.
+struct Instance {
+  explicit Instance(const Sandbox& box) : log(box.root / "headless.log") {
+    pid = test::start_program({"--headless"}, box.env(), log);
+    running = test::wait_for_text(log, "Running headless\n");
+  }
+  test::Result stop_with(int signal) {
+    ::kill(pid, signal);
+    auto r = test::wait_program(pid);
+    pid = -1;
+    return r;
+  }
+  ~Instance() {
+    if (pid > 0) {
+      ::kill(pid, SIGKILL);
+      test::wait_program(pid);
+    }
+  }
+  std::filesystem::path log;
+  pid_t pid = -1;
+  bool running = false;
+};
+
+TEST(HeadlessProgram, SigtermOrCtrlCStopsAnIdleInstanceWithStatusZero) {
+  for (const int signal : {SIGTERM, SIGINT}) {
+    Sandbox box;
+    Instance instance(box);
+    ASSERT_TRUE(instance.running) << test::read_file(instance.log);
+    const auto r = instance.stop_with(signal);
+    const auto log = test::read_file(instance.log);
+    EXPECT_EQ(r.status, 0) << log;
+    EXPECT_NE(log.find("Shutdown requested"), std::string::npos) << log;
+    EXPECT_NE(log.find("Shutting down"), std::string::npos) << log;
+  }
+}
+
+TEST(HeadlessProgram, ASecondCtrlCChangesNothing) {
+  Sandbox box;
+  Instance instance(box);
+  ASSERT_TRUE(instance.running) << test::read_file(instance.log);
+  ::kill(instance.pid, SIGINT);
+  ASSERT_TRUE(test::wait_for_text(instance.log, "Shutdown requested"));
+  const auto r = instance.stop_with(SIGINT);
+  const auto log = test::read_file(instance.log);
+  EXPECT_EQ(r.status, 0) << log;
+  EXPECT_EQ(count(log, "Shutdown requested"), 1u) << log;
+  EXPECT_EQ(count(log, "Shutting down"), 1u) << log;
+}
+
+TEST(HeadlessProgram, AConfigurationThatCannotBeWrittenIsLoggedAndTheLoopGoesOn) {
+  Sandbox box;
+  std::filesystem::create_directories(box.config());
+  const auto prefs = box.config() / "prefs.json";
+  {
+    std::FILE* f = std::fopen(prefs.c_str(), "w");
+    std::fputs("{\"fps\": 60}", f);
+    std::fclose(f);
+  }
+  ::chmod(prefs.c_str(), 0444);
+  Instance instance(box);
+  ASSERT_TRUE(instance.running) << test::read_file(instance.log);
+  // The new receiver unit id makes the preferences dirty; saving fails.
+  ASSERT_TRUE(test::wait_for_text(instance.log, "Failed to save")) << test::read_file(instance.log);
+  const auto r = instance.stop_with(SIGTERM);
+  const auto log = test::read_file(instance.log);
+  EXPECT_EQ(r.status, 0) << log;
+  EXPECT_NE(log.find("Shutting down"), std::string::npos);
+  EXPECT_EQ(test::read_file(prefs), "{\"fps\": 60}");
+}
+
+}  // namespace headless_program_test
