@@ -106,19 +106,18 @@ struct Gate {
   }
 };
 
-// DACs that hang the show thread when it builds its first state: it never
-// publishes one and does not stop when asked.
-struct HangingDacs final : rt::ShowDacs {
-  std::shared_ptr<Gate> gate;
-  void update() override {}
-  void park_and_disarm_all(rt::pipeline::DisarmReason) override {}
-  bool shutdown_and_wait(std::chrono::nanoseconds) override { return true; }
-  std::vector<rt::DacState> dac_states() override {
+// A clock that holds the show thread at its first reading (while the
+// pipeline is built): it never publishes a state and does not stop when
+// asked, until the test opens the gate.
+struct HangingClock final : quorvexia::dac::Clock {
+  std::shared_ptr<Gate> gate = std::make_shared<Gate>();
+  quorvexia::dac::Instant now() const override {
     std::unique_lock lock(gate->mutex);
     gate->cv.wait(lock, [&] { return gate->open; });
-    return {};
+    return quorvexia::dac::system_clock().now();
   }
-  std::vector<rt::dac::DacArmingState> arming_states() override { return {}; }
+  void sleep(quorvexia::dac::Duration d) const override { quorvexia::dac::system_clock().sleep(d); }
+  void yield_now() const override {}
 };
 
 TEST(HeadlessRun, AShowThatNeverPublishesOrStopsPersistsNothingAndTheShutDownGoesOn) {
@@ -127,19 +126,18 @@ TEST(HeadlessRun, AShowThatNeverPublishesOrStopsPersistsNothingAndTheShutDownGoe
   auto loaded = AllConfigs::load_from(dir.path());
   // Dirty before the run: saved at the shut-down, and only this one.
   loaded.configs.osc.dirty = true;
-  auto gate = std::make_shared<Gate>();
+  // Never freed: the show thread it holds goes on after the test.
+  const auto* clock = new HangingClock;
   HeadlessSeams seams = quiet_seams();
-  seams.show_services = [gate] {
+  seams.show_services = [clock] {
     rt::PipelineServices services;
-    auto dacs = std::make_unique<HangingDacs>();
-    dacs->gate = gate;
-    services.dacs = std::move(dacs);
+    services.clock = clock;
     return services;
   };
   HeadlessOptions options;
   options.timeout = 0;
   quorvexia::app::headless::run(std::move(loaded.configs), options, seams);
-  gate->release();
+  clock->gate->release();
 
   EXPECT_TRUE(log.contains(Level::Warn, "Pipeline did not stop within 3s"));
   EXPECT_TRUE(log.contains(Level::Info, "Shutting down"));
