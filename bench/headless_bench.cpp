@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "alloc_counter.hpp"
 #include "app/headless/headless_host.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace headless_bench {
 
@@ -105,9 +105,9 @@ void run_rounds(benchmark::State& state, bool publishing) {
   std::size_t allocations = 0;
   std::size_t rounds = 0;
   for (auto _ : state) {
-    const std::size_t before = quorvexia::bench::thread_allocations();
+    const std::size_t before = quorvexia::heap::thread_allocations();
     host.round();
-    allocations += quorvexia::bench::thread_allocations() - before;
+    allocations += quorvexia::heap::thread_allocations() - before;
     ++rounds;
   }
   state.counters["allocs/round"] = static_cast<double>(allocations) / static_cast<double>(rounds);
