@@ -3,6 +3,8 @@
 
 #include <utility>
 
+#include "engine/clip_handler/draw_budget.hpp"
+
 namespace quorvexia::engine::clip_handler {
 
 NodeGraphRuntime::NodeGraphRuntime(graph::NodeGraph g, std::uint64_t id, graph::Evaluator ev)
@@ -15,6 +17,7 @@ bool NodeGraphRuntime::ensure_compiled() {
   if (!resolved) return false;
   compiled = std::move(*resolved);
   sources = SourceNodes::of(compiled->nodes);
+  draw_nodes = reachable_draw_nodes(graph);
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "engine/clip_handler/eval_sources.hpp"
 #include "engine/clip_handler/node_values.hpp"
@@ -18,6 +19,9 @@ namespace quorvexia::engine::clip_handler {
 
 struct NodeGraphRuntime {
   SourceNodes sources;
+  // Stable ids of the Draw nodes upstream of the output, found once per
+  // compilation: the passes of every tick split the point budget among them.
+  std::vector<std::uint64_t> draw_nodes;
   graph::Evaluator evaluator;
   std::optional<graph::CompiledGraph> compiled;
   graph::NodeGraph graph;  // shares its node list with the layer's content

@@ -170,7 +170,7 @@ graph::Frame LayerHandler::evaluate_node_graph_pass(const GraphPass& pass, graph
 }
 
 void LayerHandler::render_draw_nodes(NodeGraphRuntime& n, graph::EvalSources& sources) {
-  const std::vector<std::uint64_t> ids = reachable_draw_nodes(n.graph);
+  const std::vector<std::uint64_t>& ids = n.draw_nodes;
   if (ids.empty()) return;
   const graph::CompiledGraph& cg = *n.compiled;
   std::uint32_t budget = saturate_u32(target_points);
