@@ -16,6 +16,7 @@ namespace quorvexia::engine::clip_handler {
 
 struct ClipHandler::Scratch {
   MaskScratch mask;
+  DerivedFrameStorage derived;
 };
 
 namespace {
@@ -85,20 +86,12 @@ void ClipHandler::process_tick(const TickContext& ctx) {
   beats_ = ctx.beats;
   tick_masks_and_layers(ctx);
 
-  SharedFrame composed = compose_tick();
-  if (composed) {
-    frame_ = std::move(composed);
+  frame_ = compose_tick();
+  if (frame_) {
     ++frame_counter_;
     ++output_counter_;
-    path_frame_ = std::make_shared<const PathFrame>(frame_graph_to_path_frame(*frame_));
-  } else {
-    frame_.reset();
-    path_frame_.reset();
   }
-  point_frame_ =
-      path_frame_ ? std::make_shared<const std::vector<FlatPoint>>(flatten_paths_with_blanking(*path_frame_))
-                  : nullptr;
-  drop_static_point(path_frame_, point_frame_);
+  derive_path_and_point_frames(frame_, path_frame_, point_frame_, scratch_->derived);
 }
 
 void ClipHandler::tick_masks_and_layers(const TickContext& ctx) {

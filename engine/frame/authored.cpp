@@ -6,19 +6,21 @@ namespace quorvexia::engine {
 
 PathFrame convert_authored_to_path_frame(std::span<const AuthoredPoint> run) {
   PathFrame frame;
-  Stroke current;
+  std::size_t used = 0;
+  append_authored_strokes(run, frame, used);
+  return frame;
+}
+
+void append_authored_strokes(std::span<const AuthoredPoint> run, PathFrame& out, std::size_t& used) {
+  Stroke* current = nullptr;
   for (const AuthoredPoint& p : run) {
     if (p.blanked) {
-      if (!current.points.empty()) {
-        frame.push_back(std::move(current));
-        current = Stroke{};
-      }
+      current = nullptr;
       continue;
     }
-    current.points.push_back(PathPoint{p.x, p.y, 0.0f, p.r, p.g, p.b});
+    if (current == nullptr) current = &reuse_stroke(out, used);
+    current->points.push_back(PathPoint{p.x, p.y, 0.0f, p.r, p.g, p.b});
   }
-  if (!current.points.empty()) frame.push_back(std::move(current));
-  return frame;
 }
 
 }  // namespace quorvexia::engine

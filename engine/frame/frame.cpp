@@ -22,20 +22,37 @@ std::uint8_t quantise_received_channel(float c) { return color_channel_u8(c * 25
 PathFrame frame_graph_to_path_frame(const FrameGraph& graph) {
   PathFrame frame;
   frame.reserve(graph.size());
+  frame_graph_to_path_frame_into(graph, frame);
+  return frame;
+}
+
+void frame_graph_to_path_frame_into(const FrameGraph& graph, PathFrame& out) {
+  std::size_t used = 0;
   for (const FrameSegment& segment : graph) {
     if (const auto* stroke = std::get_if<Stroke>(&segment.value)) {
-      frame.push_back(*stroke);
+      // Copy-assignment keeps the target's point storage when it is large
+      // enough.
+      reuse_stroke(out, used) = *stroke;
     } else if (const auto* run = std::get_if<FrameSegment::Authored>(&segment.value)) {
-      PathFrame strokes = convert_authored_to_path_frame(run->points);
-      for (Stroke& s : strokes) frame.push_back(std::move(s));
+      append_authored_strokes(run->points, out, used);
     } else {
       const auto& p = std::get<FrameSegment::Point>(segment.value);
-      Stroke s;
-      s.points.push_back(PathPoint{p.x, p.y, 0.0f, p.r, p.g, p.b});
-      frame.push_back(std::move(s));
+      reuse_stroke(out, used).points.push_back(PathPoint{p.x, p.y, 0.0f, p.r, p.g, p.b});
     }
   }
-  return frame;
+  out.resize(used);
+}
+
+Stroke& reuse_stroke(PathFrame& out, std::size_t& used) {
+  if (used == out.size()) {
+    ++used;
+    return out.emplace_back();
+  }
+  Stroke& s = out[used++];
+  s.points.clear();
+  s.trimmed = false;
+  s.preordered = false;
+  return s;
 }
 
 FrameGraph received_points_to_frame_graph(std::vector<ReceivedPoint> points) {

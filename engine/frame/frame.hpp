@@ -4,6 +4,7 @@
 // them) and the path frame (plain coloured polylines the ordering, routing and
 // output stages work on), with the conversions between them.
 
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <optional>
@@ -126,6 +127,13 @@ QV_JSON_DECLARE(DarkRunSplitting);
 // their blanked points, single points become one-point strokes. Nothing is
 // reordered, merged or clipped.
 PathFrame frame_graph_to_path_frame(const FrameGraph& graph);
+// The same path frame written over `out`, reusing its strokes and their
+// point storage: for producers that convert a frame every tick.
+void frame_graph_to_path_frame_into(const FrameGraph& graph, PathFrame& out);
+// Stroke number `used` of `out` (appended when there is none), emptied and
+// unflagged with its point storage kept; `used` is advanced. A writer that
+// reuses a path frame ends with out.resize(used).
+Stroke& reuse_stroke(PathFrame& out, std::size_t& used);
 
 // Exactly one authored segment holding every point, unblanked, colour quantised.
 FrameGraph received_points_to_frame_graph(std::vector<ReceivedPoint> points);

@@ -673,9 +673,15 @@ std::vector<PathFrame> cyclic_route_alternatives(std::span<const Stroke> strokes
 }
 
 std::vector<FlatPoint> flatten_paths_with_blanking(std::span<const Stroke> strokes) {
+  std::vector<FlatPoint> out;
+  flatten_paths_with_blanking_into(strokes, out);
+  return out;
+}
+
+void flatten_paths_with_blanking_into(std::span<const Stroke> strokes, std::vector<FlatPoint>& out) {
   std::size_t total = 0;
   for (const Stroke& s : strokes) total += s.points.size() + 2;
-  std::vector<FlatPoint> out;
+  out.clear();
   out.reserve(total);
   const std::size_t n = strokes.size();
   for (std::size_t k = 0; k < n; ++k) {
@@ -685,7 +691,6 @@ std::vector<FlatPoint> flatten_paths_with_blanking(std::span<const Stroke> strok
     for (const PathPoint& p : pts) out.push_back(FlatPoint{p.x, p.y, Rgb8{p.r, p.g, p.b}, false});
     if (k + 1 < n) out.push_back(FlatPoint{pts.back().x, pts.back().y, std::nullopt, true});
   }
-  return out;
 }
 
 }  // namespace quorvexia::engine

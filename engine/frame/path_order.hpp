@@ -73,5 +73,7 @@ std::vector<PathFrame> cyclic_route_alternatives(std::span<const Stroke> strokes
 // All stroke points in order, with a blank travel point at the end of each
 // stroke but the last and at the start of each stroke but the first.
 std::vector<FlatPoint> flatten_paths_with_blanking(std::span<const Stroke> strokes);
+// The same points written over `out`, its storage kept.
+void flatten_paths_with_blanking_into(std::span<const Stroke> strokes, std::vector<FlatPoint>& out);
 
 }  // namespace quorvexia::engine

@@ -27,6 +27,7 @@
 #include "engine/frame/ndi_frame.hpp"
 #include "engine/graph/presets/view.hpp"
 #include "engine/input/handler/playback_info.hpp"
+#include "engine/util/recycled_shared.hpp"
 #include "engine/vectorizer/worker.hpp"
 
 namespace quorvexia::engine::input {
@@ -39,6 +40,13 @@ using PointFrame = std::vector<FlatPoint>;
 using SharedPathFrame = std::shared_ptr<const PathFrame>;
 using SharedPointFrame = std::shared_ptr<const PointFrame>;
 using SharedModulation = std::shared_ptr<const clip::ClipModulationState>;
+
+// Where the path and point frames derived from a tick's frame are written,
+// tick after tick.
+struct DerivedFrameStorage {
+  RecycledShared<PathFrame> paths;
+  RecycledShared<PointFrame> points;
+};
 
 // What a network laser-stream receiver delivers: frame segments, or the
 // received points as they came.
@@ -202,6 +210,7 @@ class LayerHandler {
   SourceInputs source_inputs(const AudioTable& audio, const SpectrumTable& spectra) const;
 
   std::vector<Restore> restore_;  // node-input values a pass overrides, to put back
+  DerivedFrameStorage derived_;
 };
 
 // Which file source a layer's content describes, with `background` loading.
@@ -216,5 +225,9 @@ std::optional<std::string> layer_file_path(const clip::LayerContent& content);
 // point frame lies within 1e-4 of the first one (a frame that would park the
 // beam on one spot draws nothing).
 void drop_static_point(SharedPathFrame& path, SharedPointFrame& point);
+// The path and point frames of `frame` (none without a frame), written into
+// `storage` that no reader holds any more, the static-point rule applied.
+void derive_path_and_point_frames(const graph::Frame& frame, SharedPathFrame& path, SharedPointFrame& point,
+                                  DerivedFrameStorage& storage);
 
 }  // namespace quorvexia::engine::clip_handler

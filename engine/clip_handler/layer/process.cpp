@@ -63,8 +63,26 @@ void drop_static_point(SharedPathFrame& path, SharedPointFrame& point) {
       return;
   }
   if (first == nullptr) return;
-  path = std::make_shared<const PathFrame>();
-  point = std::make_shared<const PointFrame>();
+  static const SharedPathFrame no_paths = std::make_shared<const PathFrame>();
+  static const SharedPointFrame no_points = std::make_shared<const PointFrame>();
+  path = no_paths;
+  point = no_points;
+}
+
+void derive_path_and_point_frames(const graph::Frame& frame, SharedPathFrame& path, SharedPointFrame& point,
+                                  DerivedFrameStorage& storage) {
+  // Last tick's frames are let go first, so that storage they hold alone is
+  // written again.
+  path.reset();
+  point.reset();
+  if (!frame) return;
+  const std::shared_ptr<PathFrame> paths = storage.paths.next();
+  frame_graph_to_path_frame_into(*frame, *paths);
+  const std::shared_ptr<PointFrame> points = storage.points.next();
+  flatten_paths_with_blanking_into(*paths, *points);
+  path = paths;
+  point = points;
+  drop_static_point(path, point);
 }
 
 void LayerHandler::clear_stale_rendered_frame() {
@@ -350,10 +368,7 @@ bool LayerHandler::tick_node_graph(const TickContext& ctx, const graph::Frame& c
 }
 
 void LayerHandler::finish_outputs() {
-  path_frame = frame ? std::make_shared<const PathFrame>(frame_graph_to_path_frame(*frame)) : nullptr;
-  point_frame =
-      path_frame ? std::make_shared<const PointFrame>(flatten_paths_with_blanking(*path_frame)) : nullptr;
-  drop_static_point(path_frame, point_frame);
+  derive_path_and_point_frames(frame, path_frame, point_frame, derived_);
 }
 
 }  // namespace quorvexia::engine::clip_handler
