@@ -159,8 +159,8 @@ std::optional<FrameGraph> ClipHandler::evaluate_for_laser(const LaserContext& la
     if (slot.mask) {
       if (slot.opacity > kMaskOpacityThreshold) composition.add_mask(mask_entry(slot));
     } else if (slot.opacity > 0.0f && slot.handler) {
-      if (std::optional<FrameGraph> segments = slot.handler->evaluate_for_laser(laser, audio, spectra))
-        composition.add_layer(std::move(*segments), slot.opacity);
+      if (const graph::Frame segments = slot.handler->evaluate_for_laser(laser, audio, spectra))
+        composition.add_layer(*segments, slot.opacity);
     }
   }
   return composition.finish(&budget_warned_);

@@ -53,21 +53,35 @@ SourceNodes SourceNodes::of(const std::vector<graph::CompiledNode>& nodes) {
 graph::EvalSources graph_sources(const SourceNodes& nodes, std::uint64_t owner_id, const SourceInputs& inputs,
                                  std::optional<LaserContext> laser) {
   graph::EvalSources sources;
+  refresh_graph_sources(sources, nodes, owner_id, inputs, laser);
+  return sources;
+}
+
+void refresh_graph_sources(graph::EvalSources& sources, const SourceNodes& nodes, std::uint64_t owner_id,
+                           const SourceInputs& inputs, std::optional<LaserContext> laser) {
+  sources.point_position.reset();
   inputs.time.apply_to(sources);
   inputs.controls.apply_to(sources);
-  sources.wired_envelope_polarity = nodes.envelope_polarity;
+  // Copy-assignment reuses the entries already there.
+  if (sources.wired_envelope_polarity != nodes.envelope_polarity)
+    sources.wired_envelope_polarity = nodes.envelope_polarity;
   const LaserContext l = laser.value_or(LaserContext::whole_group());
   sources.laser_index = l.index;
   sources.laser_count = l.count;
   sources.laser_position = l.position;
+  // A null frame reads as none; the entry stays for the next frame.
+  for (auto& [index, frame] : sources.source_frames) frame.reset();
   for (const auto& [index, stable_id] : nodes.audio_inputs) {
     const std::uint64_t key = audio_key(owner_id, stable_id);
     if (const auto it = inputs.audio.find(key); it != inputs.audio.end())
-      sources.audio_inputs.emplace(index, it->second);
+      sources.audio_inputs.insert_or_assign(index, it->second);
+    else
+      sources.audio_inputs.erase(index);
     if (const auto it = inputs.spectra.find(key); it != inputs.spectra.end())
-      sources.spectra.emplace(index, it->second);
+      sources.spectra.insert_or_assign(index, it->second);
+    else
+      sources.spectra.erase(index);
   }
-  return sources;
 }
 
 graph::EvalSources preset_sources(const SourceNodes& nodes, std::size_t node_index, graph::Frame frame,

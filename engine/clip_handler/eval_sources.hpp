@@ -94,6 +94,12 @@ struct SourceNodes {
 // spectrum of each audio-input node that has them; no received frame.
 graph::EvalSources graph_sources(const SourceNodes& nodes, std::uint64_t owner_id, const SourceInputs& inputs,
                                  std::optional<LaserContext> laser);
+// The same sources written over `sources`, which a runtime keeps from one
+// evaluation of a compiled graph to the next so that their maps keep their
+// storage: every received frame is emptied (its entry kept) and the point
+// position override dropped.
+void refresh_graph_sources(graph::EvalSources& sources, const SourceNodes& nodes, std::uint64_t owner_id,
+                           const SourceInputs& inputs, std::optional<LaserContext> laser);
 // graph_sources with `frame` (when given) as the received frame of the node
 // at `node_index`.
 graph::EvalSources preset_sources(const SourceNodes& nodes, std::size_t node_index, graph::Frame frame,

@@ -18,6 +18,7 @@ bool NodeGraphRuntime::ensure_compiled() {
   compiled = std::move(*resolved);
   sources = SourceNodes::of(compiled->nodes);
   draw_nodes = reachable_draw_nodes(graph);
+  eval_sources = graph::EvalSources{};  // its maps were by the positions of the graph before
   return true;
 }
 

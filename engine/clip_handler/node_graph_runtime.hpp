@@ -22,6 +22,7 @@ struct NodeGraphRuntime {
   // Stable ids of the Draw nodes upstream of the output, found once per
   // compilation: the passes of every tick split the point budget among them.
   std::vector<std::uint64_t> draw_nodes;
+  graph::EvalSources eval_sources;  // of every pass, storage kept across them
   graph::Evaluator evaluator;
   std::optional<graph::CompiledGraph> compiled;
   graph::NodeGraph graph;  // shares its node list with the layer's content

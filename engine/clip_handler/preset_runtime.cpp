@@ -102,12 +102,14 @@ std::optional<PreparedPreset> PresetGraphRuntime::sources(graph::Frame source, c
   auto compiled = preset->compiled_lenient();
   if (!compiled) return std::nullopt;
   const graph::CompiledGraph* graph = *compiled;
-  if (!source_nodes) source_nodes = SourceNodes::of(graph->nodes);
-  if (preset->source_node && source) {
-    return PreparedPreset{graph, preset_sources(*source_nodes, *preset->source_node, std::move(source),
-                                                clip_id, inputs, laser)};
+  if (!source_nodes) {
+    source_nodes = SourceNodes::of(graph->nodes);
+    eval_sources = graph::EvalSources{};  // its maps were by the positions of the graph before
   }
-  return PreparedPreset{graph, graph_sources(*source_nodes, clip_id, inputs, laser)};
+  refresh_graph_sources(eval_sources, *source_nodes, clip_id, inputs, laser);
+  if (preset->source_node && source)
+    eval_sources.source_frames.insert_or_assign(*preset->source_node, std::move(source));
+  return PreparedPreset{graph, eval_sources};
 }
 
 }  // namespace quorvexia::engine::clip_handler

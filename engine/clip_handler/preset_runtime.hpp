@@ -36,16 +36,18 @@ struct PresetStructureKey {
 bool preset_structure_fits(const graph::PresetGraph& preset, const PresetStructureKey& key,
                            const graph::SimpleLayerView& view, std::uint64_t layer_id);
 
-// The compiled preset and the sources of one evaluation.
+// The compiled preset and the sources of one evaluation: the runtime's own,
+// written over by its next call.
 struct PreparedPreset {
   const graph::CompiledGraph* graph = nullptr;
-  graph::EvalSources sources;
+  graph::EvalSources& sources;
 };
 
 struct PresetGraphRuntime {
   std::optional<graph::PresetGraph> preset;  // empty until the first sync
   std::optional<PresetStructureKey> key;     // recorded at each build
   std::optional<SourceNodes> source_nodes;   // of the compiled preset; dropped by every sync
+  graph::EvalSources eval_sources;           // of every evaluation, storage kept across them
   graph::Evaluator evaluator;                // lives as long as the runtime, across rebuilds
   TextSources text_sources;
   ScalarPreviews previews;

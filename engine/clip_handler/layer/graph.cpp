@@ -124,9 +124,9 @@ graph::Frame LayerHandler::evaluate_node_graph_pass(const GraphPass& pass, graph
   }
 
   const LaserContext* laser = std::get_if<LaserContext>(&pass);
-  graph::EvalSources sources =
-      graph_sources(n->sources, layer_id, source_inputs(audio, spectra),
-                    laser != nullptr ? std::optional<LaserContext>(*laser) : std::nullopt);
+  graph::EvalSources& sources = n->eval_sources;
+  refresh_graph_sources(sources, n->sources, layer_id, source_inputs(audio, spectra),
+                        laser != nullptr ? std::optional<LaserContext>(*laser) : std::nullopt);
   if (source)
     for (std::size_t i : n->sources.file_nodes) sources.source_frames[i] = source;
 
@@ -207,8 +207,8 @@ void LayerHandler::render_draw_nodes(NodeGraphRuntime& n, graph::EvalSources& so
   }
 }
 
-std::optional<FrameGraph> LayerHandler::evaluate_for_laser(const LaserContext& laser, const AudioTable& audio,
-                                                           const SpectrumTable& spectra) {
+graph::Frame LayerHandler::evaluate_for_laser(const LaserContext& laser, const AudioTable& audio,
+                                              const SpectrumTable& spectra) {
   graph::Frame source = source_cache.frame;
   graph::Frame result;
   try {
@@ -219,10 +219,9 @@ std::optional<FrameGraph> LayerHandler::evaluate_for_laser(const LaserContext& l
   } catch (const std::exception& e) {
     failures.failed(LayerFailure::TickException, tick_time, runtime_log(),
                     fmt::format("Layer laser pass failed: {}", e.what()));
-    return std::nullopt;
+    return nullptr;
   }
-  if (!result) return std::nullopt;
-  return *result;
+  return result;
 }
 
 graph::Frame LayerHandler::text_source(const TickContext& ctx) {

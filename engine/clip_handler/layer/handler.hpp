@@ -102,8 +102,8 @@ class LayerHandler {
   graph::Frame evaluate_node_graph_pass(const GraphPass& pass, graph::Frame source, const AudioTable& audio,
                                         const SpectrumTable& spectra);
   // The layer drawn for one laser, on the tick's cached source.
-  std::optional<FrameGraph> evaluate_for_laser(const LaserContext& laser, const AudioTable& audio,
-                                               const SpectrumTable& spectra);
+  graph::Frame evaluate_for_laser(const LaserContext& laser, const AudioTable& audio,
+                                  const SpectrumTable& spectra);
 
   // ---- playback and live inputs, between ticks ----
   std::optional<input::PlaybackInfo> playback_info() const;
