@@ -88,35 +88,55 @@ const ScalarPreviews& empty_scalar_previews() {
   return empty;
 }
 
-void rebuild_scalar_previews(ScalarPreviews& previews, graph::PresetGraph* preset,
-                             const clip::ClipModulationState& modulation, graph::Evaluator& evaluator,
-                             const graph::EvalSources* sources) {
-  previews.clear();
-  if (preset == nullptr || sources == nullptr || !preset->compiled) return;
-  const graph::CompiledGraph& compiled = *preset->compiled;
-  const auto preview = [&](ScalarPreviewTarget key, std::size_t node) {
-    auto samples = evaluator.evaluate_scalar_unchecked(compiled, *sources, node, 0, kScalarPreviewSamples);
-    if (!samples || samples->size() != kScalarPreviewSamples) return;
-    std::ranges::copy(*samples, previews[key].begin());
-  };
-  const auto& nodes = preset->graph.nodes();
-  if (preset->curve_node && *preset->curve_node < nodes.size()) {
+namespace {
+
+// Calls f(key, node) for every preview of the preset: the connected axes of
+// its lissajous curve, then every oscillator and noise modulator it has a
+// node for.
+template <class F>
+void for_each_preview_target(const graph::PresetGraph& preset, const clip::ClipModulationState& modulation,
+                             F&& f) {
+  const auto& nodes = preset.graph.nodes();
+  if (preset.curve_node && *preset.curve_node < nodes.size()) {
     constexpr std::pair<std::string_view, ScalarPreviewKind> kAxes[] = {
         {"x", ScalarPreviewKind::SynthX}, {"y", ScalarPreviewKind::SynthY}, {"z", ScalarPreviewKind::SynthZ}};
-    const auto& curve = nodes[*preset->curve_node];
+    const auto& curve = nodes[*preset.curve_node];
     for (const auto& [key, kind] : kAxes) {
       const auto input = curve.inputs.find(key);
       if (input == curve.inputs.end() || !input->second.connection) continue;
-      const auto from = preset->graph.index_for_stable_id(input->second.connection->from_node);
-      if (from) preview(ScalarPreviewTarget{kind, 0}, *from);
+      const auto from = preset.graph.index_for_stable_id(input->second.connection->from_node);
+      if (from) f(ScalarPreviewTarget{kind, 0}, *from);
     }
   }
   for (const clip::Modulator& m : modulation.modulators) {
     if (m.mode != clip::ModulatorType::Oscillator && m.mode != clip::ModulatorType::Noise) continue;
-    const auto node = preset->bindings.modulator_nodes.find(m.id);
-    if (node != preset->bindings.modulator_nodes.end())
-      preview(ScalarPreviewTarget::modulator(m.id), node->second);
+    const auto node = preset.bindings.modulator_nodes.find(m.id);
+    if (node != preset.bindings.modulator_nodes.end()) f(ScalarPreviewTarget::modulator(m.id), node->second);
   }
+}
+
+}  // namespace
+
+void rebuild_scalar_previews(ScalarPreviews& previews, graph::PresetGraph* preset,
+                             const clip::ClipModulationState& modulation, graph::Evaluator& evaluator,
+                             const graph::EvalSources* sources) {
+  if (preset == nullptr || sources == nullptr || !preset->compiled) {
+    previews.clear();
+    return;
+  }
+  // The entries are written over in place, so a steady tick allocates
+  // nothing; those the preset no longer previews go first.
+  std::erase_if(previews, [&](const auto& entry) {
+    bool current = false;
+    for_each_preview_target(*preset, modulation, [&](ScalarPreviewTarget key, std::size_t) {
+      current = current || key == entry.first;
+    });
+    return !current;
+  });
+  const graph::CompiledGraph& compiled = *preset->compiled;
+  for_each_preview_target(*preset, modulation, [&](ScalarPreviewTarget key, std::size_t node) {
+    if (!evaluator.evaluate_scalar_into(compiled, *sources, node, 0, previews[key])) previews.erase(key);
+  });
 }
 
 // ---- read-outs ----

@@ -1,5 +1,6 @@
 #include "engine/graph/eval/evaluator.hpp"
 
+#include <algorithm>
 #include <ostream>
 #include <utility>
 
@@ -149,14 +150,34 @@ std::expected<std::vector<float>, EvalError> Evaluator::evaluate_scalar_unchecke
                                                                                   std::size_t node,
                                                                                   std::size_t port,
                                                                                   std::size_t count) {
+  auto value = evaluate_scalar_value(graph, sources, node, port, count);
+  if (!value) return std::unexpected(std::move(value.error()));
+  if (const auto* v = std::get_if<Scalar::Varying>(&value->value)) return v->values.vector();
+  return std::vector<float>(value->count(), value->first());
+}
+
+bool Evaluator::evaluate_scalar_into(const CompiledGraph& graph, const EvalSources& sources, std::size_t node,
+                                     std::size_t port, std::span<float> out) {
+  const auto value = evaluate_scalar_value(graph, sources, node, port, out.size());
+  if (!value || value->count() != out.size()) return false;
+  if (const auto* v = std::get_if<Scalar::Varying>(&value->value))
+    std::copy(v->values.data(), v->values.data() + out.size(), out.begin());
+  else
+    std::fill(out.begin(), out.end(), value->first());
+  return true;
+}
+
+std::expected<Scalar, EvalError> Evaluator::evaluate_scalar_value(const CompiledGraph& graph,
+                                                                  const EvalSources& sources,
+                                                                  std::size_t node, std::size_t port,
+                                                                  std::size_t count) {
   begin_evaluation(graph, sources);
   if (node >= graph.nodes.size()) {
     return std::unexpected(EvalError{EvalError::Graph{GraphError::MissingNode{node}}});
   }
-  const Scalar value = eval_scalar(graph, sources, node, port, count);
+  Scalar value = eval_scalar(graph, sources, node, port, count);
   if (auto deep = take_depth_error()) return std::unexpected(std::move(*deep));
-  if (const auto* v = std::get_if<Scalar::Varying>(&value.value)) return v->values.vector();
-  return std::vector<float>(value.count(), value.first());
+  return value;
 }
 
 void Evaluator::trigger_envelope(std::uint64_t stable_id, float time) {

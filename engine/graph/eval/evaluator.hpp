@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <expected>
 #include <optional>
+#include <span>
 #include <vector>
 
 #include "engine/graph/compiled/compiled_graph.hpp"
@@ -115,6 +116,11 @@ class Evaluator {
                                                                          const EvalSources& sources,
                                                                          std::size_t node, std::size_t port,
                                                                          std::size_t count);
+  // The same value written into `out` (its size is the point count), for
+  // callers that refresh a fixed-size preview on every tick: false on an
+  // error or when the value comes out with another count.
+  bool evaluate_scalar_into(const CompiledGraph& graph, const EvalSources& sources, std::size_t node,
+                            std::size_t port, std::span<float> out);
 
   // Records a pending trigger for that Envelope node (replacing one that
   // was pending).
@@ -172,6 +178,10 @@ class Evaluator {
   // ---- evaluation (frame_eval.cpp, scalar_eval.cpp, color_eval.cpp):
   // cache lookup, cycle and depth guard, then the kind's own evaluation ----
 
+  // The scalar of one output for `count` points, after emptying the caches.
+  std::expected<Scalar, EvalError> evaluate_scalar_value(const CompiledGraph& graph,
+                                                         const EvalSources& sources, std::size_t node,
+                                                         std::size_t port, std::size_t count);
   std::expected<Frame, EvalError> eval_frame(const CompiledGraph& g, const EvalSources& s, std::size_t node);
   Scalar eval_scalar(const CompiledGraph& g, const EvalSources& s, std::size_t node, std::size_t port,
                      std::size_t count);
@@ -258,6 +268,7 @@ class Evaluator {
   std::vector<std::vector<std::shared_ptr<std::vector<RgbF>>>> color_lists_;  // by node position
   std::vector<std::uint8_t> in_progress_;  // kFrameBusy | kScalarBusy | kColorBusy
   std::vector<std::uint8_t> quadrature_needed_;
+  std::vector<std::vector<std::size_t>> reached_ports_;  // evaluate_unreached_scalars' scratch
 
   NodeStates states_;
   std::uint64_t seed_ = 0;

@@ -43,8 +43,13 @@ void Evaluator::evaluate_frame_node(const CompiledGraph& g, const EvalSources& s
 void Evaluator::evaluate_unreached_scalars(const CompiledGraph& g, const EvalSources& s) {
   size_for(g);
   // Which (node, port) pairs the tick reached, whatever the point count.
-  std::vector<std::vector<std::size_t>> reached(g.nodes.size());
-  for_each_cached_scalar([&](const ScalarKey& k, const Scalar&) { reached[k.node].push_back(k.port); });
+  // Kept from call to call: the lists keep their storage.
+  std::vector<std::vector<std::size_t>>& reached = reached_ports_;
+  if (reached.size() < g.nodes.size()) reached.resize(g.nodes.size());
+  for (std::vector<std::size_t>& ports : reached) ports.clear();
+  for_each_cached_scalar([&](const ScalarKey& k, const Scalar&) {
+    if (k.node < reached.size()) reached[k.node].push_back(k.port);
+  });
   for (std::size_t node = 0; node < g.nodes.size(); ++node) {
     if (g.nodes[node].kind.is<kinds::Oscillator>()) set_quadrature_needed(node);
   }
