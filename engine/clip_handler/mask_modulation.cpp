@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <span>
 
 #include "engine/clip/param_metadata.hpp"
 #include "engine/clip/write.hpp"
@@ -84,8 +85,9 @@ float MaskModulator::modulator_value(std::uint64_t modulator_id, const graph::Ev
   float value = 0.0f;
   const auto node = modulator_nodes_.find(modulator_id);
   if (node != modulator_nodes_.end()) {
-    const auto out = evaluator_.evaluate_scalar_unchecked(*compiled_, sources, node->second, 0, 1);
-    if (out && !out->empty()) value = out->front();
+    float out = 0.0f;
+    if (evaluator_.evaluate_scalar_into(*compiled_, sources, node->second, 0, std::span(&out, 1)))
+      value = out;
   }
   values_.emplace_back(modulator_id, value);
   return value;
@@ -110,7 +112,8 @@ void MaskModulator::modulate(clip::MaskLayer& mask, std::uint64_t layer_id, cons
   const bool any = std::ranges::any_of(
       routings, [&](const auto& r) { return reaches_mask(r, layer_id, modulator_nodes_); });
   if (!any || !compile()) return;
-  const graph::EvalSources sources = graph_sources(source_nodes_, clip_id_, inputs, std::nullopt);
+  refresh_graph_sources(sources_, source_nodes_, clip_id_, inputs, std::nullopt);
+  const graph::EvalSources& sources = sources_;
   values_.clear();
 
   std::array<MaskWrite, kMaskParameters.size()> writes{};

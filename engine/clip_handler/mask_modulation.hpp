@@ -101,6 +101,7 @@ class MaskModulator {
   graph::IdIndexMap modulator_nodes_;
   std::optional<graph::CompiledGraph> compiled_;
   SourceNodes source_nodes_;
+  graph::EvalSources sources_;                           // of every tick, storage kept across them
   std::vector<std::pair<std::uint64_t, float>> values_;  // this tick's modulator values
 };
 
