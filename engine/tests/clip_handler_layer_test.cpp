@@ -149,6 +149,23 @@ TEST(ClipLayerPlayback, SeekingAndLoopInformation) {
   EXPECT_TRUE(clip.playback_info());
   EXPECT_EQ(h.playback_loop_info(25.0f), (LoopInfo{10, 25.0f}));
 
+  // The file's own rate when it has one, else the default, times the speed.
+  struct Rate {
+    std::optional<float> own;
+    float speed;
+    float reported;
+  };
+  for (const Rate& r :
+       {Rate{30.0f, 0.5f, 15.0f}, Rate{std::nullopt, 0.5f, 12.5f}, Rate{30.0f, 1.0f, 30.0f}}) {
+    clip::Layer l = file_layer(1, path, false);
+    auto& settings = *l.content.common_mut().source.get_if<clip::FileSettings>();
+    settings.ilda_frame_rate = r.own;
+    settings.ilda_speed = r.speed;
+    ClipHandler c = ClipHandler::make(clip_of({l}));
+    c.process_tick(tick_at(0.0));
+    EXPECT_EQ(c.layer(1)->playback_loop_info(25.0f), (LoopInfo{10, r.reported})) << r.speed;
+  }
+
   // A shape layer has no playback.
   ClipHandler shape = ClipHandler::make(clip_of({shape_layer(1)}));
   EXPECT_FALSE(shape.layer(1)->playback_loop_info(25.0f));
