@@ -10,7 +10,6 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
-#include <variant>
 
 #include "engine/graph/node_kind.hpp"
 #include "engine/json/record.hpp"
@@ -32,15 +31,8 @@ void add_frame_forms(FormTable table);
 template <class K>
 struct Tag {};
 
-template <class K, class... Ts>
-constexpr std::size_t ordinal_in(std::variant<Ts...>*) {
-  constexpr bool same[] = {std::is_same_v<K, Ts>...};
-  for (std::size_t i = 0; i < sizeof...(Ts); ++i)
-    if (same[i]) return i;
-  return sizeof...(Ts);
-}
 template <class K>
-constexpr std::size_t kOrdinal = ordinal_in<K>(static_cast<NodeKind::Variant*>(nullptr));
+constexpr std::size_t kOrdinal = NodeKind::ordinal_of<K>;
 
 // "NodeKind::Name", the variant's name in length messages.
 template <class K>
@@ -52,8 +44,8 @@ std::string_view variant_name() {
 // `Rec` is a captureless function object returning the kind's record.
 template <class K, class Rec>
 json::Status read_kind(json::Reader& r, json::Node v, const json::Tagged& tag, NodeKind& out) {
-  // Read in place into a kind made by ordinal: constructing the variant from
-  // a K would be compiled once per kind.
+  // Read in place into a kind made by ordinal, so the record is not moved
+  // into its kind afterwards.
   NodeKind kind = *NodeKind::from_ordinal(kOrdinal<K>);
   QV_JSON_TRY(json::read_struct_variant(r, v, tag, *kind.get_if<K>(), Rec{}(), variant_name<K>()));
   out = std::move(kind);

@@ -1,6 +1,8 @@
 #include "engine/graph/node_kind.hpp"
 
 #include <array>
+#include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -8,65 +10,141 @@
 
 namespace quorvexia::engine::graph {
 
-NodeKind::NodeKind() = default;
-NodeKind::NodeKind(const NodeKind&) = default;
-NodeKind::NodeKind(NodeKind&&) noexcept = default;
-NodeKind& NodeKind::operator=(const NodeKind&) = default;
-NodeKind& NodeKind::operator=(NodeKind&&) noexcept = default;
-NodeKind::~NodeKind() = default;
-
-NodeKind NodeKind::clone() const { return *this; }
-
-bool operator==(const NodeKind& a, const NodeKind& b) { return a.kind_ == b.kind_; }
-
 namespace {
 
-template <std::size_t... I>
-constexpr std::array<std::string_view, NodeKind::kCount> name_table(std::index_sequence<I...>) {
-  return {std::variant_alternative_t<I, NodeKind::Variant>::kName...};
+// What a kind's value needs done to it, as functions over its storage. Kinds
+// whose records are plain bytes share one copy and one destroy.
+struct KindOps {
+  void (*make)(void* at);
+  void (*copy)(void* to, const void* from);
+  void (*move)(void* to, void* from) noexcept;
+  void (*destroy)(void* at) noexcept;
+  bool (*equal)(const void* a, const void* b);
+};
+
+template <class K>
+void make_kind(void* at) {
+  ::new (at) K{};
 }
-constexpr auto kNames = name_table(std::make_index_sequence<NodeKind::kCount>{});
+template <class K>
+void copy_kind(void* to, const void* from) {
+  ::new (to) K(*std::launder(static_cast<const K*>(from)));
+}
+template <class K>
+void move_kind(void* to, void* from) noexcept {
+  ::new (to) K(std::move(*std::launder(static_cast<K*>(from))));
+}
+template <class K>
+void destroy_kind(void* at) noexcept {
+  std::launder(static_cast<K*>(at))->~K();
+}
+template <class K>
+bool equal_kinds(const void* a, const void* b) {
+  return *std::launder(static_cast<const K*>(a)) == *std::launder(static_cast<const K*>(b));
+}
+
+template <std::size_t Size>
+void copy_bytes(void* to, const void* from) {
+  std::memcpy(to, from, Size);
+}
+template <std::size_t Size>
+void move_bytes(void* to, void* from) noexcept {
+  std::memcpy(to, from, Size);
+}
+void destroy_nothing(void*) noexcept {}
+
+template <class K>
+constexpr KindOps ops_of() {
+  static_assert(std::is_nothrow_move_constructible_v<K> && std::is_nothrow_destructible_v<K>,
+                "moving a kind must not fail: a node kind is moved while its graph is edited in place");
+  if constexpr (std::is_trivially_copyable_v<K>)
+    return {&make_kind<K>, &copy_bytes<sizeof(K)>, &move_bytes<sizeof(K)>, &destroy_nothing, &equal_kinds<K>};
+  else
+    return {&make_kind<K>, &copy_kind<K>, &move_kind<K>, &destroy_kind<K>, &equal_kinds<K>};
+}
+
+template <class... K>
+constexpr std::array<KindOps, sizeof...(K)> ops_table(KindList<K...>*) {
+  return {ops_of<K>()...};
+}
+constinit const auto kOps = ops_table(static_cast<NodeKinds*>(nullptr));
+
+template <class... K>
+constexpr std::array<std::string_view, sizeof...(K)> name_table(KindList<K...>*) {
+  return {K::kName...};
+}
+constexpr auto kNames = name_table(static_cast<NodeKinds*>(nullptr));
 
 // Every kind's declaration, by ordinal; constant, so readable from any
 // thread at any time.
-template <std::size_t... I>
-constexpr std::array<const KindInfo*, NodeKind::kCount> info_table(std::index_sequence<I...>) {
-  return {&std::variant_alternative_t<I, NodeKind::Variant>::kInfo...};
+template <class... K>
+constexpr std::array<const KindInfo*, sizeof...(K)> info_table(KindList<K...>*) {
+  return {&K::kInfo...};
 }
-constinit const auto kInfos = info_table(std::make_index_sequence<NodeKind::kCount>{});
+constinit const auto kInfos = info_table(static_cast<NodeKinds*>(nullptr));
 
-template <std::size_t... I>
-constexpr std::array<bool, NodeKind::kCount> params_table(std::index_sequence<I...>) {
-  return {!std::is_empty_v<std::variant_alternative_t<I, NodeKind::Variant>>...};
+template <class... K>
+constexpr std::array<bool, sizeof...(K)> params_table(KindList<K...>*) {
+  return {!std::is_empty_v<K>...};
 }
-constexpr auto kHasParams = params_table(std::make_index_sequence<NodeKind::kCount>{});
+constexpr auto kHasParams = params_table(static_cast<NodeKinds*>(nullptr));
 
-template <std::size_t... I>
-constexpr std::size_t count_params(std::index_sequence<I...>) {
-  return (std::size_t{kHasParams[I]} + ...);
+constexpr std::size_t count_params() {
+  std::size_t n = 0;
+  for (bool has : kHasParams) n += has ? 1 : 0;
+  return n;
 }
-static_assert(count_params(std::make_index_sequence<NodeKind::kCount>{}) == 40);
-
-using Factory = NodeKind (*)();
-template <std::size_t... I>
-constexpr std::array<Factory, NodeKind::kCount> factories(std::index_sequence<I...>) {
-  return {+[]() -> NodeKind { return NodeKind(std::variant_alternative_t<I, NodeKind::Variant>{}); }...};
-}
-constexpr auto kFactories = factories(std::make_index_sequence<NodeKind::kCount>{});
+static_assert(count_params() == 40);
 
 }  // namespace
 
+NodeKind::NodeKind() : NodeKind(kinds::Oscillator{}) {}
+
+NodeKind::NodeKind(const NodeKind& other) : ordinal_(other.ordinal_) {
+  kOps[ordinal_].copy(storage_, other.storage_);
+}
+
+NodeKind::NodeKind(NodeKind&& other) noexcept : ordinal_(other.ordinal_) {
+  kOps[ordinal_].move(storage_, other.storage_);
+}
+
+NodeKind& NodeKind::operator=(const NodeKind& other) {
+  // Copied aside first: a failed copy leaves this kind as it was.
+  if (this != &other) *this = NodeKind(other);
+  return *this;
+}
+
+NodeKind& NodeKind::operator=(NodeKind&& other) noexcept {
+  if (this != &other) {
+    kOps[ordinal_].destroy(storage_);
+    ordinal_ = other.ordinal_;
+    kOps[ordinal_].move(storage_, other.storage_);
+  }
+  return *this;
+}
+
+NodeKind::~NodeKind() { kOps[ordinal_].destroy(storage_); }
+
+NodeKind NodeKind::clone() const { return *this; }
+
+bool operator==(const NodeKind& a, const NodeKind& b) {
+  return a.ordinal_ == b.ordinal_ && kOps[a.ordinal_].equal(a.storage_, b.storage_);
+}
+
 std::optional<NodeKind> NodeKind::from_ordinal(std::size_t ordinal) {
   if (ordinal >= kCount) return std::nullopt;
-  return kFactories[ordinal]();
+  NodeKind kind{Uninitialised{}};
+  kOps[ordinal].make(kind.storage_);
+  kind.ordinal_ = static_cast<std::uint8_t>(ordinal);
+  return kind;
 }
 
 const KindInfo* kind_info(std::size_t ordinal) { return ordinal < kInfos.size() ? kInfos[ordinal] : nullptr; }
 const KindInfo& kind_info(const NodeKind& kind) { return *kInfos[kind.ordinal()]; }
 
-std::string_view NodeKind::name() const { return kNames[kind_.index()]; }
-std::string_view NodeKind::title() const { return kInfos[kind_.index()]->title; }
-bool NodeKind::has_params() const { return kHasParams[kind_.index()]; }
+std::string_view NodeKind::name() const { return kNames[ordinal_]; }
+std::string_view NodeKind::title() const { return kInfos[ordinal_]->title; }
+bool NodeKind::has_params() const { return kHasParams[ordinal_]; }
 
 NodeSchema schema_for(const NodeKind& kind) {
   ColorSpace space = ColorSpace::Hsl;

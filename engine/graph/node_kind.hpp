@@ -1,6 +1,6 @@
 // NodeKind: the closed catalogue of node types a node graph can hold. Each
 // value is one of 69 kinds (ordinal 0..68) together with the parameters that
-// configure it without passing through a port. The variant below is the one
+// configure it without passing through a port. `NodeKinds` below is the one
 // list of kinds in ordinal order; everything else about a kind is in its
 // declaration (engine/graph/kinds/). The port questions (counts, port types,
 // switch flags, defaults of unconnected inputs) are answered from the kind's
@@ -9,11 +9,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
+#include <new>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
-#include <variant>
+#include <utility>
 
 #include "engine/graph/kinds/arithmetic.hpp"
 #include "engine/graph/kinds/channels.hpp"
@@ -33,43 +35,78 @@
 
 namespace quorvexia::engine::graph {
 
+// A list of kinds; the position in the list is the ordinal.
+template <class... K>
+struct KindList {};
+
+// The kinds in catalogue order: the position of a kind is its ordinal, the
+// number the files store.
+using NodeKinds = KindList<
+    kinds::Oscillator, kinds::Envelope, kinds::Sequencer, kinds::Random, kinds::Counter, kinds::AudioInput,
+    kinds::DmxInput, kinds::OscInput, kinds::MidiInput, kinds::Add, kinds::Subtract, kinds::Multiply,
+    kinds::Divide, kinds::MultiplyAdd, kinds::ParametricCurve, kinds::Circle, kinds::Square, kinds::Polygon,
+    kinds::Star, kinds::Wave, kinds::Rose, kinds::Spiral, kinds::Spirograph, kinds::Rosette,
+    kinds::WaveformTunnel, kinds::Line, kinds::SpectrumBars, kinds::Cube, kinds::Pyramid, kinds::Octahedron,
+    kinds::Sphere, kinds::Cylinder, kinds::Ndi, kinds::File, kinds::FxInput, kinds::Text, kinds::Draw,
+    kinds::TrimPath, kinds::CameraProjection, kinds::Color, kinds::Dotter, kinds::Duplicator, kinds::Colorize,
+    kinds::ToChannelsRgb, kinds::Phasor, kinds::Bpm, kinds::LaserIndex, kinds::Timecode, kinds::LaserChase,
+    kinds::Noise, kinds::Sin, kinds::Cos, kinds::Abs, kinds::Power, kinds::Min, kinds::Max, kinds::Mod,
+    kinds::Clamp, kinds::Mix, kinds::MapRange, kinds::Remap, kinds::FromPolar, kinds::ToPolar, kinds::Merge,
+    kinds::ScalarSwitch, kinds::FrameSwitch, kinds::Brightness, kinds::Output, kinds::Note>;
+
+namespace node_kind_detail {
+
+template <class K, class... Ts>
+constexpr std::size_t ordinal_in(KindList<Ts...>*) {
+  constexpr bool same[] = {std::is_same_v<K, Ts>...};
+  for (std::size_t i = 0; i < sizeof...(Ts); ++i)
+    if (same[i]) return i;
+  return sizeof...(Ts);
+}
+
+template <class... Ts>
+constexpr std::size_t count(KindList<Ts...>*) {
+  return sizeof...(Ts);
+}
+
+template <class... Ts>
+constexpr std::size_t largest_size(KindList<Ts...>*) {
+  std::size_t largest = 1;
+  for (std::size_t size : {sizeof(Ts)...})
+    if (size > largest) largest = size;
+  return largest;
+}
+
+template <class... Ts>
+constexpr std::size_t largest_alignment(KindList<Ts...>*) {
+  std::size_t largest = 1;
+  for (std::size_t alignment : {alignof(Ts)...})
+    if (alignment > largest) largest = alignment;
+  return largest;
+}
+
+}  // namespace node_kind_detail
+
+// One kind of the catalogue with its parameters, held in place. Copying,
+// moving, destroying and comparing go through a table by ordinal defined
+// in node_kind.cpp: a 69-way std::variant compiles its special members and
+// its comparison into every file that copies or compares one, at whole
+// seconds each.
 class NodeKind {
+  static constexpr NodeKinds* kList = nullptr;
+
  public:
-  template <class K, class... Ts>
-  static constexpr bool is_alternative(std::variant<Ts...>*) {
-    return (std::is_same_v<K, Ts> || ...);
-  }
-
-  // Alternatives in catalogue order: the variant index is the ordinal.
-  using Variant = std::variant<
-      kinds::Oscillator, kinds::Envelope, kinds::Sequencer, kinds::Random, kinds::Counter, kinds::AudioInput,
-      kinds::DmxInput, kinds::OscInput, kinds::MidiInput, kinds::Add, kinds::Subtract, kinds::Multiply,
-      kinds::Divide, kinds::MultiplyAdd, kinds::ParametricCurve, kinds::Circle, kinds::Square, kinds::Polygon,
-      kinds::Star, kinds::Wave, kinds::Rose, kinds::Spiral, kinds::Spirograph, kinds::Rosette,
-      kinds::WaveformTunnel, kinds::Line, kinds::SpectrumBars, kinds::Cube, kinds::Pyramid, kinds::Octahedron,
-      kinds::Sphere, kinds::Cylinder, kinds::Ndi, kinds::File, kinds::FxInput, kinds::Text, kinds::Draw,
-      kinds::TrimPath, kinds::CameraProjection, kinds::Color, kinds::Dotter, kinds::Duplicator,
-      kinds::Colorize, kinds::ToChannelsRgb, kinds::Phasor, kinds::Bpm, kinds::LaserIndex, kinds::Timecode,
-      kinds::LaserChase, kinds::Noise, kinds::Sin, kinds::Cos, kinds::Abs, kinds::Power, kinds::Min,
-      kinds::Max, kinds::Mod, kinds::Clamp, kinds::Mix, kinds::MapRange, kinds::Remap, kinds::FromPolar,
-      kinds::ToPolar, kinds::Merge, kinds::ScalarSwitch, kinds::FrameSwitch, kinds::Brightness, kinds::Output,
-      kinds::Note>;
-
-  static constexpr std::size_t kCount = std::variant_size_v<Variant>;
+  static constexpr std::size_t kCount = node_kind_detail::count(kList);
   static_assert(kCount == kNodeKindCount);
 
-  // A kind is one of the alternatives, found by type identity: asking the
-  // variant whether it is constructible from K would resolve its converting
-  // constructor against every alternative, in every file that names a kind.
+  // The ordinal of kind K; kCount for a type that is not a kind.
   template <class K>
-  static constexpr bool is_kind_v = requires {
-    K::kName;
-  }
-  &&is_alternative<K>(static_cast<Variant*>(nullptr));
+  static constexpr std::size_t ordinal_of = node_kind_detail::ordinal_in<K>(kList);
 
-  // An Oscillator with a sine waveform. The special members of the 69-way
-  // variant are defined out of line (node_kind.cpp): generated in every
-  // file that includes this header they cost whole seconds of build time.
+  template <class K>
+  static constexpr bool is_kind_v = ordinal_of<K> < kCount;
+
+  // An Oscillator with a sine waveform.
   NodeKind();
   NodeKind(const NodeKind&);
   NodeKind(NodeKind&&) noexcept;
@@ -78,13 +115,15 @@ class NodeKind {
   ~NodeKind();
   template <class K>
   requires is_kind_v<std::remove_cvref_t<K>> NodeKind(K&& kind)
-      : kind_(std::in_place_type<std::remove_cvref_t<K>>, std::forward<K>(kind)) {}
+      : ordinal_(static_cast<std::uint8_t>(ordinal_of<std::remove_cvref_t<K>>)) {
+    ::new (static_cast<void*>(storage_)) std::remove_cvref_t<K>(std::forward<K>(kind));
+  }
 
   // The kind with this ordinal and every parameter at its default; none
   // outside 0..68.
   static std::optional<NodeKind> from_ordinal(std::size_t ordinal);
 
-  std::uint8_t ordinal() const { return static_cast<std::uint8_t>(kind_.index()); }
+  std::uint8_t ordinal() const { return ordinal_; }
   // Serialised name, the only name ever written ("MultiplyAdd", "Ndi", ...).
   std::string_view name() const;
   // Display title ("Multiply Add", "Video Input", ...).
@@ -94,18 +133,18 @@ class NodeKind {
 
   template <class K>
   bool is() const {
-    return std::holds_alternative<K>(kind_);
+    return ordinal_ == ordinal_of<K>;
   }
   template <class K>
   const K* get_if() const {
-    return std::get_if<K>(&kind_);
+    static_assert(is_kind_v<K>);
+    return is<K>() ? std::launder(reinterpret_cast<const K*>(storage_)) : nullptr;
   }
   template <class K>
   K* get_if() {
-    return std::get_if<K>(&kind_);
+    static_assert(is_kind_v<K>);
+    return is<K>() ? std::launder(reinterpret_cast<K*>(storage_)) : nullptr;
   }
-  const Variant& variant() const { return kind_; }
-  Variant& variant() { return kind_; }
 
   // ---- port queries (never fail; an index past the end answers false,
   // Scalar, Scalar and 0.0) ----
@@ -126,7 +165,12 @@ class NodeKind {
   friend bool operator==(const NodeKind&, const NodeKind&);
 
  private:
-  Variant kind_;
+  struct Uninitialised {};
+  explicit NodeKind(Uninitialised) {}
+
+  alignas(
+      node_kind_detail::largest_alignment(kList)) std::byte storage_[node_kind_detail::largest_size(kList)];
+  std::uint8_t ordinal_ = 0;
 };
 
 // The port schema of this kind: chosen by its ordinal, and for Color by its

@@ -290,6 +290,45 @@ TEST(GraphNodeKind, CloneCopiesParametersAndSharesTheDrawDocument) {
   EXPECT_EQ(osc.get_if<kinds::OscInput>()->params.address, "/osc/input");
 }
 
+TEST(GraphNodeKind, CopiesMovesAndAssignmentsAcrossEveryKind) {
+  const qg::NodeKind note = kinds::Note{std::string(100, 'n'), 250.0f};
+  for (std::size_t i = 0; i < qg::NodeKind::kCount; ++i) {
+    const qg::NodeKind kind = *qg::NodeKind::from_ordinal(i);
+    EXPECT_EQ(kind.ordinal(), i);
+    qg::NodeKind copy = kind;
+    EXPECT_EQ(copy, kind) << kind.name();
+    qg::NodeKind moved = std::move(copy);
+    EXPECT_EQ(moved, kind) << kind.name();
+    // Over a kind holding a heap string, and back.
+    qg::NodeKind slot = note;
+    slot = kind;
+    EXPECT_EQ(slot, kind) << kind.name();
+    slot = note;
+    EXPECT_EQ(slot, note) << kind.name();
+    slot = std::move(moved);
+    EXPECT_EQ(slot.ordinal(), i);
+    const qg::NodeKind& same = slot;
+    slot = same;
+    EXPECT_EQ(slot, kind) << kind.name();
+  }
+  EXPECT_FALSE(qg::NodeKind::from_ordinal(qg::NodeKind::kCount).has_value());
+
+  // A shared document is released when its kind is replaced or destroyed.
+  const qg::NodeKind draw = kinds::Draw{qc::DrawDocument::make({}), 280.0f};
+  const auto& doc = *draw.get_if<kinds::Draw>()->document;
+  {
+    qg::NodeKind a = draw;
+    qg::NodeKind b = draw;
+    EXPECT_EQ(doc.use_count(), 3);
+    a = kinds::Add{};
+    EXPECT_EQ(doc.use_count(), 2);
+    a = std::move(b);
+    EXPECT_EQ(doc.use_count(), 2);
+    b = note;
+  }
+  EXPECT_EQ(doc.use_count(), 1);
+}
+
 TEST(GraphNodeKind, DrawDocumentsCompareBySharingOrContent) {
   const float nan = std::numeric_limits<float>::quiet_NaN();
   const qc::DrawObject a{1, {qc::Anchor{{0.0f, 0.0f}, {0.0f, 0.0f}, {0.2f, 0.0f}}}, false, {255, 0, 0}};
