@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -171,6 +172,54 @@ TEST(GraphOpsScalarOscillator, ExponentShapesAndKeepsFixedPoints) {
     for (float q : {1.0f / 6.0f, 0.5f, 2.0f, 6.0f}) {
       const double exact = std::pow(static_cast<double>(u), static_cast<double>(q));
       EXPECT_NEAR(fast_pow(u, q), exact, exact * 2e-3 + 1e-6) << u << "^" << q;
+    }
+  }
+}
+
+// Inputs that hold one value for the whole frame take a loop of their own;
+// it must give the very bits of the loop that reads every input per point,
+// which the same values repeated per point go through.
+TEST(GraphOpsScalarOscillator, UniformInputsGiveTheBitsOfPerPointInputs) {
+  constexpr std::size_t n = 97;
+  const auto bits_equal = [](const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](float x, float y) {
+             return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
+           });
+  };
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const Osc settings[] = {{},
+                          {3.7f, 0.9f, 0.35f, 0.8f, 0.0f, 0.3f},
+                          {-2.0f, -0.6f, 1.75f, -1.0f, 0.45f, 1.4f},
+                          {0.5f, 0.25f, 0.0f, 1.0f, -0.7f, -0.2f},
+                          {1.0f, 0.0f, -0.0f, 0.5f, -0.0f, 0.5f},
+                          {1.0f, nan, 0.0f, 1.0f, 1.0f, 0.5f},
+                          {1.0e7f, 0.1f, 0.0f, 1.0f, 0.2f, 0.5f}};
+  for (WaveformType wf :
+       {WaveformType::Sine, WaveformType::Triangle, WaveformType::Square, WaveformType::Saw}) {
+    for (const Osc& o : settings) {
+      // The cycles ramp per point in the varying runs, to cover the loop's
+      // one per-point input.
+      std::vector<float> ramp(n);
+      for (std::size_t i = 0; i < n; ++i) ramp[i] = o.cycles * (1.0f + 0.01f * static_cast<float>(i));
+      const std::vector<float> phase(n, o.phase), offset(n, o.phase_offset), level(n, o.level),
+          exponent(n, o.exponent), width(n, o.pulse_width), cycles(n, o.cycles);
+      for (bool ramped : {false, true}) {
+        OscillatorInputs uniform = o.inputs();
+        if (ramped) uniform.cycles = PointValues(ramp);
+        const OscillatorInputs varying{ramped ? PointValues(ramp) : PointValues(cycles),
+                                       PointValues(phase),
+                                       PointValues(offset),
+                                       PointValues(level),
+                                       PointValues(exponent),
+                                       PointValues(width)};
+        for (bool quad : {false, true}) {
+          const Samples a = run(wf, uniform, n, quad), b = run(wf, varying, n, quad);
+          EXPECT_TRUE(bits_equal(a.out, b.out)) << static_cast<int>(wf) << " cycles " << o.cycles;
+          EXPECT_TRUE(bits_equal(a.quadrature, b.quadrature))
+              << static_cast<int>(wf) << " cycles " << o.cycles;
+          EXPECT_TRUE(bits_equal(a.phase, b.phase)) << static_cast<int>(wf) << " cycles " << o.cycles;
+        }
+      }
     }
   }
 }

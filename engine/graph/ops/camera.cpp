@@ -20,8 +20,9 @@ constexpr float kNearScale = 40.0f;
 
 using Mat3 = std::array<std::array<float, 3>, 3>;
 
-Mat3 mul(const Mat3& a, const Mat3& b) {
-  Mat3 r{};
+// Inlined: with the tilt changing per point it runs once per point.
+[[gnu::always_inline]] inline Mat3 mul(const Mat3& a, const Mat3& b) {
+  Mat3 r;
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
       r[i][j] = a[i][0] * b[0][j] + a[i][1] * b[1][j] + a[i][2] * b[2][j];

@@ -34,8 +34,30 @@ constexpr std::array<std::uint8_t, 512> make_perm() {
 inline float fade(float t) { return t * t * t * (t * (t * 6.0f - 15.0f) + 10.0f); }
 inline float lerp(float t, float a, float b) { return a + t * (b - a); }
 
+constexpr std::array<std::array<float, 3>, 12> kGradients = {{{1, 1, 0},
+                                                              {-1, 1, 0},
+                                                              {1, -1, 0},
+                                                              {-1, -1, 0},
+                                                              {1, 0, 1},
+                                                              {-1, 0, 1},
+                                                              {1, 0, -1},
+                                                              {-1, 0, -1},
+                                                              {0, 1, 1},
+                                                              {0, -1, 1},
+                                                              {0, 1, -1},
+                                                              {0, -1, -1}}};
+
+// The gradient of each hash, looked up once per corner instead of through
+// the permutation and the remainder by twelve.
+constexpr std::array<std::array<float, 3>, 512> make_corner_gradients() {
+  std::array<std::array<float, 3>, 512> g{};
+  for (std::size_t h = 0; h < 512; ++h) g[h] = kGradients[kPermutation[h & 255u] % 12u];
+  return g;
+}
+constexpr std::array<std::array<float, 3>, 512> kCornerGradients = make_corner_gradients();
+
 inline float corner(std::size_t h, float x, float y, float z) {
-  const auto& g = GRAD[PERM[h] % 12u];
+  const auto& g = kCornerGradients[h];
   return g[0] * x + g[1] * y + g[2] * z;
 }
 
@@ -50,18 +72,7 @@ constexpr double kZWrap = 1'000'000.0;
 
 const std::array<std::uint8_t, 512> PERM = make_perm();
 
-const std::array<std::array<float, 3>, 12> GRAD = {{{1, 1, 0},
-                                                    {-1, 1, 0},
-                                                    {1, -1, 0},
-                                                    {-1, -1, 0},
-                                                    {1, 0, 1},
-                                                    {-1, 0, 1},
-                                                    {1, 0, -1},
-                                                    {-1, 0, -1},
-                                                    {0, 1, 1},
-                                                    {0, -1, 1},
-                                                    {0, 1, -1},
-                                                    {0, -1, -1}}};
+const std::array<std::array<float, 3>, 12> GRAD = kGradients;
 
 NoiseOffsets seed_offset_3d(std::uint32_t s) {
   constexpr float scale = 2.3283064365386963e-10f;  // 2^-32

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "engine/util/numeric.hpp"
 
@@ -59,6 +61,84 @@ void sample_wave(const OscillatorInputs& in, std::size_t n, std::optional<float>
     }
     const float ph = fmod_unit(a);
     phase[i] = select_bits(ph < 0.0f, ph + 1.0f, ph);
+  }
+}
+
+// The common case: every input but the cycles is one value for the whole
+// frame and the position runs along the points. The loop then reads one
+// array at most, takes no branch per point and calls nothing, so it is the
+// same arithmetic as sample_wave with the uniform parts computed once.
+struct OscillatorUniforms {
+  float phi = 0.0f;    // phase plus offset, wrapped
+  float phi90 = 0.0f;  // the same a quarter turn on
+  float pulse_width = 0.0f;
+  float exponent = 0.0f;
+  float level = 0.0f;
+  bool shaped = false;
+};
+
+template <WaveformType W, bool Quadrature, class Cycles>
+void sample_wave_uniform(const OscillatorUniforms& u, Cycles cycles, std::size_t n, float* out,
+                         float* quadrature, float* phase) {
+  const float denom = static_cast<float>(n > 1 ? n - 1 : 1);
+  const auto shape = [&](float sample) {
+    if constexpr (W == WaveformType::Square) {
+      return sample;
+    } else {
+      return u.shaped ? apply_exponent(W, sample, u.exponent) : sample;
+    }
+  };
+  // Point counts stay below 2^31, so the index converts exactly through 32
+  // bits, which the vector units can do.
+  for (std::size_t i = 0; i < n; ++i) {
+    const float p = static_cast<float>(static_cast<std::int32_t>(i)) / denom;
+    const float x = p * cycles[i];
+    const float a = x + u.phi;
+    out[i] = shape(wave<W>(a, u.pulse_width)) * u.level;
+    if constexpr (Quadrature) quadrature[i] = shape(wave<W>(x + u.phi90, u.pulse_width)) * u.level;
+    const float ph = fmod_unit(a);
+    phase[i] = select_bits(ph < 0.0f, ph + 1.0f, ph);
+  }
+}
+
+struct OscillatorRepeated {
+  float value;
+  float operator[](std::size_t) const { return value; }
+};
+struct OscillatorPerPoint {
+  const float* p;
+  float operator[](std::size_t i) const { return p[i]; }
+};
+
+template <WaveformType W>
+void sample_oscillator(const OscillatorInputs& in, std::size_t n, std::optional<float> point_position,
+                       bool with_quadrature, float* out, float* quadrature, float* phase) {
+  const bool uniform_rest = in.phase.is_uniform() && in.phase_offset.is_uniform() && in.level.is_uniform() &&
+                            in.exponent.is_uniform() && in.pulse_width.is_uniform();
+  const bool cycles_readable = in.cycles.is_uniform() || in.cycles.values.size() >= n;
+  if (point_position || !uniform_rest || !cycles_readable ||
+      n > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
+    sample_wave<W>(in, n, point_position, with_quadrature, out, quadrature, phase);
+    return;
+  }
+  OscillatorUniforms u;
+  u.phi = wrap_unit(in.phase.first() + in.phase_offset.first());
+  u.phi90 = wrap_unit(u.phi + 0.25f);
+  u.pulse_width = std::clamp(in.pulse_width.first(), 0.0f, 1.0f);
+  u.exponent = in.exponent.first();
+  u.level = in.level.first();
+  u.shaped = u.exponent != 0.0f;
+  const auto run = [&](auto cycles) {
+    if (with_quadrature) {
+      sample_wave_uniform<W, true>(u, cycles, n, out, quadrature, phase);
+    } else {
+      sample_wave_uniform<W, false>(u, cycles, n, out, quadrature, phase);
+    }
+  };
+  if (in.cycles.is_uniform()) {
+    run(OscillatorRepeated{in.cycles.first()});
+  } else {
+    run(OscillatorPerPoint{in.cycles.values.data()});
   }
 }
 
@@ -126,21 +206,21 @@ void eval_oscillator_samples_multi(WaveformType waveform, const OscillatorInputs
   float* q = with_quadrature ? quadrature.data() : nullptr;
   switch (waveform) {
     case WaveformType::Sine:
-      return sample_wave<WaveformType::Sine>(in, n, point_position, with_quadrature, out.data(), q,
-                                             phase.data());
+      return sample_oscillator<WaveformType::Sine>(in, n, point_position, with_quadrature, out.data(), q,
+                                                   phase.data());
     case WaveformType::Triangle:
-      return sample_wave<WaveformType::Triangle>(in, n, point_position, with_quadrature, out.data(), q,
-                                                 phase.data());
+      return sample_oscillator<WaveformType::Triangle>(in, n, point_position, with_quadrature, out.data(), q,
+                                                       phase.data());
     case WaveformType::Square:
-      return sample_wave<WaveformType::Square>(in, n, point_position, with_quadrature, out.data(), q,
-                                               phase.data());
+      return sample_oscillator<WaveformType::Square>(in, n, point_position, with_quadrature, out.data(), q,
+                                                     phase.data());
     case WaveformType::Saw:
-      return sample_wave<WaveformType::Saw>(in, n, point_position, with_quadrature, out.data(), q,
-                                            phase.data());
+      return sample_oscillator<WaveformType::Saw>(in, n, point_position, with_quadrature, out.data(), q,
+                                                  phase.data());
   }
   // A value outside the enumeration samples as silence, like oscillator_wave.
   constexpr auto kNoWave = static_cast<WaveformType>(0xFF);
-  sample_wave<kNoWave>(in, n, point_position, with_quadrature, out.data(), q, phase.data());
+  sample_oscillator<kNoWave>(in, n, point_position, with_quadrature, out.data(), q, phase.data());
 }
 
 }  // namespace quorvexia::engine::graph
