@@ -178,15 +178,16 @@ TEST(AllConfigs, AReadOnlyFileIsNeverReplacedAndStaysDirty) {
   const ConfigClock::time_point t0{};
   c.save_all_dirty(t0);
   c.save_all_dirty(t0 + 500ms);
-  c.save_all_dirty(t0 + 600ms);
+  c.save_all_dirty(t0 + 600ms);  // no retry before another debounce
+  c.save_all_dirty(t0 + 1000ms);  // retried, not logged again
   const std::string failure = "Failed to save lasers.json: IO error: Permission denied";
-  EXPECT_EQ(count(logs, Level::Error, failure), 2u);
+  EXPECT_EQ(count(logs, Level::Error, failure), 1u);
   EXPECT_TRUE(c.lasers.dirty);
   EXPECT_TRUE(c.lasers.dirty_since);
   EXPECT_FALSE(c.prefs.dirty);  // the other files are still written
   EXPECT_TRUE(fs::exists(dir.path() / "prefs.json"));
   c.force_save_all();
-  EXPECT_EQ(count(logs, Level::Error, failure), 3u);
+  EXPECT_EQ(count(logs, Level::Error, failure), 2u);  // the shut-down save always says so
   EXPECT_EQ(read_text(lasers), before);
   EXPECT_EQ(file_mode(lasers), 0444u);
   EXPECT_EQ(entry_count(dir.path()), 2u);  // no temporary file left

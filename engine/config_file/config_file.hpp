@@ -53,6 +53,8 @@ struct ConfigFile {
   std::optional<Clock::time_point> dirty_since;
   // The file on disk failed to load: the first save keeps it aside.
   bool keep_damaged = false;
+  // A failing periodic save is logged once until a save succeeds again.
+  bool failure_logged = false;
 
   // T's defaults when the file does not exist (nothing is written); an
   // unreadable or damaged file is an error and stays untouched.
@@ -80,6 +82,7 @@ struct ConfigFile {
     if (!saved) return saved;
     dirty = false;
     dirty_since.reset();
+    failure_logged = false;
     return {};
   }
 
@@ -90,8 +93,9 @@ struct ConfigFile {
   }
 
   // The debounced save: writes once the file has been dirty for
-  // kSaveDebounce (not moved by further changes); a failure is logged and
-  // retried on every later call.
+  // kSaveDebounce (not moved by further changes). A failed write is tried
+  // again a debounce later, not on every call of a loop that runs a hundred
+  // times a second, and logged only the first time until a save succeeds.
   void save_if_dirty(Clock::time_point now = Clock::now()) {
     if (!dirty) {
       dirty_since.reset();
@@ -99,7 +103,11 @@ struct ConfigFile {
     }
     if (!dirty_since) dirty_since = now;
     if (now - *dirty_since < kSaveDebounce) return;
-    if (auto saved = save(); !saved) detail::log_save_failure(file_name, saved.error());
+    if (auto saved = save(); !saved) {
+      if (!failure_logged) detail::log_save_failure(file_name, saved.error());
+      failure_logged = true;
+      dirty_since = now;
+    }
   }
 
  private:

@@ -120,6 +120,22 @@ TEST(ConfigFileStore, AFailedSaveKeepsTheFileDirtyAndLogs) {
   EXPECT_TRUE(file.dirty);
   EXPECT_TRUE(file.dirty_since);
   EXPECT_TRUE(logs.contains(Level::Error, "Failed to save lasers.json: IO error: Not a directory"));
+
+  // A loop calling every 10 ms retries once per debounce and logs nothing more.
+  const auto failures = [&] {
+    int n = 0;
+    for (const auto& r : logs.records()) n += r.message.find("Failed to save") != std::string::npos;
+    return n;
+  };
+  for (int i = 1; i <= 200; ++i) file.save_if_dirty(t0 + 1s + i * 10ms);
+  EXPECT_EQ(failures(), 1);
+  EXPECT_EQ(*file.dirty_since, t0 + 3s);  // retried at 1.5 s, 2 s, 2.5 s and 3 s
+
+  // Once the folder can be made the save goes through and a later failure is logged again.
+  std::filesystem::remove(blocker);
+  file.save_if_dirty(t0 + 4s);
+  EXPECT_FALSE(file.dirty);
+  EXPECT_FALSE(file.failure_logged);
 }
 
 TEST(ConfigFileStore, ADamagedFileIsKeptBesideTheFirstSave) {
