@@ -33,27 +33,31 @@ struct LoopInfo {
   float rate = 0.0f;
 };
 
+// Every call does nothing by default (no frame, nothing failing, envelopes
+// complete), so a runtime overrides what it has.
 class ClipRuntime {
  public:
   virtual ~ClipRuntime() = default;
 
   // Changes whenever the clip's content changes.
-  virtual std::uint64_t revision() const = 0;
+  virtual std::uint64_t revision() const { return 0; }
   // How often the clip's file playback wrapped; none without playback.
-  virtual std::optional<std::uint64_t> loop_count() const = 0;
+  virtual std::optional<std::uint64_t> loop_count() const { return std::nullopt; }
 
   // ---- file layers ----
   // The current error of the layer's file handler; none when fine or when
   // the layer is not a file layer.
-  virtual std::optional<std::string> layer_file_error(std::uint64_t layer_id) const = 0;
-  virtual std::optional<LoopInfo> playback_loop_info(std::uint64_t layer_id, float fallback_fps) const = 0;
-  virtual void poll_file_preparation() = 0;
-  virtual void submit_file_preparation(bool needed) = 0;
+  virtual std::optional<std::string> layer_file_error(std::uint64_t /*layer_id*/) const { return std::nullopt; }
+  virtual std::optional<LoopInfo> playback_loop_info(std::uint64_t /*layer_id*/, float /*fallback_fps*/) const {
+    return std::nullopt;
+  }
+  virtual void poll_file_preparation() {}
+  virtual void submit_file_preparation(bool /*needed*/) {}
 
   // ---- live inputs ----
-  virtual void receive_laser_geometry(std::uint64_t layer_id,
-                                      std::shared_ptr<const engine::FrameGraph> geometry) = 0;
-  virtual void clear_laser_geometry(std::uint64_t layer_id) = 0;
+  virtual void receive_laser_geometry(std::uint64_t /*layer_id*/,
+                                      std::shared_ptr<const engine::FrameGraph> /*geometry*/) {}
+  virtual void clear_laser_geometry(std::uint64_t /*layer_id*/) {}
 
   // ---- timeline automation ----
   // Replaces the overrides the clip applies on its coming ticks; the clear
@@ -62,8 +66,8 @@ class ClipRuntime {
   virtual void clear_automation_overrides() {}
 
   // ---- recording ----
-  virtual bool all_envelopes_complete() const = 0;
-  virtual void reset_for_loop_recording(double elapsed_seconds) = 0;
+  virtual bool all_envelopes_complete() const { return true; }
+  virtual void reset_for_loop_recording(double /*elapsed_seconds*/) {}
 
   // ---- rendering ----
   // After an edit of the clip.

@@ -90,19 +90,7 @@ std::unique_ptr<recording::Rasterizer> IdleRecorders::make_rasterizer() {
   return std::make_unique<DisconnectedRasterizer>();
 }
 
-class IdleClip final : public ClipRuntime {
- public:
-  std::uint64_t revision() const override { return 0; }
-  std::optional<std::uint64_t> loop_count() const override { return std::nullopt; }
-  std::optional<std::string> layer_file_error(std::uint64_t) const override { return std::nullopt; }
-  std::optional<LoopInfo> playback_loop_info(std::uint64_t, float) const override { return std::nullopt; }
-  void poll_file_preparation() override {}
-  void submit_file_preparation(bool) override {}
-  void receive_laser_geometry(std::uint64_t, std::shared_ptr<const engine::FrameGraph>) override {}
-  void clear_laser_geometry(std::uint64_t) override {}
-  bool all_envelopes_complete() const override { return true; }
-  void reset_for_loop_recording(double) override {}
-};
+class IdleClip final : public ClipRuntime {};
 
 class IdleTick final : public ShowTick {
  public:

@@ -28,7 +28,6 @@ using quorvexia::runtime::testing::PipelineRig;
 // A running clip whose answers the test sets.
 struct ScriptedClip final : ClipRuntime {
   std::uint64_t revision() const override { return 1; }
-  std::optional<std::uint64_t> loop_count() const override { return std::nullopt; }
   std::optional<std::string> layer_file_error(std::uint64_t layer) const override {
     auto it = errors.find(layer);
     return it == errors.end() ? std::nullopt : it->second;
@@ -37,10 +36,6 @@ struct ScriptedClip final : ClipRuntime {
     if (!loops.contains(layer)) return std::nullopt;
     return LoopInfo{loops.at(layer), fallback * speed};
   }
-  void poll_file_preparation() override {}
-  void submit_file_preparation(bool) override {}
-  void receive_laser_geometry(std::uint64_t, std::shared_ptr<const engine::FrameGraph>) override {}
-  void clear_laser_geometry(std::uint64_t) override {}
   bool all_envelopes_complete() const override { return envelopes_complete; }
   void reset_for_loop_recording(double) override { ++loop_resets; }
 
