@@ -5,7 +5,6 @@
 
 #include "runtime/pipeline/recording/control.hpp"
 
-#include "engine/util/log.hpp"
 #include "runtime/control/dispatch/clip_edits.hpp"
 #include "runtime/control/dispatch/laser_setup.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
@@ -23,13 +22,6 @@
 #include <algorithm>
 
 namespace quorvexia::runtime {
-
-namespace {
-void unhandled(std::string_view family, std::size_t variant) {
-  static const auto& logger = engine::log::get("quorvexia_runtime::pipeline::handlers");
-  logger.debug("No handler for {} command {} yet; ignored", family, variant);
-}
-}  // namespace
 
 void CommandHandlers::handle_laser_command(Pipeline& p, LaserCommand command) {
   handlers::handle_laser_command(p, std::move(command));

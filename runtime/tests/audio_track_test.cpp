@@ -207,7 +207,7 @@ TEST(AudioDecode, OnlyRegularFilesAreOpenedAndErrorsAreLoggedOnce) {
   std::filesystem::remove(fifo);
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   LogCapture log;
-  for (const std::string path : {std::string("/dev/zero"), fifo.string(), std::string("/tmp")}) {
+  for (const std::string& path : {std::string("/dev/zero"), fifo.string(), std::string("/tmp")}) {
     auto r = AudioDecodePool::run_job(decoder, {audio_clip(1, path), 30.0, 0}, {});
     ASSERT_FALSE(r);
     EXPECT_EQ(r.error(), "not a regular file");
