@@ -130,6 +130,21 @@ float width(const FrameGraph& f) {
   return hi - lo;
 }
 
+// A polygon's preset takes the size (a circle takes its x and y scales
+// instead): an automated size scales its frame without a rebuild.
+TEST(ClipPresetLayer, AnAutomatedSizeScalesAPolygonsFrame) {
+  clip::Clip c = shape_clip();
+  auto& shape = *common(c).source.get_if<clip::ShapeSettings>();
+  shape.kind = clip::ShapeKind::Polygon;
+  ClipHandler h = ClipHandler::make(c);
+  h.process_tick(tick_at(0.0));
+  const float full = width(*h.layer(kLayer)->frame);
+  h.set_automation_overrides({{kShapeSize, 0.5f * shape.size}}, {});
+  h.process_tick(tick_at(0.1));
+  ASSERT_GT(full, 0.0f);
+  EXPECT_NEAR(width(*h.layer(kLayer)->frame), 0.5f * full, 1e-3f * full);
+}
+
 TEST(ClipPresetLayer, ATextLayerDrawsItsTextWithTheLayersSettings) {
   quorvexia::engine::test::TempDir dir;
   const std::string font = dir.write("font.svg", kFont);
