@@ -47,7 +47,6 @@ class NamingRules final : public rt::LaserSetupRules {
   rt::ProfilePatch reset_patch(const engine::laser_profile::LaserProfile&) const override { return {}; }
 };
 
-using quorvexia::bench::QuietDacs;
 
 rt::output_group::EffectInstance tint(int n) {
   rt::output_group::EffectInstance e;
@@ -89,9 +88,8 @@ std::unique_ptr<rt::Pipeline> show() {
     config.output_groups.push_back(std::move(group));
   }
   rt::PipelineServices services;
-  services.dacs = std::make_unique<QuietDacs>();
   services.laser_setup_rules = std::make_shared<NamingRules>();
-  return rt::Pipeline::with_services(std::move(config), std::move(services));
+  return quorvexia::bench::quiet_show(std::move(config), std::move(services));
 }
 
 void BM_OutputCommand(benchmark::State& state) {

@@ -3,8 +3,12 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
+#include <memory>
 #include <vector>
 
+#include "engine/clip/model/clip.hpp"
+#include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/services.hpp"
 
 namespace quorvexia::bench {
@@ -16,5 +20,12 @@ struct QuietDacs : runtime::ShowDacs {
   std::vector<runtime::DacState> dac_states() override { return {}; }
   std::vector<runtime::dac::DacArmingState> arming_states() override { return {}; }
 };
+
+// `count` default clips, eight to a row.
+std::vector<engine::clip::Clip> default_clips(std::size_t count);
+
+// The show of `config`, with `services` whose DACs are quiet.
+std::unique_ptr<runtime::Pipeline> quiet_show(runtime::PipelineConfig config,
+                                              runtime::PipelineServices services = {});
 
 }  // namespace quorvexia::bench

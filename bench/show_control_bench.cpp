@@ -18,7 +18,6 @@ namespace show_control_bench {
 namespace rt = quorvexia::runtime;
 namespace engine = quorvexia::engine;
 
-using quorvexia::bench::QuietDacs;
 
 // The clip under the playhead by a scan, lanes sampled with the engine's
 // interpolation: the work a timeline engine does at least.
@@ -90,15 +89,8 @@ struct ScanTimeline final : rt::TimelineManager {
 
 std::unique_ptr<rt::Pipeline> show_of(std::size_t clip_count) {
   rt::PipelineConfig config;
-  for (std::size_t i = 0; i < clip_count; ++i) {
-    auto clip = engine::clip::Clip::make_default();
-    clip->row = i / 8;
-    clip->column = i % 8;
-    config.clips.push_back(std::move(*clip));
-  }
-  rt::PipelineServices services;
-  services.dacs = std::make_unique<QuietDacs>();
-  return rt::Pipeline::with_services(std::move(config), std::move(services));
+  config.clips = quorvexia::bench::default_clips(clip_count);
+  return quorvexia::bench::quiet_show(std::move(config));
 }
 
 void BM_TimelineAndCuesPerTick(benchmark::State& state) {

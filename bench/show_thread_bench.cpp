@@ -12,20 +12,12 @@ namespace {
 
 namespace rt = quorvexia::runtime;
 
-using quorvexia::bench::QuietDacs;
 
 std::unique_ptr<rt::Pipeline> show_of(std::size_t clip_count, bool uncapped = false) {
   rt::PipelineConfig config;
   config.uncapped = uncapped;
-  for (std::size_t i = 0; i < clip_count; ++i) {
-    auto clip = quorvexia::engine::clip::Clip::make_default();
-    clip->row = i / 8;
-    clip->column = i % 8;
-    config.clips.push_back(std::move(*clip));
-  }
-  rt::PipelineServices services;
-  services.dacs = std::make_unique<QuietDacs>();
-  return rt::Pipeline::with_services(std::move(config), std::move(services));
+  config.clips = quorvexia::bench::default_clips(clip_count);
+  return quorvexia::bench::quiet_show(std::move(config));
 }
 
 void BM_BuildStateUnchanged(benchmark::State& state) {

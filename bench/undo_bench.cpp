@@ -18,7 +18,6 @@ namespace rt = quorvexia::runtime;
 namespace clip = quorvexia::engine::clip;
 using C = rt::ClipCommand;
 
-using quorvexia::bench::QuietDacs;
 
 clip::Clip clip_of(std::size_t layers, std::uint64_t row, std::uint64_t column) {
   auto c = std::move(*clip::Clip::new_at_column(column));
@@ -33,9 +32,7 @@ clip::Clip clip_of(std::size_t layers, std::uint64_t row, std::uint64_t column) 
 std::unique_ptr<rt::Pipeline> show_of(std::size_t clips, std::size_t layers) {
   rt::PipelineConfig config;
   for (std::size_t i = 0; i < clips; ++i) config.clips.push_back(clip_of(i == 0 ? layers : 1, i / 8, i % 8));
-  rt::PipelineServices services;
-  services.dacs = std::make_unique<QuietDacs>();
-  auto p = rt::Pipeline::with_services(std::move(config), std::move(services));
+  auto p = quorvexia::bench::quiet_show(std::move(config));
   for (int g = 0; g < 8; ++g) p->output_groups.add_group();
   return p;
 }
