@@ -42,33 +42,11 @@ TEST(HeadlessProgram, TimeLimitZeroStartsAndStopsInOrder) {
   EXPECT_EQ(r.err.find("Shutdown taking too long"), std::string::npos);
 }
 
-// A running headless instance with its output in a file.
-struct Instance {
-  explicit Instance(const Sandbox& box) : log(box.root / "headless.log") {
-    pid = test::start_program({"--headless"}, box.env(), log);
-    running = test::wait_for_text(log, "Running headless\n");
-  }
-  test::Result stop_with(int signal) {
-    ::kill(pid, signal);
-    auto r = test::wait_program(pid);
-    pid = -1;
-    return r;
-  }
-  ~Instance() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      test::wait_program(pid);
-    }
-  }
-  std::filesystem::path log;
-  pid_t pid = -1;
-  bool running = false;
-};
 
 TEST(HeadlessProgram, SigtermOrCtrlCStopsAnIdleInstanceWithStatusZero) {
   for (const int signal : {SIGTERM, SIGINT}) {
     Sandbox box;
-    Instance instance(box);
+    test::HeadlessInstance instance(box);
     ASSERT_TRUE(instance.running) << test::read_file(instance.log);
     const auto r = instance.stop_with(signal);
     const auto log = test::read_file(instance.log);
@@ -80,7 +58,7 @@ TEST(HeadlessProgram, SigtermOrCtrlCStopsAnIdleInstanceWithStatusZero) {
 
 TEST(HeadlessProgram, ASecondCtrlCChangesNothing) {
   Sandbox box;
-  Instance instance(box);
+  test::HeadlessInstance instance(box);
   ASSERT_TRUE(instance.running) << test::read_file(instance.log);
   ::kill(instance.pid, SIGINT);
   ASSERT_TRUE(test::wait_for_text(instance.log, "Shutdown requested"));
@@ -101,7 +79,7 @@ TEST(HeadlessProgram, AConfigurationThatCannotBeWrittenIsLoggedAndTheLoopGoesOn)
     std::fclose(f);
   }
   ::chmod(prefs.c_str(), 0444);
-  Instance instance(box);
+  test::HeadlessInstance instance(box);
   ASSERT_TRUE(instance.running) << test::read_file(instance.log);
   // The new receiver unit id makes the preferences dirty; saving fails.
   ASSERT_TRUE(test::wait_for_text(instance.log, "Failed to save")) << test::read_file(instance.log);

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -111,4 +112,23 @@ bool wait_for_text(const std::filesystem::path& path, const std::string& text) {
   }
   return false;
 }
+HeadlessInstance::HeadlessInstance(const Sandbox& box) : log(box.root / "headless.log") {
+  pid = start_program({"--headless"}, box.env(), log);
+  running = wait_for_text(log, "Running headless\n");
+}
+
+HeadlessInstance::~HeadlessInstance() {
+  if (pid > 0) {
+    ::kill(pid, SIGKILL);
+    wait_program(pid);
+  }
+}
+
+Result HeadlessInstance::stop_with(int signal) {
+  ::kill(pid, signal);
+  auto r = wait_program(pid);
+  pid = -1;
+  return r;
+}
+
 }  // namespace quorvexia::app::test

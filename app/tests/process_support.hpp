@@ -52,4 +52,20 @@ std::string read_file(const std::filesystem::path& path);
 namespace quorvexia::app::test {
 // Polls `path` until it holds `text` (at most about 10 s); false if it never does.
 bool wait_for_text(const std::filesystem::path& path, const std::string& text);
+
+// A headless instance running in the background with its output in a file;
+// killed at the end of the test unless stopped before.
+struct HeadlessInstance {
+  explicit HeadlessInstance(const Sandbox& box);
+  ~HeadlessInstance();
+  HeadlessInstance(const HeadlessInstance&) = delete;
+  HeadlessInstance& operator=(const HeadlessInstance&) = delete;
+
+  // Sends `signal` and waits for the end.
+  Result stop_with(int signal);
+
+  std::filesystem::path log;
+  pid_t pid = -1;
+  bool running = false;  // it said "Running headless"
+};
 }  // namespace quorvexia::app::test

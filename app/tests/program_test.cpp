@@ -177,27 +177,11 @@ TEST(ProgramStart, RepeatedStartAndStopNeverCrash) {
   EXPECT_EQ(prefs->value.session_count, 50u);
 }
 
-// A headless instance that holds the lock until it is stopped.
-struct RunningInstance {
-  explicit RunningInstance(const Sandbox& box) : log(box.root / "instance.log") {
-    pid = test::start_program({"--headless"}, box.env(), log);
-    started = test::wait_for_text(log, "Running headless");
-  }
-  ~RunningInstance() {
-    if (pid > 0) {
-      ::kill(pid, SIGKILL);
-      test::wait_program(pid);
-    }
-  }
-  std::filesystem::path log;
-  pid_t pid = -1;
-  bool started = false;
-};
 
 TEST(ProgramLock, SecondLaunchAgainstHeadlessInstanceNamesUnopenedFiles) {
   Sandbox box;
-  RunningInstance instance(box);
-  ASSERT_TRUE(instance.started) << test::read_file(instance.log);
+  test::HeadlessInstance instance(box);
+  ASSERT_TRUE(instance.running) << test::read_file(instance.log);
   const auto project = box.root / "show.quor";
   for (bool headless : {true, false}) {
     std::vector<std::string> args{project.string()};
@@ -214,12 +198,10 @@ TEST(ProgramLock, SecondLaunchAgainstHeadlessInstanceNamesUnopenedFiles) {
 TEST(ProgramLock, LockIsFreeAgainAfterTheHolderIsKilled) {
   Sandbox box;
   {
-    RunningInstance instance(box);
-    ASSERT_TRUE(instance.started);
+    test::HeadlessInstance instance(box);
+    ASSERT_TRUE(instance.running);
     EXPECT_EQ(run_program({"--headless", "--timeout=0"}, box.env()).status, 1);
-    ::kill(instance.pid, SIGKILL);
-    test::wait_program(instance.pid);
-    instance.pid = -1;
+    instance.stop_with(SIGKILL);
   }
   const auto r = run_program({"--headless", "--timeout=0"}, box.env());
   EXPECT_EQ(r.status, 0) << r.err;
