@@ -104,7 +104,8 @@ std::vector<qc::ClipEdit> edit_batch() {
                                            std::nullopt}}});
         break;
       default: {
-        qc::ModulationEdit::UpdateRouting update{static_cast<std::uint64_t>(1 + i / 5 % 50)};
+        qc::ModulationEdit::UpdateRouting update;
+        update.routing_id = static_cast<std::uint64_t>(1 + i / 5 % 50);
         update.amount = f;
         edits.emplace_back(qc::ClipEdit::Modulation{qc::ModulationEdit{update}});
       }

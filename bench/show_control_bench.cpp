@@ -12,12 +12,12 @@
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/project_save.hpp"
 #include "runtime/pipeline/timeline_playback.hpp"
+#include "runtime/tests/support/audio_clip.hpp"
 
 namespace show_control_bench {
 
 namespace rt = quorvexia::runtime;
 namespace engine = quorvexia::engine;
-
 
 // The clip under the playhead by a scan, lanes sampled with the engine's
 // interpolation: the work a timeline engine does at least.
@@ -154,7 +154,8 @@ BENCHMARK(BM_ProjectSaveWorker)->Arg(100)->Arg(5000)->Unit(benchmark::kMilliseco
 
 void BM_AudioDecodeResultInstall(benchmark::State& state) {
   auto p = show_of(0);
-  for (std::uint64_t i = 0; i < 100; ++i) p->audio_clips.push_back({i + 1, "a.wav", i * 1000, 900, 0, 900});
+  for (std::uint64_t i = 0; i < 100; ++i)
+    p->audio_clips.push_back(quorvexia::runtime::testing::audio_clip(i + 1, "a.wav", i * 1000, 900, 0, 900));
   auto audio = std::make_shared<const rt::DecodedAudio>();
   auto waveform = std::make_shared<const rt::WaveformData>();
   std::uint64_t id = 0;

@@ -73,8 +73,10 @@ TEST(ConfigPersistence, LaserSetupIsCopiedOncePerPublishedSnapshot) {
   rt::output_group::OutputGroup group;
   group.id = 4;
   group.name = "Front";
-  state.lasers = std::make_shared<const std::vector<quorvexia::engine::laser::Laser>>(
-      std::vector{quorvexia::engine::laser::Laser{.id = 7, .name = "Left"}});
+  quorvexia::engine::laser::Laser left;
+  left.id = 7;
+  left.name = "Left";
+  state.lasers = std::make_shared<const std::vector<quorvexia::engine::laser::Laser>>(std::vector{left});
   state.output_groups =
       std::make_shared<const std::vector<rt::output_group::OutputGroup>>(std::vector{group});
   observe(persistence, state, configs, prefs);

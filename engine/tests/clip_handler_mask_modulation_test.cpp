@@ -68,7 +68,10 @@ TEST(ClipHandlerMaskWrites, OverridesReachEveryMaskLayerAndTheLayerOwnWins) {
 // A unipolar sequencer that stays at `level`.
 qc::Modulator steady_sequencer(std::uint64_t id, float level) {
   qc::Modulator m = qc::Modulator::new_sequencer(id);
-  m.sequencer_params.keyframes = {{0.0f, level}, {0.5f, level}};
+  m.sequencer_params.keyframes.assign(2, {});
+  m.sequencer_params.keyframes[0].value = level;
+  m.sequencer_params.keyframes[1].phase = 0.5f;
+  m.sequencer_params.keyframes[1].value = level;
   return m;
 }
 

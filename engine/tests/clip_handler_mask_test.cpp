@@ -81,7 +81,9 @@ TEST(ClipHandlerMask, EdgesTouchingTheOutlineGoByTheirEnds) {
     FrameGraph frame{stroke({c.a, c.b})};
     qh::apply_mask(frame, circle_mask(0.5f));
     ASSERT_EQ(frame.size(), c.strokes);
-    if (c.strokes == 1) EXPECT_EQ(stroke_at(frame, 0).points.size(), 2u);
+    if (c.strokes == 1) {
+      EXPECT_EQ(stroke_at(frame, 0).points.size(), 2u);
+    }
   }
 }
 

@@ -51,10 +51,21 @@ E::AddRouting route(std::uint64_t source, ModulationTarget t, std::optional<std:
   return E::AddRouting{source, t, layer, amount, false, std::nullopt};
 }
 
+E::UpdateRouting update_of(std::uint64_t routing_id) {
+  E::UpdateRouting u;
+  u.routing_id = routing_id;
+  return u;
+}
+
 clip::RemapCurve curve_of(std::initializer_list<float> phases) {
   clip::RemapCurve c;
   c.keyframes.clear();
-  for (float p : phases) c.keyframes.push_back(clip::SequencerKeyframe{p, 0.5f});
+  for (float p : phases) {
+    clip::SequencerKeyframe k;
+    k.phase = p;
+    k.value = 0.5f;
+    c.keyframes.push_back(k);
+  }
   return c;
 }
 
@@ -117,8 +128,8 @@ TEST(ModulationEdits, ConnectedModulatorsTakeTheTargetOver) {
   clip::Clip c = base();
   const auto hue = target(OwnerKind::Color, P::ColorHue);
   // Two routings on the same target and scope, as a file may hold them.
-  c.modulation.routings = {ModulationRouting{1, 0, hue, std::nullopt, 1.0f},
-                           ModulationRouting{2, 1, hue, std::nullopt, 1.0f}};
+  c.modulation.routings = {ModulationRouting{1, 0, hue, std::nullopt, 1.0f, false, std::nullopt},
+                           ModulationRouting{2, 1, hue, std::nullopt, 1.0f, false, std::nullopt}};
   c.modulation.next_routing_id = 3;
   const ModulatorConfig noise{clip::NoiseParams{}};
   expect_refused(c, E::AddConnectedModulator{noise, hue, 99, 1.0f}, ClipEditError::LayerNotFound{});
@@ -173,29 +184,29 @@ TEST(ModulationEdits, PatchesAndRemoval) {
 TEST(ModulationEdits, UpdatingARouting) {
   clip::Clip c = base();
   ASSERT_TRUE(apply_modulation(c, route(0, target(OwnerKind::Transform, P::ScaleX), std::nullopt, 1.0f)));
-  E::UpdateRouting bad_param{1};
+  E::UpdateRouting bad_param = update_of(1);
   bad_param.target_param = P::ColorHue;
   expect_refused(c, bad_param, kRejected);
-  E::UpdateRouting invert{1};
+  E::UpdateRouting invert = update_of(1);
   invert.invert = true;
   invert.layer_id = std::optional<std::uint64_t>(7);
   ASSERT_TRUE(apply_modulation(c, invert));
   EXPECT_TRUE(c.modulation.routings[0].invert);
   EXPECT_EQ(c.modulation.routings[0].layer_id, 7u);
-  E::UpdateRouting missing_layer{1};
+  E::UpdateRouting missing_layer = update_of(1);
   missing_layer.layer_id = std::optional<std::uint64_t>(8);
   expect_refused(c, missing_layer, ClipEditError::LayerNotFound{});
-  E::UpdateRouting all_layers{1};
+  E::UpdateRouting all_layers = update_of(1);
   all_layers.layer_id = std::optional<std::uint64_t>();
   all_layers.curve = std::optional(curve_of({0.0f, 1.0f}));
   ASSERT_TRUE(apply_modulation(c, all_layers));
   EXPECT_EQ(c.modulation.routings[0].layer_id, std::nullopt);
   EXPECT_TRUE(c.modulation.routings[0].curve);
-  E::UpdateRouting no_curve{1};
+  E::UpdateRouting no_curve = update_of(1);
   no_curve.curve = std::optional<clip::RemapCurve>();
   ASSERT_TRUE(apply_modulation(c, no_curve));
   EXPECT_FALSE(c.modulation.routings[0].curve);
-  expect_refused(c, E::UpdateRouting{42}, ClipEditError::RoutingNotFound{});
+  expect_refused(c, update_of(42), ClipEditError::RoutingNotFound{});
 }
 
 TEST(ModulationEdits, SettingsInRange) {

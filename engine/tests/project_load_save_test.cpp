@@ -128,9 +128,10 @@ TEST(ProjectLoad, RoutingsWithoutALayerGetTheFirstLayer) {
   const std::uint64_t first = c.layers.front().id;
   const auto owner = ParameterOwner::of(OwnerKind::Color);
   const auto modulator = ParameterOwner::modulator(quorvexia::engine::clip::ModulatorType::Oscillator, 1);
-  c.modulation.routings = {ModulationRouting{1, 0, {owner, ParameterType::ColorHue}, std::nullopt, 1.0f},
-                           ModulationRouting{2, 0, {modulator, ParameterType::OscCycles}, std::nullopt, 1.0f},
-                           ModulationRouting{3, 0, {owner, ParameterType::ColorHue}, first, 0.5f}};
+  c.modulation.routings = {
+      ModulationRouting{1, 0, {owner, ParameterType::ColorHue}, std::nullopt, 1.0f, false, std::nullopt},
+      ModulationRouting{2, 0, {modulator, ParameterType::OscCycles}, std::nullopt, 1.0f, false, std::nullopt},
+      ModulationRouting{3, 0, {owner, ParameterType::ColorHue}, first, 0.5f, false, std::nullopt}};
   std::vector<Clip> clips{c};
   fix_routing_layer_ids(clips);
   auto& routings = clips[0].modulation.routings;

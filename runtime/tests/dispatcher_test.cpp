@@ -39,7 +39,7 @@ struct RecordingHandlers : quorvexia::runtime::CommandHandlers {
   void handle_recording_command(Pipeline& p, RecordingCommand) override {
     sessions.push_back(p.current_session);
     p.recording.record_admission(p.current_session,
-                                 {quorvexia::runtime::recording::AdmissionOutcome::Kind::Admitted});
+                                 {quorvexia::runtime::recording::AdmissionOutcome::Kind::Admitted, {}});
   }
   bool dispatch_output_group_command(Pipeline&, OutputGroupCommand command) override {
     group_variants.push_back(command.index());
@@ -187,8 +187,10 @@ TEST(Dispatcher, ADrawConversionThatChangesNoLayerIsRefused) {
 TEST(Dispatcher, TrackedRecordingsGetSessionIdsFromTwoToTheSixtyThird) {
   DispatchRig d;
   auto start = [] {
-    return PipelineCommand::control(ControlCommand{ControlCommand::Recording{
-        make_box<RecordingCommand>(RecordingCommand{RecordingCommand::StartSvg{.clip_id = 1}})}});
+    RecordingCommand::StartSvg svg;
+    svg.clip_id = 1;
+    return PipelineCommand::control(
+        ControlCommand{ControlCommand::Recording{make_box<RecordingCommand>(RecordingCommand{svg})}});
   };
   const auto& first = d.tracked(start(), 20);
   const auto& second = d.tracked(start(), 21);
@@ -198,10 +200,11 @@ TEST(Dispatcher, TrackedRecordingsGetSessionIdsFromTwoToTheSixtyThird) {
   EXPECT_EQ(d.handlers->sessions[1], d.handlers->sessions[0] + 1);
   EXPECT_GE(d.handlers->sessions[0], std::uint64_t{1} << 63);
   EXPECT_EQ(d.pipeline->current_session, 0u);
-  const auto& missing =
-      d.tracked(PipelineCommand::control(ControlCommand{ControlCommand::Recording{
-                    make_box<RecordingCommand>(RecordingCommand{RecordingCommand::StartPng{.clip_id = 5}})}}),
-                22);
+  RecordingCommand::StartPng png;
+  png.clip_id = 5;
+  const auto& missing = d.tracked(PipelineCommand::control(ControlCommand{ControlCommand::Recording{
+                                      make_box<RecordingCommand>(RecordingCommand{png})}}),
+                                  22);
   ASSERT_TRUE(missing.error);
   EXPECT_EQ(missing.error->message, "clip 5 no longer exists");
 }

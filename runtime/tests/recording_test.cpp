@@ -87,6 +87,14 @@ RecordingCommand::StartAiff aiff(std::uint64_t clip = 1) {
   return RecordingCommand::StartAiff{clip, 0, 0, 48000, false, {}};
 }
 
+// A loop recording of a clip in a capture mode (0 video, 2 AIFF), the rest as a new command has it.
+RecordingCommand::StartLoop loop_of(std::uint64_t clip, std::uint8_t capture_mode) {
+  RecordingCommand::StartLoop loop;
+  loop.clip_id = clip;
+  loop.capture_mode = capture_mode;
+  return loop;
+}
+
 TEST(RecordingAdmission, ANinthWriterIsRejected) {
   Rig r;
   for (std::uint64_t s = 1; s <= 8; ++s) r.run(aiff(), s);
@@ -153,7 +161,7 @@ TEST(RecordingLoop, ATimedStopEndsTheLoopWithEnvelopesIncomplete) {
   clip->envelopes_complete = false;
   auto* clip_ptr = clip.get();
   r.pipeline->clip_handlers[1] = std::move(clip);
-  RecordingCommand::StartLoop loop{1, 0, /*mode Aiff*/ 2};
+  RecordingCommand::StartLoop loop = loop_of(1, /*Aiff*/ 2);
   loop.timed_stop_seconds = 10.0;
   r.run(loop, 3);
   ASSERT_TRUE(r.sinks().loop_recording);
@@ -181,7 +189,7 @@ TEST(RecordingLoop, TargetBeatsWaitForTheEnvelopes) {
   auto* clip_ptr = clip.get();
   r.pipeline->clip_handlers[1] = std::move(clip);
   r.recorders->analysis.beats = 16.0;
-  RecordingCommand::StartLoop loop{1, 0, 2};
+  RecordingCommand::StartLoop loop = loop_of(1, /*Aiff*/ 2);
   loop.perfect_loop_enabled = true;
   r.run(loop, 4);
   r.pipeline->total_beats += 16.0;
@@ -281,7 +289,7 @@ TEST(RecordingPass, RasterRefusalsDropOrCancelByHowTheWriterStarted) {
   Rig r;
   r.pipeline->clip_frames[1] = frame_of(8);
   r.run(RecordingCommand::StartVideo{1, 0, 320, 240, 0, {}, {}}, 1);
-  RecordingCommand::StartLoop loop{1, 0, /*Video*/ 0};
+  RecordingCommand::StartLoop loop = loop_of(1, /*Video*/ 0);
   r.run(loop, 2);
   ASSERT_EQ(r.recorders->pixel_sinks.size(), 2u);
   r.recorders->raster->queue_full = true;

@@ -51,7 +51,9 @@ TEST(SharedLog, RetiringMovesTheStartAndDropsWholeChunks) {
     EXPECT_EQ(log.chunk_count(), c.chunks) << c.retire;
     EXPECT_EQ(log.start(), c.start) << c.retire;
     EXPECT_EQ(log.size(), c.size) << c.retire;
-    if (c.size > 0) EXPECT_EQ(*log.at(0), static_cast<int>(c.retire)) << c.retire;
+    if (c.size > 0) {
+      EXPECT_EQ(*log.at(0), static_cast<int>(c.retire)) << c.retire;
+    }
   }
 }
 

@@ -18,6 +18,7 @@
 #include "runtime/pipeline/handlers/ui_edits.hpp"
 #include "runtime/pipeline/undo/slices.hpp"
 #include "runtime/timeline_editor/tempo_points.hpp"
+#include "support/audio_clip.hpp"
 #include "support/fake_timeline_manager.hpp"
 #include "support/pipeline_fakes.hpp"
 #include "support/show_fakes.hpp"
@@ -149,9 +150,10 @@ TEST(TimelineUndo, RestoredTempoPointsGiveWayAndTheStartTempoChangesOnlyWithTheS
 
 TEST(TimelineUndo, AudioClipsBroughtBackAreDecodedAgainAndKeepTheirTrim) {
   ShowRig r;
-  const engine::AudioClip trimmed{1, "a.wav", 0, 300, 60, 900};
-  const engine::AudioClip whole{2, "b.wav", 1000, 120, 0, 120};  // taken before its media came
-  engine::AudioClip kept{3, "c.wav", 5000, 900, 0, 900};
+  const engine::AudioClip trimmed = rt::testing::audio_clip(1, "a.wav", 0, 300, 60, 900);
+  const engine::AudioClip whole =
+      rt::testing::audio_clip(2, "b.wav", 1000, 120, 0, 120);  // taken before its media came
+  engine::AudioClip kept = rt::testing::audio_clip(3, "c.wav", 5000, 900, 0, 900);
   r.p->audio_clips = {kept};
   r.p->show.audio.decoded[3] = std::make_shared<const rt::DecodedAudio>();
   rt::TimelinePayload removal;
