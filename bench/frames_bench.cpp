@@ -69,8 +69,19 @@ void BM_RouteEulerianConnected(benchmark::State& state) {
   set_counters(state);
 }
 
-void BM_RouteEulerianScattered(benchmark::State& state) {
+// Scattered strokes meet nowhere, so no junction exists and the router falls
+// back to nearest neighbour with 2-opt.
+void BM_RouteEulerianScatteredNoJunction(benchmark::State& state) {
   run_batched(state, make_frame(state.range(0), state.range(1), false),
+              [](PathFrame f) { return route_eulerian(std::move(f)); });
+  set_counters(state);
+}
+
+// Scattered junctions shared by several strokes each: the router builds the
+// graph, pairs odd ends, chains the components and walks.
+void BM_RouteEulerianScatteredJunctions(benchmark::State& state) {
+  std::mt19937 rng(1234);
+  run_batched(state, quorvexia::bench::junction_frame(rng, state.range(0), state.range(1)),
               [](PathFrame f) { return route_eulerian(std::move(f)); });
   set_counters(state);
 }
@@ -111,7 +122,8 @@ void frame_sizes(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_CopyFrame)->Apply(frame_sizes);
 BENCHMARK(BM_NearestNeighbourTwoOpt)->Apply(frame_sizes);
 BENCHMARK(BM_RouteEulerianConnected)->Apply(frame_sizes);
-BENCHMARK(BM_RouteEulerianScattered)->Apply(frame_sizes);
+BENCHMARK(BM_RouteEulerianScatteredNoJunction)->Apply(frame_sizes);
+BENCHMARK(BM_RouteEulerianScatteredJunctions)->Apply(frame_sizes);
 BENCHMARK(BM_RouteRespectingInputOrder)->Apply(frame_sizes);
 BENCHMARK(BM_FlattenWithBlanking)->Apply(frame_sizes);
 BENCHMARK(BM_CyclicRouteAlternatives)->Args({32, 4})->Args({32, 300})->Unit(benchmark::kMicrosecond);

@@ -2,9 +2,11 @@
 // pins the orders on them.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <random>
 #include <utility>
+#include <vector>
 
 #include "engine/frame/frame.hpp"
 
@@ -36,6 +38,42 @@ inline PathFrame stroke_frame(std::mt19937& rng, std::size_t strokes, std::size_
       x1 = x0 + wiggle(rng) * 10.0f;
       y1 = y0 + wiggle(rng) * 10.0f;
     }
+    Stroke stroke;
+    stroke.points.reserve(points);
+    for (std::size_t k = 0; k < points; ++k) {
+      const float t = points > 1 ? static_cast<float>(k) / static_cast<float>(points - 1) : 0.0f;
+      const bool end = k == 0 || k + 1 == points;
+      const float jx = end ? 0.0f : wiggle(rng);
+      const float jy = end ? 0.0f : wiggle(rng);
+      stroke.points.push_back(PathPoint{x0 + (x1 - x0) * t + jx, y0 + (y1 - y0) * t + jy, 0.0f, 255,
+                                        static_cast<std::uint8_t>(s), 64});
+    }
+    frame.push_back(std::move(stroke));
+  }
+  return frame;
+}
+
+// `strokes` polylines of `points` points each between scattered junctions:
+// about one junction for every two strokes, each stroke joining a junction to
+// one of the next few in order of x, so most junctions meet three or more
+// strokes and the Eulerian router walks rather than falling back.
+inline PathFrame junction_frame(std::mt19937& rng, std::size_t strokes, std::size_t points) {
+  std::uniform_real_distribution<float> coord(-1.0f, 1.0f);
+  std::uniform_real_distribution<float> wiggle(-0.02f, 0.02f);
+  const std::size_t count = std::max<std::size_t>(strokes / 2, 2);
+  std::vector<std::pair<float, float>> junctions(count);
+  for (auto& [x, y] : junctions) {
+    x = coord(rng);
+    y = coord(rng);
+  }
+  std::sort(junctions.begin(), junctions.end());
+  PathFrame frame;
+  frame.reserve(strokes);
+  for (std::size_t s = 0; s < strokes; ++s) {
+    const std::size_t a = rng() % count;
+    const std::size_t b = (a + 1 + rng() % 3) % count;
+    const auto [x0, y0] = junctions[a];
+    const auto [x1, y1] = junctions[b];
     Stroke stroke;
     stroke.points.reserve(points);
     for (std::size_t k = 0; k < points; ++k) {

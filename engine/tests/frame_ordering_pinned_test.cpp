@@ -5,6 +5,7 @@
 // speed; their answers must never move.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <random>
@@ -58,6 +59,43 @@ TEST(OrderingPinned, OrdersAndReversalsOfManyFrames) {
   EXPECT_EQ(euler.h, 0x4abd1ab4712d97bcULL) << std::hex << euler.h;
   EXPECT_EQ(nearest.h, 0xf2900b3390ac8456ULL) << std::hex << nearest.h;
   EXPECT_EQ(routed.h, 0x7217f530b4aa41a7ULL) << std::hex << routed.h;
+}
+
+// Scattered junctions shared by several strokes: the router's walk on
+// frames unlike the lattice's.
+TEST(OrderingPinned, OrdersAndReversalsOfJunctionFrames) {
+  std::mt19937 rng(2025);
+  Hash euler, routed;
+  for (std::size_t strokes : {3, 10, 40, 100, 200, 400}) {
+    for (std::size_t points : {1, 2, 4, 7}) {
+      const PathFrame frame = bench::junction_frame(rng, strokes, points);
+      euler.frame(route_eulerian(frame));
+      const RoutedPaths r = route_paths_respecting_input_order(frame, true, true);
+      routed.frame(r.strokes);
+      routed.u64(r.kept_input_order);
+    }
+  }
+  EXPECT_EQ(euler.h, 0xff7c69d9299a745fULL) << std::hex << euler.h;
+  EXPECT_EQ(routed.h, 0x208d2011701659f2ULL) << std::hex << routed.h;
+}
+
+bool has_junction(const PathFrame& frame) {
+  const euler::Graph graph = euler::Graph::build(frame);
+  return std::any_of(graph.degree.begin(), graph.degree.end(), [](std::uint32_t d) { return d >= 3; });
+}
+
+// The benchmark's frames exercise the paths their names promise: scattered
+// strokes leave the router without a junction (nearest neighbour and 2-opt),
+// lattice and junction frames give it junctions to walk through.
+TEST(OrderingPinned, BenchmarkFramesReachTheirPaths) {
+  for (std::size_t points : {4, 300}) {
+    std::mt19937 rng(1234);
+    EXPECT_FALSE(has_junction(bench::stroke_frame(rng, 200, points, false))) << points;
+    rng.seed(1234);
+    EXPECT_TRUE(has_junction(bench::stroke_frame(rng, 200, points, true))) << points;
+    rng.seed(1234);
+    EXPECT_TRUE(has_junction(bench::junction_frame(rng, 200, points))) << points;
+  }
 }
 
 }  // namespace
