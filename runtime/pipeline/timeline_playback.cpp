@@ -287,6 +287,29 @@ void end_clip_loop_unprompted(Pipeline& p, bool stop) {
   s.surfaces->send_timecode_feedback();
 }
 
+void keep_clip_loop(Pipeline& p) {
+  auto& s = p.show;
+  if (!s.clip_loop) return;
+  if (s.timecode.source != engine::TimecodeSource::Internal) {
+    end_clip_loop_unprompted(p, false);
+    return;
+  }
+  const auto* clip = loopable_clip(p, s.clip_loop->timeline_clip_id);
+  if (!clip) {
+    end_clip_loop_unprompted(p, true);
+    return;
+  }
+  const std::uint64_t start = clip->start_frame;
+  const std::uint64_t end = start + clip->duration_frames;
+  s.timecode.loop_range = {{start, end}};
+  if (s.timecode.frames >= start && s.timecode.frames < end) return;
+  s.timecode.frames = start;
+  s.timecode.subframe = 0.0;
+  p.services.raster_broker->invalidate_all();
+  p.output_groups.clear_all_tweens();
+  s.timeline_preview_groups.clear();
+}
+
 void drop_clip_loop_outside_region(Pipeline& p) {
   auto& s = p.show;
   if (!s.clip_loop) return;

@@ -24,6 +24,10 @@ void start_clip_loop(Pipeline& p, std::uint64_t timeline_clip_id);
 void end_clip_loop(Pipeline& p);
 void end_clip_loop_unprompted(Pipeline& p, bool stop);
 void drop_clip_loop_outside_region(Pipeline& p);
+// Once per tick: a loop against external timecode ends; a loop whose
+// timeline clip is gone ends and stops the clock; otherwise the clock's loop
+// region follows the clip and a position outside it goes back to its start.
+void keep_clip_loop(Pipeline& p);
 // A clip loop is active and its timeline clip still has a duration and an
 // output group.
 bool clip_loop_runs(const Pipeline& p);

@@ -308,6 +308,18 @@ void apply_cue_assignments(Pipeline& p) {
   apply_cue_fx_overrides(p);
 }
 
+void tick_cue_playback(Pipeline& p, float dt_seconds, float bpm) {
+  CueManager* m = p.show.cue_manager.get();
+  if (!m || p.show.active_controller != ActiveController::Cues) return;
+  const CuePlayback before = m->playback();
+  m->tick(p.cues, dt_seconds, bpm);
+  if (before != CuePlayback::Stopped && m->playback() == CuePlayback::Stopped) {
+    stop_all(p);
+  } else {
+    apply_cue_assignments(p);
+  }
+}
+
 void apply_cue_fx_overrides(Pipeline& p) {
   auto overrides = p.show.cue_manager ? p.show.cue_manager->take_overrides() : std::nullopt;
   if (!overrides) return;

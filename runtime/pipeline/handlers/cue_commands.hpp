@@ -20,6 +20,10 @@ bool cue_command_edits_document(const CueCommand& command);
 
 void record_cue_creation(Pipeline& p, std::uint64_t token, std::uint64_t id);
 void apply_cue_assignments(Pipeline& p);
+// One tick of cue playback while cues drive the groups: playback that ends
+// inside the cue engine's tick stops the cues as the Stop command does,
+// otherwise what the tick activated reaches the groups.
+void tick_cue_playback(Pipeline& p, float dt_seconds, float bpm);
 void apply_cue_fx_overrides(Pipeline& p);
 void set_active_controller(Pipeline& p, ActiveController controller);
 void prune_dangling_cue_clips(Pipeline& p);

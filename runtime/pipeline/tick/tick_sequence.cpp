@@ -1,7 +1,7 @@
-// One tick of the show: timing, MIDI hot-plug, tempo feedback, timecode and
-// its jump check, tweens, laser assignments, clip sources, the DAC phase,
-// control inputs, live inputs, the recording pass and the output stage, with
-// the slow-tick warning.
+// One tick of the show: timing, MIDI hot-plug, tempo feedback, cue playback,
+// the clip loop, timecode and its jump check, tweens, laser assignments, clip
+// sources, the DAC phase, control inputs, live inputs, the recording pass and
+// the output stage, with the slow-tick warning.
 #include "runtime/pipeline/tick/tick_sequence.hpp"
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 
 #include "engine/pipeline/laser_mapping.hpp"
 #include "engine/util/log.hpp"
+#include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/recording/control.hpp"
 #include "runtime/pipeline/show_tempo.hpp"
@@ -158,7 +159,12 @@ void tick_control_inputs(Pipeline& p, Instant now) {
 
 void PipelineTick::tick_at(Pipeline& p, Instant now) {
   const auto tick_start = std::chrono::steady_clock::now();
-  p.last_tick_at = std::max(p.last_tick_at, now);
+  const Duration delta = now > p.last_tick_at ? now - p.last_tick_at : Duration::zero();
+  p.last_tick_at = now;
+  const auto whole = std::chrono::duration_cast<std::chrono::seconds>(delta);
+  const float dt =
+      static_cast<float>(whole.count()) +
+      static_cast<float>(std::chrono::duration_cast<std::chrono::nanoseconds>(delta - whole).count()) / 1e9f;
 
   if (now - p.last_midi_refresh_at > std::chrono::seconds(2)) {
     p.handle_command(PipelineCommand::control(ControlCommand{ControlCommand::RefreshMidiDevices{}}));
@@ -172,8 +178,12 @@ void PipelineTick::tick_at(Pipeline& p, Instant now) {
     p.last_bpm_feedback = bpm;
   }
 
+  tick_cue_playback(p, dt, bpm);
+
   sync::InternalTimecode& clock = p.show.timecode;
   clock.end_frame = p.show.timeline.end_frame;
+  keep_clip_loop(p);
+
   const std::uint64_t before = clock.frames;
   clock.tick_at(now);
   if (clock.frames < before) p.output_groups.clear_all_tweens();
@@ -183,7 +193,11 @@ void PipelineTick::tick_at(Pipeline& p, Instant now) {
                             p.show.ltc.keep_running_on_loss);
   invalidate_on_jump(p, frames_moved(clock.frames, before));
 
-  p.output_groups.tick_tweens_internal(std::nullopt);
+  // A paused cue list holds the fades its cues started.
+  const bool cues_paused = p.show.active_controller == ActiveController::Cues && p.show.cue_manager &&
+                           p.show.cue_manager->playback() == CuePlayback::Paused;
+  p.output_groups.tick_tweens_internal(cues_paused ? std::optional(output_group::FadeSource::Cue)
+                                                   : std::nullopt);
 
   p.tick.laser_clip_assignments.clear();
   p.tick.laser_groups.clear();

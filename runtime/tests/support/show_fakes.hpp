@@ -4,7 +4,9 @@
 // what was sent to them.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -54,7 +56,13 @@ class FakeCueManager final : public CueManager {
     current_index.reset();
     pending_index.reset();
   }
-  void tick(engine::CueState&, float, float) override {}
+  // Each tick's (seconds, tempo); `on_tick` scripts what the tick does.
+  void tick(engine::CueState&, float dt, float bpm) override {
+    ticks.emplace_back(dt, bpm);
+    if (on_tick) on_tick(*this);
+  }
+  std::vector<std::pair<float, float>> ticks;
+  std::function<void(FakeCueManager&)> on_tick;
   bool set_active_list(engine::CueState& cues, std::optional<std::uint64_t> id, float) override {
     if (cues.active == id) return false;
     cues.set_active(id);
