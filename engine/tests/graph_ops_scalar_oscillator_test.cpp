@@ -14,6 +14,7 @@
 #include "engine/graph/ops/noise.hpp"
 #include "engine/graph/ops/oscillator.hpp"
 #include "engine/graph/ops/phasor.hpp"
+#include "engine/graph/ops/vector_math.hpp"
 
 namespace quorvexia::engine::graph {
 namespace graph_ops_scalar_oscillator_test {
@@ -420,6 +421,96 @@ TEST(GraphOpsScalarNoise, NodeEvaluation) {
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[0], 0.0f);
   EXPECT_EQ(out[2], -out[1]);
+}
+
+TEST(GraphOpsScalarNoise, UniformDetailAndLevelGiveTheBitsOfPerPointOnes) {
+  // The uniform case runs a loop of its own (vectorised); the same values
+  // given per point take the general loop. Huge details put the circle far
+  // outside the 32-bit lattice range, where the cell saturates.
+  constexpr std::size_t n = 61;
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const struct {
+    float detail, level, seed;
+  } cases[] = {{0.5f, 1.0f, 3.0f},    {1.3f, -2.0f, 0.0f}, {-0.8f, 0.5f, 9.0f}, {40.0f, 1.0f, 1.0f},
+               {-400.0f, 1.0f, 2.0f}, {1e6f, 1.0f, 4.0f},  {nan, 1.0f, 5.0f},   {0.7f, nan, 6.0f}};
+  for (const auto& c : cases) {
+    const std::vector<float> details(n, c.detail), levels(n, c.level);
+    const NoiseInputs uniform{{{&c.detail, 1}}, {{&c.level, 1}}, 0.3f, c.seed};
+    const NoiseInputs per_point{PointValues(details), PointValues(levels), 0.3f, c.seed};
+    NoiseState su = NoiseState::fresh(0.0), sp = NoiseState::fresh(0.0);
+    std::vector<float> a, b;
+    for (double t : {0.0, 0.7, 12.25}) {
+      const NoiseContext ctx{t, 1.0f, 1, std::nullopt};
+      ASSERT_FALSE(eval_noise(uniform, n, false, ctx, su, a).has_value());
+      ASSERT_FALSE(eval_noise(per_point, n, false, ctx, sp, b).has_value());
+      ASSERT_EQ(a.size(), n);
+      ASSERT_EQ(b.size(), n);
+      for (std::size_t i = 0; i < n; ++i) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a[i]), std::bit_cast<std::uint32_t>(b[i]))
+            << "detail " << c.detail << " point " << i << " t " << t;
+      }
+    }
+  }
+}
+
+TEST(GraphOpsScalarNoise, CoordinatesBeyondThirtyTwoBitsSaturateToTheEdgeCells) {
+  // Past 2^31 a coordinate is an integer and converts to the largest (or
+  // smallest) 32-bit integer, which is cell 255 (or 0); its fraction is 0.
+  const struct {
+    float x, same_as;
+  } cases[] = {
+      {4294967296.0f, 255.0f}, {1e30f, 255.0f},          {std::numeric_limits<float>::infinity(), 255.0f},
+      {-4294967296.0f, 0.0f},  {-2147483648.0f, 0.0f},   {-std::numeric_limits<float>::infinity(), 0.0f},
+      {2147483520.0f, 128.0f}, {-2147483520.0f, 128.0f}, {8388609.0f, 1.0f}};
+  for (const auto& c : cases) {
+    for (const auto& [y, z] : {std::pair{0.25f, 0.5f}, std::pair{7.75f, 3.125f}}) {
+      const float a = perlin3d(c.x, y, z), b = perlin3d(c.same_as, y, z);
+      if (std::isinf(c.x)) {
+        EXPECT_TRUE(std::isnan(a)) << c.x;  // inf - inf in the fraction
+      } else {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(a), std::bit_cast<std::uint32_t>(b)) << c.x << " " << y;
+      }
+    }
+  }
+}
+
+TEST(GraphOpsVectorMath, FloorExactIsFloorBitForBit) {
+  const auto check = [](float x) {
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(floor_exact(x)), std::bit_cast<std::uint32_t>(std::floor(x)))
+        << std::hexfloat << x;
+  };
+  const float inf = std::numeric_limits<float>::infinity();
+  for (float x : {0.0f,
+                  -0.0f,
+                  0.5f,
+                  -0.5f,
+                  1.0f,
+                  -1.0f,
+                  1e-45f,
+                  -1e-45f,
+                  0.99999994f,
+                  -0.99999994f,
+                  2.5f,
+                  -2.5f,
+                  8388607.5f,
+                  -8388607.5f,
+                  8388608.0f,
+                  -8388608.0f,
+                  8388609.0f,
+                  -8388609.0f,
+                  2147483648.0f,
+                  -2147483648.0f,
+                  3e38f,
+                  -3e38f,
+                  inf,
+                  -inf,
+                  std::numeric_limits<float>::quiet_NaN(),
+                  -std::numeric_limits<float>::quiet_NaN()}) {
+    check(x);
+  }
+  // Every 4099th bit pattern: all exponents, both signs, NaN payloads.
+  for (std::uint64_t b = 0; b <= 0xFFFFFFFFull; b += 4099)
+    check(std::bit_cast<float>(static_cast<std::uint32_t>(b)));
 }
 
 TEST(GraphOpsScalarNoise, SlowNoiseKeepsMovingAfterDaysOfRunning) {

@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "engine/graph/ops/random.hpp"
+#include "engine/graph/ops/vector_math.hpp"
 #include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::graph {
@@ -48,22 +49,40 @@ constexpr std::array<std::array<float, 3>, 12> kGradients = {{{1, 1, 0},
                                                               {0, -1, -1}}};
 
 // The gradient of each hash, looked up once per corner instead of through
-// the permutation and the remainder by twelve.
-constexpr std::array<std::array<float, 3>, 512> make_corner_gradients() {
-  std::array<std::array<float, 3>, 512> g{};
-  for (std::size_t h = 0; h < 512; ++h) g[h] = kGradients[kPermutation[h & 255u] % 12u];
+// the permutation and the remainder by twelve; one table per axis, as the
+// vector units gather single values only.
+constexpr std::array<float, 512> make_corner_gradients(std::size_t axis) {
+  std::array<float, 512> g{};
+  for (std::size_t h = 0; h < 512; ++h) g[h] = kGradients[kPermutation[h & 255u] % 12u][axis];
   return g;
 }
-constexpr std::array<std::array<float, 3>, 512> kCornerGradients = make_corner_gradients();
+constexpr std::array<float, 512> kCornerGradientX = make_corner_gradients(0);
+constexpr std::array<float, 512> kCornerGradientY = make_corner_gradients(1);
+constexpr std::array<float, 512> kCornerGradientZ = make_corner_gradients(2);
 
-inline float corner(std::size_t h, float x, float y, float z) {
-  const auto& g = kCornerGradients[h];
-  return g[0] * x + g[1] * y + g[2] * z;
+// The permutation twice over in 32-bit entries, for the same reason.
+constexpr std::array<std::int32_t, 512> make_perm32() {
+  std::array<std::int32_t, 512> p{};
+  for (std::size_t i = 0; i < 512; ++i) p[i] = kPermutation[i & 255u];
+  return p;
+}
+constexpr std::array<std::int32_t, 512> kPerm32 = make_perm32();
+
+inline float corner(std::int32_t h, float x, float y, float z) {
+  return kCornerGradientX[h] * x + kCornerGradientY[h] * y + kCornerGradientZ[h] * z;
 }
 
-// Lattice cell of a coordinate, taken modulo 256.
-inline std::size_t cell(float floored) {
-  return static_cast<std::size_t>(static_cast<std::uint32_t>(saturating_cast<std::int32_t>(floored)) & 255u);
+// Lattice cell of a coordinate, taken modulo 256, of the coordinate
+// converted to 32 bits with saturation (NaN gives 0), without a branch.
+inline std::int32_t cell(float floored) {
+  constexpr float kLimit = 2147483648.0f;  // 2^31
+  const bool in_range = std::fabs(floored) < kLimit;
+  const std::int32_t truncated = static_cast<std::int32_t>(select_bits(in_range, floored, 0.0f));
+  // The largest 32-bit integer is 255 modulo 256, the smallest 0; chosen
+  // by mask, as the compiler does not vectorise a conditional here.
+  const std::int32_t saturated = static_cast<std::int32_t>(floored > 0.0f) * 255;
+  const std::int32_t mask = -static_cast<std::int32_t>(in_range);
+  return ((truncated & mask) | (saturated & ~mask)) & 255;
 }
 
 constexpr double kZWrap = 1'000'000.0;
@@ -85,7 +104,7 @@ namespace {
 
 // The third axis of a lattice lookup: the same for every point of a frame.
 struct ZCell {
-  std::size_t z = 0;
+  std::int32_t z = 0;
   float fz = 0.0f;
   float w = 0.0f;
 };
@@ -96,24 +115,24 @@ ZCell z_cell(float z) {
   return ZCell{cell(flz), fz, fade(fz)};
 }
 
-inline float perlin_at(float x, float y, const ZCell& zc) {
-  const float flx = std::floor(x);
-  const float fly = std::floor(y);
-  const std::size_t X = cell(flx);
-  const std::size_t Y = cell(fly);
-  const std::size_t Z = zc.z;
+[[gnu::always_inline]] inline float perlin_at(float x, float y, const ZCell& zc) {
+  const float flx = floor_exact(x);
+  const float fly = floor_exact(y);
+  const std::int32_t X = cell(flx);
+  const std::int32_t Y = cell(fly);
+  const std::int32_t Z = zc.z;
   const float fx = x - flx;
   const float fy = y - fly;
   const float fz = zc.fz;
   const float u = fade(fx);
   const float v = fade(fy);
   const float w = zc.w;
-  const std::size_t A = PERM[X] + Y;
-  const std::size_t AA = PERM[A] + Z;
-  const std::size_t AB = PERM[A + 1] + Z;
-  const std::size_t B = PERM[X + 1] + Y;
-  const std::size_t BA = PERM[B] + Z;
-  const std::size_t BB = PERM[B + 1] + Z;
+  const std::int32_t A = kPerm32[X] + Y;
+  const std::int32_t AA = kPerm32[A] + Z;
+  const std::int32_t AB = kPerm32[A + 1] + Z;
+  const std::int32_t B = kPerm32[X + 1] + Y;
+  const std::int32_t BA = kPerm32[B] + Z;
+  const std::int32_t BB = kPerm32[B + 1] + Z;
 
   const float x00 = lerp(u, corner(AA, fx, fy, fz), corner(BA, fx - 1.0f, fy, fz));
   const float x10 = lerp(u, corner(AB, fx, fy - 1.0f, fz), corner(BB, fx - 1.0f, fy - 1.0f, fz));
@@ -200,6 +219,16 @@ std::optional<float> eval_noise(const NoiseInputs& in, std::size_t n, bool sync_
   const float* sines = circle.sin();
   const ZCell zc = z_cell(zz);
   out.resize(n);
+  if (in.detail.is_uniform() && in.level.is_uniform()) {
+    const float detail = noise_shape(in.detail.first());
+    const float level = in.level.first();
+    float* values = out.data();
+#pragma omp simd
+    for (std::size_t i = 0; i < n; ++i) {
+      values[i] = perlin_at(cosines[i] * detail + off.x, sines[i] * detail + off.y, zc) * level;
+    }
+    return std::nullopt;
+  }
   for (std::size_t i = 0; i < n; ++i) {
     const float detail = noise_shape(in.detail.at(i));
     out[i] = perlin_at(cosines[i] * detail + off.x, sines[i] * detail + off.y, zc) * in.level.at(i);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/graph/ops/vector_math.hpp"
 #include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::graph {
@@ -18,7 +19,7 @@ using clip::WaveformType;
 template <WaveformType W>
 inline float wave(float a, float w) {
   if constexpr (W == WaveformType::Sine) {
-    const float f = a - std::floor(a + 0.5f);
+    const float f = a - floor_exact(a + 0.5f);
     const float y = (8.0f - 16.0f * std::fabs(f)) * f;
     return (0.225f * std::fabs(y) + 0.775f) * y;
   } else if constexpr (W == WaveformType::Triangle) {
@@ -26,13 +27,12 @@ inline float wave(float a, float w) {
     const float t = select_bits(r < 0.0f, r + 1.0f, r);
     return std::fabs(t - 0.5f) * 4.0f - 1.0f;
   } else if constexpr (W == WaveformType::Square) {
-    float r = a - std::floor(a);
-    if (a > 0.0f && r == 0.0f) r = 1.0f;
-    return w > r ? 1.0f : -1.0f;
+    const float r0 = a - floor_exact(a);
+    const float r = select_bits(a > 0.0f && r0 == 0.0f, 1.0f, r0);
+    return select_bits(w > r, 1.0f, -1.0f);
   } else if constexpr (W == WaveformType::Saw) {
-    const float r = a - std::floor(a);
-    if (a > 0.0f && r == 0.0f) return 1.0f;
-    return 2.0f * r - 1.0f;
+    const float r = a - floor_exact(a);
+    return select_bits(a > 0.0f && r == 0.0f, 1.0f, 2.0f * r - 1.0f);
   } else {
     return 0.0f;  // not a waveform
   }
@@ -77,19 +77,21 @@ struct OscillatorUniforms {
   bool shaped = false;
 };
 
-template <WaveformType W, bool Quadrature, class Cycles>
+template <WaveformType W, bool Quadrature, bool Shaped, class Cycles>
 void sample_wave_uniform(const OscillatorUniforms& u, Cycles cycles, std::size_t n, float* out,
                          float* quadrature, float* phase) {
   const float denom = static_cast<float>(n > 1 ? n - 1 : 1);
+  // Unshaped, the loop calls nothing and the compiler vectorises it.
   const auto shape = [&](float sample) {
-    if constexpr (W == WaveformType::Square) {
-      return sample;
+    if constexpr (Shaped && W != WaveformType::Square) {
+      return apply_exponent(W, sample, u.exponent);
     } else {
-      return u.shaped ? apply_exponent(W, sample, u.exponent) : sample;
+      return sample;
     }
   };
   // Point counts stay below 2^31, so the index converts exactly through 32
   // bits, which the vector units can do.
+#pragma omp simd
   for (std::size_t i = 0; i < n; ++i) {
     const float p = static_cast<float>(static_cast<std::int32_t>(i)) / denom;
     const float x = p * cycles[i];
@@ -129,10 +131,16 @@ void sample_oscillator(const OscillatorInputs& in, std::size_t n, std::optional<
   u.level = in.level.first();
   u.shaped = u.exponent != 0.0f;
   const auto run = [&](auto cycles) {
-    if (with_quadrature) {
-      sample_wave_uniform<W, true>(u, cycles, n, out, quadrature, phase);
+    if (u.shaped && W != WaveformType::Square) {
+      if (with_quadrature) {
+        sample_wave_uniform<W, true, true>(u, cycles, n, out, quadrature, phase);
+      } else {
+        sample_wave_uniform<W, false, true>(u, cycles, n, out, quadrature, phase);
+      }
+    } else if (with_quadrature) {
+      sample_wave_uniform<W, true, false>(u, cycles, n, out, quadrature, phase);
     } else {
-      sample_wave_uniform<W, false>(u, cycles, n, out, quadrature, phase);
+      sample_wave_uniform<W, false, false>(u, cycles, n, out, quadrature, phase);
     }
   };
   if (in.cycles.is_uniform()) {
