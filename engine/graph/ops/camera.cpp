@@ -20,8 +20,7 @@ constexpr float kNearScale = 40.0f;
 
 using Mat3 = std::array<std::array<float, 3>, 3>;
 
-// Inlined: with the tilt changing per point it runs once per point.
-[[gnu::always_inline]] inline Mat3 mul(const Mat3& a, const Mat3& b) {
+Mat3 mul(const Mat3& a, const Mat3& b) {
   Mat3 r;
   for (int i = 0; i < 3; ++i) {
     for (int j = 0; j < 3; ++j) {
@@ -47,8 +46,12 @@ struct CamPoint {
 
 // The rotation for a point's angles; rebuilt only when the angles change
 // from one point to the next (always the same matrix for the same angles).
-// When only the tilt changes, the pan and roll part is reused: it is the
-// same product of the same values, so the matrix comes out bit for bit as
+// The matrix is the product (roll * pan) * tilt, each entry summed left to
+// right. When only the tilt changes, everything of that product that does
+// not read the tilt is reused: the roll-and-pan matrix, the whole first
+// column and each row's first term (times the tilt matrix's zero, kept as
+// computed: it is -0 or NaN for some entries). The remaining terms are the
+// same operations in the same order, so the matrix comes out bit for bit as
 // if rebuilt whole.
 class Rotation {
  public:
@@ -72,11 +75,21 @@ class Rotation {
       const Mat3 ry{{{cy, 0.0f, sy}, {0.0f, 1.0f, 0.0f}, {-sy, 0.0f, cy}}};
       const Mat3 rz{{{cz, -sz, 0.0f}, {sz, cz, 0.0f}, {0.0f, 0.0f, 1.0f}}};
       rz_ry_ = mul(rz, ry);
+      for (int i = 0; i < 3; ++i) {
+        const auto& a = rz_ry_[i];
+        // The tilt matrix's first column and first row are both (1, 0, 0).
+        m_[i][0] = a[0] * 1.0f + a[1] * 0.0f + a[2] * 0.0f;
+        first_term_[i] = a[0] * 0.0f;
+      }
     }
     const float tilt = radians(tilt_deg);
     const float cx = std::cos(tilt), sx = std::sin(tilt);
-    const Mat3 rx{{{1.0f, 0.0f, 0.0f}, {0.0f, cx, -sx}, {0.0f, sx, cx}}};
-    m_ = mul(rz_ry_, rx);
+    const float minus_sx = -sx;
+    for (int i = 0; i < 3; ++i) {
+      const auto& a = rz_ry_[i];
+      m_[i][1] = first_term_[i] + a[1] * cx + a[2] * sx;
+      m_[i][2] = first_term_[i] + a[1] * minus_sx + a[2] * cx;
+    }
     return m_;
   }
 
@@ -87,6 +100,7 @@ class Rotation {
   bool pan_roll_valid_ = false;
   std::uint64_t pan_roll_bits_ = 0;
   Mat3 rz_ry_{};
+  std::array<float, 3> first_term_{};
 };
 
 CamPoint to_camera(const CameraParams& params, Rotation& rotation, std::size_t index, float x, float y,
