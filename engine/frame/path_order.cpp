@@ -4,9 +4,11 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <type_traits>
 #include <utility>
 
+#include "engine/frame/end_grid.hpp"
 #include "engine/frame/euler.hpp"
 
 namespace quorvexia::engine {
@@ -89,17 +91,18 @@ PathFrame emit_in_order(PathFrame& strokes, const std::vector<Ends>& order) {
 
 // The strokes not yet placed by the nearest-neighbour pass, with their end
 // points laid out for a fast search. Removal swaps the last stroke into the
-// freed slot, which decides how later ties are met.
+// freed slot, which decides how later ties are met. On larger frames a grid
+// of the ends answers most searches from the cells around the position; it
+// meets ties by the same positions, so the choice is the scan's.
 class NearestPool {
  public:
   explicit NearestPool(const PathFrame& frame) {
     const std::size_t n = frame.size();
     const std::size_t padded = (n + 3) / 4 * 4;
-    const float inf = std::numeric_limits<float>::infinity();
-    fx_.assign(padded, inf);
-    fy_.assign(padded, inf);
-    lx_.assign(padded, inf);
-    ly_.assign(padded, inf);
+    fx_.assign(padded, kInfinity);
+    fy_.assign(padded, kInfinity);
+    lx_.assign(padded, kInfinity);
+    ly_.assign(padded, kInfinity);
     ends_.reserve(n);
     constexpr std::size_t kAhead = 8;  // strokes whose end points are fetched ahead
     for (std::size_t k = 0; k < n; ++k) {
@@ -114,6 +117,10 @@ class NearestPool {
       lx_[k] = ends_[k].last.x;
       ly_[k] = ends_[k].last.y;
     }
+    position_.resize(n);
+    for (std::size_t k = 0; k < n; ++k) position_[k] = static_cast<std::uint32_t>(k);
+    grid_.emplace(std::span<const float>(fx_.data(), n), std::span<const float>(fy_.data(), n),
+                  std::span<const float>(lx_.data(), n), std::span<const float>(ly_.data(), n));
   }
 
   bool empty() const { return ends_.empty(); }
@@ -123,6 +130,35 @@ class NearestPool {
   // wins. A stroke chosen by its last point comes back flipped (the caller
   // undoes that for closed strokes).
   Ends take_nearest(Xy at) {
+    std::int32_t min_code = 0;
+    if (const auto end = grid_->nearest(at.x, at.y, position_)) {
+      min_code = static_cast<std::int32_t>(position_[*end >> 1] * 2 + (*end & 1));
+    } else {
+      min_code = scan_nearest(at);
+    }
+    const auto chosen = static_cast<std::size_t>(min_code / 2);
+    const bool by_last = (min_code % 2) != 0;
+    Ends out = ends_[chosen];
+    const std::size_t last = ends_.size() - 1;
+    grid_->remove(out.stroke);
+    ends_[chosen] = ends_[last];
+    position_[ends_[chosen].stroke] = static_cast<std::uint32_t>(chosen);
+    fx_[chosen] = fx_[last];
+    fy_[chosen] = fy_[last];
+    lx_[chosen] = lx_[last];
+    ly_[chosen] = ly_[last];
+    ends_.pop_back();
+    fx_[last] = fy_[last] = lx_[last] = ly_[last] = kInfinity;
+    if (by_last) out.flip();
+    return out;
+  }
+
+ private:
+  static constexpr float kInfinity = std::numeric_limits<float>::infinity();
+
+  // The position code (2k for stroke k's first point, 2k + 1 for its last)
+  // of the nearest end by a scan of every remaining stroke.
+  std::int32_t scan_nearest(Xy at) const {
     const std::size_t count = ends_.size();
     const std::size_t blocks = (count + 3) / 4;
     // Per lane, the smallest distance and its first position in scan
@@ -130,10 +166,9 @@ class NearestPool {
     // padding lanes hold infinity and never win.
     using V4 = float __attribute__((vector_size(16)));
     using V4i = std::int32_t __attribute__((vector_size(16)));
-    const float inf = std::numeric_limits<float>::infinity();
     const V4 vx = {at.x, at.x, at.x, at.x};
     const V4 vy = {at.y, at.y, at.y, at.y};
-    V4 best = {inf, inf, inf, inf};
+    V4 best = {kInfinity, kInfinity, kInfinity, kInfinity};
     V4i best_code = {0, 0, 0, 0};
     V4i code = {0, 2, 4, 6};
     const V4i one = {1, 1, 1, 1};
@@ -157,32 +192,21 @@ class NearestPool {
       best = nearer_last ? dl : best;
       best_code = nearer_last ? code + one : best_code;
     }
-    float min_d = inf;
+    float min_d = kInfinity;
     std::int32_t min_code = 0;
     for (int lane = 0; lane < 4; ++lane) {
-      if (best[lane] < min_d || (best[lane] == min_d && min_d < inf && best_code[lane] < min_code)) {
+      if (best[lane] < min_d || (best[lane] == min_d && min_d < kInfinity && best_code[lane] < min_code)) {
         min_d = best[lane];
         min_code = best_code[lane];
       }
     }
-    const auto chosen = static_cast<std::size_t>(min_code / 2);
-    const bool by_last = (min_code % 2) != 0;
-    Ends out = ends_[chosen];
-    const std::size_t last = count - 1;
-    ends_[chosen] = ends_[last];
-    fx_[chosen] = fx_[last];
-    fy_[chosen] = fy_[last];
-    lx_[chosen] = lx_[last];
-    ly_[chosen] = ly_[last];
-    ends_.pop_back();
-    fx_[last] = fy_[last] = lx_[last] = ly_[last] = inf;
-    if (by_last) out.flip();
-    return out;
+    return min_code;
   }
 
- private:
   std::vector<float> fx_, fy_, lx_, ly_;
   std::vector<Ends> ends_;
+  std::vector<std::uint32_t> position_;  // per stroke, its position in ends_
+  std::optional<EndGrid> grid_;
 };
 
 // The first j in [from, last) (inner positions, j + 1 < n) that a 2-opt

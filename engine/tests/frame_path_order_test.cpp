@@ -519,5 +519,74 @@ TEST(OrderingAgreesWithPlainRecount, NearestNeighbourTwoOpt) {
   }
 }
 
+// Frames where the nearest end is often tied or the ends line up: ends on a
+// coarse lattice, duplicated strokes, every stroke at one point, every end
+// on one horizontal or vertical line, tight clusters far apart, and a few
+// non-finite or huge ends among many strokes.
+PathFrame tie_frame(std::mt19937& rng, std::size_t n, int shape) {
+  std::uniform_int_distribution<int> lattice(-4, 4);
+  std::uniform_real_distribution<float> coord(-1.0f, 1.0f);
+  std::uniform_real_distribution<float> tight(-1e-4f, 1e-4f);
+  PathFrame frame;
+  for (std::size_t k = 0; k < n; ++k) {
+    PathPoint a{}, b{};
+    switch (shape) {
+      case 0:  // lattice
+        a = lit(lattice(rng) * 0.125f, lattice(rng) * 0.125f);
+        b = lit(lattice(rng) * 0.125f, lattice(rng) * 0.125f);
+        break;
+      case 1:  // one point
+        a = b = lit(0.3f, -0.2f);
+        break;
+      case 2:  // one horizontal line, lattice steps
+        a = lit(lattice(rng) * 0.25f, 0.5f);
+        b = lit(coord(rng), 0.5f);
+        break;
+      case 3:  // one vertical line
+        a = lit(-0.75f, coord(rng));
+        b = lit(-0.75f, lattice(rng) * 0.25f);
+        break;
+      case 4: {  // clusters far apart, with exact duplicates
+        const float cx = (k % 3) * 0.9f - 0.9f;
+        a = lit(cx + tight(rng), tight(rng));
+        b = k % 4 == 0 ? a : lit(cx + tight(rng), 0.5f + tight(rng));
+        break;
+      }
+      default: {  // scattered, a few odd ends
+        a = lit(coord(rng), coord(rng));
+        b = lit(coord(rng), coord(rng));
+        const float odd[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             3e19f, -1e10f};
+        if (k % 37 == 5) a.x = odd[(k / 37) % 4];
+        break;
+      }
+    }
+    Stroke s = line({{a.x, a.y}, {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f}, {b.x, b.y}});
+    if (k % 11 == 3) s.points.push_back(s.points.front());  // closed
+    frame.push_back(s);
+    if (k % 13 == 7 && frame.size() < n) {
+      frame.push_back(s);  // an exact duplicate
+      ++k;
+    }
+  }
+  return frame;
+}
+
+// The nearest-neighbour search answers from a grid of the ends on larger
+// frames; its choices, ties included, must be those of a plain scan. Above
+// 256 strokes no 2-opt follows, so the nearest-neighbour order is compared
+// on its own.
+TEST(OrderingAgreesWithPlainRecount, NearestNeighbourTiesAndDegenerateFrames) {
+  std::mt19937 rng(11);
+  for (int round = 0; round < 48; ++round) {
+    const int shape = round % 6;
+    for (std::size_t n : {47, 48, 90, 257, 600}) {
+      const PathFrame frame = tie_frame(rng, n, shape);
+      EXPECT_TRUE(test::same(nn_with_optional_2opt(frame), naive::nn_2opt(frame)))
+          << "round " << round << " shape " << shape << " strokes " << n;
+    }
+  }
+}
+
 }  // namespace frame_path_order_test
 }  // namespace quorvexia::engine
