@@ -607,6 +607,13 @@ std::optional<float> read_mask_param(const MaskLayer& mask, ParameterType p) {
 
 bool write_mask_param(MaskLayer& mask, ParameterType p, float v) { return write_mask(mask, p, v); }
 
+bool write_text(TextSettings& t, ParameterType p, float v) {
+  float* f = text_field(t, p);
+  if (f == nullptr || !std::isfinite(v)) return false;
+  *f = v;
+  return true;
+}
+
 bool write_content(LayerContent& content, ComponentOwner owner, ParameterType p, float v) {
   if (!std::isfinite(v)) return false;
   if (owner == ComponentOwner::Mask) {
@@ -656,7 +663,7 @@ bool write_content(LayerContent& content, ComponentOwner owner, ParameterType p,
     }
     case ComponentOwner::Text: {
       auto* text = common.source.get_if<TextSettings>();
-      return text && write_float(text_field(*text, p));
+      return text && write_text(*text, p, v);
     }
     case ComponentOwner::Draw: {
       auto* draw = common.source.get_if<DrawSettings>();

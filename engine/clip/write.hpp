@@ -147,6 +147,7 @@ std::optional<float> read_modulator_fields(const Modulator& m, ParameterType par
 bool write_modulator_fields(Modulator& m, ParameterType param, float value);
 bool write_oscillator(Oscillator& o, ParameterType param, float value);
 bool write_shape(ShapeSettings& s, ParameterType param, float value);
+bool write_text(TextSettings& t, ParameterType param, float value);
 
 // ---- a clip ----
 

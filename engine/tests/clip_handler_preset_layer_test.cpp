@@ -130,19 +130,38 @@ float width(const FrameGraph& f) {
   return hi - lo;
 }
 
-// A polygon's preset takes the size (a circle takes its x and y scales
-// instead): an automated size scales its frame without a rebuild.
-TEST(ClipPresetLayer, AnAutomatedSizeScalesAPolygonsFrame) {
-  clip::Clip c = shape_clip();
-  auto& shape = *common(c).source.get_if<clip::ShapeSettings>();
-  shape.kind = clip::ShapeKind::Polygon;
-  ClipHandler h = ClipHandler::make(c);
-  h.process_tick(tick_at(0.0));
-  const float full = width(*h.layer(kLayer)->frame);
-  h.set_automation_overrides({{kShapeSize, 0.5f * shape.size}}, {});
-  h.process_tick(tick_at(0.1));
-  ASSERT_GT(full, 0.0f);
-  EXPECT_NEAR(width(*h.layer(kLayer)->frame), 0.5f * full, 1e-3f * full);
+// A polygon's preset takes the size; a circle (the default shape) has no
+// size and takes its x and y scales instead, so automating its size leaves
+// it as it is. An automated value scales the frame without a rebuild.
+TEST(ClipPresetLayer, AnAutomatedSizeOrScaleScalesTheShapesFrame) {
+  struct Case {
+    clip::ShapeKind kind;
+    P param;
+    float factor;  // of the frame's width
+  };
+  const Case cases[] = {
+      {clip::ShapeKind::Polygon, P::ShapeSize, 0.5f},
+      {clip::ShapeKind::Circle, P::ShapeScaleX, 0.5f},
+      {clip::ShapeKind::Circle, P::ShapeSize, 1.0f},
+  };
+  for (const Case& k : cases) {
+    clip::Clip c = shape_clip();
+    auto& shape = *common(c).source.get_if<clip::ShapeSettings>();
+    shape.kind = k.kind;
+    const float stored = k.param == P::ShapeSize ? shape.size : shape.scale_x;
+    ClipHandler h = ClipHandler::make(c);
+    h.process_tick(tick_at(0.0));
+    const float full = width(*h.layer(kLayer)->frame);
+    const graph::NodeList* before = preset_nodes(h);
+    h.set_automation_overrides(
+        {{clip::MacroTarget::param(clip::MacroOwner::of(clip::MacroOwnerKind::Shape), k.param),
+          0.5f * stored}},
+        {});
+    h.process_tick(tick_at(0.1));
+    ASSERT_GT(full, 0.0f);
+    EXPECT_NEAR(width(*h.layer(kLayer)->frame), k.factor * full, 1e-3f * full) << clip::name(k.param);
+    EXPECT_EQ(preset_nodes(h), before) << clip::name(k.param);
+  }
 }
 
 TEST(ClipPresetLayer, ATextLayerDrawsItsTextWithTheLayersSettings) {
@@ -178,6 +197,39 @@ TEST(ClipPresetLayer, ATextLayerDrawsItsTextWithTheLayersSettings) {
   const graph::Frame none = source_after_tick(text_clip(std::nullopt, "AB", 1.0f));
   ASSERT_TRUE(none);
   EXPECT_TRUE(none->empty());
+}
+
+// An automated text parameter reaches the drawn text whether a routing
+// modulates it or not; a routing at amount 0 gives the automated value.
+TEST(ClipPresetLayer, AutomatedTextParametersReachTheText) {
+  quorvexia::engine::test::TempDir dir;
+  const std::string font = dir.write("font.svg", kFont);
+  const clip::MacroTarget scale_x =
+      clip::MacroTarget::param(clip::MacroOwner::of(clip::MacroOwnerKind::Text), P::TextScaleX);
+  const auto text_width = [&](std::optional<float> automated, bool routed) {
+    clip::Clip c = clip_of({shape_layer(kLayer)});
+    c.modulation.modulators = {clip::Modulator::new_oscillator(kOscillator)};
+    if (routed) {
+      clip::ModulationRouting r = routing(P::TextScaleX, 0.0f);
+      r.target.owner = clip::ParameterOwner::of(clip::OwnerKind::Text);
+      c.modulation.routings = {r};
+    }
+    common(c).set_input_mode(clip::InputMode::Text);
+    auto& t = *common(c).source.get_if<clip::TextSettings>();
+    t.font_path = font;
+    t.text = "AB";
+    ClipHandler h = ClipHandler::make(c);
+    if (automated) h.set_automation_overrides({{scale_x, *automated}}, {});
+    h.process_tick(tick_at(0.0));
+    const graph::Frame source = h.layer(kLayer)->source_cache.frame;
+    EXPECT_TRUE(source && !source->empty());
+    return source ? width(*source) : 0.0f;
+  };
+  const float full = text_width(std::nullopt, false);
+  ASSERT_GT(full, 0.0f);
+  EXPECT_NEAR(text_width(0.5f, false), full / 2.0f, 1e-3f) << "automated";
+  EXPECT_NEAR(text_width(0.5f, true), full / 2.0f, 1e-3f) << "automated and routed";
+  EXPECT_NEAR(text_width(std::nullopt, true), full, 1e-3f) << "routed only";
 }
 
 TEST(ClipPresetLayer, PhasorResetsReachTheOwnersPhasorOnly) {

@@ -4,9 +4,11 @@
 #include <algorithm>
 #include <sstream>
 #include <utility>
+#include <variant>
 
 #include <fmt/format.h>
 
+#include "engine/clip/write.hpp"
 #include "engine/clip_handler/draw_budget.hpp"
 #include "engine/clip_handler/draw_node.hpp"
 #include "engine/clip_handler/layer/handler.hpp"
@@ -238,6 +240,13 @@ graph::Frame LayerHandler::text_source(const TickContext& ctx) {
   const graph::CompiledGraph* cg = prepared->graph;
   const graph::EvalSources* sources = &prepared->sources;
   clip::TextSettings ts = text;
+  // Macros and automation set the text's parameters as they set any other;
+  // a routed parameter's modulated value starts from that value and wins.
+  for (const auto& [target, value] : macro_values) {
+    const auto* param = std::get_if<clip::MacroTarget::Param>(&target.target);
+    if (param != nullptr && param->owner.kind == clip::MacroOwnerKind::Text)
+      clip::write_text(ts, param->param, value);
+  }
   for (const auto& [target, node] : p->preset->bindings.modulated_inputs) {
     if (target.owner.kind != clip::OwnerKind::Text) continue;
     auto values = p->evaluator.evaluate_scalar_unchecked(*cg, *sources, node, 0, 1);
