@@ -1,9 +1,13 @@
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "engine/frame/color.hpp"
 #include "engine/graph/ops/channels.hpp"
 #include "engine/tests/graph_eval_test_util.hpp"
 
@@ -203,6 +207,52 @@ TEST(GraphEvalChannels, SplitRgbExtendsShortListsWithTheLastEntry) {
     std::vector<float> r(4, -1.0f), g(4, -1.0f), b(4, -1.0f);
     split_rgb(c.colours, r, g, b);
     for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ((RgbF{r[i], g[i], b[i]}), c.expected[i]) << "point " << i;
+  }
+}
+
+TEST(GraphEvalChannels, HsvPointsGiveTheBitsOfTheColourConversionPerPoint) {
+  // Hues in turns (times 360) across many sectors and both signs, beyond
+  // the 32-bit range and not finite; saturations and values out of range.
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  std::vector<float> hue{0.0f,         -0.0f, 1.0f / 6.0f, 0.5f,    0.99999994f, 1.0f,  -0.25f,
+                         -1.0f / 6.0f, 7.3f,  -123.456f,   6e6f,    -6e6f,       1e30f, -1e30f,
+                         nan,          inf,   -inf,        0.0833f, 2.0f / 3.0f};
+  std::vector<float> sat, val;
+  for (std::size_t i = 0; i < 200; ++i) {
+    const float f = static_cast<float>(i);
+    if (i >= 19) hue.push_back(-3.0f + 0.0371f * f);
+    sat.push_back(i % 17 == 3 ? -0.5f : i % 13 == 5 ? 1.5f : i % 29 == 7 ? nan : 0.005f * f);
+    val.push_back(i % 11 == 4 ? 2.0f : i % 23 == 9 ? -0.0f : 1.0f - 0.004f * f);
+  }
+  const std::size_t n = hue.size();
+  const auto expected = [&](PointValues h, PointValues s, PointValues v) {
+    std::vector<RgbF> out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+      const Rgb8 c = hsv_to_rgb(h.at(i) * 360.0f, s.at(i), v.at(i));
+      out[i] = RgbF{static_cast<float>(c.r) / 255.0f, static_cast<float>(c.g) / 255.0f,
+                    static_cast<float>(c.b) / 255.0f};
+    }
+    return out;
+  };
+  const float one_sat = 0.7f, one_val = 0.9f, one_hue = 0.4f;
+  const std::vector<float> short_sat(sat.begin(), sat.begin() + 5);  // repeats its last entry
+  const PointValues hues(hue), sats(sat), vals(val), short_sats(short_sat);
+  const PointValues a_hue{{&one_hue, 1}}, a_sat{{&one_sat, 1}}, a_val{{&one_val, 1}};
+  const struct {
+    PointValues h, s, v;
+  } cases[] = {{hues, sats, vals},   {hues, a_sat, a_val},     {hues, a_sat, vals},
+               {a_hue, sats, a_val}, {hues, short_sats, vals}, {a_hue, a_sat, a_val}};
+  for (std::size_t c = 0; c < std::size(cases); ++c) {
+    std::vector<RgbF> out(n, RgbF{-1.0f, -1.0f, -1.0f});
+    hsv_to_unit_rgb(cases[c].h, 360.0f, cases[c].s, cases[c].v, out);
+    const std::vector<RgbF> want = expected(cases[c].h, cases[c].s, cases[c].v);
+    for (std::size_t i = 0; i < n; ++i) {
+      for (auto [got, wanted] :
+           {std::pair{out[i].r, want[i].r}, std::pair{out[i].g, want[i].g}, std::pair{out[i].b, want[i].b}}) {
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(wanted))
+            << "case " << c << " point " << i;
+      }
+    }
   }
 }
 

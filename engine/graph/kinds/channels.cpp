@@ -89,7 +89,11 @@ graph::Color eval_color_node(NodeEval& e, std::size_t n) {
     return graph::Color::uniform(convert(space, c0.first() * k0, c1.first(), c2.first()), n);
   }
   auto list = e.color_list(n);
-  for (std::size_t i = 0; i < n; ++i) (*list)[i] = convert(space, c0.at(i) * k0, c1.at(i), c2.at(i));
+  if (space == ColorSpace::Hsv) {
+    hsv_to_unit_rgb(point_values(c0), k0, point_values(c1), point_values(c2), std::span(*list).first(n));
+  } else {
+    for (std::size_t i = 0; i < n; ++i) (*list)[i] = convert(space, c0.at(i) * k0, c1.at(i), c2.at(i));
+  }
   return graph::Color{graph::Color::Varying{std::move(list)}};
 }
 

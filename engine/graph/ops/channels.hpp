@@ -9,6 +9,7 @@
 #include <span>
 
 #include "engine/graph/ops/colorize.hpp"
+#include "engine/graph/ops/point_values.hpp"
 
 namespace quorvexia::engine::graph {
 
@@ -24,5 +25,12 @@ std::array<float, 3> to_polar(float x, float y, float z);
 // r.size() points (g and b must be as long): point i takes entry i, the last
 // entry past the end of the list, black when the list is empty.
 void split_rgb(std::span<const RgbF> colours, std::span<float> r, std::span<float> g, std::span<float> b);
+
+// HSV colours of out.size() points as RGB on the 8-bit grid, scaled to
+// [0, 1]: point i is hsv_to_rgb(hue[i] * hue_factor, saturation[i],
+// value[i]) with each channel divided by 255, bit for bit (hue_factor takes
+// the hue to degrees).
+void hsv_to_unit_rgb(PointValues hue, float hue_factor, PointValues saturation, PointValues value,
+                     std::span<RgbF> out);
 
 }  // namespace quorvexia::engine::graph

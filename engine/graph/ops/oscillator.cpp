@@ -103,15 +103,6 @@ void sample_wave_uniform(const OscillatorUniforms& u, Cycles cycles, std::size_t
   }
 }
 
-struct OscillatorRepeated {
-  float value;
-  float operator[](std::size_t) const { return value; }
-};
-struct OscillatorPerPoint {
-  const float* p;
-  float operator[](std::size_t i) const { return p[i]; }
-};
-
 template <WaveformType W>
 void sample_oscillator(const OscillatorInputs& in, std::size_t n, std::optional<float> point_position,
                        bool with_quadrature, float* out, float* quadrature, float* phase) {
@@ -144,9 +135,9 @@ void sample_oscillator(const OscillatorInputs& in, std::size_t n, std::optional<
     }
   };
   if (in.cycles.is_uniform()) {
-    run(OscillatorRepeated{in.cycles.first()});
+    run(RepeatedValue{in.cycles.first()});
   } else {
-    run(OscillatorPerPoint{in.cycles.values.data()});
+    run(ValueArray{in.cycles.values.data()});
   }
 }
 

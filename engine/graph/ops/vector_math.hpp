@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include "engine/util/numeric.hpp"
 
@@ -24,5 +26,29 @@ inline float floor_exact(float x) noexcept {
   // already has the sign of x.
   return select_bits(fractional, std::copysign(down, x), x);
 }
+
+// std::floor's result converted like saturating_cast<std::int32_t> (NaN
+// gives 0, beyond the range its ends), chosen by masks.
+inline std::int32_t saturated_int32(float integral) noexcept {
+  constexpr float kLimit = 2147483648.0f;  // 2^31
+  const std::int32_t in_range = -static_cast<std::int32_t>(std::fabs(integral) < kLimit);
+  const std::int32_t truncated = static_cast<std::int32_t>(select_bits(in_range != 0, integral, 0.0f));
+  const std::int32_t above = -static_cast<std::int32_t>(integral > 0.0f);
+  const std::int32_t below = -static_cast<std::int32_t>(integral < 0.0f);
+  const std::int32_t saturated =
+      (std::numeric_limits<std::int32_t>::max() & above) | (std::numeric_limits<std::int32_t>::min() & below);
+  return (truncated & in_range) | (saturated & ~in_range);
+}
+
+// One input of a vectorised loop: the same value at every point, or one
+// value per point from an array at least as long as the loop.
+struct RepeatedValue {
+  float value;
+  float operator[](std::size_t) const { return value; }
+};
+struct ValueArray {
+  const float* values;
+  float operator[](std::size_t i) const { return values[i]; }
+};
 
 }  // namespace quorvexia::engine::graph
