@@ -98,8 +98,9 @@ TEST(TrimPath, ClosedCircleToHalfGivesOpenHalfCircle) {
 }
 
 TEST(TrimPath, OnlyTheStrokesAtTheRangeEndsAreCut) {
-  // Three unit lines end to end: total 3; keep 0.5 .. 2.5.
-  const FrameGraph frame{unit_line(0, 0, 3), unit_line(0, 1, 3), unit_line(0, 2, 3)};
+  // Three unit lines end to end: total 3; keep 0.5 .. 2.5. The last has
+  // steps of its own length, so it is cut by its own steps.
+  const FrameGraph frame{unit_line(0, 0, 3), unit_line(0, 1, 3), unit_line(0, 2, 5)};
   const FrameGraph out = apply_trim_path(frame, 0.5f / 3.0f, 2.5f / 3.0f);
   ASSERT_EQ(out.size(), 3u);
   EXPECT_EQ(out[1], frame[1]);
@@ -113,6 +114,7 @@ TEST(TrimPath, OnlyTheStrokesAtTheRangeEndsAreCut) {
   EXPECT_NEAR(last.points.back().x, 0.5f, 1e-5f);
   // The cut at an interior vertex keeps no duplicate point.
   EXPECT_EQ(first.points.size(), 2u);
+  EXPECT_EQ(last.points.size(), 3u);
 }
 
 TEST(TrimPath, PointSegmentsAreKeptByTheirPosition) {

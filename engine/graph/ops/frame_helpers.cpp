@@ -7,14 +7,25 @@
 namespace quorvexia::engine::graph {
 namespace {
 
+// The transform's values are copied in: read through a reference they
+// could alias the points written, which keeps the loops from being
+// vectorised.
 struct Placement {
   float c, s;
-  const OutputTransform& t;
+  float scale_x, scale_y, shift_x, shift_y;
+  Placement(float cosine, float sine, const OutputTransform& t)
+      : c(cosine), s(sine), scale_x(t.scale_x), scale_y(t.scale_y), shift_x(t.shift_x), shift_y(t.shift_y) {}
   void apply(float& x, float& y) const {
     const float rx = x * c - y * s;
     const float ry = x * s + y * c;
-    x = rx * t.scale_x + t.shift_x;
-    y = ry * t.scale_y + t.shift_y;
+    x = rx * scale_x + shift_x;
+    y = ry * scale_y + shift_y;
+  }
+  template <class P>
+  void apply_all(std::vector<P>& points) const {
+    P* p = points.data();
+#pragma omp simd
+    for (std::size_t i = 0; i < points.size(); ++i) apply(p[i].x, p[i].y);
   }
 };
 
@@ -76,10 +87,10 @@ void apply_output_transform_into(const FrameGraph& frame, const OutputTransform&
     if (const auto* stroke = std::get_if<Stroke>(&seg.value)) {
       if (stroke->points.empty()) continue;
       assign_segment(out, n, seg);
-      for (PathPoint& p : std::get<Stroke>(out[n].value).points) place.apply(p.x, p.y);
+      place.apply_all(std::get<Stroke>(out[n].value).points);
     } else if (std::holds_alternative<FrameSegment::Authored>(seg.value)) {
       assign_segment(out, n, seg);
-      for (AuthoredPoint& p : std::get<FrameSegment::Authored>(out[n].value).points) place.apply(p.x, p.y);
+      place.apply_all(std::get<FrameSegment::Authored>(out[n].value).points);
     } else {
       FrameSegment::Point p = std::get<FrameSegment::Point>(seg.value);
       place.apply(p.x, p.y);
@@ -99,7 +110,8 @@ class DimTable {
   explicit DimTable(float brightness) : brightness_(brightness) {}
   const std::array<std::uint8_t, 256>& get() {
     if (!filled_) {
-      for (std::size_t c = 0; c < 256; ++c) table_[c] = dim_channel(static_cast<std::uint8_t>(c), brightness_);
+      for (std::size_t c = 0; c < 256; ++c)
+        table_[c] = dim_channel(static_cast<std::uint8_t>(c), brightness_);
       filled_ = true;
     }
     return table_;

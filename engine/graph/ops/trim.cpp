@@ -49,6 +49,22 @@ float segment_length(const FrameSegment& seg) {
   return 0.0f;
 }
 
+// Appends the length of each step of a stroke to `steps` (computed in a
+// vectorised loop) and returns their sum, added in path order like
+// path_length.
+float stroke_steps(const std::vector<PathPoint>& pts, std::vector<float>& steps) {
+  if (pts.size() < 2) return 0.0f;
+  const std::size_t first = steps.size();
+  steps.resize(first + pts.size() - 1);
+  float* d = steps.data() + first;
+  const PathPoint* p = pts.data();
+#pragma omp simd
+  for (std::size_t i = 1; i < pts.size(); ++i) d[i - 1] = point_distance(p[i - 1], p[i]);
+  float len = 0.0f;
+  for (std::size_t i = 0; i + 1 < pts.size(); ++i) len += d[i];
+  return len;
+}
+
 float clamp01(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 // Where a step of length d that starts at position k of a path lies against
@@ -71,7 +87,7 @@ StepCut classify_step(float d, float k, float lo, float hi, float& u0, float& u1
 
 // The points of the stroke between lo and hi of its length, into `piece`;
 // whether they make a piece worth keeping.
-bool cut_stroke(const Stroke& stroke, float lo, float hi, std::vector<PathPoint>& piece) {
+bool cut_stroke(const Stroke& stroke, const float* steps, float lo, float hi, std::vector<PathPoint>& piece) {
   piece.clear();
   float kept = 0.0f;
   float k = 0.0f;
@@ -82,7 +98,7 @@ bool cut_stroke(const Stroke& stroke, float lo, float hi, std::vector<PathPoint>
   for (std::size_t i = 1; i < pts.size(); ++i) {
     const PathPoint& p = pts[i - 1];
     const PathPoint& q = pts[i];
-    const float d = point_distance(p, q);
+    const float d = steps[i - 1];
     float u0 = 0.0f;
     float u1 = 0.0f;
     const StepCut cut = classify_step(d, k, lo, hi, u0, u1);
@@ -185,6 +201,8 @@ bool cut_authored(const FrameSegment::Authored& run, float lo, float hi, std::ve
 // being cut, kept between calls so that a steady frame allocates nothing.
 struct TrimScratch {
   std::vector<float> lengths;
+  std::vector<float> steps;               // step lengths of every stroke, one after another
+  std::vector<std::size_t> step_offsets;  // where each segment's steps start in `steps`
   std::vector<PathPoint> stroke_piece;
   std::vector<AuthoredPoint> run_piece;
 };
@@ -210,9 +228,17 @@ std::size_t trim_into(const FrameGraph& frame, float start, float end, FrameGrap
   TrimScratch& scratch = trim_scratch();
   std::vector<float>& lengths = scratch.lengths;
   lengths.clear();
+  scratch.steps.clear();
+  scratch.step_offsets.clear();
   float total = 0.0f;
   for (const FrameSegment& seg : frame) {
-    lengths.push_back(segment_length(seg));
+    scratch.step_offsets.push_back(scratch.steps.size());
+    // A stroke's steps are measured once, for its length and for its cut.
+    if (const auto* st = std::get_if<Stroke>(&seg.value)) {
+      lengths.push_back(stroke_steps(st->points, scratch.steps));
+    } else {
+      lengths.push_back(segment_length(seg));
+    }
     total += lengths.back();
   }
   if (!std::isfinite(total)) return 0;
@@ -248,7 +274,7 @@ std::size_t trim_into(const FrameGraph& frame, float start, float end, FrameGrap
       if (lo <= kEps && hi >= len - kEps) {
         assign_segment(out, n++, seg);
       } else if (const auto* st = std::get_if<Stroke>(&seg.value)) {
-        if (cut_stroke(*st, lo, hi, scratch.stroke_piece)) {
+        if (cut_stroke(*st, scratch.steps.data() + scratch.step_offsets[i], lo, hi, scratch.stroke_piece)) {
           Stroke& piece = reuse_stroke(out, n++);
           piece.points.assign(scratch.stroke_piece.begin(), scratch.stroke_piece.end());
           piece.trimmed = true;
