@@ -1,13 +1,17 @@
-// The tick's controller phases on a scripted cue engine and explicit
-// instants: cue playback and the groups it steers, fades held by a paused
-// cue list, and the clip loop kept in step with its timeline clip.
+// The tick's controller phases on scripted cue and timeline engines and
+// explicit instants: cue playback and the groups it steers, fades held by a
+// paused cue list, the clip loop kept in step with its timeline clip, the
+// timeline and its manual previews, and the timecode lock of clip handlers.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <functional>
+#include <map>
+#include <set>
 
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/tick/tick_sequence.hpp"
+#include "support/fake_timeline_manager.hpp"
 #include "support/output_fakes.hpp"
 #include "support/pipeline_fakes.hpp"
 #include "support/show_fakes.hpp"
@@ -19,12 +23,14 @@ namespace output_group = quorvexia::runtime::output_group;
 using quorvexia::dac::Instant;
 using quorvexia::runtime::ActiveController;
 using quorvexia::runtime::ClipLoop;
+using quorvexia::runtime::ClipRuntime;
 using quorvexia::runtime::CueGroupUpdate;
 using quorvexia::runtime::CuePlayback;
 using quorvexia::runtime::Pipeline;
 using quorvexia::runtime::PipelineTick;
 using quorvexia::runtime::testing::FakeBroker;
 using quorvexia::runtime::testing::FakeCueManager;
+using quorvexia::runtime::testing::FakeTimelineManager;
 using quorvexia::runtime::testing::PipelineRig;
 using quorvexia::sync::TransportState;
 using namespace std::chrono_literals;
@@ -211,6 +217,112 @@ TEST(TickClipLoop, TheLoopRegionFollowsItsClipAndAPositionOutsideGoesBackToItsSt
       << "queued recording frames are stale, once: the move back is no timecode jump of its own";
   EXPECT_FALSE(outside.p->output_groups.opacity_tween(1)) << "tweens cleared";
   EXPECT_TRUE(out.timeline_preview_groups.empty());
+}
+
+TEST(TickTimeline, TheTimelineDrivesItsGroupsInTheTickSaveThoseUnderAManualPreview) {
+  struct Case {
+    TransportState state;
+    std::uint64_t frame;
+    bool preview_kept;
+  };
+  for (const Case c : {Case{TransportState::Paused, 40, true}, Case{TransportState::Paused, 41, false},
+                       Case{TransportState::Playing, 40, false}}) {
+    Rig r;
+    auto& s = r.p->show;
+    s.timeline_manager = std::make_unique<FakeTimelineManager>();
+    s.active_controller = ActiveController::Timeline;
+    r.p->timeline_clips.push_back({5, 100, 1, 0, 100, 0, 0, std::nullopt});
+    r.p->output_groups.set_group_clip_with_fade_source(1, 101, 0, 0, output_group::FadeSource::Direct);
+    s.timeline_preview_groups.insert(1);
+    s.timeline_preview_position = 40;
+    s.timecode.state = c.state;
+    s.timecode.frames = c.frame;
+    s.timecode.last_tick = r.t0 + 16ms;
+    r.tick(r.t0 + 16ms);
+    EXPECT_EQ(s.timeline_preview_groups.size(), c.preview_kept ? 1u : 0u) << c.frame;
+    EXPECT_EQ(r.p->tick.laser_clip_assignments.at(1), c.preview_kept ? 101u : 100u)
+        << "the timeline's clip reaches the laser in the tick that returned the group";
+  }
+}
+
+// Records every lock the tick hands it.
+struct LockedClip final : ClipRuntime {
+  struct Lock {
+    bool locked;
+    double frames, fps, seconds;
+  };
+  explicit LockedClip(std::shared_ptr<std::vector<Lock>> log) : log(std::move(log)) {}
+  void set_timecode_lock(bool locked, double frames, double fps, double seconds) override {
+    log->push_back({locked, frames, fps, seconds});
+  }
+  std::shared_ptr<std::vector<Lock>> log;
+};
+
+TEST(TickTimeline, ClipsUnderThePlayheadAndTheClipsTheyTakeOverFromAreLockedToTheTimecode) {
+  // Frames: clip 100 on [50, 100); clip 101 takes over at 100 with a 20-frame
+  // transition; clip 102 plays on group 2 on [105, 115); clip 103 is never
+  // under the playhead.
+  struct Case {
+    const char* what;
+    std::uint64_t frame;
+    bool lock_on;
+    ActiveController controller;
+    bool also_100_on_group_2;
+    std::map<std::uint64_t, double> locked;  // clip -> offset
+  };
+  const Case cases[] = {
+      {"inside the transition",
+       110,
+       true,
+       ActiveController::Timeline,
+       false,
+       {{100, 60}, {101, 10}, {102, 5}}},
+      {"transition over", 120, true, ActiveController::Timeline, false, {{101, 20}}},
+      {"a clip locked twice keeps its first offset",
+       110,
+       true,
+       ActiveController::Timeline,
+       true,
+       {{100, 5}, {101, 10}, {102, 5}}},
+      {"lock off", 110, false, ActiveController::Timeline, false, {}},
+      {"cues drive the groups", 110, true, ActiveController::Cues, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig r;
+    auto& s = r.p->show;
+    s.timeline.lock_clip_playback = c.lock_on;
+    s.active_controller = c.controller;
+    s.timecode.frames = c.frame;
+    auto& clips = r.p->timeline_clips;
+    clips.push_back({1, 100, 1, 50, 50, 0, 0, std::nullopt});
+    clips.push_back({2, 101, 1, 100, 50, 20, 0, engine::ClipTransition::fade()});
+    clips.push_back({3, 102, 2, 105, 10, 0, 0, std::nullopt});
+    clips.push_back({4, 103, 2, 300, 10, 0, 0, std::nullopt});
+    if (c.also_100_on_group_2) clips.insert(clips.begin(), {5, 100, 2, 105, 10, 0, 0, std::nullopt});
+    std::map<std::uint64_t, std::shared_ptr<std::vector<LockedClip::Lock>>> logs;
+    for (std::uint64_t id : {100u, 101u, 102u, 103u}) {
+      logs[id] = std::make_shared<std::vector<LockedClip::Lock>>();
+      r.p->clip_handlers[id] = std::make_unique<LockedClip>(logs[id]);
+    }
+    r.tick(r.t0 + 16ms);
+
+    std::set<std::uint64_t> expected_set;
+    for (const auto& [id, log] : logs) {
+      ASSERT_EQ(log->size(), 1u) << "every handler hears once per tick: " << id;
+      const LockedClip::Lock& lock = log->front();
+      const auto want = c.locked.find(id);
+      EXPECT_EQ(lock.locked, want != c.locked.end()) << id;
+      if (want != c.locked.end()) {
+        EXPECT_EQ(lock.frames, want->second) << id;
+        expected_set.insert(id);
+      }
+      EXPECT_EQ(lock.fps, 30.0);
+      EXPECT_DOUBLE_EQ(lock.seconds, 0.016) << "since the pipeline's clock origin";
+    }
+    const auto& locked = r.p->tick.timeline_locked_clips;
+    EXPECT_EQ(std::set<std::uint64_t>(locked.begin(), locked.end()), expected_set);
+  }
 }
 
 }  // namespace tick_controllers_test

@@ -1,7 +1,8 @@
 // One tick of the show: timing, MIDI hot-plug, tempo feedback, cue playback,
-// the clip loop, timecode and its jump check, tweens, laser assignments, clip
-// sources, the DAC phase, control inputs, live inputs, the recording pass and
-// the output stage, with the slow-tick warning.
+// the clip loop, timecode and its jump check, the timeline, tweens, the
+// timecode lock of timeline clips, laser assignments, clip sources, the DAC
+// phase, control inputs, live inputs, the recording pass and the output
+// stage, with the slow-tick warning.
 #include "runtime/pipeline/tick/tick_sequence.hpp"
 
 #include <algorithm>
@@ -193,11 +194,19 @@ void PipelineTick::tick_at(Pipeline& p, Instant now) {
                             p.show.ltc.keep_running_on_loss);
   invalidate_on_jump(p, frames_moved(clock.frames, before));
 
+  // A group launched by hand while the timeline was paused returns to the
+  // timeline once the clock plays or moves.
+  auto& preview = p.show.timeline_preview_groups;
+  if (!preview.empty() && (clock.playing() || clock.frames != p.show.timeline_preview_position))
+    preview.clear();
+  if (p.show.active_controller == ActiveController::Timeline) apply_timeline(p);
+
   // A paused cue list holds the fades its cues started.
   const bool cues_paused = p.show.active_controller == ActiveController::Cues && p.show.cue_manager &&
                            p.show.cue_manager->playback() == CuePlayback::Paused;
   p.output_groups.tick_tweens_internal(cues_paused ? std::optional(output_group::FadeSource::Cue)
                                                    : std::nullopt);
+  lock_timeline_clips(p, now);
 
   p.tick.laser_clip_assignments.clear();
   p.tick.laser_groups.clear();

@@ -35,5 +35,8 @@ bool timecode_jumped(std::int64_t moved_frames, double timecode_fps, std::uint32
 // Allowed DACs, stream parameters per DAC, the manager's update, arming.
 void tick_dacs(Pipeline& p);
 void tick_control_inputs(Pipeline& p, ::quorvexia::dac::Instant now);
+// The clips the timeline plays at the clock's position while it locks clip
+// playback, each handler locked to its offset or released.
+void lock_timeline_clips(Pipeline& p, ::quorvexia::dac::Instant now);
 
 }  // namespace quorvexia::runtime

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "engine/pipeline/output/coordinator.hpp"
 #include "runtime/pipeline/output/tick_output.hpp"
@@ -21,6 +23,8 @@ struct TickTables {
   output::TraversalStatsMap traversal_stats;
   std::unordered_set<std::uint32_t> transitioning_lasers;
   std::unordered_set<std::uint64_t> timeline_locked_clips;
+  // (clip id, frames into its timeline clip) of the locked clips.
+  std::vector<std::pair<std::uint64_t, double>> timeline_lock_offsets;
 };
 
 }  // namespace quorvexia::runtime
