@@ -41,8 +41,8 @@ struct CopyTransform {
   void apply(float& x, float& y) const {
     const float nx = scale * (x * cos_a - y * sin_a) + dx;
     const float ny = scale * (x * sin_a + y * cos_a) + dy;
-    x = mirror_x ? -nx : nx;
-    y = mirror_y ? -ny : ny;
+    x = select_bits(mirror_x, -nx, nx);
+    y = select_bits(mirror_y, -ny, ny);
   }
 };
 
@@ -135,7 +135,13 @@ void apply_duplicator_into(const FrameGraph& frame, clip::MirrorMode mirror, flo
         copy.trimmed = s->trimmed;
         copy.preordered = s->preordered;
         if (k > 0) {
-          for (PathPoint& p : copy.points) transforms[k].apply(p.x, p.y);
+          // A copy of the transform: read from the table, its values could
+          // alias the points written, which keeps the loop from being
+          // vectorised.
+          const CopyTransform t = transforms[k];
+          PathPoint* points = copy.points.data();
+#pragma omp simd
+          for (std::size_t i = 0; i < copy.points.size(); ++i) t.apply(points[i].x, points[i].y);
         }
       }
     } else if (const auto* p = std::get_if<FrameSegment::Point>(&seg.value)) {
