@@ -195,6 +195,16 @@ struct FieldOptions {
     return false;
   }
 
+  // Reads a scalar member with no custom reader or check without building a
+  // status; false when it did not (the member is then unchanged).
+  bool try_read_value(Node v, M& m) const {
+    if constexpr (Scalar<M>) {
+      return reader == nullptr && !checks.any() && try_read(v, m);
+    } else {
+      return false;
+    }
+  }
+
   Status read_value(Reader& r, Node v, M& m) const {
     if (reader) {
       QV_JSON_TRY(reader(r, v, m));
@@ -240,6 +250,7 @@ struct Field : detail::FieldOptions<Field<T, M>, M> {
   }
 
   Status read(Reader& r, Node v, T& out) const { return this->read_value(r, v, out.*member); }
+  bool try_read(Node v, T& out) const { return this->try_read_value(v, out.*member); }
 
   bool skipped(const T& in) const { return skip && skip(in.*member); }
 
@@ -291,6 +302,7 @@ struct Property : detail::FieldOptions<Property<T, M, Get, Set>, M> {
     set(out, std::move(m));
     return {};
   }
+  bool try_read(Node, T&) const { return false; }
   bool skipped(const T&) const { return false; }
   void write(Writer& w, const T& in) const { write_json(w, get(in)); }
   void apply_default(T& out) const {

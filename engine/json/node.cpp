@@ -57,17 +57,14 @@ Node::Items Node::items() const {
   return Items({nullptr, word_ + 1, doc_}, {nullptr, end, doc_}, size());
 }
 
-std::size_t Node::size() const {
+std::size_t Node::counted_size() const {
   if (doc_ == nullptr) {
     if (const Object* obj = value_->object()) return obj->size();
     if (const Array* arr = value_->array()) return arr->size();
     return 0;
   }
-  const std::uint8_t t = tape_type(word());
-  if (t != '{' && t != '[') return 0;
-  const std::size_t count = (tape_payload(word()) >> 32) & 0xffffff;
-  if (count < 0xffffff) return count;
   // The tape saturates the count; walk a container this large.
+  const std::uint8_t t = tape_type(word());
   std::size_t n = 0;
   const std::uint64_t* end = skip() - 1;
   for (const std::uint64_t* w = word_ + 1; w < end; ++n) {

@@ -46,13 +46,13 @@ class Node {
   Node(const Value& v) : value_(&v) {}
   Node(const detail::Document* doc, const std::uint64_t* word) : word_(word), doc_(doc) {}
 
-  explicit operator bool() const { return value_ != nullptr || word_ != nullptr; }
+  explicit operator bool() const { return doc_ != nullptr || value_ != nullptr; }
 
   Kind kind() const;
-  bool is_null() const { return kind() == Kind::Null; }
-  bool is_object() const { return kind() == Kind::Object; }
-  bool is_array() const { return kind() == Kind::Array; }
-  bool is_string() const { return kind() == Kind::String; }
+  bool is_null() const { return is(Kind::Null, 'n'); }
+  bool is_object() const { return is(Kind::Object, '{'); }
+  bool is_array() const { return is(Kind::Array, '['); }
+  bool is_string() const { return is(Kind::String, '"'); }
   bool is_number() const {
     const Kind k = kind();
     return k == Kind::Negative || k == Kind::Unsigned || k == Kind::Double;
@@ -102,6 +102,10 @@ class Node {
   // Parsed text: the word after this value and its subtree.
   const std::uint64_t* skip() const;
   std::uint64_t word() const { return *word_; }
+  // size() of a tree, or of a container whose tape count saturated.
+  std::size_t counted_size() const;
+  // Whether the value is of kind `k`, whose tape words carry type `t`.
+  bool is(Kind k, std::uint8_t t) const { return doc_ ? detail::tape_type(word()) == t : kind() == k; }
   // The scalars of a tree value.
   std::optional<bool> tree_boolean() const;
   std::optional<std::uint64_t> tree_unsigned_integer() const;
@@ -109,8 +113,12 @@ class Node {
   std::optional<double> tree_floating() const;
   std::optional<double> tree_number() const;
 
-  const Value* value_ = nullptr;
-  const std::uint64_t* word_ = nullptr;
+  // One of the two, as doc_ says: a node is two words, so it travels in
+  // registers.
+  union {
+    const Value* value_ = nullptr;
+    const std::uint64_t* word_;
+  };
   const detail::Document* doc_ = nullptr;
 };
 
@@ -350,6 +358,17 @@ inline std::string_view Node::string() const {
   std::uint32_t len = 0;
   std::memcpy(&len, at, sizeof len);
   return std::string_view(reinterpret_cast<const char*>(at + sizeof len), len);
+}
+
+// A container's tape word holds its element count, up to 2^24 - 1.
+inline std::size_t Node::size() const {
+  if (doc_ != nullptr) {
+    const std::uint8_t t = detail::tape_type(word());
+    if (t != '{' && t != '[') return 0;
+    const std::size_t count = (detail::tape_payload(word()) >> 32) & 0xffffff;
+    if (count < 0xffffff) return count;
+  }
+  return counted_size();
 }
 
 inline const std::uint64_t* Node::skip() const {

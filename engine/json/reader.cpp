@@ -13,7 +13,8 @@ namespace quorvexia::engine::json {
 
 std::string Reader::parent_path() const {
   std::string out;
-  for (const Segment& s : segments_) {
+  for (std::size_t i = 0; i < depth_; ++i) {
+    const Segment& s = segments_[i];
     if (s.is_index) {
       out += '[';
       out += std::to_string(s.index);
@@ -25,6 +26,8 @@ std::string Reader::parent_path() const {
   }
   return out;
 }
+
+void Reader::grow() { segments_.resize(std::max<std::size_t>(16, segments_.size() * 2)); }
 
 std::string Reader::path() const {
   std::string out = parent_path();
@@ -41,74 +44,30 @@ void Reader::report_unknown(std::string_view key) const {
 
 // ---- primitives -----------------------------------------------------------------
 
-namespace {
+namespace detail {
 
-template <class I>
-Status read_integer(Reader& r, Node v, I& out, std::string_view name) {
+Status refuse_boolean(Reader& r, Node v) { return r.fail(v, invalid_type(describe(v), "a boolean")); }
+
+// An integer that does not fit, a negative one for an unsigned type, or one
+// beyond 64 bits is an invalid value; anything else an invalid type.
+Status refuse_integer(Reader& r, Node v, std::string_view name) {
   std::uint64_t u = 0;
-  if (v.read_unsigned(u)) {
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<I>::max()))
-      return r.fail(v, invalid_value(describe(v), name));
-    out = static_cast<I>(u);
-    return {};
-  }
   std::int64_t i = 0;
-  if (v.read_negative(i)) {
-    if constexpr (std::is_unsigned_v<I>) {
-      return r.fail(v, invalid_value(describe(v), name));
-    } else {
-      if (i < static_cast<std::int64_t>(std::numeric_limits<I>::min()))
-        return r.fail(v, invalid_value(describe(v), name));
-      out = static_cast<I>(i);
-      return {};
-    }
-  }
-  if (v.big_integer()) return r.fail(v, invalid_value(describe(v), name));
+  if (v.read_unsigned(u) || v.read_negative(i) || v.big_integer())
+    return r.fail(v, invalid_value(describe(v), name));
   return r.fail(v, invalid_type(describe(v), name));
 }
 
-template <class F>
-Status read_float(Reader& r, Node v, F& out, std::string_view name) {
+// Not a number, or (an f32) a number beyond its range.
+Status refuse_float(Reader& r, Node v, std::string_view name) {
   double d = 0.0;
   if (!v.read_number(d)) return r.fail(v, invalid_type(describe(v), name));
-  const F f = static_cast<F>(d);
-  // A number beyond the type's range would become an infinity, which no
-  // writer can store again.
-  if constexpr (std::is_same_v<F, float>) {
-    if (!std::isfinite(f)) return r.fail(v, invalid_value(describe_number(v), "a finite f32"));
-  }
-  out = f;
-  return {};
+  return r.fail(v, invalid_value(describe_number(v), "a finite f32"));
 }
 
-}  // namespace
+Status refuse_string(Reader& r, Node v) { return r.fail(v, invalid_type(describe(v), "a string")); }
 
-Status read_json(Reader& r, Node v, bool& out) {
-  if (const auto b = v.boolean()) {
-    out = *b;
-    return {};
-  }
-  return r.fail(v, invalid_type(describe(v), "a boolean"));
-}
-
-Status read_json(Reader& r, Node v, std::uint8_t& out) { return read_integer(r, v, out, "u8"); }
-Status read_json(Reader& r, Node v, std::uint16_t& out) { return read_integer(r, v, out, "u16"); }
-Status read_json(Reader& r, Node v, std::uint32_t& out) { return read_integer(r, v, out, "u32"); }
-Status read_json(Reader& r, Node v, std::uint64_t& out) { return read_integer(r, v, out, "u64"); }
-Status read_json(Reader& r, Node v, std::int8_t& out) { return read_integer(r, v, out, "i8"); }
-Status read_json(Reader& r, Node v, std::int16_t& out) { return read_integer(r, v, out, "i16"); }
-Status read_json(Reader& r, Node v, std::int32_t& out) { return read_integer(r, v, out, "i32"); }
-Status read_json(Reader& r, Node v, std::int64_t& out) { return read_integer(r, v, out, "i64"); }
-Status read_json(Reader& r, Node v, float& out) { return read_float(r, v, out, "f32"); }
-Status read_json(Reader& r, Node v, double& out) { return read_float(r, v, out, "f64"); }
-
-Status read_json(Reader& r, Node v, std::string& out) {
-  if (v.is_string()) {
-    out.assign(v.string());
-    return {};
-  }
-  return r.fail(v, invalid_type(describe(v), "a string"));
-}
+}  // namespace detail
 
 Status read_json(Reader&, Node v, Value& out) {
   out = v.to_value();

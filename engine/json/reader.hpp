@@ -6,11 +6,13 @@
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/json/error.hpp"
@@ -44,11 +46,11 @@ class Reader {
   // Path of the enclosing object for unknown-key reports ("" at the top).
   std::string parent_path() const;
 
-  void push_key(std::string_view key) { segments_.push_back({key, 0, false}); }
-  void push_index(std::size_t index) { segments_.push_back({{}, index, true}); }
-  void pop() { segments_.pop_back(); }
+  void push_key(std::string_view key) { push({key, 0, false}); }
+  void push_index(std::size_t index) { push({{}, index, true}); }
+  void pop() { --depth_; }
   // Moves the innermost segment, an index, on to the next element.
-  void set_index(std::size_t index) { segments_.back().index = index; }
+  void set_index(std::size_t index) { segments_[depth_ - 1].index = index; }
 
   // An error located at `at`.
   std::unexpected<Error> fail(Node at, std::string message) const;
@@ -70,9 +72,19 @@ class Reader {
     std::size_t index;
     bool is_index;
   };
+  // Every key and element read pushes a segment: the slots are kept for
+  // reuse (the first `depth_` are the path), so a push is a store.
+  void push(Segment s) {
+    if (depth_ == segments_.size()) [[unlikely]]
+      grow();
+    segments_[depth_++] = s;
+  }
+  void grow();
+
   Source source_;
   UnknownKeyFn on_unknown_;
   std::vector<Segment> segments_;
+  std::size_t depth_ = 0;
   bool fewer_elements_message_ = false;
   bool trailing_characters_message_ = false;
 };
@@ -97,18 +109,102 @@ class PathScope {
 // refuses one it cannot hold ("invalid value: floating point `1e39`,
 // expected a finite f32"); null is never a number.
 
-Status read_json(Reader& r, Node v, bool& out);
-Status read_json(Reader& r, Node v, std::uint8_t& out);
-Status read_json(Reader& r, Node v, std::uint16_t& out);
-Status read_json(Reader& r, Node v, std::uint32_t& out);
-Status read_json(Reader& r, Node v, std::uint64_t& out);
-Status read_json(Reader& r, Node v, std::int8_t& out);
-Status read_json(Reader& r, Node v, std::int16_t& out);
-Status read_json(Reader& r, Node v, std::int32_t& out);
-Status read_json(Reader& r, Node v, std::int64_t& out);
-Status read_json(Reader& r, Node v, float& out);
-Status read_json(Reader& r, Node v, double& out);
-Status read_json(Reader& r, Node v, std::string& out);
+// Scalars read without a status: true when `v` held a value of the type
+// (and `out` took it); false leaves `out` unchanged, and read_json then says
+// why. Records, sequences and read_json itself read scalars through these,
+// inline.
+namespace detail {
+template <class M>
+concept Scalar = std::is_same_v<M, bool> || std::is_integral_v<M> || std::is_floating_point_v<M> ||
+    std::is_same_v<M, std::string>;
+
+inline bool try_read(Node v, bool& out) {
+  const auto b = v.boolean();
+  if (b) out = *b;
+  return b.has_value();
+}
+
+template <class I>
+requires std::is_integral_v<I>
+bool try_read(Node v, I& out) {
+  std::uint64_t u = 0;
+  if (v.read_unsigned(u)) {
+    if (u > static_cast<std::uint64_t>(std::numeric_limits<I>::max())) return false;
+    out = static_cast<I>(u);
+    return true;
+  }
+  if constexpr (std::is_signed_v<I>) {
+    std::int64_t i = 0;
+    if (v.read_negative(i) && i >= static_cast<std::int64_t>(std::numeric_limits<I>::min())) {
+      out = static_cast<I>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+// A number beyond an f32's range would become an infinity, which no writer
+// can store again: an f32 refuses it.
+template <class F>
+requires std::is_floating_point_v<F>
+bool try_read(Node v, F& out) {
+  double d = 0.0;
+  if (!v.read_number(d)) return false;
+  const F f = static_cast<F>(d);
+  if (!std::is_same_v<F, double> && !std::isfinite(f)) return false;
+  out = f;
+  return true;
+}
+
+inline bool try_read(Node v, std::string& out) {
+  if (!v.is_string()) return false;
+  out.assign(v.string());
+  return true;
+}
+
+// The refusals, built out of line.
+Status refuse_boolean(Reader& r, Node v);
+Status refuse_integer(Reader& r, Node v, std::string_view name);
+Status refuse_float(Reader& r, Node v, std::string_view name);
+Status refuse_string(Reader& r, Node v);
+}  // namespace detail
+
+inline Status read_json(Reader& r, Node v, bool& out) {
+  return detail::try_read(v, out) ? Status{} : detail::refuse_boolean(r, v);
+}
+inline Status read_json(Reader& r, Node v, std::uint8_t& out) {
+  return detail::try_read(v, out) ? Status{} : detail::refuse_integer(r, v, "u8");
+}
+inline Status read_json(Reader& r, Node v, std::uint16_t& out) {
+  return detail::try_read(v, out) ? Status{} : detail::refuse_integer(r, v, "u16");
+}
+inline Status read_json(Reader& r, Node v, std::uint32_t& out) {
+  return detail::try_read(v, out) ? Status{} : detail::refuse_integer(r, v, "u32");
+}
+inline Status read_json(Reader& r, Node v, std::uint64_t& out) {
+  return detail::try_read(v, out) ? Status{} : detail::refuse_integer(r, v, "u64");
+}
+inline Status read_json(Reader& r, Node v, std::int8_t& out) {
+  return detail::try_read(v, out) ? Status{} : detail::refuse_integer(r, v, "i8");
+}
+inline Status read_json(Reader& r, Node v, std::int16_t& out) {
+  return detail::try_read(v, out) ? Status{} : detail::refuse_integer(r, v, "i16");
+}
+inline Status read_json(Reader& r, Node v, std::int32_t& out) {
+  return detail::try_read(v, out) ? Status{} : detail::refuse_integer(r, v, "i32");
+}
+inline Status read_json(Reader& r, Node v, std::int64_t& out) {
+  return detail::try_read(v, out) ? Status{} : detail::refuse_integer(r, v, "i64");
+}
+inline Status read_json(Reader& r, Node v, float& out) {
+  return detail::try_read(v, out) ? Status{} : detail::refuse_float(r, v, "f32");
+}
+inline Status read_json(Reader& r, Node v, double& out) {
+  return detail::try_read(v, out) ? Status{} : detail::refuse_float(r, v, "f64");
+}
+inline Status read_json(Reader& r, Node v, std::string& out) {
+  return detail::try_read(v, out) ? Status{} : detail::refuse_string(r, v);
+}
 // Keeps the value as it is (untyped payloads), as an owning copy.
 Status read_json(Reader& r, Node v, Value& out);
 
@@ -162,8 +258,15 @@ Status read_json(Reader& r, Node v, std::vector<T, A>& out) {
   PathScope scope(r, std::size_t{0});
   std::size_t i = 0;
   for (Node item : items) {
+    T& element = out.emplace_back();
+    if constexpr (detail::Scalar<T>) {
+      if (detail::try_read(item, element)) {
+        ++i;
+        continue;
+      }
+    }
     r.set_index(i++);
-    QV_JSON_TRY(read_json(r, item, out.emplace_back()));
+    QV_JSON_TRY(read_json(r, item, element));
   }
   return {};
 }
@@ -185,6 +288,12 @@ Status read_json(Reader& r, Node v, std::array<T, N>& out) {
   PathScope scope(r, std::size_t{0});
   std::size_t i = 0;
   for (Node item : v.items()) {
+    if constexpr (detail::Scalar<T>) {
+      if (detail::try_read(item, out[i])) {
+        ++i;
+        continue;
+      }
+    }
     r.set_index(i);
     QV_JSON_TRY(read_json(r, item, out[i]));
     ++i;

@@ -102,12 +102,19 @@ int find_key(std::span<const std::string_view> keys, std::string_view key);
 // Runs a record's migration; `out` holds the rewritten value when one ran.
 Status run_migration(Reader& r, Node v, const Migration& m, std::optional<Value>& out);
 
-template <class T, class... F, std::size_t... I>
-Status read_field_at(Reader& r, Node v, T& out, const std::tuple<F...>& fields, int index,
-                     std::index_sequence<I...>) {
-  Status s;
-  ((static_cast<int>(I) == index ? (s = std::get<I>(fields).read(r, v, out), true) : false) || ...);
-  return s;
+// Reads field `index` (< the field count), returning its status as is.
+template <std::size_t I = 0, class T, class... F>
+Status read_field_at(Reader& r, Node v, T& out, const std::tuple<F...>& fields, std::size_t index) {
+  if constexpr (sizeof...(F) == 0) {
+    return {};
+  } else {
+    if constexpr (I + 1 < sizeof...(F)) {
+      if (index != I) return read_field_at<I + 1>(r, v, out, fields, index);
+    }
+    const auto& field = std::get<I>(fields);
+    if (field.try_read(v, out)) return {};
+    return field.read(r, v, out);
+  }
 }
 
 template <class... F>
@@ -129,7 +136,6 @@ Status read_record_impl(Reader& r, Node v, T& out, const Record<T, F...>& rec, R
   QV_JSON_TRY(expect_record(r, v, name, allow_array));
   out = T{};
   constexpr std::size_t N = sizeof...(F);
-  auto seq = std::index_sequence_for<F...>{};
   if (v.is_object()) {
     std::array<bool, N> seen{};
     // Keys mostly come in declaration order: the field after the last one
@@ -146,7 +152,7 @@ Status read_record_impl(Reader& r, Node v, T& out, const Record<T, F...>& rec, R
       seen[i] = true;
       next = static_cast<std::size_t>(i) + 1;
       PathScope scope(r, m.key);
-      QV_JSON_TRY(read_field_at(r, m.value, out, rec.fields, i, seq));
+      QV_JSON_TRY(read_field_at(r, m.value, out, rec.fields, static_cast<std::size_t>(i)));
     }
     Status missing;
     std::size_t i = 0;
