@@ -49,6 +49,25 @@ struct TempoOverride {
   double beat_offset = 0.0;
 };
 
+// Keeps the timeline's beat moving between and without timecode frames:
+// while the timeline does not play, the beat free-runs from an anchor.
+struct TimelineTempoClock {
+  // Free: no anchor; Tracking: anchored where the grid last moved; Kept: the
+  // anchor the timeline left when cues took over.
+  enum class Anchor : std::uint8_t { Free = 0, Tracking = 1, Kept = 2 };
+  Anchor anchor_mode = Anchor::Free;
+  double grid_bpm = 0.0;
+  double grid_beat = 0.0;
+  ::quorvexia::dac::Instant anchor_at{};
+  double anchor_bpm = 0.0;
+  double anchor_beat = 0.0;
+  double last_seconds = 0.0;
+  std::optional<::quorvexia::dac::Instant> last_seconds_at;
+  double last_grid_bpm = 0.0;
+  double last_grid_beat = 0.0;
+  std::optional<::quorvexia::dac::Instant> last_grid_at;
+};
+
 // The LTC reader's settings.
 struct LtcSettings {
   std::optional<std::string> device;
@@ -72,6 +91,7 @@ struct ShowControl {
   sync::InternalTimecode timecode;
   ActiveController active_controller = ActiveController::None;
   std::optional<TempoOverride> tempo_override;
+  TimelineTempoClock timeline_tempo_clock;
   std::optional<TempoOverride> last_timeline_tempo;
   std::optional<TempoAdoptionNotice> tempo_adoption;
 

@@ -11,6 +11,7 @@
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/handlers/fx_overrides.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/tick/timeline_tempo.hpp"
 
 namespace quorvexia::runtime {
 
@@ -24,8 +25,7 @@ const engine::TimelineClip* loopable_clip(const Pipeline& p, std::uint64_t id) {
 }
 
 void release_timeline_takeover(Pipeline& p) {
-  auto& s = p.show;
-  s.tempo_override.reset();
+  free_timeline_tempo(p.show);
   release_current_controller_state(p);
   p.output_groups.clear_all_assignments();
 }

@@ -1,7 +1,8 @@
 // The tick's controller phases on scripted cue and timeline engines and
 // explicit instants: cue playback and the groups it steers, fades held by a
 // paused cue list, the clip loop kept in step with its timeline clip, the
-// timeline and its manual previews, and the timecode lock of clip handlers.
+// timeline and its manual previews, the timecode lock of clip handlers, and
+// the timeline's tempo.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +10,9 @@
 #include <map>
 #include <set>
 
+#include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/show_tempo.hpp"
 #include "runtime/pipeline/tick/tick_sequence.hpp"
 #include "support/fake_timeline_manager.hpp"
 #include "support/output_fakes.hpp"
@@ -323,6 +326,64 @@ TEST(TickTimeline, ClipsUnderThePlayheadAndTheClipsTheyTakeOverFromAreLockedToTh
     const auto& locked = r.p->tick.timeline_locked_clips;
     EXPECT_EQ(std::set<std::uint64_t>(locked.begin(), locked.end()), expected_set);
   }
+}
+
+// The timeline's tempo: the grid at the clock's position (start tempo 120,
+// a tempo point of 90 BPM from frame 0; 30 fps) becomes the override.
+struct TempoRig : Rig {
+  TempoRig() {
+    p->bpm_source = engine::BpmSource::Timeline;
+    p->tempo_points.push_back({1, 0, 90.0});
+    p->show.active_controller = ActiveController::Timeline;
+  }
+  // The clock stands at `frame` for this tick; only the test moves it.
+  double beat_at(Instant at, std::uint64_t frame) {
+    auto& clock = p->show.timecode;
+    clock.frames = frame;
+    clock.subframe = 0.0;
+    clock.last_tick = at;
+    tick(at);
+    const auto& o = p->show.tempo_override;
+    EXPECT_TRUE(o && o->started == at);
+    EXPECT_EQ(o ? o->bpm : 0.0, 90.0);
+    return o ? o->beat_offset : -1.0;
+  }
+};
+
+TEST(TickTimelineTempo, WhilePlayingTheBeatRunsOnBetweenTimecodeFramesForAtMostOneFrame) {
+  TempoRig r;
+  r.p->show.timecode.state = TransportState::Playing;
+  const Instant t = r.t0 + 1s;
+  EXPECT_DOUBLE_EQ(r.beat_at(t, 300), 15.0) << "10 s at 90 BPM";
+  EXPECT_DOUBLE_EQ(r.beat_at(t + 10ms, 300), 15.015) << "the same frame, 10 ms later";
+  EXPECT_DOUBLE_EQ(r.beat_at(t + 500ms, 300), 15.0 + 1.5 / 30.0) << "never more than one frame ahead";
+  EXPECT_DOUBLE_EQ(r.beat_at(t + 510ms, 301), 301.0 / 30.0 * 1.5) << "a new frame is the grid's beat again";
+  EXPECT_EQ(quorvexia::runtime::effective_bpm(*r.p), 90.0f);
+}
+
+TEST(TickTimelineTempo, WhileNotPlayingTheBeatFreeRunsFromWhereTheClockWasLastMoved) {
+  TempoRig r;
+  r.p->show.timecode.state = TransportState::Paused;
+  const Instant t = r.t0 + 1s;
+  EXPECT_DOUBLE_EQ(r.beat_at(t, 300), 15.0);
+  EXPECT_DOUBLE_EQ(r.beat_at(t + 2s, 300), 18.0) << "two seconds at 90 BPM";
+  EXPECT_DOUBLE_EQ(r.beat_at(t + 3s, 600), 30.0) << "a seek re-anchors";
+  EXPECT_DOUBLE_EQ(r.beat_at(t + 5s, 600), 33.0);
+
+  // Cues take the groups: the beat runs on from where the timeline left it,
+  // not from the grid where the clock now stands.
+  quorvexia::runtime::set_active_controller(*r.p, ActiveController::Cues);
+  EXPECT_FALSE(r.p->show.tempo_override);
+  EXPECT_DOUBLE_EQ(r.beat_at(t + 7s, 900), 36.0);
+  EXPECT_DOUBLE_EQ(r.beat_at(t + 8s, 900), 37.5);
+
+  // Another controller change lets go: the next tick anchors on the grid.
+  quorvexia::runtime::set_active_controller(*r.p, ActiveController::None);
+  EXPECT_DOUBLE_EQ(r.beat_at(t + 9s, 900), 45.0);
+
+  r.p->bpm_source = engine::BpmSource::Internal;
+  r.tick(t + 10s);
+  EXPECT_FALSE(r.p->show.tempo_override) << "only the timeline as tempo source overrides";
 }
 
 }  // namespace tick_controllers_test

@@ -14,6 +14,7 @@
 #include "runtime/pipeline/handlers/fx_overrides.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/show_tempo.hpp"
+#include "runtime/pipeline/tick/timeline_tempo.hpp"
 
 namespace quorvexia::runtime {
 
@@ -83,7 +84,7 @@ void stop_all(Pipeline& p) {
   cue_log().info("Cue stop");
   auto& s = p.show;
   if (s.active_controller != ActiveController::None) {
-    s.tempo_override.reset();
+    free_timeline_tempo(s);
     release_current_controller_state(p);
     p.output_groups.clear_all_assignments();
     s.active_controller = ActiveController::None;
@@ -365,7 +366,11 @@ void set_active_controller(Pipeline& p, ActiveController controller) {
     s.bpm_state.seed(static_cast<float>(o.bpm), elapsed * o.bpm / 60.0 + o.beat_offset);
     s.last_timeline_tempo = o;
   }
-  s.tempo_override.reset();
+  if (controller == ActiveController::Cues) {
+    keep_timeline_tempo(s);
+  } else {
+    free_timeline_tempo(s);
+  }
   release_current_controller_state(p);
   p.output_groups.clear_all_assignments();
   s.active_controller = controller;

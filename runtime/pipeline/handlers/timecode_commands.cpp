@@ -7,6 +7,7 @@
 #include "runtime/pipeline/command/timecode_command.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/tick/timeline_tempo.hpp"
 #include "runtime/pipeline/timeline_playback.hpp"
 #include "sync/clock/timecode_position.hpp"
 
@@ -65,7 +66,7 @@ struct TimecodeVisitor {
   void operator()(TimecodeCommand::Stop&) {
     timecode_log().info("Timeline stop at {}", position_text(p));
     if (s.active_controller != ActiveController::None) {
-      s.tempo_override.reset();
+      free_timeline_tempo(s);
       release_current_controller_state(p);
       p.output_groups.clear_all_assignments();
       s.active_controller = ActiveController::None;

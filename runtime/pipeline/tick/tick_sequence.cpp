@@ -1,8 +1,8 @@
 // One tick of the show: timing, MIDI hot-plug, tempo feedback, cue playback,
 // the clip loop, timecode and its jump check, the timeline, tweens, the
-// timecode lock of timeline clips, laser assignments, clip sources, the DAC
-// phase, control inputs, live inputs, the recording pass and the output
-// stage, with the slow-tick warning.
+// timecode lock of timeline clips, laser assignments, the timeline's tempo,
+// clip sources, the DAC phase, control inputs, live inputs, the recording
+// pass and the output stage, with the slow-tick warning.
 #include "runtime/pipeline/tick/tick_sequence.hpp"
 
 #include <algorithm>
@@ -16,6 +16,7 @@
 #include "runtime/pipeline/recording/control.hpp"
 #include "runtime/pipeline/show_tempo.hpp"
 #include "runtime/pipeline/tick/clip_sources.hpp"
+#include "runtime/pipeline/tick/timeline_tempo.hpp"
 #include "runtime/pipeline/timeline_playback.hpp"
 #include "sync/clock/timecode_position.hpp"
 
@@ -216,6 +217,7 @@ void PipelineTick::tick_at(Pipeline& p, Instant now) {
     p.tick.laser_groups.emplace(laser, assignment.second);
     p.tick.laser_group_opacity.emplace(laser, p.output_groups.group_effective_opacity(assignment.second));
   }
+  tick_timeline_tempo(p, link, now);
 
   tick_clip_sources(p, now);
   const auto ndi_done = std::chrono::steady_clock::now();
