@@ -189,9 +189,9 @@ struct FieldOptions {
 
   // Whether `k` is this field's key or one of its former names.
   bool accepts(std::string_view k) const {
-    if (k == key) return true;
+    if (same_key(k, key)) return true;
     for (std::string_view o : older_keys)
-      if (!o.empty() && o == k) return true;
+      if (!o.empty() && same_key(o, k)) return true;
     return false;
   }
 

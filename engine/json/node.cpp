@@ -34,27 +34,16 @@ std::optional<double> Node::tree_number() const {
   return std::nullopt;
 }
 
-Node::Members Node::members() const {
-  if (doc_ == nullptr) {
-    const Object* obj = value_->object();
-    if (!obj) return {};
-    return Members({obj->data(), nullptr, nullptr}, {obj->data() + obj->size(), nullptr, nullptr},
-                   obj->size());
-  }
-  if (tape_type(word()) != '{') return {};
-  const std::uint64_t* end = skip() - 1;  // the closing word
-  return Members({nullptr, word_ + 1, doc_}, {nullptr, end, doc_}, size());
+Node::Members Node::tree_members() const {
+  const Object* obj = value_->object();
+  if (!obj) return {};
+  return Members({obj->data(), nullptr, nullptr}, {obj->data() + obj->size(), nullptr, nullptr}, obj->size());
 }
 
-Node::Items Node::items() const {
-  if (doc_ == nullptr) {
-    const Array* arr = value_->array();
-    if (!arr) return {};
-    return Items({arr->data(), nullptr, nullptr}, {arr->data() + arr->size(), nullptr, nullptr}, arr->size());
-  }
-  if (tape_type(word()) != '[') return {};
-  const std::uint64_t* end = skip() - 1;
-  return Items({nullptr, word_ + 1, doc_}, {nullptr, end, doc_}, size());
+Node::Items Node::tree_items() const {
+  const Array* arr = value_->array();
+  if (!arr) return {};
+  return Items({arr->data(), nullptr, nullptr}, {arr->data() + arr->size(), nullptr, nullptr}, arr->size());
 }
 
 std::size_t Node::counted_size() const {

@@ -25,6 +25,29 @@ struct Document {
   const std::uint8_t* strings = nullptr;
 };
 
+// Whether two keys are equal. Keys are short: they are compared with a few
+// loads that stay inside both, not through a call to memcmp.
+inline bool same_key(std::string_view a, std::string_view b) {
+  const std::size_t n = a.size();
+  if (n != b.size()) return false;
+  const auto load = [](const char* p, auto word) {
+    std::memcpy(&word, p, sizeof word);
+    return word;
+  };
+  if (n >= 8) {
+    if (n > 16) return std::memcmp(a.data(), b.data(), n) == 0;
+    return load(a.data(), std::uint64_t{}) == load(b.data(), std::uint64_t{}) &&
+           load(a.data() + n - 8, std::uint64_t{}) == load(b.data() + n - 8, std::uint64_t{});
+  }
+  if (n >= 4)
+    return load(a.data(), std::uint32_t{}) == load(b.data(), std::uint32_t{}) &&
+           load(a.data() + n - 4, std::uint32_t{}) == load(b.data() + n - 4, std::uint32_t{});
+  if (n >= 2)
+    return load(a.data(), std::uint16_t{}) == load(b.data(), std::uint16_t{}) &&
+           load(a.data() + n - 2, std::uint16_t{}) == load(b.data() + n - 2, std::uint16_t{});
+  return n == 0 || a[0] == b[0];
+}
+
 // Tape word layout: the type character in the top byte, a payload below.
 constexpr std::uint8_t tape_type(std::uint64_t word) { return static_cast<std::uint8_t>(word >> 56); }
 constexpr std::uint64_t tape_payload(std::uint64_t word) { return word & 0x00ffffffffffffffULL; }
@@ -102,6 +125,8 @@ class Node {
   // Parsed text: the word after this value and its subtree.
   const std::uint64_t* skip() const;
   std::uint64_t word() const { return *word_; }
+  Members tree_members() const;
+  Items tree_items() const;
   // size() of a tree, or of a container whose tape count saturated.
   std::size_t counted_size() const;
   // Whether the value is of kind `k`, whose tape words carry type `t`.
@@ -383,6 +408,20 @@ inline const std::uint64_t* Node::skip() const {
     default:
       return word_ + 1;
   }
+}
+
+// The words of a container run from the one after its opening word to its
+// closing word.
+inline Node::Members Node::members() const {
+  if (doc_ == nullptr) return tree_members();
+  if (detail::tape_type(word()) != '{') return {};
+  return Members({nullptr, word_ + 1, doc_}, {nullptr, skip() - 1, doc_}, size());
+}
+
+inline Node::Items Node::items() const {
+  if (doc_ == nullptr) return tree_items();
+  if (detail::tape_type(word()) != '[') return {};
+  return Items({nullptr, word_ + 1, doc_}, {nullptr, skip() - 1, doc_}, size());
 }
 
 inline NodeMember Node::Members::iterator::operator*() const {

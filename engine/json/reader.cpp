@@ -225,7 +225,7 @@ Status check_sequence_end(Reader& r, Node v, std::size_t consumed) {
 
 int find_key(std::span<const std::string_view> keys, std::string_view key) {
   for (std::size_t i = 0; i < keys.size(); ++i)
-    if (keys[i] == key) return static_cast<int>(i);
+    if (same_key(keys[i], key)) return static_cast<int>(i);
   return -1;
 }
 
@@ -271,9 +271,9 @@ void write_enum_index(Writer& w, const EnumSpec& spec, std::size_t index) {
 
 std::optional<std::uint32_t> EnumSpec::lookup(std::string_view name) const {
   for (std::size_t i = 0; i < names.size(); ++i)
-    if (names[i] == name) return static_cast<std::uint32_t>(i);
+    if (detail::same_key(names[i], name)) return static_cast<std::uint32_t>(i);
   for (const Alias& a : aliases)
-    if (a.name == name) return a.index;
+    if (detail::same_key(a.name, name)) return a.index;
   return std::nullopt;
 }
 

@@ -251,7 +251,7 @@ Status expect_sequence(Reader& r, Node v);
 
 template <class T, class A>
 Status read_json(Reader& r, Node v, std::vector<T, A>& out) {
-  QV_JSON_TRY(expect_sequence(r, v));
+  if (!v.is_array()) return expect_sequence(r, v);
   const Node::Items items = v.items();
   out.clear();
   out.reserve(items.size());

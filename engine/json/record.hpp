@@ -133,7 +133,7 @@ Status read_record_impl(Reader& r, Node v, T& out, const Record<T, F...>& rec, R
     QV_JSON_TRY(run_migration(r, v, rec.migration, rewritten));
     if (rewritten) return read_record_impl(r, *rewritten, out, rec, name, allow_array, skip_key, true);
   }
-  QV_JSON_TRY(expect_record(r, v, name, allow_array));
+  if (!v.is_object() && !(allow_array && v.is_array())) return expect_record(r, v, name, allow_array);
   out = T{};
   constexpr std::size_t N = sizeof...(F);
   if (v.is_object()) {
@@ -142,7 +142,8 @@ Status read_record_impl(Reader& r, Node v, T& out, const Record<T, F...>& rec, R
     // found is tried before the whole list.
     std::size_t next = 0;
     for (const NodeMember& m : v.members()) {
-      int i = next < N && rec.keys[next] == m.key ? static_cast<int>(next) : find_key(rec.keys, m.key);
+      int i =
+          next < N && same_key(rec.keys[next], m.key) ? static_cast<int>(next) : find_key(rec.keys, m.key);
       if (i < 0 && rec.has_older_keys) i = find_older_key(rec.fields, m.key);
       if (i < 0) {
         if (m.key != skip_key && m.key != rec.migration.version_key) r.report_unknown(m.key);

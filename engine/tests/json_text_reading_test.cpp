@@ -180,4 +180,21 @@ TEST(JsonTextReading, AutomationLanesReadAsFromTheTree) {
   EXPECT_EQ(*read, std::vector({lane, lane}));
 }
 
+// Keys are compared with loads sized by the key's length: every length up
+// to past the widest load must see every byte.
+TEST(JsonTextReading, KeysMatchOnlyWhenEveryByteMatches) {
+  for (std::size_t n = 0; n <= 24; ++n) {
+    std::string key;
+    for (std::size_t i = 0; i < n; ++i) key += static_cast<char>('a' + i % 26);
+    const std::string same = key;
+    EXPECT_TRUE(qj::detail::same_key(key, same)) << key;
+    for (std::size_t i = 0; i < n; ++i) {
+      std::string other = key;
+      other[i] = static_cast<char>(other[i] ^ 0x20);
+      EXPECT_FALSE(qj::detail::same_key(key, other)) << key << " / " << other;
+    }
+    if (n > 0) EXPECT_FALSE(qj::detail::same_key(key, std::string_view(same).substr(1))) << key;
+  }
+}
+
 }  // namespace json_text_reading_test
