@@ -1,8 +1,9 @@
-// The hooks' defaults: nothing is listening yet, except the routing that
-// cues and the timeline own.
+// The hooks' defaults: nothing is listening yet, except the show's raster
+// broker and the routing that cues and the timeline own.
 #include "runtime/pipeline/output_hooks.hpp"
 
 #include "runtime/pipeline/handlers/cue_commands.hpp"
+#include "runtime/pipeline/output/live_raster.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/timeline_playback.hpp"
 
@@ -20,7 +21,7 @@ void OutputHooks::send_selected_group_feedback(std::optional<std::uint32_t>) {}
 void OutputHooks::send_group_names(const std::vector<output_group::OutputGroup>&) {}
 void OutputHooks::invalidate_dmx_output_group(std::uint32_t) {}
 void OutputHooks::clear_dmx_output_groups() {}
-void OutputHooks::invalidate_raster_jobs() {}
+void OutputHooks::invalidate_raster_jobs(Pipeline& p) { p.services.raster_broker->invalidate_all(); }
 void OutputHooks::capture(std::string_view, const UsageProperties&) {}
 void OutputHooks::refresh_routing_assignments(Pipeline& p) {
   if (auto* cues = p.show.cue_manager.get()) cues->reassert_current_assignments(p.cues);

@@ -47,7 +47,9 @@ class OutputHooks {
   virtual void clear_dmx_output_groups();
 
   // ---- raster outputs ----
-  virtual void invalidate_raster_jobs();
+  // Rasterisations in flight belong to a show that changed: the show's
+  // raster broker starts a new generation.
+  virtual void invalidate_raster_jobs(Pipeline& p);
 
   // ---- usage events ----
   virtual void capture(std::string_view event, const UsageProperties& properties);

@@ -240,7 +240,7 @@ void start_clip_loop(Pipeline& p, std::uint64_t timeline_clip_id) {
   s.timecode.loop_range = {{start, end}};
   s.timecode.frames = start;
   s.timecode.subframe = 0.0;
-  p.services.output_hooks->invalidate_raster_jobs();
+  p.services.output_hooks->invalidate_raster_jobs(p);
   p.output_groups.clear_all_tweens();
   s.timeline_preview_groups.clear();
   if (!s.timecode.playing()) {
@@ -269,7 +269,7 @@ void end_clip_loop(Pipeline& p) {
   s.timecode.state = sync::TransportState::Stopped;
   s.timecode.frames = loop->return_position;
   s.timecode.subframe = 0.0;
-  p.services.output_hooks->invalidate_raster_jobs();
+  p.services.output_hooks->invalidate_raster_jobs(p);
   p.output_groups.clear_all_tweens();
   s.timeline_preview_groups.clear();
 }

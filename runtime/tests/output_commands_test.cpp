@@ -8,6 +8,7 @@
 #include "runtime/laser_config_export.hpp"
 #include "runtime/pipeline/command/output_command.hpp"
 #include "runtime/pipeline/handlers/output_commands.hpp"
+#include "runtime/pipeline/output/live_raster.hpp"
 #include "support/log_capture.hpp"
 #include "support/output_rig.hpp"
 
@@ -50,6 +51,14 @@ TEST(OutputCommands, SpeedIsClampedCountsOneEditAndAlwaysSendsFeedback) {
   run(r, O::SetSpeedMultiplier{std::numeric_limits<float>::quiet_NaN()});
   EXPECT_EQ(r.p->speed_multiplier, 8.0f);
   EXPECT_EQ(r.p->project_revision, 1u);
+}
+
+TEST(OutputCommands, WithoutOtherListenersBlackoutStartsANewRasterGeneration) {
+  quorvexia::runtime::testing::PipelineRig rig;
+  auto p = rig.build();
+  const std::uint64_t before = p->services.raster_broker->generation();
+  handle_output_command(*p, OutputCommand{O::SetBlackout{true}});
+  EXPECT_EQ(p->services.raster_broker->generation(), before + 1);
 }
 
 TEST(OutputCommands, IntensityIsHeldToTheUnitRange) {

@@ -238,7 +238,7 @@ void replace_laser_config(Pipeline& p, LaserConfigExport config) {
   keep(p.selected_output_group);
   keep(p.last_addressed_output_group);
   p.services.output_hooks->clear_dmx_output_groups();
-  p.services.output_hooks->invalidate_raster_jobs();
+  p.services.output_hooks->invalidate_raster_jobs(p);
 }
 
 }  // namespace quorvexia::runtime::handlers

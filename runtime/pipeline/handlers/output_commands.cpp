@@ -229,7 +229,7 @@ void handle_output_command(Pipeline& p, OutputCommand command) {
         if constexpr (std::is_same_v<C, O::SetBlackout>) {
           output_log().info("Blackout = {}", c.on);
           p.output.set_blackout(c.on);
-          hooks.invalidate_raster_jobs();
+          hooks.invalidate_raster_jobs(p);
           hooks.send_blackout_feedback(c.on);
         } else if constexpr (std::is_same_v<C, O::ArmDac>) {
           output_log().info("Arming DAC '{}'", c.dac_name);

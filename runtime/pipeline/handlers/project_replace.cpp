@@ -40,7 +40,7 @@ void select_after_replace(Pipeline& p, std::optional<std::uint64_t> wanted) {
 void replace_project(Pipeline& p, engine::project::ProjectFile file, ProjectIdentity identity) {
   auto& s = p.show;
   s.project_path = std::make_shared<const std::optional<std::string>>(std::move(identity.path));
-  p.services.output_hooks->invalidate_raster_jobs();
+  p.services.output_hooks->invalidate_raster_jobs(p);
   p.clip_handlers.clear();
   p.clip_frames.clear();
   p.output.clear_frame_cache();

@@ -27,7 +27,7 @@ std::string position_text(const Pipeline& p) {
 // After a jump of the playhead: rasterisations in flight are stale, manual
 // previews end and a clip loop left behind is dropped.
 void after_jump(Pipeline& p) {
-  p.services.output_hooks->invalidate_raster_jobs();
+  p.services.output_hooks->invalidate_raster_jobs(p);
   p.show.timeline_preview_groups.clear();
   drop_clip_loop_outside_region(p);
 }
@@ -88,7 +88,7 @@ struct TimecodeVisitor {
     if (c.rate != s.timecode.rate) ++p.project_revision;
     s.timecode.set_frame_rate(c.rate);
     s.timeline.frame_rate = c.rate;
-    p.services.output_hooks->invalidate_raster_jobs();
+    p.services.output_hooks->invalidate_raster_jobs(p);
   }
   void operator()(TimecodeCommand::SetSource& c) {
     if (c.source != s.timecode.source) {
@@ -97,7 +97,7 @@ struct TimecodeVisitor {
     }
     s.timecode.set_source(c.source);
     s.timeline.source = c.source;
-    p.services.output_hooks->invalidate_raster_jobs();
+    p.services.output_hooks->invalidate_raster_jobs(p);
   }
   void operator()(TimecodeCommand::ToggleLoop&) { set_loop(!s.timecode.loop_enabled); }
   void operator()(TimecodeCommand::SetLoop& c) { set_loop(c.on); }

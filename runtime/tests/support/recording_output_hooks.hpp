@@ -36,7 +36,7 @@ class RecordingOutputHooks final : public OutputHooks {
     calls.push_back(fmt::format("dmx forget {}", group));
   }
   void clear_dmx_output_groups() override { calls.push_back("dmx clear"); }
-  void invalidate_raster_jobs() override { calls.push_back("raster invalidate"); }
+  void invalidate_raster_jobs(Pipeline&) override { calls.push_back("raster invalidate"); }
   void capture(std::string_view event, const UsageProperties& properties) override {
     std::string line = fmt::format("usage {}", event);
     for (const auto& [k, v] : properties) line += fmt::format(" {}={}", k, v);
