@@ -49,6 +49,7 @@ struct ScriptedClip final : ClipRuntime {
     std::optional<FrameGraph> per_laser;  // what evaluate_for_laser draws when no tick frame
     int evaluations = 0;
     std::vector<engine::clip_handler::LaserContext> contexts;
+    double beats = -1.0;  // of the last tick
   };
   explicit ScriptedClip(std::shared_ptr<Script> script) : script(std::move(script)) {}
 
@@ -57,7 +58,8 @@ struct ScriptedClip final : ClipRuntime {
   }
   void receive_laser_geometry(std::uint64_t, std::shared_ptr<const FrameGraph>) override {}
 
-  void process_tick(const engine::clip_handler::TickContext&) override {
+  void process_tick(const engine::clip_handler::TickContext& tick) override {
+    script->beats = tick.beats;
     if (script->throws) throw std::runtime_error("layer exploded");
   }
   std::shared_ptr<const FrameGraph> frame() const override { return script->frame; }
@@ -154,6 +156,25 @@ TEST(TickRender, APlayingClipReachesTheDacOfEachLaserAsPoints) {
   EXPECT_FALSE(show.p->tick.laser_path_frames.at(1).points().empty());
   ASSERT_TRUE(show.p->clip_frames.contains(7));
   EXPECT_EQ(show.p->clip_frames.at(7).shared(), show.p->tick.laser_path_frames.at(1).shared());
+}
+
+TEST(TickRender, ClipsLockedToTheTimelineTickOnTheBeatOfItsGridTheOthersOnTheClock) {
+  Show show(2, {runtime::testing::group_with(1, {1}), runtime::testing::group_with(2, {2})}, {7, 8});
+  show.assign(2, 8);
+  auto& s = show.p->show;
+  s.bpm_state.set_bpm(120.0f);
+  s.timeline.lock_clip_playback = true;
+  s.active_controller = runtime::ActiveController::Timeline;
+  s.timecode.frames = 300;  // 10 s at 30 fps: beat 20 on a 120 BPM grid
+  engine::TimelineClip locked;
+  locked.clip_id = 7;
+  locked.duration_frames = 1000;
+  show.p->timeline_clips = {locked};
+  show.tick();
+  show.tick();
+  EXPECT_DOUBLE_EQ(show.script(7).beats, 20.0);
+  EXPECT_DOUBLE_EQ(show.script(8).beats, s.bpm_state.total_beats());
+  EXPECT_NE(show.script(8).beats, 20.0);
 }
 
 TEST(TickRender, ALaserIndependentClipIsDrawnOnceAndSharedByItsLasers) {

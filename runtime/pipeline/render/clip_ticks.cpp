@@ -42,11 +42,13 @@ void mark_graph_preview(Pipeline& p) {
 
 void tick_clips(Pipeline& p, RenderState& s) {
   s.failed_clips.clear();
+  const double clock_beats = s.tick.beats;
   for (auto& [id, clip] : p.clip_handlers) {
     try {
       clip->set_control_values(s.controls);
-      // Clips locked to the timeline follow its beat; it runs on the show's
-      // clock until the timeline reports a grid beat of its own.
+      // Clips locked to the timeline follow the beat of its grid.
+      s.tick.beats = p.tick.timeline_locked_clips.contains(id) ? p.show.timeline_tempo_clock.last_grid_beat
+                                                               : clock_beats;
       clip->process_tick(s.tick);
     } catch (const std::exception& e) {
       s.failed_clips.push_back(id);
@@ -56,6 +58,7 @@ void tick_clips(Pipeline& p, RenderState& s) {
       if (!s.failing_clips.contains(id)) render_log().warn("Clip {} failed its tick", id);
     }
   }
+  s.tick.beats = clock_beats;
   // One line when a clip starts failing and one when it plays again.
   for (auto it = s.failing_clips.begin(); it != s.failing_clips.end();) {
     if (clip_failed(s, *it)) {
