@@ -16,6 +16,23 @@ using quorvexia::engine::PathFrame;
 using quorvexia::engine::PathPoint;
 using quorvexia::engine::Stroke;
 
+// A stroke of `points` points from (x0, y0) to (x1, y1), its inner points
+// moved a little off the line, coloured by its index.
+inline Stroke wiggled_line(std::mt19937& rng, std::uniform_real_distribution<float>& wiggle, float x0,
+                           float y0, float x1, float y1, std::size_t points, std::size_t index) {
+  Stroke stroke;
+  stroke.points.reserve(points);
+  for (std::size_t k = 0; k < points; ++k) {
+    const float t = points > 1 ? static_cast<float>(k) / static_cast<float>(points - 1) : 0.0f;
+    const bool end = k == 0 || k + 1 == points;
+    const float jx = end ? 0.0f : wiggle(rng);
+    const float jy = end ? 0.0f : wiggle(rng);
+    stroke.points.push_back(PathPoint{x0 + (x1 - x0) * t + jx, y0 + (y1 - y0) * t + jy, 0.0f, 255,
+                                      static_cast<std::uint8_t>(index), 64});
+  }
+  return stroke;
+}
+
 // `strokes` polylines of `points` points each. Scattered frames place strokes
 // anywhere; connected frames put every stroke end on a coarse lattice, so many
 // ends meet and the router has junctions to work with.
@@ -38,17 +55,7 @@ inline PathFrame stroke_frame(std::mt19937& rng, std::size_t strokes, std::size_
       x1 = x0 + wiggle(rng) * 10.0f;
       y1 = y0 + wiggle(rng) * 10.0f;
     }
-    Stroke stroke;
-    stroke.points.reserve(points);
-    for (std::size_t k = 0; k < points; ++k) {
-      const float t = points > 1 ? static_cast<float>(k) / static_cast<float>(points - 1) : 0.0f;
-      const bool end = k == 0 || k + 1 == points;
-      const float jx = end ? 0.0f : wiggle(rng);
-      const float jy = end ? 0.0f : wiggle(rng);
-      stroke.points.push_back(PathPoint{x0 + (x1 - x0) * t + jx, y0 + (y1 - y0) * t + jy, 0.0f, 255,
-                                        static_cast<std::uint8_t>(s), 64});
-    }
-    frame.push_back(std::move(stroke));
+    frame.push_back(wiggled_line(rng, wiggle, x0, y0, x1, y1, points, s));
   }
   return frame;
 }
@@ -74,17 +81,7 @@ inline PathFrame junction_frame(std::mt19937& rng, std::size_t strokes, std::siz
     const std::size_t b = (a + 1 + rng() % 3) % count;
     const auto [x0, y0] = junctions[a];
     const auto [x1, y1] = junctions[b];
-    Stroke stroke;
-    stroke.points.reserve(points);
-    for (std::size_t k = 0; k < points; ++k) {
-      const float t = points > 1 ? static_cast<float>(k) / static_cast<float>(points - 1) : 0.0f;
-      const bool end = k == 0 || k + 1 == points;
-      const float jx = end ? 0.0f : wiggle(rng);
-      const float jy = end ? 0.0f : wiggle(rng);
-      stroke.points.push_back(PathPoint{x0 + (x1 - x0) * t + jx, y0 + (y1 - y0) * t + jy, 0.0f, 255,
-                                        static_cast<std::uint8_t>(s), 64});
-    }
-    frame.push_back(std::move(stroke));
+    frame.push_back(wiggled_line(rng, wiggle, x0, y0, x1, y1, points, s));
   }
   return frame;
 }

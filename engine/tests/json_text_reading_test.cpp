@@ -193,7 +193,9 @@ TEST(JsonTextReading, KeysMatchOnlyWhenEveryByteMatches) {
       other[i] = static_cast<char>(other[i] ^ 0x20);
       EXPECT_FALSE(qj::detail::same_key(key, other)) << key << " / " << other;
     }
-    if (n > 0) EXPECT_FALSE(qj::detail::same_key(key, std::string_view(same).substr(1))) << key;
+    if (n > 0) {
+      EXPECT_FALSE(qj::detail::same_key(key, std::string_view(same).substr(1))) << key;
+    }
   }
 }
 
