@@ -63,6 +63,15 @@ std::set<std::string> LaserManager::active_dac_names() const {
   return names;
 }
 
+bool LaserManager::has_active_dac_names(const std::set<std::string>& names) const {
+  const auto named = [&](const std::string& name) {
+    return std::any_of(lasers_.begin(), lasers_.end(), [&](const Laser& l) { return l.dac == name; });
+  };
+  return std::all_of(lasers_.begin(), lasers_.end(),
+                     [&](const Laser& l) { return !l.dac || names.contains(*l.dac); }) &&
+         std::all_of(names.begin(), names.end(), named);
+}
+
 std::vector<std::uint32_t> LaserManager::laser_ids_with_laser_profile(std::uint32_t profile_id) const {
   std::vector<std::uint32_t> ids;
   for (const Laser& l : lasers_) {

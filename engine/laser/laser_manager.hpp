@@ -27,6 +27,8 @@ class LaserManager {
   const Laser* get_laser(std::uint32_t id) const;
   Laser* get_laser_mut(std::uint32_t id);
   std::set<std::string> active_dac_names() const;
+  // Whether active_dac_names() would equal `names`, without building it.
+  bool has_active_dac_names(const std::set<std::string>& names) const;
   std::vector<std::uint32_t> laser_ids_with_laser_profile(std::uint32_t profile_id) const;
 
   // The id the next created laser gets; beyond 4294967295 no more can be made.

@@ -16,13 +16,10 @@ void OutputGroupManager::assign_stamped(std::uint32_t group_id, std::uint64_t cl
   assignments_[group_id] = Assignment{assignment_sequence_++, clip_id};
 }
 
-LaserAssignments OutputGroupManager::effective_clip_assignments_with_groups() const {
-  struct Stamped {
-    std::uint64_t stamp;
-    std::uint64_t clip_id;
-    std::uint32_t group_id;
-  };
-  std::unordered_map<std::uint32_t, Stamped> stamped;
+const LaserAssignments& OutputGroupManager::effective_clip_assignments_with_groups() const {
+  using Stamped = ResolvedAssignments::Stamped;
+  ResolvedAssignments& r = resolved_;
+  r.stamped_spare.clear(r.stamped);
   // A later stamp wins; on equal stamps the entry written first stays, so a
   // fading clip goes before an assigned one and an earlier group before a
   // later one.
@@ -32,8 +29,8 @@ LaserAssignments OutputGroupManager::effective_clip_assignments_with_groups() co
       if (it == table.end()) continue;
       const auto [stamp, clip_id] = it->second;
       for (std::uint32_t laser : group.laser_ids) {
-        auto [slot, inserted] = stamped.try_emplace(laser, Stamped{stamp, clip_id, group.id});
-        if (!inserted && slot->second.stamp < stamp) slot->second = Stamped{stamp, clip_id, group.id};
+        auto [slot, fresh] = r.stamped_spare.entry(r.stamped, laser);
+        if (fresh || slot.stamp < stamp) slot = Stamped{stamp, clip_id, group.id};
       }
     }
   };
@@ -42,15 +39,16 @@ LaserAssignments OutputGroupManager::effective_clip_assignments_with_groups() co
   if (preview_override_) {
     if (const OutputGroup* group = find(preview_override_->group_id)) {
       for (std::uint32_t laser : group->laser_ids) {
-        stamped[laser] =
-            Stamped{std::numeric_limits<std::uint64_t>::max(), preview_override_->clip_id, group->id};
+        r.stamped_spare.assign(
+            r.stamped, laser,
+            Stamped{std::numeric_limits<std::uint64_t>::max(), preview_override_->clip_id, group->id});
       }
     }
   }
-  LaserAssignments result;
-  result.reserve(stamped.size());
-  for (const auto& [laser, entry] : stamped) result.emplace(laser, std::pair{entry.clip_id, entry.group_id});
-  return result;
+  r.lasers_spare.clear(r.lasers);
+  for (const auto& [laser, entry] : r.stamped)
+    r.lasers_spare.assign(r.lasers, laser, std::pair{entry.clip_id, entry.group_id});
+  return r.lasers;
 }
 
 std::optional<std::uint64_t> OutputGroupManager::group_visible_clip_id(std::uint32_t group_id) const {

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "engine/fx/evaluation.hpp"
+#include "engine/util/node_recycler.hpp"
 #include "runtime/output_group/effects.hpp"
 #include "runtime/output_group/fx_preview.hpp"
 #include "runtime/output_group/output_group.hpp"
@@ -88,11 +89,14 @@ class OutputGroupManager {
   OutputGroupUndoState undo_snapshot_group(std::uint32_t group_id) const;
   void restore_undo_snapshot(const OutputGroupUndoState& state);
 
-  // Assignments and opacity (assignments.cpp).
-  LaserAssignments effective_clip_assignments_with_groups() const;
+  // Assignments and opacity (assignments.cpp). The table is the manager's
+  // own, refilled in place by every call (the show thread asks once per
+  // tick), so a steady show allocates nothing for it.
+  const LaserAssignments& effective_clip_assignments_with_groups() const;
   // Every clip the groups hold: assigned, outgoing, pending, left by a
   // transition, or previewed (held_clips.cpp).
-  void collect_held_clips(std::unordered_set<std::uint64_t>& out) const;
+  void collect_held_clips(std::unordered_set<std::uint64_t>& out,
+                          engine::NodeRecycler<std::unordered_set<std::uint64_t>>& spare) const;
   // The assigned clip, else the clip still fading out.
   std::optional<std::uint64_t> group_visible_clip_id(std::uint32_t group_id) const;
   float group_effective_opacity(std::uint32_t group_id) const;
@@ -198,6 +202,19 @@ class OutputGroupManager {
       std::make_shared<const std::vector<std::pair<std::uint64_t, std::uint32_t>>>();
   std::optional<PreviewOverride> preview_override_;
   bool changed_ = false;
+  // The last resolution of the assignments and the storage it is made in.
+  struct ResolvedAssignments {
+    struct Stamped {
+      std::uint64_t stamp = 0;
+      std::uint64_t clip_id = 0;
+      std::uint32_t group_id = 0;
+    };
+    std::unordered_map<std::uint32_t, Stamped> stamped;
+    engine::NodeRecycler<std::unordered_map<std::uint32_t, Stamped>> stamped_spare;
+    LaserAssignments lasers;
+    engine::NodeRecycler<LaserAssignments> lasers_spare;
+  };
+  mutable ResolvedAssignments resolved_;
 };
 
 }  // namespace quorvexia::runtime::output_group

@@ -320,6 +320,39 @@ TEST(TickRender, AMorphBetweenFramesThatDoNotPairUpFadesThroughBlack) {
   }
 }
 
+TEST(TickRender, AssignmentChangesBetweenTicksReachTheDacs) {
+  // The tick's tables are refilled in place: what changed since the last
+  // tick must show, and nothing of the last tick may linger.
+  Show show(3, {runtime::testing::group_with(1, {1}), runtime::testing::group_with(2, {2, 3})}, {7, 8});
+  show.script(7).frame = frame_of({stroke(-0.5f)});
+  show.script(8).frame = frame_of({stroke(0.5f)});
+  show.assign(1, 7);
+  show.assign(2, 8);
+  show.tick();
+  show.tick();
+  EXPECT_EQ(show.p->laser_routing, (std::map<std::uint32_t, std::uint64_t>{{1, 7}, {2, 8}, {3, 8}}));
+  EXPECT_EQ(show.shown(2), show.script(8).frame);
+
+  // Group 1 takes clip 8, laser 3 leaves group 2, group 2 is emptied.
+  show.assign(1, 8);
+  ASSERT_TRUE(show.p->output_groups.remove_laser(2, 3));
+  show.p->output_groups.set_group_clip_with_timeline_opacity(2, std::nullopt, 1.0f);
+  for (int tick = 0; tick < 2; ++tick) {
+    SCOPED_TRACE(tick);
+    show.dacs->parks.clear();
+    show.tick();
+    EXPECT_EQ(show.p->laser_routing, (std::map<std::uint32_t, std::uint64_t>{{1, 8}}));
+    EXPECT_EQ(show.p->tick.laser_clip_assignments, (engine::pipeline::LaserClips{{1, 8}}));
+    EXPECT_EQ(show.p->tick.laser_groups, (std::unordered_map<std::uint32_t, std::uint32_t>{{1, 1}}));
+    EXPECT_EQ(show.shown(1), show.script(8).frame);
+    EXPECT_EQ(show.shown(2), nullptr);
+    EXPECT_GT(show.points_sent_to("dac:1"), 0u);
+    EXPECT_EQ(show.points_sent_to("dac:2") + show.points_sent_to("dac:3"), 0u);
+    EXPECT_EQ(show.dacs->parks, (std::vector<std::string>{"dac:2", "dac:3"}));
+    EXPECT_EQ(show.p->output.prepared_frames().size(), 1u);
+  }
+}
+
 TEST(TickRender, AFailingClipLeavesTheOthersPlaying) {
   Show show(2, {runtime::testing::group_with(1, {1}), runtime::testing::group_with(2, {2})}, {1, 2});
   show.script(1).frame = frame_of({stroke(0.0f)});

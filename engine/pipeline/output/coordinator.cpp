@@ -90,24 +90,22 @@ void OutputCoordinator::clear_frame_cache() {
   frame_cache_.clear();
 }
 
-DacActiveLasers OutputCoordinator::active_dac_lasers(std::span<const laser::Laser> lasers,
-                                                     const LaserClips& laser_clips) const {
-  return compute_dac_active_lasers(lasers, laser_clips, test_mode_lasers_);
+const DacActiveLasers& OutputCoordinator::active_dac_lasers(std::span<const laser::Laser> lasers,
+                                                            const LaserClips& laser_clips) {
+  compute_dac_active_lasers(lasers, laser_clips, test_mode_lasers_, active_dac_lasers_, active_spare_);
+  return active_dac_lasers_;
 }
 
-DacActiveLasers compute_dac_active_lasers(std::span<const laser::Laser> lasers, const LaserClips& laser_clips,
-                                          const std::unordered_set<std::uint32_t>& test_mode_lasers) {
-  DacActiveLasers active;
+void compute_dac_active_lasers(std::span<const laser::Laser> lasers, const LaserClips& laser_clips,
+                               const std::unordered_set<std::uint32_t>& test_mode_lasers,
+                               DacActiveLasers& out, NodeRecycler<DacActiveLasers>& spare) {
+  spare.clear(out);
   for (const laser::Laser& l : lasers) {
     if (!l.dac) continue;
     const bool has_content = laser_clips.contains(l.id) || test_mode_lasers.contains(l.id);
-    if (has_content) {
-      active.insert_or_assign(*l.dac, l.id);
-    } else {
-      active.try_emplace(*l.dac, l.id);
-    }
+    auto [owner, fresh] = spare.entry(out, *l.dac);
+    if (fresh || has_content) owner = l.id;
   }
-  return active;
 }
 
 }  // namespace quorvexia::engine::pipeline

@@ -21,6 +21,7 @@
 #include "engine/pipeline/frame_cache.hpp"
 #include "engine/pipeline/scanner_traversal/traversal.hpp"
 #include "engine/test_pattern/test_pattern.hpp"
+#include "engine/util/node_recycler.hpp"
 
 namespace quorvexia::engine::pipeline {
 
@@ -101,8 +102,9 @@ class OutputCoordinator {
     return prepared_frames_;
   }
 
-  DacActiveLasers active_dac_lasers(std::span<const laser::Laser> lasers,
-                                    const LaserClips& laser_clips) const;
+  // The coordinator's own table, refilled by every call.
+  const DacActiveLasers& active_dac_lasers(std::span<const laser::Laser> lasers,
+                                           const LaserClips& laser_clips);
 
   std::vector<OutputAction> prepare_output_actions(const LaserFrames& laser_frames,
                                                    std::span<const laser::Laser> lasers,
@@ -124,6 +126,9 @@ class OutputCoordinator {
   FrameCache frame_cache_;
   std::unordered_set<std::uint32_t> cache_bypass_lasers_;
   std::unordered_map<std::uint32_t, laser::SharedLaserFrame> prepared_frames_;
+  NodeRecycler<std::unordered_map<std::uint32_t, laser::SharedLaserFrame>> prepared_spare_;
+  DacActiveLasers active_dac_lasers_;
+  NodeRecycler<DacActiveLasers> active_spare_;
   std::uint32_t output_pps_ = 30000;
   float output_brightness_ = 1.0f;
   bool blackout_ = false;
@@ -132,8 +137,10 @@ class OutputCoordinator {
 
 // A DAC is driven by the last laser bound to it (in list order) that has
 // content (a clip or a test mode), else by the first laser bound to it.
-DacActiveLasers compute_dac_active_lasers(std::span<const laser::Laser> lasers, const LaserClips& laser_clips,
-                                          const std::unordered_set<std::uint32_t>& test_mode_lasers);
+// Refills `out`, parking its old nodes in `spare`.
+void compute_dac_active_lasers(std::span<const laser::Laser> lasers, const LaserClips& laser_clips,
+                               const std::unordered_set<std::uint32_t>& test_mode_lasers,
+                               DacActiveLasers& out, NodeRecycler<DacActiveLasers>& spare);
 
 // The same as OutputCoordinator::prepare_output_actions.
 inline std::vector<OutputAction> prepare_output_actions(

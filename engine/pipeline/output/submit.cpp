@@ -62,8 +62,8 @@ std::vector<OutputAction> OutputCoordinator::prepare_output_actions(
     const LaserFrames& laser_frames, std::span<const laser::Laser> lasers, const LaserClips& laser_clips,
     const LaserBrightness& laser_brightness, std::span<const laser_profile::LaserProfile> profiles,
     bool blackout) {
-  const DacActiveLasers active = compute_dac_active_lasers(lasers, laser_clips, test_mode_lasers_);
-  prepared_frames_.clear();
+  const DacActiveLasers& active = active_dac_lasers(lasers, laser_clips);
+  prepared_spare_.clear(prepared_frames_);
   std::vector<OutputAction> actions;
   for (const laser::Laser& laser : lasers) {
     if (!laser.dac) continue;
@@ -97,7 +97,7 @@ std::vector<OutputAction> OutputCoordinator::prepare_output_actions(
     } else {
       frame = clip_frame(laser, profile, laser_frames, clip->second, brightness);
     }
-    prepared_frames_.insert_or_assign(laser.id, frame);
+    prepared_spare_.assign(prepared_frames_, laser.id, frame);
     actions.push_back(SubmitFrame{*laser.dac, std::move(frame), laser.id, profile.travel_dwells,
                                   profile.travel_profile.peak_velocity});
   }

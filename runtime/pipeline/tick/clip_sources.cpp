@@ -47,9 +47,9 @@ void tick_clip_sources(Pipeline& p, ::quorvexia::dac::Instant now) {
   ClipSources& s = p.sources;
   const std::optional<std::uint64_t> selected = p.selected_clip_id();
 
-  s.needed_clips.clear();
-  if (selected) s.needed_clips.insert(*selected);
-  p.output_groups.collect_held_clips(s.needed_clips);
+  s.needed_spare.clear(s.needed_clips);
+  if (selected) s.needed_spare.insert(s.needed_clips, *selected);
+  p.output_groups.collect_held_clips(s.needed_clips, s.needed_spare);
 
   s.warm_clips.clear();
   for (std::uint64_t id : s.needed_clips) {

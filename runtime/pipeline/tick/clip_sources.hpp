@@ -14,6 +14,7 @@
 
 #include "dac/time/clock.hpp"
 #include "engine/frame/frame.hpp"
+#include "engine/util/node_recycler.hpp"
 
 namespace quorvexia::runtime {
 
@@ -65,6 +66,7 @@ inline constexpr auto kReceiverStaleAfter = std::chrono::milliseconds(300);
 
 struct ClipSources {
   std::unordered_set<std::uint64_t> needed_clips;
+  engine::NodeRecycler<std::unordered_set<std::uint64_t>> needed_spare;  // refilled every tick
   std::unordered_set<std::uint64_t> warm_clips;
   std::unordered_set<std::uint64_t> kept_clips;
   std::unordered_set<std::uint64_t> warmed_clips;

@@ -91,8 +91,8 @@ void tick_dacs(Pipeline& p) {
   const auto migrations = dacs.legacy_id_migrations();
   if (!migrations.empty()) p.lasers.migrate_dac_ids(migrations);
 
-  std::set<std::string> active = p.lasers.active_dac_names();
-  if (active != p.active_dac_names) {
+  if (!p.lasers.has_active_dac_names(p.active_dac_names)) {
+    std::set<std::string> active = p.lasers.active_dac_names();
     tick_log().info("[DAC Discovery] Active DACs changed: {} -> {}", set_text(p.active_dac_names),
                     set_text(active));
     p.active_dac_names = active;
@@ -209,13 +209,15 @@ void PipelineTick::tick_at(Pipeline& p, Instant now) {
                                                    : std::nullopt);
   lock_timeline_clips(p, now);
 
-  p.tick.laser_clip_assignments.clear();
-  p.tick.laser_groups.clear();
-  p.tick.laser_group_opacity.clear();
+  TickTables& t = p.tick;
+  t.spare.clips.clear(t.laser_clip_assignments);
+  t.spare.groups.clear(t.laser_groups);
+  t.spare.opacity.clear(t.laser_group_opacity);
   for (const auto& [laser, assignment] : p.output_groups.effective_clip_assignments_with_groups()) {
-    p.tick.laser_clip_assignments.emplace(laser, assignment.first);
-    p.tick.laser_groups.emplace(laser, assignment.second);
-    p.tick.laser_group_opacity.emplace(laser, p.output_groups.group_effective_opacity(assignment.second));
+    t.spare.clips.assign(t.laser_clip_assignments, laser, assignment.first);
+    t.spare.groups.assign(t.laser_groups, laser, assignment.second);
+    t.spare.opacity.assign(t.laser_group_opacity, laser,
+                           p.output_groups.group_effective_opacity(assignment.second));
   }
   tick_timeline_tempo(p, link, now);
 
@@ -245,10 +247,12 @@ void PipelineTick::tick_at(Pipeline& p, Instant now) {
                                 *p.services.ndi_senders, *p.services.ponk_senders};
   p.output_stage.tick_submit_output(in, devices, now);
 
-  p.laser_routing.clear();
-  p.laser_routing.insert(p.tick.laser_clip_assignments.begin(), p.tick.laser_clip_assignments.end());
-  p.laser_opacity.clear();
-  p.laser_opacity.insert(p.tick.laser_group_opacity.begin(), p.tick.laser_group_opacity.end());
+  t.spare.routing.clear(p.laser_routing);
+  for (const auto& [laser, clip] : t.laser_clip_assignments)
+    t.spare.routing.assign(p.laser_routing, laser, clip);
+  t.spare.shown_opacity.clear(p.laser_opacity);
+  for (const auto& [laser, opacity] : t.laser_group_opacity)
+    t.spare.shown_opacity.assign(p.laser_opacity, laser, opacity);
 
   const auto total = std::chrono::steady_clock::now() - tick_start;
   if (over_5ms(total)) {
