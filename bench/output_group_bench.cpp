@@ -43,7 +43,7 @@ void BM_OutputGroupTick(benchmark::State& state) {
     }
     ++clip;
     manager.tick_tweens_internal(std::nullopt);
-    auto feeds = manager.effective_clip_assignments_with_groups();
+    const auto& feeds = manager.effective_clip_assignments_with_groups();
     float opacity = 0.0f;
     for (std::uint32_t id = 1; id <= 8; ++id) {
       opacity += manager.group_effective_opacity(id);
