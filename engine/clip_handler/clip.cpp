@@ -11,12 +11,17 @@
 #include "engine/clip_handler/mask_modulation.hpp"
 #include "engine/frame/path_order.hpp"
 #include "engine/input/handler/file_handler.hpp"
+#include "engine/util/recycled_shared.hpp"
 
 namespace quorvexia::engine::clip_handler {
 
 struct ClipHandler::Scratch {
   MaskScratch mask;
   DerivedFrameStorage derived;
+  RecycledShared<FrameGraph> composed;  // the tick's composed frames
+  FrameGraph spare_segments;            // point storage for the compositions
+  // One laser's layer frames, in stack order (masks hold none), until composed.
+  std::vector<std::pair<const LayerSlot*, graph::Frame>> laser_items;
 };
 
 namespace {
@@ -130,7 +135,9 @@ ClipHandler::SharedFrame ClipHandler::compose_tick() {
   }
   if (shortcut && candidate != nullptr) return candidate->handler->frame;
 
-  Composition composition(scratch_->mask);
+  // Written into an earlier composed frame that nobody holds any more.
+  std::shared_ptr<FrameGraph> out = scratch_->composed.next();
+  Composition composition(scratch_->mask, scratch_->spare_segments, *out);
   for (const LayerSlot& slot : stack_->slots) {
     if (slot.mask) {
       if (mask_takes_part(slot)) composition.add_mask(mask_entry(slot));
@@ -138,9 +145,8 @@ ClipHandler::SharedFrame ClipHandler::compose_tick() {
       composition.add_layer(*slot.handler->frame, slot.opacity);
     }
   }
-  std::optional<FrameGraph> composed = composition.finish(&budget_warned_);
-  if (!composed) return nullptr;
-  return std::make_shared<const FrameGraph>(std::move(*composed));
+  if (!composition.finish(&budget_warned_)) return nullptr;
+  return out;
 }
 
 // ---- per laser ----
@@ -153,17 +159,35 @@ bool ClipHandler::is_laser_dependent() const {
 
 std::optional<FrameGraph> ClipHandler::evaluate_for_laser(const LaserContext& laser, const AudioTable& audio,
                                                           const SpectrumTable& spectra) {
-  Composition composition(scratch_->mask);
+  // The layers are evaluated first, so the frame is sized once for all of them.
+  auto& items = scratch_->laser_items;
+  items.clear();
+  std::size_t segments = 0;
   for (LayerSlot& slot : stack_->slots) {
     if (!slot.visible) continue;
     if (slot.mask) {
-      if (slot.opacity > kMaskOpacityThreshold) composition.add_mask(mask_entry(slot));
+      if (slot.opacity > kMaskOpacityThreshold) items.emplace_back(&slot, nullptr);
     } else if (slot.opacity > 0.0f && slot.handler) {
-      if (const graph::Frame segments = slot.handler->evaluate_for_laser(laser, audio, spectra))
-        composition.add_layer(*segments, slot.opacity);
+      if (graph::Frame frame = slot.handler->evaluate_for_laser(laser, audio, spectra)) {
+        segments += frame->size();
+        items.emplace_back(&slot, std::move(frame));
+      }
     }
   }
-  return composition.finish(&budget_warned_);
+  // The frame is the caller's to keep: its segments are new.
+  FrameGraph out;
+  FrameGraph no_spare;
+  Composition composition(scratch_->mask, no_spare, out);
+  composition.reserve(segments);
+  for (const auto& [slot, frame] : items) {
+    if (frame)
+      composition.add_layer(*frame, slot->opacity);
+    else
+      composition.add_mask(mask_entry(*slot));
+  }
+  items.clear();  // the layers' frames go back to their evaluators
+  if (!composition.finish(&budget_warned_)) return std::nullopt;
+  return out;
 }
 
 // ---- automation ----

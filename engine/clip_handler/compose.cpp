@@ -43,31 +43,37 @@ void dim_segment(FrameSegment& segment, float opacity) {
       segment.value);
 }
 
+Composition::Composition(MaskScratch& scratch, FrameGraph& spare, FrameGraph& out)
+    : scratch_(scratch), spare_(spare), frame_(out) {
+  // The first segment of the earlier frame is the first one taken again.
+  spare_.insert(spare_.end(), std::make_move_iterator(frame_.rbegin()),
+                std::make_move_iterator(frame_.rend()));
+  frame_.clear();
+}
+
 void Composition::add_mask(const MaskEntry& mask) { apply_mask(frame_, mask, scratch_); }
 
 void Composition::add_layer(const FrameGraph& segments, float opacity) {
   const std::size_t start = frame_.size();
-  frame_.insert(frame_.end(), segments.begin(), segments.end());
+  for (const FrameSegment& segment : segments) {
+    if (spare_.empty()) {
+      frame_.push_back(segment);
+      continue;
+    }
+    frame_.push_back(std::move(spare_.back()));
+    spare_.pop_back();
+    // Copy-assignment keeps the point storage when the kinds match.
+    frame_.back() = segment;
+  }
   if (!fully_opaque(opacity))
     for (std::size_t i = start; i < frame_.size(); ++i) dim_segment(frame_[i], opacity);
   layer_added_ = true;
 }
 
-void Composition::add_layer(FrameGraph&& segments, float opacity) {
-  if (!fully_opaque(opacity))
-    for (FrameSegment& s : segments) dim_segment(s, opacity);
-  if (frame_.empty())
-    frame_ = std::move(segments);
-  else
-    frame_.insert(frame_.end(), std::make_move_iterator(segments.begin()),
-                  std::make_move_iterator(segments.end()));
-  layer_added_ = true;
-}
-
-std::optional<FrameGraph> Composition::finish(bool* budget_warned) {
-  if (!layer_added_) return std::nullopt;
+bool Composition::finish(bool* budget_warned) {
+  if (!layer_added_) return false;
   graph::enforce_frame_point_budget(frame_, graph::kFramePointBudget, budget_warned);
-  return std::move(frame_);
+  return true;
 }
 
 }  // namespace quorvexia::engine::clip_handler

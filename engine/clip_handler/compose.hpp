@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <variant>
 
 #include "engine/clip_handler/mask.hpp"
@@ -31,22 +30,27 @@ struct StackLayer {
 };
 using StackItem = std::variant<MaskEntry, StackLayer>;
 
-// Builds the composed frame one item at a time.
+// Builds the composed frame one item at a time into `out`. The segments
+// `out` held before, and those in `spare`, lend their point storage to the
+// segments copied in, so composing into an earlier frame of the same shape
+// allocates nothing; segments left over wait in `spare` for the next time.
 class Composition {
  public:
-  explicit Composition(MaskScratch& scratch) : scratch_(scratch) {}
+  Composition(MaskScratch& scratch, FrameGraph& spare, FrameGraph& out);
 
+  // Room for this many more segments (one growth instead of one per layer).
+  void reserve(std::size_t segments) { frame_.reserve(frame_.size() + segments); }
   void add_mask(const MaskEntry& mask);
   void add_layer(const FrameGraph& segments, float opacity);
-  void add_layer(FrameGraph&& segments, float opacity);
-  // Nothing when no layer was added; otherwise the frame (possibly empty),
-  // held within the frame point budget (segments past it dropped, warned
+  // False when no layer was added; otherwise `out` holds the frame (possibly
+  // empty) within the frame point budget (segments past it dropped, warned
   // once per `budget_warned`).
-  std::optional<FrameGraph> finish(bool* budget_warned);
+  bool finish(bool* budget_warned);
 
  private:
   MaskScratch& scratch_;
-  FrameGraph frame_;
+  FrameGraph& spare_;  // last segment first in line
+  FrameGraph& frame_;
   bool layer_added_ = false;
 };
 

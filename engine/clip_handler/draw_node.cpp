@@ -1,6 +1,8 @@
 // Rendering one draw node of a compiled graph.
 #include "engine/clip_handler/draw_node.hpp"
 
+#include <span>
+
 #include "engine/graph/compiled/compiled_graph.hpp"
 #include "engine/graph/eval/eval_sources.hpp"
 #include "engine/graph/eval/evaluator.hpp"
@@ -21,11 +23,11 @@ float explode_value(graph::Evaluator& evaluator, const graph::CompiledGraph& g,
   if (!slot.connected) {
     return slot.default_value;
   }
-  auto values = evaluator.evaluate_scalar_unchecked(g, sources, slot.source, slot.port, 1);
-  if (!values || values->empty()) {
+  float value = slot.default_value;
+  if (!evaluator.evaluate_scalar_into(g, sources, slot.source, slot.port, std::span(&value, 1))) {
     return slot.default_value;
   }
-  return values->front();
+  return value;
 }
 
 }  // namespace

@@ -35,19 +35,24 @@ void ControlSnapshots::apply_to(graph::EvalSources& sources) const {
 
 SourceNodes SourceNodes::of(const std::vector<graph::CompiledNode>& nodes) {
   SourceNodes out;
+  out.refresh(nodes);
+  return out;
+}
+
+void SourceNodes::refresh(const std::vector<graph::CompiledNode>& nodes) {
+  audio_inputs.clear();
+  file_nodes.clear();
+  envelope_polarity.clear();
   // The evaluator's own rule for wired envelopes, kept here once per
   // compilation instead of once per evaluation.
-  graph::EvalSources polarity;
-  polarity.insert_wired_envelope_polarity(nodes);
-  out.envelope_polarity = std::move(polarity.wired_envelope_polarity);
+  graph::insert_wired_envelope_polarity(nodes, envelope_polarity);
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const graph::NodeKind& kind = nodes[i].kind;
     if (kind.is<graph::kinds::Ndi>() || kind.is<graph::kinds::File>())
-      out.file_nodes.push_back(i);
+      file_nodes.push_back(i);
     else if (kind.is<graph::kinds::AudioInput>())
-      out.audio_inputs.emplace_back(i, nodes[i].stable_id);
+      audio_inputs.emplace_back(i, nodes[i].stable_id);
   }
-  return out;
 }
 
 graph::EvalSources graph_sources(const SourceNodes& nodes, std::uint64_t owner_id, const SourceInputs& inputs,

@@ -87,6 +87,8 @@ struct SourceNodes {
   std::unordered_map<std::size_t, bool, graph::FastIdHash> envelope_polarity;
 
   static SourceNodes of(const std::vector<graph::CompiledNode>& nodes);
+  // The same, written over this one's storage.
+  void refresh(const std::vector<graph::CompiledNode>& nodes);
 };
 
 // The sources of one evaluation: time, control maps, envelope polarity, the

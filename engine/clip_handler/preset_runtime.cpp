@@ -90,10 +90,11 @@ void PresetGraphRuntime::sync(const graph::SimpleLayerView& view) {
   if (!preset || !key || !preset_structure_fits(*preset, *key, view, layer_id)) {
     preset = view.build_preset(layer_id);
     key = PresetStructureKey::of(view);
+    eval_sources = graph::EvalSources{};  // its maps were by the positions of the preset before
   }
   graph::update_simple_graph_defaults(*preset, view, view.modulation, view.macro_values,
                                       view.color_fade_ends);
-  source_nodes.reset();
+  source_nodes_current = false;
 }
 
 std::optional<PreparedPreset> PresetGraphRuntime::sources(graph::Frame source, const SourceInputs& inputs,
@@ -102,11 +103,11 @@ std::optional<PreparedPreset> PresetGraphRuntime::sources(graph::Frame source, c
   auto compiled = preset->compiled_lenient();
   if (!compiled) return std::nullopt;
   const graph::CompiledGraph* graph = *compiled;
-  if (!source_nodes) {
-    source_nodes = SourceNodes::of(graph->nodes);
-    eval_sources = graph::EvalSources{};  // its maps were by the positions of the graph before
+  if (!source_nodes_current) {
+    source_nodes.refresh(graph->nodes);
+    source_nodes_current = true;
   }
-  refresh_graph_sources(eval_sources, *source_nodes, clip_id, inputs, laser);
+  refresh_graph_sources(eval_sources, source_nodes, clip_id, inputs, laser);
   if (preset->source_node && source)
     eval_sources.source_frames.insert_or_assign(*preset->source_node, std::move(source));
   return PreparedPreset{graph, eval_sources};

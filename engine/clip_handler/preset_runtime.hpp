@@ -46,9 +46,11 @@ struct PreparedPreset {
 struct PresetGraphRuntime {
   std::optional<graph::PresetGraph> preset;  // empty until the first sync
   std::optional<PresetStructureKey> key;     // recorded at each build
-  std::optional<SourceNodes> source_nodes;   // of the compiled preset; dropped by every sync
-  graph::EvalSources eval_sources;           // of every evaluation, storage kept across them
-  graph::Evaluator evaluator;                // lives as long as the runtime, across rebuilds
+  // Of the compiled preset: found again after every sync (storage kept).
+  SourceNodes source_nodes;
+  bool source_nodes_current = false;
+  graph::EvalSources eval_sources;  // of every evaluation, storage kept across them
+  graph::Evaluator evaluator;       // lives as long as the runtime, across rebuilds
   TextSources text_sources;
   ScalarPreviews previews;
   NodeValues node_values;

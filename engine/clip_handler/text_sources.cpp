@@ -46,13 +46,19 @@ FontBytes TextSources::font(const std::optional<std::string>& font_path) {
 }
 
 PathFrame TextSources::render(std::uint64_t key, const FontBytes& font, const clip::TextSettings& settings) {
-  if (auto it = rendered_.find(key); it != rendered_.end() && it->second.settings == settings) {
-    PathFrame strokes;
-    strokes.reserve(it->second.frame.size());
-    for (const FrameSegment& seg : it->second.frame)
-      if (const auto* s = std::get_if<Stroke>(&seg.value)) strokes.push_back(*s);
-    return strokes;
-  }
+  const std::shared_ptr<const FrameGraph> frame = render_frame(key, font, settings);
+  PathFrame strokes;
+  strokes.reserve(frame->size());
+  for (const FrameSegment& seg : *frame)
+    if (const auto* s = std::get_if<Stroke>(&seg.value)) strokes.push_back(*s);
+  return strokes;
+}
+
+std::shared_ptr<const FrameGraph> TextSources::render_frame(std::uint64_t key, const FontBytes& font,
+                                                            const clip::TextSettings& settings) {
+  static const std::shared_ptr<const FrameGraph> nothing = std::make_shared<const FrameGraph>();
+  if (auto it = rendered_.find(key); it != rendered_.end() && it->second.settings == settings)
+    return it->second.frame;
 
   std::string text = settings.sanitized_text();
   auto entry = layouts_.find(key);
@@ -63,7 +69,7 @@ PathFrame TextSources::render(std::uint64_t key, const FontBytes& font, const cl
     if (!layout) {
       layouts_.erase(key);
       rendered_.erase(key);
-      return {};
+      return nothing;
     }
     entry = layouts_
                 .insert_or_assign(key, TextLayoutEntry{std::move(text), std::move(*layout),
@@ -72,11 +78,12 @@ PathFrame TextSources::render(std::uint64_t key, const FontBytes& font, const cl
   }
 
   PathFrame strokes = input::text::render_text_layout(entry->second.layout, settings);
-  Rendered rendered{settings, {}};
-  rendered.frame.reserve(strokes.size());
-  for (const Stroke& s : strokes) rendered.frame.push_back(FrameSegment{s});
-  rendered_.insert_or_assign(key, std::move(rendered));
-  return strokes;
+  FrameGraph frame;
+  frame.reserve(strokes.size());
+  for (Stroke& s : strokes) frame.push_back(FrameSegment{std::move(s)});
+  auto shared = std::make_shared<const FrameGraph>(std::move(frame));
+  rendered_.insert_or_assign(key, Rendered{settings, shared});
+  return shared;
 }
 
 }  // namespace quorvexia::engine::clip_handler

@@ -51,6 +51,11 @@ class TextSources {
   // The text of `settings` as strokes, from the caches when nothing relevant
   // changed; empty when the text cannot be laid out.
   PathFrame render(std::uint64_t key, const FontBytes& font, const clip::TextSettings& settings);
+  // The same text as a shared frame of one lit stroke segment per stroke:
+  // the cached frame itself while nothing relevant changed, so an unchanged
+  // text costs no copy; empty when the text cannot be laid out.
+  std::shared_ptr<const FrameGraph> render_frame(std::uint64_t key, const FontBytes& font,
+                                                 const clip::TextSettings& settings);
 
   // Drops the layout and the rendering kept under `key` (the text changed).
   void forget(std::uint64_t key) {
@@ -66,7 +71,7 @@ class TextSources {
  private:
   struct Rendered {
     clip::TextSettings settings;
-    FrameGraph frame;  // one lit stroke segment per stroke
+    std::shared_ptr<const FrameGraph> frame;  // one lit stroke segment per stroke
   };
 
   Clock clock_;

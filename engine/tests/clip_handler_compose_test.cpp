@@ -133,6 +133,25 @@ TEST(ClipCompose, HiddenLayersTickButDrawNothing) {
   EXPECT_EQ(authored(*clip.frame()).points[0].r, 0);  // 200 × 0.00005 rounds to 0
 }
 
+// A composed frame is written into an earlier one that nobody holds any
+// more, never into one a reader still holds.
+TEST(ClipCompose, ComposedFramesReuseOnlyFramesNobodyHolds) {
+  ClipHandler clip = ClipHandler::make(clip_of({stream_layer(1, 0.5f)}));
+  const auto tick = [&](double t, std::uint8_t r) {
+    feed(clip, 1, run({lit(-0.5f, 0.0f, r, r, r), lit(0.5f, 0.0f, r, r, r)}));
+    clip.process_tick(tick_at(t));
+    return clip.frame();
+  };
+  const FrameGraph* first = tick(0.0, 200).get();
+  tick(0.1, 200);  // the clip held the first until this tick replaced it
+  const auto held = tick(0.2, 100);
+  EXPECT_EQ(held.get(), first);
+  tick(0.3, 40);
+  EXPECT_NE(tick(0.4, 40).get(), held.get());
+  EXPECT_EQ(authored(*held).points[0].r, 50);
+  EXPECT_EQ(authored(*clip.frame()).points[0].r, 20);
+}
+
 TEST(ClipCompose, PerLaserFramesAreDimmedAndLeaveTheTicksFrame) {
   ClipHandler clip = ClipHandler::make(clip_of({stream_layer(1, 0.5f)}));
   feed(clip, 1, run({lit(-0.5f, 0.0f, 255, 128, 1), lit(0.5f, 0.0f, 255, 128, 1)}));
@@ -151,15 +170,16 @@ TEST(ClipCompose, PerLaserFramesAreDimmedAndLeaveTheTicksFrame) {
 
 TEST(ClipCompose, ComposedFrameStaysWithinThePointBudget) {
   MaskScratch scratch;
-  Composition c(scratch);
+  FrameGraph spare;
+  FrameGraph out;
+  Composition c(scratch, spare, out);
   FrameGraph big{
       FrameSegment{FrameSegment::Authored{std::vector<AuthoredPoint>(graph::kFramePointBudget - 10)}}};
   c.add_layer(big, 1.0f);
   c.add_layer(FrameGraph{FrameSegment{FrameSegment::Authored{std::vector<AuthoredPoint>(100)}}}, 0.5f);
   bool warned = false;
-  std::optional<FrameGraph> out = c.finish(&warned);
-  ASSERT_TRUE(out);
-  EXPECT_EQ(out->size(), 1u);
+  ASSERT_TRUE(c.finish(&warned));
+  EXPECT_EQ(out.size(), 1u);
   EXPECT_TRUE(warned);
 }
 

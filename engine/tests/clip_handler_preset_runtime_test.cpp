@@ -135,7 +135,7 @@ TEST(ClipHandlerPresetRuntime, ColourOverrideRebuildsAFileLayerAndNewBlocksAppea
 TEST(ClipHandlerPresetRuntime, KeptPresetTakesTheNewColourAndSyncDropsTheSourceNodes) {
   Layer layer;
   ASSERT_TRUE(layer.runtime.sources(nullptr, layer.inputs(), std::nullopt));
-  EXPECT_TRUE(layer.runtime.source_nodes.has_value());
+  EXPECT_TRUE(layer.runtime.source_nodes_current);
   const std::size_t color = *layer.runtime.preset->color_node;
   const auto lightness = [&] {
     return layer.runtime.preset->graph.nodes()[color].inputs.find("channel_2")->second.default_value;
@@ -144,7 +144,7 @@ TEST(ClipHandlerPresetRuntime, KeptPresetTakesTheNewColourAndSyncDropsTheSourceN
   layer.common.color = qc::LayerColor::hsl(0.0f, 1.0f, 0.25f);
   EXPECT_FALSE(layer.sync_rebuilds());
   EXPECT_NE(lightness(), before);
-  EXPECT_FALSE(layer.runtime.source_nodes.has_value());
+  EXPECT_FALSE(layer.runtime.source_nodes_current);
 }
 
 TEST(ClipHandlerPresetRuntime, SourcesNeedAPresetThatCompiles) {

@@ -36,10 +36,17 @@ TEST(ClipHandlerTextSources, EqualSettingsRenderFromTheCache) {
   EXPECT_EQ(sources.render(kSimpleTextLayerKey, font, s), first);
   EXPECT_EQ(&sources.layouts().at(kSimpleTextLayerKey).layout.glyphs.front(), laid);
 
+  // The shared frame of an unchanged text is the cached one itself.
+  const auto frame = sources.render_frame(kSimpleTextLayerKey, font, s);
+  EXPECT_EQ(sources.render_frame(kSimpleTextLayerKey, font, s), frame);
+  ASSERT_EQ(frame->size(), first.size());
+  EXPECT_EQ(std::get<Stroke>(frame->front().value), first.front());
+
   // Scale alone: rendered again from the same layout.
   s.scale_x = 0.5f;
   const PathFrame narrow = sources.render(kSimpleTextLayerKey, font, s);
   EXPECT_NE(narrow, first);
+  EXPECT_NE(sources.render_frame(kSimpleTextLayerKey, font, s), frame);
   EXPECT_EQ(&sources.layouts().at(kSimpleTextLayerKey).layout.glyphs.front(), laid);
 
   // A line feed becomes a space: the settings differ but the layout is reused.

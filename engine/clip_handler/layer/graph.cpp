@@ -2,6 +2,7 @@
 // node-graph layer's own graph (the tick's, or one laser's), and the layer
 // drawn for one laser.
 #include <algorithm>
+#include <span>
 #include <sstream>
 #include <utility>
 #include <variant>
@@ -40,15 +41,10 @@ float input_value(graph::Evaluator& ev, const graph::CompiledGraph& g, const gra
   if (input >= node.inputs.size()) return fallback;
   const graph::InputSlot& slot = node.inputs[input];
   if (!slot.connected) return slot.default_value;
-  auto values = ev.evaluate_scalar_unchecked(g, sources, slot.source, slot.port, 1);
-  return values && !values->empty() ? values->front() : slot.default_value;
-}
-
-graph::Frame wrap(const PathFrame& strokes) {
-  FrameGraph out;
-  out.reserve(strokes.size());
-  for (const Stroke& s : strokes) out.push_back(FrameSegment{s});
-  return std::make_shared<const FrameGraph>(std::move(out));
+  float value = slot.default_value;
+  return ev.evaluate_scalar_into(g, sources, slot.source, slot.port, std::span(&value, 1))
+             ? value
+             : slot.default_value;
 }
 
 const clip::TextSettings& layer_text(const clip::SimpleLayerCommon& settings) {
@@ -143,8 +139,8 @@ graph::Frame LayerHandler::evaluate_node_graph_pass(const GraphPass& pass, graph
     ts.letter_spacing = input_value(ev, cg, sources, node, kTextSpacing, ts.letter_spacing);
     const FontBytes font = n->text_sources.font(ts.font_path);
     if (!font) continue;
-    const PathFrame strokes = n->text_sources.render(i, font, ts);
-    if (!strokes.empty()) sources.source_frames[i] = wrap(strokes);
+    graph::Frame strokes = n->text_sources.render_frame(i, font, ts);
+    if (!strokes->empty()) sources.source_frames[i] = std::move(strokes);
   }
 
   render_draw_nodes(*n, sources);
@@ -249,9 +245,8 @@ graph::Frame LayerHandler::text_source(const TickContext& ctx) {
   }
   for (const auto& [target, node] : p->preset->bindings.modulated_inputs) {
     if (target.owner.kind != clip::OwnerKind::Text) continue;
-    auto values = p->evaluator.evaluate_scalar_unchecked(*cg, *sources, node, 0, 1);
-    if (!values || values->empty()) continue;
-    const float v = values->front();
+    float v = 0.0f;
+    if (!p->evaluator.evaluate_scalar_into(*cg, *sources, node, 0, std::span(&v, 1))) continue;
     switch (target.param) {
       case clip::ParameterType::TextScaleX:
         ts.scale_x = v;
@@ -269,7 +264,7 @@ graph::Frame LayerHandler::text_source(const TickContext& ctx) {
         break;
     }
   }
-  return wrap(p->text_sources.render(kSimpleTextLayerKey, font, ts));
+  return p->text_sources.render_frame(kSimpleTextLayerKey, font, ts);
 }
 
 }  // namespace quorvexia::engine::clip_handler

@@ -99,6 +99,10 @@ struct EvalSources {
   void insert_wired_envelope_polarity(const std::vector<CompiledNode>& nodes);
 };
 
+// The same records written into `polarity`.
+void insert_wired_envelope_polarity(const std::vector<CompiledNode>& nodes,
+                                    std::unordered_map<std::size_t, bool, FastIdHash>& polarity);
+
 // The argument of the newest message whose address matches the OSC-input
 // node's address pattern; 0 without an address, a match or that argument.
 float osc_input_value(const OscValues& values, const OscInputParams& params);

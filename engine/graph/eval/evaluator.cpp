@@ -19,13 +19,18 @@ std::ostream& operator<<(std::ostream& os, const EvalError& e) {
 }
 
 void EvalSources::insert_wired_envelope_polarity(const std::vector<CompiledNode>& nodes) {
+  graph::insert_wired_envelope_polarity(nodes, wired_envelope_polarity);
+}
+
+void insert_wired_envelope_polarity(const std::vector<CompiledNode>& nodes,
+                                    std::unordered_map<std::size_t, bool, FastIdHash>& polarity) {
   for (std::size_t i = 0; i < nodes.size(); ++i) {
     const CompiledNode& n = nodes[i];
     if (!n.kind.is<kinds::Envelope>() || n.inputs.empty() || !n.inputs[0].connected) continue;
     const std::size_t src = n.inputs[0].source;
     if (src >= nodes.size()) continue;
     if (const auto* seq = nodes[src].kind.get_if<kinds::Sequencer>()) {
-      wired_envelope_polarity.insert_or_assign(i, seq->params.bipolar);
+      polarity.insert_or_assign(i, seq->params.bipolar);
     }
   }
 }
@@ -233,17 +238,7 @@ void Evaluator::reclaim_scalar_buffers() {
 
 std::shared_ptr<FrameGraph> Evaluator::frame_target(std::size_t node) {
   QUORVEXIA_ASSERT(node < frame_lists_.size(), "storage is sized for the compiled graph");
-  auto& lists = frame_lists_[node];
-  for (auto& list : lists)
-    if (sole_owner(list)) return list;
-  auto list = std::make_shared<FrameGraph>();
-  // With every kept list held, the newest takes the last place; the one it
-  // replaces stays with its holders.
-  if (lists.size() < kFrameListsPerNode)
-    lists.push_back(list);
-  else
-    lists.back() = list;
-  return list;
+  return frame_lists_[node].next();
 }
 
 std::shared_ptr<std::vector<RgbF>> Evaluator::color_target(std::size_t node, std::size_t n) {

@@ -33,6 +33,7 @@
 #include "engine/graph/eval/node_states.hpp"
 #include "engine/graph/model/node_graph.hpp"
 #include "engine/graph/scalar/scalar.hpp"
+#include "engine/util/recycled_shared.hpp"
 
 namespace quorvexia::engine::graph {
 
@@ -261,10 +262,10 @@ class Evaluator {
                                                       const CompiledNode& node, std::size_t input);
 
   std::vector<std::vector<float>> buffer_pool_;
-  std::vector<std::vector<ScalarEntry>> scalar_cache_;                 // by node position
-  std::vector<std::vector<ColorEntry>> color_cache_;                   // by node position
-  std::vector<Frame> frame_cache_;                                     // by node position; null when absent
-  std::vector<std::vector<std::shared_ptr<FrameGraph>>> frame_lists_;  // by node position; see frame_target
+  std::vector<std::vector<ScalarEntry>> scalar_cache_;  // by node position
+  std::vector<std::vector<ColorEntry>> color_cache_;    // by node position
+  std::vector<Frame> frame_cache_;                      // by node position; null when absent
+  std::vector<RecycledShared<FrameGraph, kFrameListsPerNode>> frame_lists_;   // by node position
   std::vector<std::vector<std::shared_ptr<std::vector<RgbF>>>> color_lists_;  // by node position
   std::vector<std::uint8_t> in_progress_;  // kFrameBusy | kScalarBusy | kColorBusy
   std::vector<std::uint8_t> quadrature_needed_;
