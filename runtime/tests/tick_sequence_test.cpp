@@ -269,7 +269,7 @@ TEST(TickPhases, ControllersSeeSelectionTransportTempoClipsAndGroupsInOneView) {
       << "without an end the day's last frame";
 }
 
-TEST(TickPhases, TheDacPhaseSetsOneStreamEntryPerDacAndAllowsOnlyOnChange) {
+TEST(TickPhases, TheDacPhaseSetsOneStreamEntryPerDacAndHandsThemAndAllowsOnlyOnChange) {
   Rig r;
   ASSERT_TRUE(r.pipeline->lasers.add_laser());
   for (std::uint32_t id : {1u, 2u}) r.pipeline->lasers.set_laser_dac(id, std::string("virtual:1"));
@@ -278,6 +278,13 @@ TEST(TickPhases, TheDacPhaseSetsOneStreamEntryPerDacAndAllowsOnlyOnChange) {
   EXPECT_EQ(r.dacs->allowed, std::set<std::string>{"virtual:1"});
   EXPECT_EQ(std::count(r.dacs->calls.begin(), r.dacs->calls.end(), "allow"), 1);
   EXPECT_EQ(std::count(r.dacs->calls.begin(), r.dacs->calls.end(), "update"), 3);
+  EXPECT_EQ(r.dacs->stream_param_sets, 1);
+
+  r.pipeline->lasers.set_laser_dac(2, std::string("virtual:2"));
+  r.tick(r.t0 + 64ms);
+  r.tick(r.t0 + 80ms);
+  EXPECT_EQ(r.dacs->stream_params.size(), 2u);
+  EXPECT_EQ(r.dacs->stream_param_sets, 2);
 }
 
 TEST(ClipSources, PreviewLeasesKeepTheNewestTwo) {

@@ -99,7 +99,8 @@ void tick_dacs(Pipeline& p) {
     dacs.set_allowed_device_ids(std::move(active));
   }
 
-  std::unordered_map<std::string, dac::DacStreamParams> params;
+  auto& params = p.tick.stream_params;
+  p.tick.spare.stream_params.clear(params);
   const auto& lasers = p.lasers.laser_list();
   const auto& profiles = p.laser_profiles.profile_list();
   for (const auto& [dac_name, laser_id] : p.output.active_dac_lasers(lasers, p.tick.laser_clip_assignments)) {
@@ -115,12 +116,15 @@ void tick_dacs(Pipeline& p) {
     stream.park_x = 2.0f * std::clamp(cx, 0.0f, 1.0f) - 1.0f;
     stream.park_y = 2.0f * std::clamp(cy, 0.0f, 1.0f) - 1.0f;
     stream.pps = profile.pps;
-    params.insert_or_assign(dac_name, stream);
+    p.tick.spare.stream_params.assign(params, dac_name, stream);
   }
-  const auto started = std::chrono::steady_clock::now();
-  dacs.set_stream_params(std::move(params));
-  if (const auto took = std::chrono::steady_clock::now() - started; over_5ms(took)) {
-    tick_log().warn("[PIPELINE PERF] set_stream_params took {}", ::quorvexia::dac::duration_text(took));
+  if (params != p.tick.sent_stream_params) {
+    p.tick.sent_stream_params = params;
+    const auto started = std::chrono::steady_clock::now();
+    dacs.set_stream_params(params);
+    if (const auto took = std::chrono::steady_clock::now() - started; over_5ms(took)) {
+      tick_log().warn("[PIPELINE PERF] set_stream_params took {}", ::quorvexia::dac::duration_text(took));
+    }
   }
   const auto update_started = std::chrono::steady_clock::now();
   dacs.update();

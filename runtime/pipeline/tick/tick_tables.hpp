@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <string>
 #include <unordered_map>
 #include <unordered_set>
 #include <utility>
@@ -13,6 +14,7 @@
 
 #include "engine/pipeline/output/coordinator.hpp"
 #include "engine/util/node_recycler.hpp"
+#include "runtime/dac/dac_entry.hpp"
 #include "runtime/pipeline/output/tick_output.hpp"
 
 namespace quorvexia::runtime {
@@ -28,6 +30,10 @@ struct TickTables {
   std::unordered_set<std::uint64_t> timeline_locked_clips;
   // (clip id, frames into its timeline clip) of the locked clips.
   std::vector<std::pair<std::uint64_t, double>> timeline_lock_offsets;
+  // Stream parameters per DAC: this tick's, and the ones last handed to the
+  // DACs (handed again only when they change).
+  std::unordered_map<std::string, dac::DacStreamParams> stream_params;
+  std::unordered_map<std::string, dac::DacStreamParams> sent_stream_params;
 
   // Nodes of the assignment tables above and of the show's routing and
   // opacity tables, kept from one tick's fill to the next.
@@ -37,6 +43,7 @@ struct TickTables {
     engine::NodeRecycler<engine::pipeline::LaserBrightness> opacity;
     engine::NodeRecycler<std::map<std::uint32_t, std::uint64_t>> routing;
     engine::NodeRecycler<std::map<std::uint32_t, float>> shown_opacity;
+    engine::NodeRecycler<std::unordered_map<std::string, dac::DacStreamParams>> stream_params;
   } spare;
 };
 

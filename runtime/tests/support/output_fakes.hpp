@@ -39,6 +39,7 @@ struct OutputDacs final : ShowDacs {
   }
   void set_stream_params(std::unordered_map<std::string, dac::DacStreamParams> params) override {
     stream_params = std::move(params);
+    ++stream_param_sets;
   }
   bool any_armed() override { return armed; }
 
@@ -49,6 +50,7 @@ struct OutputDacs final : ShowDacs {
   std::map<std::string, std::string> migrations;
   std::set<std::string> allowed;
   std::unordered_map<std::string, dac::DacStreamParams> stream_params;
+  int stream_param_sets = 0;
   bool armed = false;
 };
 
