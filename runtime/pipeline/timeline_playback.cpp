@@ -24,6 +24,17 @@ const engine::TimelineClip* loopable_clip(const Pipeline& p, std::uint64_t id) {
   return nullptr;
 }
 
+// Puts the playhead on a frame of a clip loop's making: rasterisations in
+// flight, tweens and manual previews belong to where it was.
+void move_playhead(Pipeline& p, std::uint64_t frame) {
+  auto& s = p.show;
+  s.timecode.frames = frame;
+  s.timecode.subframe = 0.0;
+  p.services.output_hooks->invalidate_raster_jobs(p);
+  p.output_groups.clear_all_tweens();
+  s.timeline_preview_groups.clear();
+}
+
 void release_timeline_takeover(Pipeline& p) {
   free_timeline_tempo(p.show);
   release_current_controller_state(p);
@@ -238,11 +249,7 @@ void start_clip_loop(Pipeline& p, std::uint64_t timeline_clip_id) {
   loop.timeline_clip_id = timeline_clip_id;
   s.clip_loop = loop;
   s.timecode.loop_range = {{start, end}};
-  s.timecode.frames = start;
-  s.timecode.subframe = 0.0;
-  p.services.output_hooks->invalidate_raster_jobs(p);
-  p.output_groups.clear_all_tweens();
-  s.timeline_preview_groups.clear();
+  move_playhead(p, start);
   if (!s.timecode.playing()) {
     s.timecode.state = sync::TransportState::Playing;
     s.timecode.subframe = 0.0;
@@ -267,11 +274,7 @@ void end_clip_loop(Pipeline& p) {
     return;
   }
   s.timecode.state = sync::TransportState::Stopped;
-  s.timecode.frames = loop->return_position;
-  s.timecode.subframe = 0.0;
-  p.services.output_hooks->invalidate_raster_jobs(p);
-  p.output_groups.clear_all_tweens();
-  s.timeline_preview_groups.clear();
+  move_playhead(p, loop->return_position);
 }
 
 void end_clip_loop_unprompted(Pipeline& p, bool stop) {
@@ -303,11 +306,7 @@ void keep_clip_loop(Pipeline& p) {
   const std::uint64_t end = start + clip->duration_frames;
   s.timecode.loop_range = {{start, end}};
   if (s.timecode.frames >= start && s.timecode.frames < end) return;
-  s.timecode.frames = start;
-  s.timecode.subframe = 0.0;
-  p.services.raster_broker->invalidate_all();
-  p.output_groups.clear_all_tweens();
-  s.timeline_preview_groups.clear();
+  move_playhead(p, start);
 }
 
 void drop_clip_loop_outside_region(Pipeline& p) {

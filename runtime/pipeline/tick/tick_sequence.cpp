@@ -12,6 +12,7 @@
 #include "engine/pipeline/laser_mapping.hpp"
 #include "engine/util/log.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
+#include "runtime/pipeline/output_hooks.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/recording/control.hpp"
 #include "runtime/pipeline/show_tempo.hpp"
@@ -51,7 +52,7 @@ std::int64_t frames_moved(std::uint64_t now, std::uint64_t before) {
 // A jump makes the recording frames queued for rasterisation stale.
 void invalidate_on_jump(Pipeline& p, std::int64_t moved) {
   if (timecode_jumped(moved, engine::exact_fps(p.show.timecode.rate), p.frame_rate)) {
-    p.services.raster_broker->invalidate_all();
+    p.services.output_hooks->invalidate_raster_jobs(p);
   }
 }
 
