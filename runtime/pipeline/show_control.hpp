@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "dac/time/clock.hpp"
 #include "engine/project/dmx_patch.hpp"
 #include "engine/show/automation_override.hpp"
 #include "engine/show/tempo.hpp"
@@ -47,6 +48,13 @@ struct TempoOverride {
   double bpm = 120.0;
   std::optional<::quorvexia::dac::Instant> started;
   double beat_offset = 0.0;
+
+  // The beat at an instant: beat_offset, moved on at bpm since started (not
+  // before it).
+  double beat_at(::quorvexia::dac::Instant at) const {
+    const double elapsed = started && at > *started ? ::quorvexia::dac::to_seconds(at - *started) : 0.0;
+    return beat_offset + elapsed * bpm / 60.0;
+  }
 };
 
 // Keeps the timeline's beat moving between and without timecode frames:

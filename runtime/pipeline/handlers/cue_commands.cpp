@@ -361,9 +361,7 @@ void set_active_controller(Pipeline& p, ActiveController controller) {
   if (s.active_controller == controller) return;
   if (controller == ActiveController::Cues && s.tempo_override && s.tempo_override->started) {
     const auto& o = *s.tempo_override;
-    const auto now = p.clock().now();
-    const double elapsed = now > *o.started ? ::quorvexia::dac::to_seconds(now - *o.started) : 0.0;
-    s.bpm_state.seed(static_cast<float>(o.bpm), elapsed * o.bpm / 60.0 + o.beat_offset);
+    s.bpm_state.seed(static_cast<float>(o.bpm), o.beat_at(p.clock().now()));
     s.last_timeline_tempo = o;
   }
   if (controller == ActiveController::Cues) {

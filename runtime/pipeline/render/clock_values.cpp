@@ -15,12 +15,7 @@ namespace quorvexia::runtime::tick_render {
 namespace {
 
 double tick_beats(const Pipeline& p, const LinkSnapshot& link) {
-  if (const auto& o = p.show.tempo_override) {
-    const double elapsed = o->started && p.last_tick_at > *o->started
-                               ? ::quorvexia::dac::to_seconds(p.last_tick_at - *o->started)
-                               : 0.0;
-    return o->beat_offset + elapsed * o->bpm / 60.0;
-  }
+  if (const auto& o = p.show.tempo_override) return o->beat_at(p.last_tick_at);
   if (p.bpm_source == engine::BpmSource::Link && link.enabled) return link.beat;
   return p.show.bpm_state.total_beats();
 }

@@ -39,9 +39,7 @@ void tick_timeline_tempo(Pipeline& p, const LinkSnapshot& link, Instant now) {
   c.last_grid_at = now;
 
   if (!from_timeline) {
-    s.tempo_override.reset();
-    c.anchor_mode = TimelineTempoClock::Anchor::Free;
-    c.last_seconds_at.reset();
+    free_timeline_tempo(s);
     return;
   }
   if (s.active_controller == ActiveController::Timeline && s.timecode.playing()) {
@@ -90,7 +88,7 @@ void keep_timeline_tempo(ShowControl& s) {
   c.anchor_mode = TimelineTempoClock::Anchor::Kept;
   c.anchor_at = *c.last_grid_at;
   c.anchor_bpm = o.bpm;
-  c.anchor_beat = o.beat_offset + (o.started ? seconds_between(*o.started, c.anchor_at) : 0.0) * o.bpm / 60.0;
+  c.anchor_beat = o.beat_at(c.anchor_at);
   s.tempo_override.reset();
   c.last_seconds_at.reset();
 }
