@@ -33,10 +33,17 @@ class Loop {
   Result<SessionExit> run();
 
  private:
-  enum class Next { Pass, Step };
+  // Where the pass goes after following the arming: over again from the
+  // top, or on to a step built with the arming it acted on. The chunk never
+  // reads the shared word again: a change since then is followed on the next
+  // pass, so no chunk claims an arming whose sequence has not run.
+  struct Next {
+    enum Kind : std::uint8_t { Pass, Step };
+    Kind kind = Step;
+    bool armed = false;
+  };
 
-  LoopCtx context(std::uint32_t pps) {
-    const bool armed = in_.shared->desired_armed();
+  LoopCtx context(std::uint32_t pps, bool armed) {
     return LoopCtx{in_.source,     in_.target_buffer, in_.backend, *in_.shared, in_.control_rx, *in_.metrics,
                    state_.shutter, in_.on_error,      *in_.clock,  pps,         armed};
   }
@@ -47,7 +54,7 @@ class Loop {
   std::variant<SessionExit, Next> follow_arming(std::uint32_t pps);
   std::optional<std::variant<SessionExit, Next>> arm(std::uint64_t word, std::uint32_t pps);
   void armed_steady(std::uint64_t word);
-  Result<SessionExit> source_ended(std::uint32_t pps);
+  Result<SessionExit> source_ended(std::uint32_t pps, bool armed);
 
   DriverInputs& in_;
   std::unique_ptr<OutputModelAdapter> adapter_;
@@ -67,7 +74,7 @@ std::optional<std::variant<SessionExit, Loop::Next>> Loop::arm(std::uint64_t wor
       shutter(false);
       (void)in_.backend.disconnect();
       if (auto exit = reconnect()) return *exit;
-      return Next::Pass;
+      return Next{Next::Pass};
     }
   }
   state_.last_armed_word = word;
@@ -90,7 +97,7 @@ std::variant<SessionExit, Loop::Next> Loop::follow_arming(std::uint32_t pps) {
   if (w != state_.last_armed_word && armed && !was_armed) {
     if (auto out = arm(w, pps)) return *out;
     armed_steady(w);
-    return Next::Step;
+    return Next{Next::Step, true};
   }
   if (w != state_.last_armed_word) {
     // Disarmed, or flipped more than once since the last pass: the full
@@ -102,29 +109,30 @@ std::variant<SessionExit, Loop::Next> Loop::follow_arming(std::uint32_t pps) {
     source.on_disarm();
     source.reset_output_filter(FilterResetReason::Disarm);
     state_.last_armed_word = w;
-    if (in_.shared->armed_word.load(std::memory_order_acquire) != w) return Next::Step;
+    // Changed again: this pass stays disarmed, the next one follows.
+    if (in_.shared->armed_word.load(std::memory_order_acquire) != w) return Next{Next::Step, false};
     if (armed) {
       if (auto out = arm(w, pps)) return *out;
       armed_steady(w);
     } else if (state_.shutter != ShutterState::Closed) {
       shutter(false);
     }
-    return Next::Step;
+    return Next{Next::Step, armed};
   }
   if (armed) {
     armed_steady(w);
   } else if (state_.shutter != ShutterState::Closed) {
     shutter(false);
   }
-  return Next::Step;
+  return Next{Next::Step, armed};
 }
 
-Result<SessionExit> Loop::source_ended(std::uint32_t pps) {
+Result<SessionExit> Loop::source_ended(std::uint32_t pps, bool armed) {
   if (auto error = in_.source.as_fifo()->take_stop_error()) {
     shutter(false);
     return fail(std::move(*error));
   }
-  LoopCtx ctx = context(pps);
+  LoopCtx ctx = context(pps, armed);
   adapter_->drain_and_blank(ctx, in_.drain_timeout);
   return SessionExit::SourceEnded;
 }
@@ -151,14 +159,16 @@ Result<SessionExit> Loop::run() {
     }
     const auto arming = follow_arming(pps);
     if (const auto* exit = std::get_if<SessionExit>(&arming)) return *exit;
-    if (std::get<Next>(arming) == Next::Pass) continue;
+    const Next next = std::get<Next>(arming);
+    if (next.kind == Next::Pass) continue;
+    if (in_.after_arming) in_.after_arming();
 
-    LoopCtx ctx = context(pps);
+    LoopCtx ctx = context(pps, next.armed);
     switch (adapter_->step(ctx)) {
       case StepOutcome::Continue:
       case StepOutcome::StateChanged:
         if (FifoContentSource* fifo = in_.source.as_fifo(); fifo && fifo->is_ended())
-          return source_ended(pps);
+          return source_ended(pps, next.armed);
         break;
       case StepOutcome::Stop:
         shutter(false);

@@ -32,6 +32,10 @@ struct DriverInputs {
   ErrorHook on_error;
   std::shared_ptr<const Clock> clock;
   std::shared_ptr<PendingFrame> pending_frame;
+  // Called on the scheduler thread once a pass has followed the arming and
+  // before it builds its chunk; none in the program. Tests change the
+  // desired arming there.
+  std::function<void()> after_arming = {};
 };
 
 // The loop's own state, handed to reconnection.

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "dac/presentation/driver.hpp"
@@ -100,6 +102,63 @@ TEST(FrameSession, ArmDisarmArmBetweenPassesRunsBothSequences) {
             (std::vector<FilterResetReason>{FilterResetReason::SessionStart, FilterResetReason::Arm,
                                             FilterResetReason::Disarm, FilterResetReason::Arm}));
   EXPECT_EQ(log->buffer_resets, 2);
+}
+
+// The desired arming flips after a pass has followed it and before the pass
+// builds its chunk, twenty times, alternating: an arm that comes then must
+// not give a chunk lit without its start-up blank behind a closed shutter,
+// and a disarm then must not give idle points lit by the colour delay.
+TEST(FrameSession, AnArmingChangeAfterThePassFollowedItWaitsForTheNextPass) {
+  auto clock = session_clock();
+  auto log = std::make_shared<DriverLog>();
+  SlicePipelineSettings settings;
+  settings.idle_position = IdlePark{0.5f, 0.5f};
+  auto [tx, rx] = engine::make_channel<ControlMsg>();
+  // A colour delay of 30 points at 30,000 points per second.
+  auto shared = std::make_shared<SessionShared>(std::move(tx), 1ms, PpsState{30000, 1, 100000});
+  SessionControl control(shared);
+  auto pending = std::make_shared<PendingFrame>();
+  pending->put(frame_of(50, 1));
+
+  constexpr int kFlips = 20;
+  std::atomic<int> flips = 0;
+  std::atomic<std::size_t> writes_at_flip = 0;
+  const auto flip = [&] {
+    // Each flip waits for a few writes in the state before it.
+    if (flips.load() >= kFlips || log->write_count() < writes_at_flip.load() + 3) return;
+    writes_at_flip.store(log->write_count());
+    (void)(control.is_armed() ? control.disarm() : control.arm());
+    flips.fetch_add(1);
+  };
+  Result<SessionExit> result = SessionExit::Stopped;
+  std::thread scheduler([&, rx = std::move(rx)]() mutable {
+    // No buffer estimate: every pass writes a chunk, the one after a flip too.
+    result = driver::run(DriverInputs{testing::fifo_backend(log, kVirtual, *clock, std::nullopt, false),
+                                      SourceOwned::fifo(std::make_unique<SlicePipeline>(std::move(settings))),
+                                      std::move(rx), std::nullopt, 20ms, Duration::zero(), shared,
+                                      FrameSessionMetrics::create(true, *clock), nullptr, log_output_error,
+                                      clock, pending, flip});
+  });
+  const bool flipped =
+      log->wait_for([&] { return flips.load() == kFlips && log->writes.size() > writes_at_flip.load() + 3; });
+  (void)control.stop();
+  scheduler.join();
+  ASSERT_TRUE(flipped);
+  ASSERT_TRUE(result.has_value()) << result.error();
+
+  std::size_t lit_writes = 0;
+  std::size_t lit_behind_closed_shutter = 0;
+  std::size_t lit_at_park = 0;
+  for (const auto& w : log->writes_copy()) {
+    if (!any_lit(w.points)) continue;
+    ++lit_writes;
+    if (!w.shutter_open) ++lit_behind_closed_shutter;
+    lit_at_park += static_cast<std::size_t>(std::ranges::count_if(
+        w.points, [](const LaserPoint& p) { return !p.is_blank() && p.x == 0.5f && p.y == 0.5f; }));
+  }
+  EXPECT_GT(lit_writes, 0u);
+  EXPECT_EQ(lit_behind_closed_shutter, 0u) << "chunks armed without their arm sequence";
+  EXPECT_EQ(lit_at_park, 0u) << "idle points lit by the colour delay";
 }
 
 TEST(FrameSession, StartRefusals) {

@@ -43,7 +43,7 @@ struct LoopCtx {
   ErrorHook& on_error;
   const Clock& clock;
   std::uint32_t pps = 0;  // read at the start of the pass
-  bool armed = false;     // bit 0 of armed_word just before the step
+  bool armed = false;     // the arming the pass acted on (its sequence has run)
 
   void stamp_activity() { metrics.stamp_activity(); }
   // clock.sleep, then stamp activity.
