@@ -115,6 +115,9 @@ class Ui {
   bool pointer_down(PointerButton b) const { return pointer_.down[index(b)]; }
   bool pointer_pressed(PointerButton b) const { return pointer_.pressed[index(b)]; }
   bool pointer_released(PointerButton b) const { return pointer_.released[index(b)]; }
+  // Where this frame's press and release of `b` happened (valid when they did).
+  Vec2 press_position(PointerButton b) const { return pointer_.press_position[index(b)]; }
+  Vec2 release_position(PointerButton b) const { return pointer_.release_position[index(b)]; }
   Vec2 wheel() const { return pointer_.wheel; }
   Modifiers modifiers() const { return modifiers_; }
   bool key_down(Key key) const;
