@@ -220,7 +220,12 @@ Image make_shadow_image(int size) {
   // The square's edges lie a quarter and three quarters across; the blur
   // reaches a quarter on each side (three standard deviations).
   const float edge0 = size * 0.25f, edge1 = size * 0.75f, sigma = size * 0.25f / 3.0f;
-  auto coverage = [&](float x) { return normal_cdf((x - edge0) / sigma) - normal_cdf((x - edge1) / sigma); };
+  // Normalised so the middle is fully covered (the tails of three standard
+  // deviations leave it a hair short).
+  const float middle = normal_cdf((size * 0.5f - edge0) / sigma) - normal_cdf((size * 0.5f - edge1) / sigma);
+  auto coverage = [&](float x) {
+    return (normal_cdf((x - edge0) / sigma) - normal_cdf((x - edge1) / sigma)) / middle;
+  };
   for (int y = 0; y < size; ++y) {
     const float cy = coverage(static_cast<float>(y) + 0.5f);
     for (int x = 0; x < size; ++x) {

@@ -33,6 +33,7 @@ UiHarness::UiHarness(Options options) : options_(options), fonts_(std::make_uniq
   ui_ = std::make_unique<Ui>(imgui_);
   ui_->set_fonts(fonts_.get());
   ui_->set_recorder(&recorder_);
+  ui_->set_textures(&textures_);
   ImGui::SetCurrentContext(previous ? previous : imgui_);
 }
 

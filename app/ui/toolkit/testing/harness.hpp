@@ -17,6 +17,7 @@
 
 #include "app/ui/toolkit/core/ui.hpp"
 #include "app/ui/toolkit/paint/recorder.hpp"
+#include "app/ui/toolkit/paint/texture_cache.hpp"
 #include "app/ui/toolkit/text/fonts.hpp"
 
 struct ImDrawData;
@@ -61,6 +62,9 @@ class UiHarness {
   Ui& ui() { return *ui_; }
   UiMemory& memory() { return ui_->memory(); }
   FontRegistry& fonts() { return *fonts_; }
+  // Textures live in memory: tests read back what was uploaded.
+  TextureCache& textures() { return textures_; }
+  const MemoryTextures& texture_memory() const { return texture_memory_; }
   const DrawRecorder& drawn() const { return recorder_; }
   // The last frame's draw data.
   ImDrawData* draw_data() const;
@@ -71,6 +75,8 @@ class UiHarness {
  private:
   Options options_;
   std::unique_ptr<FontRegistry> fonts_;
+  MemoryTextures texture_memory_;
+  TextureCache textures_{texture_memory_};
   ImGuiContext* imgui_ = nullptr;
   std::unique_ptr<Ui> ui_;
   DrawRecorder recorder_;
