@@ -7,22 +7,27 @@ namespace quorvexia::engine::json {
 using detail::tape_payload;
 using detail::tape_type;
 
+// The tree readers below also serve an absent node (value_ null).
 std::optional<bool> Node::tree_boolean() const {
+  if (value_ == nullptr) return std::nullopt;
   if (const auto* b = std::get_if<bool>(&value_->data)) return *b;
   return std::nullopt;
 }
 
 std::optional<std::uint64_t> Node::tree_unsigned_integer() const {
+  if (value_ == nullptr) return std::nullopt;
   if (const auto* u = std::get_if<std::uint64_t>(&value_->data)) return *u;
   return std::nullopt;
 }
 
 std::optional<std::int64_t> Node::tree_negative_integer() const {
+  if (value_ == nullptr) return std::nullopt;
   if (const auto* i = std::get_if<std::int64_t>(&value_->data)) return *i;
   return std::nullopt;
 }
 
 std::optional<double> Node::tree_floating() const {
+  if (value_ == nullptr) return std::nullopt;
   if (const auto* d = std::get_if<double>(&value_->data)) return *d;
   return std::nullopt;
 }
@@ -35,19 +40,20 @@ std::optional<double> Node::tree_number() const {
 }
 
 Node::Members Node::tree_members() const {
-  const Object* obj = value_->object();
+  const Object* obj = value_ ? value_->object() : nullptr;
   if (!obj) return {};
   return Members({obj->data(), nullptr, nullptr}, {obj->data() + obj->size(), nullptr, nullptr}, obj->size());
 }
 
 Node::Items Node::tree_items() const {
-  const Array* arr = value_->array();
+  const Array* arr = value_ ? value_->array() : nullptr;
   if (!arr) return {};
   return Items({arr->data(), nullptr, nullptr}, {arr->data() + arr->size(), nullptr, nullptr}, arr->size());
 }
 
 std::size_t Node::counted_size() const {
   if (doc_ == nullptr) {
+    if (value_ == nullptr) return 0;
     if (const Object* obj = value_->object()) return obj->size();
     if (const Array* arr = value_->array()) return arr->size();
     return 0;

@@ -61,7 +61,10 @@ class Node;
 struct NodeMember;
 
 // A view of one JSON value; cheap to copy. A default-constructed node is
-// absent (the payload of an externally tagged value given as a bare name).
+// absent (the payload of an externally tagged value given as a bare name, a
+// member that find() did not find): every accessor answers as for nothing
+// held (no kind test holds, no scalar, an empty string, no members or items,
+// size 0, no offset, a null copy); kind() says Null, as which it describes.
 class Node {
  public:
   Node() = default;
@@ -81,7 +84,7 @@ class Node {
     return k == Kind::Negative || k == Kind::Unsigned || k == Kind::Double;
   }
   // An integer token beyond 64 bits, held as the nearest double.
-  bool big_integer() const { return doc_ == nullptr && value_->big_integer; }
+  bool big_integer() const { return doc_ == nullptr && value_ && value_->big_integer; }
 
   // The scalar held, when it is of that kind.
   std::optional<bool> boolean() const;
@@ -130,7 +133,9 @@ class Node {
   // size() of a tree, or of a container whose tape count saturated.
   std::size_t counted_size() const;
   // Whether the value is of kind `k`, whose tape words carry type `t`.
-  bool is(Kind k, std::uint8_t t) const { return doc_ ? detail::tape_type(word()) == t : kind() == k; }
+  bool is(Kind k, std::uint8_t t) const {
+    return doc_ ? detail::tape_type(word()) == t : value_ && kind() == k;
+  }
   // The scalars of a tree value.
   std::optional<bool> tree_boolean() const;
   std::optional<std::uint64_t> tree_unsigned_integer() const;
@@ -245,6 +250,7 @@ class Node::Items {
 
 inline Kind Node::kind() const {
   if (doc_ == nullptr) {
+    if (value_ == nullptr) return Kind::Null;
     switch (value_->data.index()) {
       case 0:
         return Kind::Null;
@@ -375,7 +381,7 @@ inline bool Node::read_number(double& out) const {
 
 inline std::string_view Node::string() const {
   if (doc_ == nullptr) {
-    const std::string* s = value_->string();
+    const std::string* s = value_ ? value_->string() : nullptr;
     return s ? std::string_view(*s) : std::string_view();
   }
   if (detail::tape_type(word()) != '"') return {};

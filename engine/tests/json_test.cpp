@@ -368,4 +368,91 @@ TEST(JsonRead, TaggedVariants) {
   EXPECT_EQ(read(R"("Nope")", tree), "unknown variant `Nope`, expected `Unit` or `Rec`");
 }
 
+// ---- absent nodes -------------------------------------------------------------
+
+// Reads nothing: collects what every accessor of a node answers for members
+// that are not there, from whichever path the record is read on.
+struct AbsentProbe {
+  bool read_from_text = false;
+  std::vector<std::vector<std::string>> answers;
+};
+
+// Each accessor's answer as a text, in one fixed order.
+std::vector<std::string> accessor_answers(qj::Node n) {
+  const auto opt = [](const auto& o) { return o ? std::to_string(*o) : std::string("none"); };
+  std::uint64_t u = 7;
+  std::int64_t i = -7;
+  double d = 7.5;
+  const bool read_u = n.read_unsigned(u);
+  const bool read_i = n.read_negative(i);
+  const bool read_d = n.read_number(d);
+  return {
+      std::to_string(static_cast<bool>(n)),
+      std::to_string(static_cast<int>(n.kind())),
+      std::to_string(n.is_null()),
+      std::to_string(n.is_object()),
+      std::to_string(n.is_array()),
+      std::to_string(n.is_string()),
+      std::to_string(n.is_number()),
+      std::to_string(n.big_integer()),
+      opt(n.boolean()),
+      opt(n.unsigned_integer()),
+      opt(n.negative_integer()),
+      opt(n.floating()),
+      opt(n.number()),
+      std::to_string(read_u) + " " + std::to_string(u),
+      std::to_string(read_i) + " " + std::to_string(i),
+      std::to_string(read_d) + " " + std::to_string(d),
+      "[" + std::string(n.string()) + "]",
+      std::to_string(n.members().size()) + " " + std::to_string(n.members().empty()),
+      std::to_string(n.items().size()) + " " + std::to_string(n.items().empty()),
+      std::to_string(n.size()),
+      std::to_string(static_cast<bool>(n.find("k"))),
+      std::to_string(n.offset() == qj::Value::npos),
+      qj::to_text(n.to_value()),
+      std::to_string(n.tree() == nullptr),
+      std::to_string(qj::version_of(n, "version")),
+  };
+}
+
+qj::Status read_json(qj::Reader&, qj::Node v, AbsentProbe& out) {
+  out.read_from_text = v.tree() == nullptr;
+  out.answers.push_back(accessor_answers(v.find("version")));            // a missing key
+  out.answers.push_back(accessor_answers(v.find("n").find("x")));        // a key of a number
+  out.answers.push_back(accessor_answers(v.find("a").find("x")));        // a key of an array
+  out.answers.push_back(accessor_answers(v.find("version").find("x")));  // a key of a missing member
+  out.answers.push_back(accessor_answers(qj::Node()));
+  // The record's own version, read as its readers read it.
+  out.answers.push_back({std::to_string(qj::version_of(v, "version"))});
+  return {};
+}
+
+TEST(JsonNode, AMissingMemberAnswersAbsentToEveryAccessor) {
+  const std::vector<std::string> absent = {
+      "0",   "0",    "0",          "0",  "0",   "0",   "0", "0", "none", "none", "none", "none", "none",
+      "0 7", "0 -7", "0 7.500000", "[]", "0 1", "0 1", "0", "0", "1",    "null", "1",    "0",
+  };
+  const std::string text = R"({"n":3,"a":[1,{"x":2}],"other":{"version":4}})";
+  struct Path {
+    std::string_view name;
+    std::expected<AbsentProbe, qj::Error> probe;
+    bool from_text;
+  };
+  auto parsed = qj::parse(text);
+  ASSERT_TRUE(parsed);
+  const Path paths[] = {
+      {"text", qj::from_text<AbsentProbe>(text), true},
+      {"tree", qj::from_text_tree<AbsentProbe>(text), false},
+      {"buffered", qj::from_buffered<AbsentProbe>(*parsed), false},
+  };
+  for (const Path& p : paths) {
+    ASSERT_TRUE(p.probe) << p.name;
+    EXPECT_EQ(p.probe->read_from_text, p.from_text) << p.name;
+    ASSERT_EQ(p.probe->answers.size(), 6u) << p.name;
+    for (std::size_t c = 0; c < 5; ++c) EXPECT_EQ(p.probe->answers[c], absent) << p.name << " case " << c;
+    // A record without its version key is at version 0.
+    EXPECT_EQ(p.probe->answers[5], std::vector<std::string>{"0"}) << p.name;
+  }
+}
+
 }  // namespace json_test
