@@ -58,13 +58,17 @@ std::expected<LaserConfigExport, json::Error> LaserConfigExport::deserialize(jso
     engine::laser::migrate_legacy_raster_output_styles(document);
     set_version_2(document);
   }
-  auto data = json::from_buffered<LaserConfigExportData>(document);
-  if (!data) return std::unexpected(data.error());
+  // An over-long array form names "fewer elements in array", as a parsed
+  // value tree does.
+  json::Reader reader(json::Source::Buffered);
+  reader.set_fewer_elements_message(true);
+  LaserConfigExportData data;
+  if (auto read = read_json(reader, document, data); !read) return std::unexpected(read.error());
   LaserConfigExport out;
-  out.version = data->version;
-  out.output_groups = std::move(data->output_groups);
-  out.lasers = std::move(data->lasers);
-  out.laser_profiles = std::move(data->laser_profiles);
+  out.version = data.version;
+  out.output_groups = std::move(data.output_groups);
+  out.lasers = std::move(data.lasers);
+  out.laser_profiles = std::move(data.laser_profiles);
   for (auto& laser : out.lasers) laser.raster_output_style = laser.raster_output_style.normalized();
   return out;
 }

@@ -59,13 +59,23 @@ TEST(LaserConfigExport, ReadsEveryShapeOfDocument) {
     EXPECT_TRUE(read->output_groups.empty() && read->lasers.empty() && read->laser_profiles.empty())
         << c.text;
   }
-  auto wrong = read_text("42");
-  ASSERT_FALSE(wrong.has_value());
-  EXPECT_NE(wrong.error().message.find("struct LaserConfigExportData"), std::string::npos)
-      << wrong.error().message;
-  auto twice = read_text(R"({"lasers": [], "lasers": []})");
-  EXPECT_FALSE(twice.has_value());
-  EXPECT_FALSE(read_text("[2, [], [], [], []]").has_value());
+}
+
+TEST(LaserConfigExport, RefusesDocumentsWithTheReadersTexts) {
+  struct Case {
+    const char* text;
+    const char* error;
+  };
+  for (const Case& c : {
+           Case{"42", "invalid type: integer `42`, expected struct LaserConfigExportData"},
+           Case{R"({"lasers": [], "lasers": []})", "duplicate field `lasers`"},
+           Case{"[1, [], [], [], []]", "invalid length 5, expected fewer elements in array"},
+           Case{"[2, [], [], [], [], 7]", "invalid length 6, expected fewer elements in array"},
+       }) {
+    auto read = read_text(c.text);
+    ASSERT_FALSE(read.has_value()) << c.text;
+    EXPECT_EQ(read.error().message, c.error) << c.text;
+  }
 }
 
 TEST(LaserConfigExport, MigratesLegacyLineWidthsAndNormalisesStyles) {
