@@ -38,35 +38,41 @@ struct HeldRecorder final : rec::PointRecorder {
   std::string path;
 };
 
-struct FakePixelSink final : rec::PixelSink {
-  explicit FakePixelSink(rec::PixelWriterSpec spec) : spec(std::move(spec)) {}
-  bool is_capturing() const override { return !cancelled && !stopped; }
-  std::uint64_t clip_id() const override { return spec.clip_id; }
-  const rec::RasterSettings& raster_settings() const override { return spec.settings; }
-  void raster_submitted() override { ++submitted; }
-  bool raster_rejected() override {
-    if (spec.count_refusals_as_drops) ++dropped;
-    return spec.count_refusals_as_drops;
-  }
-  std::uint64_t recording_session_id() const override { return spec.session; }
-  void cancel() override { cancelled = true; }
-  std::expected<void, std::string> capture(rec::RgbaPixels) override {
-    ++captured;
-    return {};
-  }
-  bool has_failed() const override { return cancelled; }
-  bool is_finished() const override { return stopped; }
-  void signal_stop() override { stopped = true; }
-  bool is_ready() const override { return true; }
-  std::uint64_t dropped_frames() const override { return dropped; }
-  rec::WriterResult finalize() override { return rec::RecordingOutcome{"video.mp4", 1}; }
-
+// What a pixel writer was given and told. The recorders keep it, so a test
+// reads it after finalisation has destroyed the writer.
+struct PixelSinkRecord {
   rec::PixelWriterSpec spec;
   bool cancelled = false;
   bool stopped = false;
   int submitted = 0;
   int captured = 0;
   std::uint64_t dropped = 0;
+};
+
+struct FakePixelSink final : rec::PixelSink {
+  explicit FakePixelSink(std::shared_ptr<PixelSinkRecord> seen) : seen(std::move(seen)) {}
+  bool is_capturing() const override { return !seen->cancelled && !seen->stopped; }
+  std::uint64_t clip_id() const override { return seen->spec.clip_id; }
+  const rec::RasterSettings& raster_settings() const override { return seen->spec.settings; }
+  void raster_submitted() override { ++seen->submitted; }
+  bool raster_rejected() override {
+    if (seen->spec.count_refusals_as_drops) ++seen->dropped;
+    return seen->spec.count_refusals_as_drops;
+  }
+  std::uint64_t recording_session_id() const override { return seen->spec.session; }
+  void cancel() override { seen->cancelled = true; }
+  std::expected<void, std::string> capture(rec::RgbaPixels) override {
+    ++seen->captured;
+    return {};
+  }
+  bool has_failed() const override { return seen->cancelled; }
+  bool is_finished() const override { return seen->stopped; }
+  void signal_stop() override { seen->stopped = true; }
+  bool is_ready() const override { return true; }
+  std::uint64_t dropped_frames() const override { return seen->dropped; }
+  rec::WriterResult finalize() override { return rec::RecordingOutcome{"video.mp4", 1}; }
+
+  std::shared_ptr<PixelSinkRecord> seen;
 };
 
 struct RasterScript {
@@ -121,9 +127,9 @@ struct FakeRecorders final : rec::Recorders {
   }
   std::expected<std::unique_ptr<rec::PixelSink>, std::string> start_pixel_writer(
       rec::PixelWriterSpec spec) override {
-    auto sink = std::make_unique<FakePixelSink>(std::move(spec));
-    pixel_sinks.push_back(sink.get());
-    return sink;
+    auto seen = std::make_shared<PixelSinkRecord>(PixelSinkRecord{.spec = std::move(spec)});
+    pixel_sinks.push_back(seen);
+    return std::make_unique<FakePixelSink>(std::move(seen));
   }
   std::unique_ptr<rec::Rasterizer> make_rasterizer() override {
     ++rasterizers;
@@ -153,7 +159,7 @@ struct FakeRecorders final : rec::Recorders {
   std::shared_ptr<RasterScript> raster = std::make_shared<RasterScript>();
   std::mutex mutex;
   std::vector<rec::PointWriterSpec> point_specs;
-  std::vector<FakePixelSink*> pixel_sinks;
+  std::vector<std::shared_ptr<const PixelSinkRecord>> pixel_sinks;
   std::vector<std::string> telemetry;
   rec::LoopAnalysis analysis;
   int rasterizers = 0;
