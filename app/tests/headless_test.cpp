@@ -17,7 +17,9 @@
 #include "app/headless/headless_host.hpp"
 #include "app/tests/process_support.hpp"
 #include "log_capture.hpp"
+#include "runtime/dac/connection/heartbeat.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "support/eventually.hpp"
 #include "telemetry/analytics.hpp"
 #include "telemetry/tests/recording_telemetry.hpp"
 #include "temp_dir.hpp"
@@ -126,18 +128,27 @@ TEST(HeadlessRun, AShowThatNeverPublishesOrStopsPersistsNothingAndTheShutDownGoe
   auto loaded = AllConfigs::load_from(dir.path());
   // Dirty before the run: saved at the shut-down, and only this one.
   loaded.configs.osc.dirty = true;
-  // Never freed: the show thread it holds goes on after the test.
-  const auto* clock = new HangingClock;
+  // The show thread it holds goes on after the run gave up on it: the clock
+  // is freed once that thread has dropped its pipeline, whose heartbeat the
+  // test hands in and watches.
+  auto clock = std::make_unique<HangingClock>();
+  auto heartbeat = std::make_shared<quorvexia::runtime::dac::ShowHeartbeat>();
+  const std::weak_ptr<quorvexia::runtime::dac::ShowHeartbeat> pipeline_alive = heartbeat;
   HeadlessSeams seams = quiet_seams();
-  seams.show_services = [clock] {
+  seams.show_services = [clock = clock.get(), heartbeat = std::move(heartbeat)] {
     rt::PipelineServices services;
     services.clock = clock;
+    services.heartbeat = heartbeat;
     return services;
   };
   HeadlessOptions options;
   options.timeout = 0;
   quorvexia::app::headless::run(std::move(loaded.configs), options, seams);
+  seams = {};
   clock->gate->release();
+  const bool ended = quorvexia::runtime::testing::eventually([&] { return pipeline_alive.expired(); });
+  EXPECT_TRUE(ended) << "the show thread still holds its pipeline";
+  if (!ended) (void)clock.release();  // still in use: left to the process
 
   EXPECT_TRUE(log.contains(Level::Warn, "Pipeline did not stop within 3s"));
   EXPECT_TRUE(log.contains(Level::Info, "Shutting down"));
