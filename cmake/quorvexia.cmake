@@ -31,13 +31,14 @@ add_compile_definitions($<$<CONFIG:Test>:QUORVEXIA_ASSERTIONS>)
 
 # ---- sanitizers ------------------------------------------------------------------
 # QUORVEXIA_SANITIZE=address,undefined or thread instruments every target
-# (./test.sh --sanitize and --tsan); the standard library checks its own
-# preconditions as well (_GLIBCXX_ASSERTIONS).
+# (./test.sh --sanitize); the standard library checks its own preconditions
+# as well (_GLIBCXX_ASSERTIONS), and functions compiled per instruction set
+# keep only their default (QUORVEXIA_SANITIZED, engine/util/target_clones.hpp).
 set(QUORVEXIA_SANITIZE "" CACHE STRING "Sanitizers for every target: address,undefined or thread")
 if(QUORVEXIA_SANITIZE)
   add_compile_options(-fsanitize=${QUORVEXIA_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
   add_link_options(-fsanitize=${QUORVEXIA_SANITIZE})
-  add_compile_definitions(_GLIBCXX_ASSERTIONS QUORVEXIA_ASSERTIONS)
+  add_compile_definitions(_GLIBCXX_ASSERTIONS QUORVEXIA_ASSERTIONS QUORVEXIA_SANITIZED)
 endif()
 
 # ---- unity batches ---------------------------------------------------------------

@@ -10,6 +10,7 @@
 
 #include "engine/frame/end_grid.hpp"
 #include "engine/frame/euler.hpp"
+#include "engine/util/target_clones.hpp"
 
 namespace quorvexia::engine {
 
@@ -219,10 +220,11 @@ class NearestPool {
 // Eight positions are tried at a time, in one instruction each where the
 // processor has 256-bit vectors; the bound only skips, so every clone finds
 // the same positions.
-__attribute__((target_clones("avx2", "default"))) std::size_t next_two_opt_candidate(
-    std::size_t from, std::size_t last, float px, float py, float ax, float ay, float pa,
-    const std::vector<float>& fx, const std::vector<float>& fy, const std::vector<float>& lx,
-    const std::vector<float>& ly, const std::vector<float>& link) {
+QUORVEXIA_TARGET_CLONES("avx2", "default")
+std::size_t next_two_opt_candidate(std::size_t from, std::size_t last, float px, float py, float ax, float ay,
+                                   float pa, const std::vector<float>& fx, const std::vector<float>& fy,
+                                   const std::vector<float>& lx, const std::vector<float>& ly,
+                                   const std::vector<float>& link) {
   using V8 = float __attribute__((vector_size(32)));
   constexpr float kWiden = 1.0000003f;
   std::size_t j = from;
