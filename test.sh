@@ -19,10 +19,25 @@ case "${1:-}" in
     build_and_test "${BUILD_DIR:-build}" -DCMAKE_BUILD_TYPE=Test
     ;;
   --sanitize)
-    build_and_test build-sanitize -DCMAKE_BUILD_TYPE=Test -DQUORVEXIA_SANITIZE=address,undefined \
-      -DQUORVEXIA_BUILD_BENCH=OFF
-    build_and_test build-tsan -DCMAKE_BUILD_TYPE=Test -DQUORVEXIA_SANITIZE=thread \
+    # The thread half runs even when the address half failed; the run fails
+    # when either did, and says which.
+    failed=0 results=()
+    half() {
+      local name=$1 start=$SECONDS
+      shift
+      if build_and_test "$@"; then
+        results+=("$name: passed in $((SECONDS - start)) s")
+      else
+        results+=("$name: FAILED after $((SECONDS - start)) s")
+        failed=1
+      fi
+    }
+    half "AddressSanitizer + UndefinedBehaviorSanitizer" build-sanitize -DCMAKE_BUILD_TYPE=Test \
+      -DQUORVEXIA_SANITIZE=address,undefined -DQUORVEXIA_BUILD_BENCH=OFF
+    half "ThreadSanitizer" build-tsan -DCMAKE_BUILD_TYPE=Test -DQUORVEXIA_SANITIZE=thread \
       -DQUORVEXIA_BUILD_BENCH=OFF -- -R "$TSAN_TESTS"
+    printf '%s\n' "${results[@]}"
+    exit "$failed"
     ;;
   *)
     echo "usage: $0 [--sanitize]" >&2

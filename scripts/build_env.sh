@@ -23,7 +23,9 @@ build_and_test() {
   done
   (($#)) && shift
   ctest_args=("$@")
-  cmake -S . -B "$dir" -G Ninja "${cmake_args[@]}"
-  cmake --build "$dir"
+  # Each step stops the function on failure even where the caller tests its
+  # status (which turns set -e off inside it).
+  cmake -S . -B "$dir" -G Ninja "${cmake_args[@]}" || return
+  cmake --build "$dir" || return
   ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "${ctest_args[@]}"
 }
