@@ -73,9 +73,10 @@ TEST(HeadlessProgram, AConfigurationThatCannotBeWrittenIsLoggedAndTheLoopGoesOn)
   Sandbox box;
   std::filesystem::create_directories(box.config());
   const auto prefs = box.config() / "prefs.json";
+  const std::string text = R"({"fps": 60, "enabled_dac_types": {"types": []}})";
   {
     std::FILE* f = std::fopen(prefs.c_str(), "w");
-    std::fputs("{\"fps\": 60}", f);
+    std::fputs(text.c_str(), f);
     std::fclose(f);
   }
   ::chmod(prefs.c_str(), 0444);
@@ -87,7 +88,7 @@ TEST(HeadlessProgram, AConfigurationThatCannotBeWrittenIsLoggedAndTheLoopGoesOn)
   const auto log = test::read_file(instance.log);
   EXPECT_EQ(r.status, 0) << log;
   EXPECT_NE(log.find("Shutting down"), std::string::npos);
-  EXPECT_EQ(test::read_file(prefs), "{\"fps\": 60}");
+  EXPECT_EQ(test::read_file(prefs), text);
 }
 
 }  // namespace headless_program_test

@@ -48,6 +48,14 @@ HeadlessSeams quiet_seams() {
   return seams;
 }
 
+// The files of `dir` with DAC discovery off: these tests run outside a
+// network namespace of their own.
+quorvexia::app::AllConfigsLoadResult load_quiet(const fs::path& dir) {
+  auto loaded = AllConfigs::load_from(dir);
+  loaded.configs.prefs.value.enabled_dac_types.types.clear();
+  return loaded;
+}
+
 // Rounds until the show has published a state (about 10 s at most).
 bool run_until_state(HeadlessHost& host) {
   for (int i = 0; i < 1000 && !host.pipeline->state_received(); ++i) {
@@ -65,7 +73,7 @@ TEST(HeadlessHost, StartupProjectReachesTheShowBehindTheBarrierAndTheFilesAreKep
   write(dir.path() / "midi-mappings.json", "{\"ports\": {}}");
   const auto osc_time = fs::last_write_time(dir.path() / "osc-mappings.json");
   const auto midi_time = fs::last_write_time(dir.path() / "midi-mappings.json");
-  auto loaded = AllConfigs::load_from(dir.path());
+  auto loaded = load_quiet(dir.path());
   ASSERT_TRUE(loaded.errors.empty());
 
   auto host = HeadlessHost::prepare(std::move(loaded.configs), HeadlessOptions{}, quiet_seams());
@@ -125,7 +133,7 @@ struct HangingClock final : quorvexia::dac::Clock {
 TEST(HeadlessRun, AShowThatNeverPublishesOrStopsPersistsNothingAndTheShutDownGoesOn) {
   LogCapture log;
   TempDir dir;
-  auto loaded = AllConfigs::load_from(dir.path());
+  auto loaded = load_quiet(dir.path());
   // Dirty before the run: saved at the shut-down, and only this one.
   loaded.configs.osc.dirty = true;
   // The show thread it holds goes on after the run gave up on it: the clock
@@ -174,7 +182,7 @@ struct HangingTelemetry final : quorvexia::telemetry::Telemetry {
   quorvexia::telemetry::analytics::install(&telemetry);
   HeadlessOptions options;
   options.timeout = 0;
-  quorvexia::app::headless::run(AllConfigs::load_from(dir).configs, options, quiet_seams());
+  quorvexia::app::headless::run(load_quiet(dir).configs, options, quiet_seams());
   std::_Exit(0);
 }
 

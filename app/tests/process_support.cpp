@@ -6,17 +6,38 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <variant>
+
+#include "app/cli/command_line.hpp"
 
 namespace quorvexia::app::test {
 
 namespace {
 
+// A run that starts the show outside a network namespace of its own must not
+// broadcast DAC discovery off the machine: unless the test wrote its own
+// preferences, the run finds preferences that enable no DAC family.
+void keep_discovery_off(const std::vector<std::string>& args, const std::vector<std::string>& env) {
+  if (!std::holds_alternative<cli::NormalStart>(cli::classify(args)) || !cli::has_arg(args, "--headless"))
+    return;
+  constexpr std::string_view kConfigVar = "QUORVEXIA_CONFIG_DIR=";
+  const auto config = std::ranges::find_if(env, [&](const std::string& e) { return e.starts_with(kConfigVar); });
+  if (config == env.end()) return;
+  const std::filesystem::path dir = config->substr(kConfigVar.size());
+  if (std::filesystem::exists(dir / "prefs.json")) return;
+  std::filesystem::create_directories(dir);
+  std::filesystem::permissions(dir, std::filesystem::perms::owner_all);
+  std::ofstream(dir / "prefs.json") << kNoDiscoveryPrefs;
+}
+
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& env, int out_fd,
             int err_fd) {
+  keep_discovery_off(args, env);
   std::vector<std::string> argv_text{QUORVEXIA_EXE};
   argv_text.insert(argv_text.end(), args.begin(), args.end());
   std::vector<char*> argv;

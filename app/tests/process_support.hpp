@@ -9,9 +9,15 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quorvexia::app::test {
+
+// Preferences that enable no DAC family. A run of the program that starts the
+// show (headless, no early command) gets them when its configuration folder
+// has no prefs.json yet; a test that writes its own adds their key.
+inline constexpr std::string_view kNoDiscoveryPrefs = R"({"enabled_dac_types": {"types": []}})";
 
 struct Sandbox {
   Sandbox();
