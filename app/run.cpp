@@ -29,6 +29,7 @@
 #include "app/openapi/document.hpp"
 #include "app/prefs/all_configs.hpp"
 #include "engine/util/log.hpp"
+#include "engine/util/whole_file.hpp"
 #include "runtime/startup/startup_trace.hpp"
 #include "telemetry/analytics.hpp"
 #include "telemetry/lifecycle_log.hpp"
@@ -71,10 +72,11 @@ void setup_logging() {
 void report_graphics_launch() {
   auto dir = data_dir();
   if (!dir) return;
-  std::ifstream in(*dir / "graphics-launch.marker");
-  if (!in) return;
+  auto marker = engine::read_whole_file(*dir / "graphics-launch.marker", engine::kSettingsFileLimit);
+  if (!marker) return;
   std::string joined;
-  for (std::string line; std::getline(in, line);) {
+  std::istringstream lines(std::move(*marker));
+  for (std::string line; std::getline(lines, line);) {
     const auto first = line.find_first_not_of(" \t\r\n");
     if (first == std::string::npos) continue;
     const auto last = line.find_last_not_of(" \t\r\n");
@@ -121,7 +123,7 @@ void start_memory_diagnostics() {
 }
 
 // What happens once the configuration directory is locked.
-int start_locked(const cli::Args& args, bool headless) {
+int start_locked(const cli::Args& args, bool headless, const ShutdownHandle& shutdown) {
   // Lifecycle log capture: the in-memory buffer exists since logging began.
   report_graphics_launch();
 
@@ -178,9 +180,12 @@ int start_locked(const cli::Args& args, bool headless) {
 
   if (headless) {
     for (const auto& error : loaded.errors) logger().error("Config load error: {}", error.to_string());
+    headless::HeadlessSeams seams;
+    seams.shutdown = shutdown;
     headless::run(std::move(configs),
                   headless::HeadlessOptions{paths, flags->timeout, flags->web_api_port, flags->virtual_dacs,
-                                            flags->web_no_auth, flags->uncapped_fps});
+                                            flags->web_no_auth, flags->uncapped_fps},
+                  std::move(seams));
     return 0;
   }
   // The window shell's error: this build has no window yet.
@@ -216,6 +221,10 @@ int run(const cli::Args& args) {
   startup_trace::init();
   startup_trace::mark("update_hook");  // no update framework in this build
   setup_logging();
+  // Before the first file is opened: a start-up that blocks on one stays
+  // stoppable by SIGTERM and Ctrl-C.
+  const ShutdownHandle shutdown = ShutdownHandle::starting();
+  if (headless) watch_signals(shutdown);
 
   auto dir = config_dir();
   if (!dir) {
@@ -235,7 +244,7 @@ int run(const cli::Args& args) {
     return 1;
   }
   if (!headless) handoff::start_listener(handoff::socket_path(*dir));
-  return start_locked(args, headless);
+  return start_locked(args, headless, shutdown);
 }
 
 }  // namespace quorvexia::app

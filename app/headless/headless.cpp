@@ -66,6 +66,9 @@ HeadlessHost HeadlessHost::prepare(AllConfigs configs, const HeadlessOptions& op
   const auto& last = prefs->prefs().last_project_path;
   auto startup = startup::StartupProject::select(
       options.paths, last ? std::optional<std::filesystem::path>(*last) : std::nullopt);
+  // The files are read; nothing started so far needs an ordered stop. Past
+  // this point a stop signal is a request the loop follows.
+  if (!seams.shutdown.serve()) shutdown_signal::wait_for_end();
 
   auto config = startup::pipeline_config(prefs->prefs(), configs.lasers.value, configs.midi.value, unit_id,
                                          options.uncapped_fps, options.virtual_dacs);
@@ -73,7 +76,7 @@ HeadlessHost HeadlessHost::prepare(AllConfigs configs, const HeadlessOptions& op
       std::move(config), seams.show_services ? seams.show_services() : runtime::PipelineServices{});
   startup::send_startup_commands(*handle, prefs->prefs(), configs.osc.value);
 
-  auto pair = std::make_shared<WakePair>();
+  const auto pair = seams.shutdown.pair();
   const auto config_dir = configs.prefs.path.parent_path();
   auto web_api =
       std::make_unique<WebApiHost>(Frontend{[pair] { wake(*pair); }}, config_dir, prefs->prefs().web_api,
@@ -97,7 +100,7 @@ HeadlessHost HeadlessHost::prepare(AllConfigs configs, const HeadlessOptions& op
                     std::move(learn),
                     std::move(library),
                     std::move(web_api),
-                    ShutdownHandle(std::move(pair)),
+                    seams.shutdown,
                     std::nullopt,
                     std::move(startup),
                     std::make_unique<ConfigPersistence>(fell_back),
@@ -165,7 +168,6 @@ void HeadlessHost::shut_down() {
 
 void run(AllConfigs configs, const HeadlessOptions& options, HeadlessSeams seams) {
   auto host = HeadlessHost::prepare(std::move(configs), options, seams);
-  watch_signals(host.shutdown, seams.open_watch);
   while (!host.should_stop(HostClock::now())) {
     host.round();
     host.shutdown.wait(kRoundWait);

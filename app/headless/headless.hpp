@@ -40,10 +40,14 @@ struct HeadlessOptions {
   bool uncapped_fps = false;
 };
 
-// What tests replace: the show thread's services and the signal watch.
+// What the host takes from outside: the show thread's services (tests
+// replace them) and the shut-down handle. The program's handle is watched
+// since before the first file was read and is served once the start-up
+// project is chosen, just before the show starts; the default one is served
+// from the start and watched by nobody (tests stop the host themselves).
 struct HeadlessSeams {
   std::function<runtime::PipelineServices()> show_services;
-  shutdown_signal::OpenWatch open_watch = shutdown_signal::open_signal_watch;
+  ShutdownHandle shutdown;
 };
 
 // Takes the loaded configuration files over; returns after the shut-down.

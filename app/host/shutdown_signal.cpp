@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <random>
 #include <system_error>
@@ -54,6 +55,22 @@ void wake(WakePair& pair) {
   pair.wake.notify_one();
 }
 
+ShutdownHandle ShutdownHandle::starting() {
+  ShutdownHandle handle;
+  handle.phase_->store(Phase::Starting);
+  return handle;
+}
+
+bool ShutdownHandle::serve() const {
+  Phase starting = Phase::Starting;
+  return phase_->compare_exchange_strong(starting, Phase::Serving) || starting == Phase::Serving;
+}
+
+bool ShutdownHandle::end_start_up() const {
+  Phase starting = Phase::Starting;
+  return phase_->compare_exchange_strong(starting, Phase::Ending) || starting == Phase::Ending;
+}
+
 void ShutdownHandle::request() const {
   requested_->store(true, std::memory_order_relaxed);
   wake();
@@ -92,7 +109,7 @@ std::expected<int, std::string> open_signal_watch(int signal) {
   return fd;
 }
 
-std::expected<void, std::string> requested(const OpenWatch& open) {
+std::expected<int, std::string> requested(const OpenWatch& open) {
   Fd poller(::epoll_create1(EPOLL_CLOEXEC));
   if (poller.fd < 0) return std::unexpected(errno_text(errno));
 
@@ -128,8 +145,27 @@ std::expected<void, std::string> requested(const OpenWatch& open) {
     if (::read(ready[pick].data.fd, &info, sizeof(info)) < 0 && errno != EAGAIN) {
       return std::unexpected(errno_text(errno));
     }
-    return {};
+    if (info.ssi_signo == 0) info.ssi_signo = ready[pick].data.fd == interrupt.fd ? SIGINT : SIGTERM;
+    return static_cast<int>(info.ssi_signo);
   }
+}
+
+void end_by(int signal) {
+  struct sigaction plain {};
+  plain.sa_handler = SIG_DFL;
+  sigemptyset(&plain.sa_mask);
+  ::sigaction(signal, &plain, nullptr);
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, signal);
+  // Taken by this thread alone, whose default action ends the whole process.
+  pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+  ::raise(signal);
+  std::_Exit(128 + signal);
+}
+
+void wait_for_end() {
+  for (;;) ::pause();
 }
 
 }  // namespace shutdown_signal
@@ -142,6 +178,7 @@ void watch_signals(const ShutdownHandle& handle, shutdown_signal::OpenWatch open
         headless_log().error("No signal handling: {}", result.error());
         return;
       }
+      if (handle.end_start_up()) shutdown_signal::end_by(*result);
       headless_log().info("Shutdown requested");
       handle.request();
     }).detach();

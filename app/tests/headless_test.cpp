@@ -39,14 +39,8 @@ using namespace std::chrono_literals;
 
 void write(const fs::path& path, const std::string& text) { std::ofstream(path) << text; }
 
-// A signal watch that never fires, so tests stop the host themselves.
-HeadlessSeams quiet_seams() {
-  HeadlessSeams seams;
-  seams.open_watch = [](int) -> std::expected<int, std::string> {
-    return std::unexpected(std::string("test"));
-  };
-  return seams;
-}
+// No signal watch: tests stop the host themselves.
+HeadlessSeams quiet_seams() { return {}; }
 
 // The files of `dir` with DAC discovery off: these tests run outside a
 // network namespace of their own.

@@ -79,6 +79,38 @@ TEST(ShutdownSignalDeathTest, SecondCtrlCChangesNothing) {
   EXPECT_EXIT(second_interrupt_changes_nothing(), testing::ExitedWithCode(0), "Shutdown requested");
 }
 
+// A start-up handle: a stop signal before `serve` ends the process by that
+// signal; one after it is a request.
+[[noreturn]] void stop_during_start_up(int signal, bool served) {
+  quorvexia::app::block_stop_signals();
+  const ShutdownHandle handle = ShutdownHandle::starting();
+  quorvexia::app::watch_signals(handle);
+  if (served && !handle.serve()) std::_Exit(5);
+  ::kill(::getpid(), signal);
+  while (!handle.wait(10s)) {
+  }
+  std::_Exit(handle.requested() ? 0 : 4);
+}
+
+TEST(ShutdownSignalDeathTest, AStopSignalDuringTheStartUpEndsTheProcessAndAfterItRequestsTheShutDown) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (const int signal : {SIGTERM, SIGINT}) {
+    EXPECT_EXIT(stop_during_start_up(signal, false), testing::KilledBySignal(signal), "");
+    EXPECT_EXIT(stop_during_start_up(signal, true), testing::ExitedWithCode(0), "Shutdown requested");
+  }
+}
+
+TEST(ShutdownHandle, AStartUpEndedByASignalIsNeverServed) {
+  const ShutdownHandle handle = ShutdownHandle::starting();
+  EXPECT_TRUE(handle.end_start_up());
+  EXPECT_FALSE(handle.serve());
+  const ShutdownHandle served = ShutdownHandle::starting();
+  EXPECT_TRUE(served.serve());
+  EXPECT_TRUE(served.serve());
+  EXPECT_FALSE(served.end_start_up());
+  EXPECT_FALSE(ShutdownHandle().end_start_up()) << "a plain handle serves from the start";
+}
+
 [[noreturn]] void no_interrupt_watch() {
   quorvexia::app::block_stop_signals();
   auto result = shutdown_signal::requested(

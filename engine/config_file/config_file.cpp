@@ -6,14 +6,13 @@
 
 #include <cerrno>
 #include <ctime>
-#include <fstream>
-#include <iterator>
 
 #include "engine/json/reader.hpp"
 #include "engine/json/value.hpp"
 #include "engine/json/writer.hpp"
 #include "engine/util/atomic_file.hpp"
 #include "engine/util/log.hpp"
+#include "engine/util/whole_file.hpp"
 
 namespace quorvexia::engine::config_file::detail {
 namespace {
@@ -76,11 +75,10 @@ std::expected<bool, ConfigLoadError> load(const std::filesystem::path& path, std
     config_log().info("Config file {} does not exist, using defaults", json::quote_debug(path.string()));
     return false;
   }
-  if (S_ISDIR(meta.st_mode)) return fail(io_error(EISDIR));
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(io_error(errno != 0 ? errno : EIO));
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return fail(io_error(EIO));
+  // A FIFO or a device in place of the file must not hang or exhaust the start.
+  auto read = read_whole_file(path, kSettingsFileLimit);
+  if (!read) return fail(ConfigError{ConfigError::Io{read.error().message(path)}});
+  const std::string text = std::move(*read);
   if (!json::is_valid_utf8(text))
     return fail(ConfigError{ConfigError::Io{"stream did not contain valid UTF-8"}});
   config_log().info("Loading config from {}", json::quote_debug(path.string()));

@@ -3,11 +3,9 @@
 #include "engine/input/loader.hpp"
 
 #include <fmt/format.h>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 #include "engine/input/image_decoders.hpp"
+#include "engine/input/media_file.hpp"
 
 namespace quorvexia::engine::input {
 
@@ -23,27 +21,13 @@ std::string image_ext_lower(std::string_view s) {
   return out;
 }
 
+// Through the media reader: a picture is refused above the media budget
+// before it is read, and a FIFO or device is never waited on.
 std::expected<std::vector<std::uint8_t>, std::string> read_image_file(const std::string& path) {
-  std::FILE* f = std::fopen(path.c_str(), "rb");
-  if (f == nullptr) {
-    return std::unexpected(std::string(std::strerror(errno)));
-  }
-  std::vector<std::uint8_t> data;
-  std::uint8_t chunk[65536];
-  for (;;) {
-    const std::size_t n = std::fread(chunk, 1, sizeof chunk, f);
-    data.insert(data.end(), chunk, chunk + n);
-    if (n < sizeof chunk) {
-      break;
-    }
-  }
-  const bool failed = std::ferror(f) != 0;
-  const int err = errno;
-  std::fclose(f);
-  if (failed) {
-    return std::unexpected(std::string(std::strerror(err)));
-  }
-  return data;
+  auto bytes = read_media_file(path);
+  if (bytes) return std::move(*bytes);
+  if (bytes.error().kind == MediaFileError::Kind::TooLarge) return std::unexpected(media_budget_exceeded_message());
+  return std::unexpected(bytes.error().system_text);
 }
 
 }  // namespace

@@ -1,15 +1,11 @@
 #include "engine/input/media_file.hpp"
 
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <memory>
-#include <system_error>
-
-#include <sys/stat.h>
 
 #include <fmt/format.h>
+
+#include "engine/util/whole_file.hpp"
 
 namespace quorvexia::engine::input {
 
@@ -19,25 +15,20 @@ std::string media_budget_exceeded_message() {
 
 std::expected<std::vector<std::uint8_t>, MediaFileError> read_media_file(const std::string& path) {
   using Kind = MediaFileError::Kind;
-  std::error_code ec;
-  if (!std::filesystem::exists(path, ec))
-    return std::unexpected(MediaFileError{Kind::NotFound, std::strerror(ENOENT)});
-  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-  if (!file) return std::unexpected(MediaFileError{Kind::Io, std::strerror(errno)});
-  // Measure the opened file itself, so that the size checked is the size read.
-  struct stat info {};
-  if (fstat(fileno(file.get()), &info) != 0)
-    return std::unexpected(MediaFileError{Kind::Io, std::strerror(errno)});
-  if (S_ISDIR(info.st_mode)) return std::unexpected(MediaFileError{Kind::Io, std::strerror(EISDIR)});
-  const auto size = static_cast<std::uint64_t>(info.st_size < 0 ? 0 : info.st_size);
-  if (size > kMediaBudgetBytes) return std::unexpected(MediaFileError{Kind::TooLarge, {}});
-  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-  const std::size_t got = std::fread(bytes.data(), 1, bytes.size(), file.get());
-  if (got != bytes.size()) {
-    if (std::ferror(file.get())) return std::unexpected(MediaFileError{Kind::Io, std::strerror(errno)});
-    bytes.resize(got);  // the file shrank while it was read
+  auto bytes = read_whole_file_bytes(path, kMediaBudgetBytes);
+  if (bytes) return std::move(*bytes);
+  const WholeFileError& error = bytes.error();
+  switch (error.kind) {
+    case WholeFileError::Kind::TooLarge:
+      return std::unexpected(MediaFileError{Kind::TooLarge, {}});
+    case WholeFileError::Kind::NotRegular:
+      return std::unexpected(MediaFileError{Kind::Io, "Not a regular file"});
+    case WholeFileError::Kind::System:
+      break;
   }
-  return bytes;
+  const bool missing = error.system_error == ENOENT || error.system_error == ENOTDIR;
+  const Kind kind = missing ? Kind::NotFound : Kind::Io;
+  return std::unexpected(MediaFileError{kind, std::strerror(error.system_error)});
 }
 
 std::string describe(const MediaFileError& error, const std::string& path, std::string_view io_template) {

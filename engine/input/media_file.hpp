@@ -25,7 +25,8 @@ struct MediaFileError {
 };
 
 // The file's bytes. Nothing at the path is NotFound; a file above the media
-// budget is TooLarge and never read.
+// budget is TooLarge and never read; a FIFO, device or socket is Io ("Not a
+// regular file") and never waited on.
 std::expected<std::vector<std::uint8_t>, MediaFileError> read_media_file(const std::string& path);
 
 // The error as one line: the loader's `io_template` (its "{path}" and

@@ -3,7 +3,6 @@
 #include "engine/project/load.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <iterator>
 
 #include "engine/clip/model/clip_ids.hpp"
@@ -12,6 +11,7 @@
 #include "engine/project/legacy/legacy_load.hpp"
 #include "engine/project/migrations/migrate.hpp"
 #include "engine/util/log.hpp"
+#include "engine/util/whole_file.hpp"
 
 namespace quorvexia::engine::project {
 namespace {
@@ -104,18 +104,11 @@ std::expected<LoadResult, ProjectError> load_project_from_str(
 }
 
 std::expected<LoadResult, ProjectError> load_project(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec))
-    return std::unexpected(
-        ProjectError{ProjectError::Io{std::make_error_code(std::errc::is_a_directory).message()}});
-  if (!in) {
-    const int err = errno;
-    return std::unexpected(
-        ProjectError{ProjectError::Io{std::error_code(err, std::generic_category()).message()}});
-  }
-  std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  if (in.bad()) return std::unexpected(ProjectError{ProjectError::Io{"read failed"}});
+  // A remembered path that names a device or a FIFO must neither exhaust
+  // memory nor hang the start.
+  auto read = read_whole_file(path, kProjectFileLimit);
+  if (!read) return std::unexpected(ProjectError{ProjectError::Io{read.error().message(path)}});
+  const std::string text = std::move(*read);
   if (!json::is_valid_utf8(text))
     return std::unexpected(ProjectError{ProjectError::Io{"stream did not contain valid UTF-8"}});
   if (is_blank(text)) return std::unexpected(ProjectError{ProjectError::EmptyFile{path.string()}});
