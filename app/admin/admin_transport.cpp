@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include "app/instance/instance_guard.hpp"
+#include "app/os/runtime_dir.hpp"
 #include "app/os/unix_socket.hpp"
 #include "engine/util/log.hpp"
 #include "engine/util/thread.hpp"
@@ -152,7 +153,10 @@ void server_loop(Listener listener, engine::Sender<Request> queue, std::shared_p
 
 }  // namespace
 
-std::filesystem::path default_base_dir() { return "/tmp/quorvexia-admin-" + std::to_string(::geteuid()); }
+std::filesystem::path default_base_dir() {
+  if (auto dir = xdg_runtime_dir()) return *dir / "quorvexia-admin";
+  return "/tmp/quorvexia-admin-" + std::to_string(::geteuid());
+}
 
 std::expected<std::filesystem::path, IoError> endpoint(const std::filesystem::path& config_dir,
                                                        const std::filesystem::path& base) {

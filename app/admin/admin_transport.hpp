@@ -21,7 +21,8 @@
 
 namespace quorvexia::app::admin {
 
-// /tmp/quorvexia-admin-{euid}.
+// "quorvexia-admin" in XDG_RUNTIME_DIR when that is set (see
+// xdg_runtime_dir), else /tmp/quorvexia-admin-{euid}.
 std::filesystem::path default_base_dir();
 
 // Creates `base` (one level, 0700) when missing, checks that it is a real

@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/instance/instance_guard.hpp"
+#include "app/os/runtime_dir.hpp"
 #include "app/os/unix_socket.hpp"
 #include "engine/util/log.hpp"
 #include "engine/util/thread.hpp"
@@ -71,10 +72,9 @@ void listener_loop(int listen_fd) {
 }  // namespace
 
 std::filesystem::path runtime_dir() {
-  if (const char* dir = std::getenv("XDG_RUNTIME_DIR"); dir != nullptr && engine::is_valid_utf8(dir)) {
-    return dir;
-  }
-  return "/tmp/quorvexia-" + std::to_string(::getuid());
+  if (auto dir = xdg_runtime_dir()) return *dir;
+  // The effective user id, like the owner check of the folder.
+  return "/tmp/quorvexia-" + std::to_string(::geteuid());
 }
 
 std::filesystem::path socket_path(const std::filesystem::path& config_dir) {
@@ -150,7 +150,12 @@ std::expected<std::vector<std::filesystem::path>, IoError> read_connection(
   const auto deadline = Clock::now() + timeout;
   std::vector<std::filesystem::path> paths;
   std::string pending;
+  const auto too_long = [] {
+    return IoError::custom(EMSGSIZE, "file hand-off line longer than " + std::to_string(kMaxLineBytes) +
+                                         " bytes refused");
+  };
   auto take_line = [&](std::string line) -> std::expected<void, IoError> {
+    if (line.size() > kMaxLineBytes) return std::unexpected(too_long());
     if (!engine::is_valid_utf8(line)) {
       return std::unexpected(IoError::custom(EINVAL, "stream did not contain valid UTF-8"));
     }
@@ -184,6 +189,7 @@ std::expected<std::vector<std::filesystem::path>, IoError> read_connection(
       if (auto ok = take_line(pending.substr(start, nl - start)); !ok) return std::unexpected(ok.error());
     }
     pending.erase(0, start);
+    if (pending.size() > kMaxLineBytes) return std::unexpected(too_long());
   }
   if (!pending.empty()) {
     if (auto ok = take_line(std::move(pending)); !ok) return std::unexpected(ok.error());

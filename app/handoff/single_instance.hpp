@@ -7,6 +7,7 @@
 // PENDING_FILES until the GUI takes them.
 
 #include <chrono>
+#include <cstddef>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -20,7 +21,13 @@ namespace quorvexia::app::handoff {
 // up the hand-offs after it.
 inline constexpr std::chrono::milliseconds kReadTimeout{2000};
 
-// XDG_RUNTIME_DIR when set and valid text, else /tmp/quorvexia-{uid}.
+// The longest line a connection may send, its line break not counted: no
+// path here is longer, and a peer that never ends a line cannot make the
+// listener hold more.
+inline constexpr std::size_t kMaxLineBytes = 4096;
+
+// XDG_RUNTIME_DIR when set to an absolute path in valid text, else
+// /tmp/quorvexia-{euid}.
 std::filesystem::path runtime_dir();
 
 // "{file_open_endpoint}.sock" in the runtime directory, for `config_dir`
@@ -40,8 +47,8 @@ std::expected<std::optional<int>, IoError> bind_listener(const std::filesystem::
 void start_listener(const std::filesystem::path& socket);
 
 // Reads one connection to its end: the paths that exist here, in order. A
-// peer of another user, bytes that are not UTF-8, a read error or the time
-// limit fail the whole connection.
+// peer of another user, bytes that are not UTF-8, a line longer than
+// kMaxLineBytes, a read error or the time limit fail the whole connection.
 std::expected<std::vector<std::filesystem::path>, IoError> read_connection(
     int fd, std::chrono::milliseconds timeout = kReadTimeout);
 

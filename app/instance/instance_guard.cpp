@@ -22,6 +22,18 @@ constexpr const char* kDirectoryNotPrivate =
 
 std::string display(const std::filesystem::path& path) { return engine::to_utf8_lossy(path.native()); }
 
+// Creates the missing folders of `folder`, each 0700 (before the process's
+// file-creation mask): the configuration folder holds token hashes. Folders
+// that exist are left as they are.
+std::expected<void, IoError> create_private_folders(const std::filesystem::path& folder) {
+  std::filesystem::path at;
+  for (const auto& part : folder) {
+    at /= part;
+    if (::mkdir(at.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(IoError::from_errno(errno));
+  }
+  return {};
+}
+
 }  // namespace
 
 InstanceGuard::InstanceGuard(InstanceGuard&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
@@ -48,15 +60,14 @@ std::expected<void, IoError> check_private(mode_t mode, uid_t owner) {
 
 std::expected<InstanceGuard::Outcome, IoError> InstanceGuard::acquire_in(
     const std::filesystem::path& config_dir) {
+  if (auto made = create_private_folders(config_dir); !made) return std::unexpected(made.error());
   std::error_code ec;
-  std::filesystem::create_directories(config_dir, ec);
-  if (ec) return std::unexpected(IoError::from_errno(ec.value()));
   const std::filesystem::path dir = std::filesystem::canonical(config_dir, ec);
   if (ec) return std::unexpected(IoError::from_errno(ec.value()));
 
   struct stat dir_stat {};
   if (::stat(dir.c_str(), &dir_stat) != 0) return std::unexpected(IoError::from_errno(errno));
-  if (dir_stat.st_uid != ::geteuid() || (dir_stat.st_mode & S_IWOTH) != 0) {
+  if (dir_stat.st_uid != ::geteuid() || (dir_stat.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
     return std::unexpected(IoError::custom(EACCES, kDirectoryNotPrivate));
   }
 

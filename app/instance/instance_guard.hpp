@@ -28,8 +28,9 @@ class InstanceGuard {
   struct HeldElsewhere {};
   using Outcome = std::variant<InstanceGuard, HeldElsewhere>;
 
-  // Creates the directory if missing, checks that it is this user's and not
-  // writable by others, opens instance.lock (0600, never through a symbolic
+  // Creates the directory and its missing parents (0700) if missing, checks
+  // that it is this user's and writable by neither its group nor others,
+  // opens instance.lock (0600, never through a symbolic
   // link) and tries the lock without waiting.
   static std::expected<Outcome, IoError> acquire_in(const std::filesystem::path& config_dir);
 

@@ -98,9 +98,52 @@ TEST(HandoffSocket, PlaceFollowsTheRuntimeDirectory) {
   ::setenv("XDG_RUNTIME_DIR", box.runtime().c_str(), 1);
   EXPECT_EQ(handoff::socket_path(box.config()),
             box.runtime() / (instance::file_open_endpoint(box.config()) + ".sock"));
-  ::unsetenv("XDG_RUNTIME_DIR");
-  EXPECT_EQ(handoff::runtime_dir(), "/tmp/quorvexia-" + std::to_string(::getuid()));
-  if (old) ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  // Unset, empty or relative: the fallback, never the current folder.
+  const std::filesystem::path fallback = "/tmp/quorvexia-" + std::to_string(::geteuid());
+  for (const char* value : {static_cast<const char*>(nullptr), "", "run/user"}) {
+    if (value) {
+      ::setenv("XDG_RUNTIME_DIR", value, 1);
+    } else {
+      ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    EXPECT_EQ(handoff::runtime_dir(), fallback) << (value ? value : "unset");
+  }
+  if (old) {
+    ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+  } else {
+    ::unsetenv("XDG_RUNTIME_DIR");
+  }
+}
+
+TEST(HandoffConnection, ALineLongerThanAnyPathDropsTheWholeConnection) {
+  test::Sandbox box;
+  const auto a = box.root / "a.quor";
+  std::ofstream(a) << "x";
+  const std::string longest(handoff::kMaxLineBytes, 'x');
+  {
+    Pair pair;
+    pair.send_and_close(a.string() + "\n" + longest + "\n");
+    auto paths = handoff::read_connection(pair.fds[1]);
+    ASSERT_TRUE(paths.has_value()) << paths.error().message;
+    EXPECT_EQ(*paths, Paths{a});
+  }
+  {
+    Pair pair;
+    pair.send_and_close(a.string() + "\n" + longest + "x\n");
+    auto paths = handoff::read_connection(pair.fds[1]);
+    ASSERT_FALSE(paths.has_value());
+    EXPECT_EQ(paths.error().message, "file hand-off line longer than 4096 bytes refused");
+  }
+  {
+    // A line that never ends is refused as soon as it is too long, not
+    // after the time limit.
+    Pair pair;
+    const std::string endless(3 * handoff::kMaxLineBytes, 'x');
+    ::send(pair.fds[0], endless.data(), endless.size(), MSG_NOSIGNAL);
+    auto paths = handoff::read_connection(pair.fds[1], std::chrono::minutes(10));
+    ASSERT_FALSE(paths.has_value());
+    EXPECT_EQ(paths.error().message, "file hand-off line longer than 4096 bytes refused");
+  }
 }
 
 TEST(HandoffSocket, ListenerFolderIsCreatedPrivateAndAGroupWritableOneRefused) {

@@ -36,17 +36,32 @@ TEST(InstanceLock, FirstTakesSecondSeesItHeldUntilReleased) {
   EXPECT_TRUE(taken(InstanceGuard::acquire_in(dir)));
 }
 
+TEST(InstanceLock, MissingFoldersAreMadePrivateWhateverTheFileCreationMask) {
+  test::Sandbox box;
+  const mode_t mask = ::umask(0);
+  auto outcome = InstanceGuard::acquire_in(box.root / "a" / "b" / "cfg");
+  ::umask(mask);
+  ASSERT_TRUE(taken(outcome));
+  for (const auto& folder : {box.root / "a", box.root / "a" / "b", box.root / "a" / "b" / "cfg"}) {
+    struct stat st {};
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << folder;
+  }
+}
+
 TEST(InstanceLock, DirectoryAndLockFileModes) {
   test::Sandbox box;
   const auto dir = box.root / "cfg";
   std::filesystem::create_directories(dir);
-  ::chmod(dir.c_str(), 0777);
-  auto open = InstanceGuard::acquire_in(dir);
-  ASSERT_FALSE(open.has_value());
-  EXPECT_EQ(open.error().message,
-            "the configuration directory must belong to this user and not be writable by other users");
-  EXPECT_FALSE(std::filesystem::exists(dir / "instance.lock"));
-  ::chmod(dir.c_str(), 0770);
+  for (const mode_t mode : {0777, 0770, 0707, 0720}) {
+    ::chmod(dir.c_str(), mode);
+    auto open = InstanceGuard::acquire_in(dir);
+    ASSERT_FALSE(open.has_value()) << std::oct << mode;
+    EXPECT_EQ(open.error().message,
+              "the configuration directory must belong to this user and not be writable by other users");
+    EXPECT_FALSE(std::filesystem::exists(dir / "instance.lock"));
+  }
+  ::chmod(dir.c_str(), 0755);
   EXPECT_TRUE(taken(InstanceGuard::acquire_in(dir)));
 
   ::chmod((dir / "instance.lock").c_str(), 0660);
