@@ -45,12 +45,13 @@ UiHarness::~UiHarness() {
 void UiHarness::step(const std::function<void(Ui&)>& frame) {
   if (stepped_) now_ += from_seconds(options_.time_step);
   stepped_ = true;
-  if (auto baked = fonts_->bake(options_.pixels_per_point); baked && *baked) {
+  if (auto baked = fonts_->bake(options_.pixels_per_point); baked && *baked && !font_upload_) {
     unsigned char* pixels = nullptr;
     int w = 0, h = 0;
     fonts_->atlas()->GetTexDataAsRGBA32(&pixels, &w, &h);
     fonts_->atlas()->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(1)));
   }
+  if (font_upload_) font_upload_();
   recorder_.clear();
   ui_->begin_frame({now_, options_.display_size, options_.pixels_per_point});
   frame(*ui_);

@@ -45,6 +45,9 @@ class UiHarness {
   // Runs one frame: bakes fonts asked for by the previous frame, delivers the
   // injected input, calls `frame`, finishes the frame (draw data ready).
   void step(const std::function<void(Ui&)>& frame);
+  // A GPU renderer drawing the harness's frames uploads the glyph atlas
+  // through `upload` whenever the fonts were baked, before the frame.
+  void set_font_upload(std::function<void()> upload) { font_upload_ = std::move(upload); }
   // Lets `seconds` pass before the next frame, on top of the time step.
   void advance(double seconds);
 
@@ -82,6 +85,7 @@ class UiHarness {
   DrawRecorder recorder_;
   TimePoint now_{};
   bool stepped_ = false;
+  std::function<void()> font_upload_;
   Vec2 pointer_;
   Modifiers modifiers_;
 };
