@@ -32,7 +32,7 @@ UiHarness::UiHarness(Options options) : options_(options), fonts_(std::make_uniq
   fonts_->atlas()->SetTexID(reinterpret_cast<ImTextureID>(static_cast<std::uintptr_t>(1)));
   ui_ = std::make_unique<Ui>(imgui_);
   ui_->set_fonts(fonts_.get());
-  ui_->set_recorder(&recorder_);
+  if (options_.record) ui_->set_recorder(&recorder_);
   ui_->set_textures(&textures_);
   ImGui::SetCurrentContext(previous ? previous : imgui_);
 }

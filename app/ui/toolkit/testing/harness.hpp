@@ -34,6 +34,8 @@ class UiHarness {
     Vec2 display_size{1280.0f, 720.0f};
     double time_step = 1.0 / 60.0;
     float pixels_per_point = 1.0f;
+    // Records drawn texts and fills (off for benchmarks: the record allocates).
+    bool record = true;
   };
 
   UiHarness();
