@@ -199,7 +199,8 @@ Response Ui::interact(Rect rect, Id id, Sense sense) {
                        false,
                        pointer_.press_position[b],
                        false};
-      if (sense.focuses()) focused_ = id;
+      // A press on another widget takes keyboard focus away from the focused one.
+      focused_ = sense.focuses() ? id : Id{};
     }
   }
   const bool mine = !id.none() && active_.id == id;

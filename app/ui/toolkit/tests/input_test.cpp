@@ -22,6 +22,7 @@ struct Frame {
   bool drag_started = false;
   bool drag_stopped = false;
   bool pressed = false;
+  bool triple_clicked = false;
 };
 
 struct Gesture {
@@ -52,6 +53,22 @@ TEST(UiInteract, GesturesOverFrames) {
         {F::Wait200ms},
         {F::Press, false, false, false, false, true},
         {F::Release, true, true, false, false, true}}},
+      {"three quick clicks",
+       {{F::MoveInside},
+        {F::Press, false, false, false, false, true},
+        {F::Release, true, false, false, false, true},
+        {F::Press, false, false, false, false, true},
+        {F::Release, true, true, false, false, true},
+        {F::Press, false, false, false, false, true},
+        {F::Release, true, false, false, false, true, true}}},
+      {"two clicks 0.4 s apart",
+       {{F::MoveInside},
+        {F::Press, false, false, false, false, true},
+        {F::Release, true, false, false, false, true},
+        {F::Wait200ms},
+        {F::Wait200ms},
+        {F::Press, false, false, false, false, true},
+        {F::Release, true, false, false, false, true}}},
   };
   for (const Gesture& g : gestures) {
     UiHarness h;
@@ -85,6 +102,7 @@ TEST(UiInteract, GesturesOverFrames) {
       EXPECT_EQ(r.drag_started, f.drag_started) << where;
       EXPECT_EQ(r.drag_stopped, f.drag_stopped) << where;
       EXPECT_EQ(r.pressed, f.pressed) << where;
+      EXPECT_EQ(r.triple_clicked, f.triple_clicked) << where;
     }
   }
 }
@@ -117,6 +135,30 @@ TEST(UiInteract, PressTimeIsFixedForOneDragAndNewForTheNext) {
   for (const TimePoint t : first) EXPECT_EQ(t, first.front());
   for (const TimePoint t : second) EXPECT_EQ(t, second.front());
   EXPECT_NE(first.front(), second.front());
+}
+
+TEST(UiInteract, FocusFollowsClicksOnFocusableWidgets) {
+  UiHarness h;
+  const Rect field{{100, 200}, {300, 224}};
+  const Id field_id = Id::of("input_test_field");
+  struct Case {
+    Vec2 click;
+    Id focused;
+  };
+  const Case cases[] = {{{150, 210}, field_id}, {{150, 120}, {}}, {{150, 210}, field_id}, {{600, 600}, {}}};
+  for (const Case& c : cases) {
+    h.pointer_to(c.click);
+    h.press();
+    h.step([&](Ui& ui) {
+      ui.interact(field, field_id, Sense::click().focusable());
+      ui.interact(kButton, kButtonId, Sense::click());  // not focusable: takes focus away
+    });
+    h.release();
+    Response r;
+    h.step([&](Ui& ui) { r = ui.interact(field, field_id, Sense::click().focusable()); });
+    EXPECT_EQ(h.ui().focused(), c.focused) << c.click.x << "," << c.click.y;
+    EXPECT_EQ(r.has_focus, !c.focused.none());
+  }
 }
 
 TEST(UiInteract, DragReportsMovementPerFrame) {
