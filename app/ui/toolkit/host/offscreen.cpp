@@ -2,6 +2,7 @@
 
 #include <epoxy/egl.h>
 #include <epoxy/gl.h>
+#include <imgui.h>
 #include <stb_image_write.h>
 
 #include "app/ui/toolkit/host/gl_renderer.hpp"
@@ -76,10 +77,13 @@ std::expected<std::unique_ptr<OffscreenRenderer>, std::string> OffscreenRenderer
   auto renderer = GlRenderer::create(imgui, fonts);
   if (!renderer) return std::unexpected(renderer.error());
   out->renderer_ = std::move(*renderer);
+  out->gl_textures_ = std::make_unique<GlTextures>();
+  out->textures_ = std::make_unique<TextureCache>(*out->gl_textures_);
   return out;
 }
 
 OffscreenRenderer::~OffscreenRenderer() {
+  textures_.reset();
   renderer_.reset();
   egl_.reset();
 }
@@ -88,6 +92,18 @@ void OffscreenRenderer::sync_fonts() { renderer_->sync_fonts(); }
 
 Image OffscreenRenderer::render(ImDrawData* data) {
   glBindFramebuffer(GL_FRAMEBUFFER, egl_->framebuffer);
+  // The framebuffer follows the frame's size in pixels, so a frame is never
+  // drawn cut or into a corner.
+  if (data) {
+    const int w = static_cast<int>(data->DisplaySize.x * data->FramebufferScale.x);
+    const int h = static_cast<int>(data->DisplaySize.y * data->FramebufferScale.y);
+    if (w > 0 && h > 0 && (w != width_ || h != height_)) {
+      width_ = w;
+      height_ = h;
+      glBindRenderbuffer(GL_RENDERBUFFER, egl_->colour);
+      glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width_, height_);
+    }
+  }
   renderer_->render(data, width_, height_);
   glFinish();
   return GlRenderer::read_pixels(width_, height_);

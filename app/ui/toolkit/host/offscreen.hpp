@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/ui/toolkit/core/image.hpp"
+#include "app/ui/toolkit/paint/texture_cache.hpp"
 
 struct ImDrawData;
 struct ImGuiContext;
@@ -34,8 +35,13 @@ class OffscreenRenderer {
 
   // Before the frame is built: see GlRenderer::sync_fonts.
   void sync_fonts();
+  // Draws the frame; the framebuffer takes the frame's size in pixels
+  // (display size × framebuffer scale) when it differs.
   Image render(ImDrawData* data);
   std::expected<void, std::string> render_to_png(ImDrawData* data, const std::filesystem::path& path);
+  // Textures in this GL context; a harness drawn here uploads through it
+  // (ui.set_textures), so its draw lists name GL textures.
+  TextureCache& textures() { return *textures_; }
   // The GL renderer string ("llvmpipe (LLVM 15.0.6, 256 bits)").
   std::string gl_renderer_name() const;
 
@@ -44,6 +50,8 @@ class OffscreenRenderer {
   OffscreenRenderer() = default;
   std::unique_ptr<Egl> egl_;
   std::unique_ptr<GlRenderer> renderer_;
+  std::unique_ptr<TextureBackend> gl_textures_;
+  std::unique_ptr<TextureCache> textures_;
   int width_ = 0;
   int height_ = 0;
 };

@@ -33,12 +33,15 @@ TEST(UiOffscreen, AFrameRendersToTheSameBytesTwice) {
   engine::test::EnvGuard env;
   env.set("LP_NUM_THREADS", "1");
   UiHarness h;
-  auto renderer = OffscreenRenderer::create(h.imgui(), h.fonts(), 1280, 720);
+  // Created smaller than the harness's display: it follows the frame's size.
+  auto renderer = OffscreenRenderer::create(h.imgui(), h.fonts(), 640, 360);
   ASSERT_TRUE(renderer) << renderer.error();
   h.set_font_upload([&] { (*renderer)->sync_fonts(); });
+  h.ui().set_textures(&(*renderer)->textures());
   const Color32 fill = Color32::opaque(40, 160, 220);
   h.step([&](Ui& ui) {
     Paint paint(ui);
+    paint.shadow({{700, 100}, {900, 200}}, 12, {0, 0}, Color32::opaque(255, 255, 255));
     paint.fill_rect({{100, 100}, {300, 200}}, fill);
     paint.fill_rect({{400, 100}, {600, 200}}, Color32::from_unmultiplied(255, 128, 0, 128),
                     CornerRadii::all(12));
@@ -63,6 +66,10 @@ TEST(UiOffscreen, AFrameRendersToTheSameBytesTwice) {
   EXPECT_NEAR(at(500, 150)[0], 128, 1);
   EXPECT_NEAR(at(500, 150)[1], 64, 1);
   EXPECT_EQ(at(50, 50)[0], 0);
+  // The shadow: white inside the shape, fading over the blur, nothing beyond.
+  EXPECT_EQ(at(800, 150)[0], 255);
+  EXPECT_NEAR(at(700, 150)[0], 128, 16);
+  EXPECT_EQ(at(680, 150)[0], 0);
   // Some text pixels are lit below the rectangle.
   int lit = 0;
   for (int y = 220; y < 240; ++y)
