@@ -147,4 +147,20 @@ void BM_AddressPatternMatches(benchmark::State& state) {
 }
 BENCHMARK(BM_AddressPatternMatches)->ArgName("pattern")->DenseRange(0, 2);
 
+// Twelve "**" before a literal that no segment of a 30-segment address
+// equals: every split of every "**" fails, the worst case of the matcher.
+void BM_AddressPatternManyMultiWildcards(benchmark::State& state) {
+  std::string pattern, address;
+  for (int i = 0; i < 12; ++i) pattern += "/**";
+  pattern += "/z";
+  for (int i = 0; i < 30; ++i) address += "/a";
+  std::size_t hits = 0;
+  for (auto _ : state) {
+    hits += quorvexia::engine::osc::address_pattern_matches(pattern, address) ? 1 : 0;
+    benchmark::DoNotOptimize(hits);
+  }
+  state.counters["matched"] = static_cast<double>(hits);
+}
+BENCHMARK(BM_AddressPatternManyMultiWildcards)->Unit(benchmark::kMicrosecond);
+
 }  // namespace clip_edit_bench

@@ -34,10 +34,16 @@ add_compile_definitions($<$<CONFIG:Test>:QUORVEXIA_ASSERTIONS>)
 # (./test.sh --sanitize); the standard library checks its own preconditions
 # as well (_GLIBCXX_ASSERTIONS), and functions compiled per instruction set
 # keep only their default (QUORVEXIA_SANITIZED, engine/util/target_clones.hpp).
+# g++'s "undefined" leaves out float-to-integer conversions out of range
+# (float-cast-overflow), which outside numbers reach easily; it is added here.
 set(QUORVEXIA_SANITIZE "" CACHE STRING "Sanitizers for every target: address,undefined or thread")
 if(QUORVEXIA_SANITIZE)
-  add_compile_options(-fsanitize=${QUORVEXIA_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
-  add_link_options(-fsanitize=${QUORVEXIA_SANITIZE})
+  set(_sanitizers ${QUORVEXIA_SANITIZE})
+  if(_sanitizers MATCHES "(^|,)undefined(,|$)")
+    string(APPEND _sanitizers ",float-cast-overflow")
+  endif()
+  add_compile_options(-fsanitize=${_sanitizers} -fno-sanitize-recover=all -fno-omit-frame-pointer -g1)
+  add_link_options(-fsanitize=${_sanitizers})
   add_compile_definitions(_GLIBCXX_ASSERTIONS QUORVEXIA_ASSERTIONS QUORVEXIA_SANITIZED)
 endif()
 

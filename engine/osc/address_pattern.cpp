@@ -2,9 +2,11 @@
 #include "engine/osc/address_pattern.hpp"
 
 #include <array>
-#include <cstddef>
-#include <cstring>
-#include <vector>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+
+#include "engine/util/log.hpp"
 
 namespace quorvexia::engine::osc {
 namespace {
@@ -38,15 +40,8 @@ bool literal_equal(std::string_view a, std::string_view b) {
   return true;
 }
 
-bool only_multi(std::span<const std::string_view> pattern) {
-  for (const auto p : pattern) {
-    if (!is_multi(p)) return false;
-  }
-  return true;
-}
-
-// Segments of a text cut at "/", empty ones dropped. Up to 16 segments live
-// in place, so matching an ordinary address takes no memory.
+// Segments of a text cut at "/", empty ones dropped, held in place. Past
+// the limit the text is only marked as too long.
 class Segments {
  public:
   explicit Segments(std::string_view text) {
@@ -54,57 +49,82 @@ class Segments {
     while (start <= text.size()) {
       std::size_t end = text.find('/', start);
       if (end == std::string_view::npos) end = text.size();
-      if (end > start) push(text.substr(start, end - start));
+      if (end > start) {
+        if (count_ == segments_.size()) {
+          too_long_ = true;
+          return;
+        }
+        segments_[count_++] = text.substr(start, end - start);
+      }
       start = end + 1;
     }
   }
-  std::span<const std::string_view> view() const {
-    if (!spill_.empty()) return spill_;
-    return std::span<const std::string_view>(inline_.data(), count_);
-  }
+  bool too_long() const { return too_long_; }
+  std::span<const std::string_view> view() const { return {segments_.data(), count_}; }
 
  private:
-  void push(std::string_view s) {
-    if (spill_.empty() && count_ < inline_.size()) {
-      inline_[count_++] = s;
-      return;
-    }
-    if (spill_.empty()) spill_.assign(inline_.begin(), inline_.begin() + count_);
-    spill_.push_back(s);
-  }
-  std::array<std::string_view, 16> inline_{};
+  std::array<std::string_view, max_segments> segments_;
   std::size_t count_ = 0;
-  std::vector<std::string_view> spill_;
+  bool too_long_ = false;
 };
+
+// Hashes of the over-long patterns already reported, so that a pattern read
+// on every tick warns once. Lock-free, since the show thread matches; once
+// the table is full, further patterns go unreported.
+std::array<std::atomic<std::uint64_t>, 64> reported_patterns{};
+
+bool first_report(std::string_view pattern) {
+  const std::uint64_t hash = std::hash<std::string_view>{}(pattern) | 1;  // 0 marks a free slot
+  for (auto& slot : reported_patterns) {
+    std::uint64_t seen = slot.load(std::memory_order_relaxed);
+    if (seen == 0 && slot.compare_exchange_strong(seen, hash, std::memory_order_relaxed)) return true;
+    if (seen == hash) return false;
+  }
+  return false;
+}
 
 }  // namespace
 
+// Dynamic programming over address positions: after each pattern segment,
+// reach[j] tells whether the pattern so far can consume exactly the first j
+// address segments. This gives the same answer as trying every split of each
+// "**" in turn, without the exponential retrying.
 bool match_parts(std::span<const std::string_view> pattern, std::span<const std::string_view> address) {
-  while (true) {
-    if (pattern.empty()) return address.empty();
-    if (address.empty()) return only_multi(pattern);
-    const std::string_view p = pattern.front();
-    if (p == "*") {
-      pattern = pattern.subspan(1);
-      address = address.subspan(1);
+  if (pattern.size() > max_segments || address.size() > max_segments) return false;
+  const std::size_t n = address.size();
+  std::array<bool, max_segments + 1> reach{};
+  reach[0] = true;
+  std::size_t first = 0;  // the lowest reachable position
+  for (const std::string_view p : pattern) {
+    if (is_multi(p)) {
+      for (std::size_t j = first; j <= n; ++j) reach[j] = true;
       continue;
     }
-    if (is_multi(p)) {
-      const auto rest = pattern.subspan(1);
-      for (std::size_t taken = 0; taken <= address.size(); ++taken) {
-        if (match_parts(rest, address.subspan(taken))) return true;
-      }
-      return false;
+    const bool single = p == "*";
+    bool any = false;
+    for (std::size_t j = n; j > first; --j) {
+      reach[j] = reach[j - 1] && (single || literal_equal(p, address[j - 1]));
+      any = any || reach[j];
     }
-    if (!literal_equal(p, address.front())) return false;
-    pattern = pattern.subspan(1);
-    address = address.subspan(1);
+    reach[first] = false;
+    if (!any) return false;
+    while (!reach[first]) ++first;
   }
+  return reach[n];
 }
 
 bool address_pattern_matches(std::string_view pattern, std::string_view address) {
   const Segments p(pattern);
+  if (p.too_long()) {
+    if (first_report(pattern)) {
+      static const log::Logger& logger = log::get("quorvexia_engine::osc");
+      logger.warn("OSC address pattern '{}...' has more than {} segments and matches nothing",
+                  pattern.substr(0, 64), max_segments);
+    }
+    return false;
+  }
   const Segments a(address);
+  if (a.too_long()) return false;
   return match_parts(p.view(), a.view());
 }
 
