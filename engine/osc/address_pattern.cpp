@@ -1,6 +1,7 @@
 // OSC address pattern matching over segment lists.
 #include "engine/osc/address_pattern.hpp"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstdint>
@@ -50,20 +51,25 @@ class Segments {
       std::size_t end = text.find('/', start);
       if (end == std::string_view::npos) end = text.size();
       if (end > start) {
-        if (count_ == segments_.size()) {
+        if (count_ == max_segments) {
           too_long_ = true;
           return;
         }
-        segments_[count_++] = text.substr(start, end - start);
+        storage_.segments[count_++] = text.substr(start, end - start);
       }
       start = end + 1;
     }
   }
   bool too_long() const { return too_long_; }
-  std::span<const std::string_view> view() const { return {segments_.data(), count_}; }
+  std::span<const std::string_view> view() const { return {storage_.segments.data(), count_}; }
 
  private:
-  std::array<std::string_view, max_segments> segments_;
+  // Left unset until written: only the first count_ entries are ever read.
+  union Storage {
+    Storage() {}
+    std::array<std::string_view, max_segments> segments;
+  };
+  Storage storage_;
   std::size_t count_ = 0;
   bool too_long_ = false;
 };
@@ -92,8 +98,9 @@ bool first_report(std::string_view pattern) {
 bool match_parts(std::span<const std::string_view> pattern, std::span<const std::string_view> address) {
   if (pattern.size() > max_segments || address.size() > max_segments) return false;
   const std::size_t n = address.size();
-  std::array<bool, max_segments + 1> reach{};
+  std::array<bool, max_segments + 1> reach;  // only [0, n] is used
   reach[0] = true;
+  std::fill(reach.begin() + 1, reach.begin() + static_cast<std::ptrdiff_t>(n) + 1, false);
   std::size_t first = 0;  // the lowest reachable position
   for (const std::string_view p : pattern) {
     if (is_multi(p)) {

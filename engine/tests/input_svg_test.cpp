@@ -200,6 +200,46 @@ TEST(InputSvgPathData, RelativeSmoothAndArcCommandsBecomeAbsoluteSegments) {
   EXPECT_EQ(s.back().p, (Vec2{10, 0}));
 }
 
+// An arc with a non-finite end, radius or angle (numbers past the float
+// range read as infinity) is dropped like other non-finite curves; the
+// segments around it stay.
+TEST(InputSvgPathData, NonFiniteArcsAreDropped) {
+  using K = svg::PathSegment::Kind;
+  struct Case {
+    std::string_view d;
+    std::size_t arc_pieces;  // cubic pieces between the move-to and the line-to
+  };
+  const Case cases[] = {
+      {"M0 0 A1 1 0 0 1 2 0 L5 5", 2},
+      {"M0 0 A1 1 0 0 1 1e39 0 L5 5", 0},
+      {"M0 0 A1 1 0 0 1 0 -1e39 L5 5", 0},
+      {"M0 0 A1e39 1 0 0 1 2 0 L5 5", 0},
+      {"M0 0 A1 -1e39 0 0 1 2 0 L5 5", 0},
+      {"M0 0 A1 1 1e39 0 1 2 0 L5 5", 0},
+      {"M1e39 0 A1 1 0 0 1 2 0 L5 5", 0},
+      {"M3e38 0 a1 1 0 1 1 3e38 0 L5 5", 0},  // the relative end overflows
+  };
+  for (const auto& c : cases) {
+    std::vector<svg::PathSegment> s;
+    svg::parse_path_data(c.d, s, false);
+    ASSERT_EQ(s.size(), c.arc_pieces + 2) << c.d;
+    EXPECT_EQ(s.front().kind, K::MoveTo) << c.d;
+    for (std::size_t i = 1; i <= c.arc_pieces; ++i) EXPECT_EQ(s[i].kind, K::CubicTo) << c.d;
+    EXPECT_EQ(s.back().kind, K::LineTo) << c.d;
+  }
+}
+
+TEST(InputSvg, DocumentWithNonFiniteArcLoadsWithoutIt) {
+  const auto only_arc = load_svg_from_text(R"(<svg><path d="M0 0A1 1 0 0 1 1e39 0"/></svg>)");
+  ASSERT_TRUE(only_arc.has_value()) << only_arc.error();
+  EXPECT_TRUE(only_arc->paths.empty());
+  const auto with_line = load_svg_from_text(
+      R"(<svg width="10" height="10"><path d="M0 0A1 1 0 0 1 1e39 0M0 0L10 10" stroke="#fff"/></svg>)");
+  ASSERT_TRUE(with_line.has_value()) << with_line.error();
+  ASSERT_EQ(with_line->paths.size(), 1u);
+  EXPECT_EQ(with_line->paths[0].points.size(), 2u);
+}
+
 TEST(InputSvgPathData, MalformedSegmentsStopOrResume) {
   std::vector<svg::PathSegment> s;
   std::vector<std::string> errors;

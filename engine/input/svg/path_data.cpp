@@ -1,5 +1,6 @@
 #include "engine/input/svg/path_data.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <numbers>
@@ -130,9 +131,16 @@ struct Pen {
 
 void append_arc(std::vector<PathSegment>& out, Vec2 from, float rx_in, float ry_in, float rotation_deg,
                 bool large_arc, bool sweep, Vec2 to) {
+  // A non-finite end, radius or angle (a number beyond the float range reads
+  // as infinity) drops the arc, as the flattener drops other curves with
+  // non-finite points; the arithmetic below would turn it into NaN.
+  const auto finite = [](Vec2 p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+  if (!finite(from) || !finite(to) || !std::isfinite(rx_in) || !std::isfinite(ry_in) ||
+      !std::isfinite(rotation_deg))
+    return;
   if (from == to) return;
   double rx = std::fabs(static_cast<double>(rx_in)), ry = std::fabs(static_cast<double>(ry_in));
-  if (rx == 0.0 || ry == 0.0 || !std::isfinite(rx) || !std::isfinite(ry)) {
+  if (rx == 0.0 || ry == 0.0) {
     out.push_back({Kind::LineTo, {}, {}, to});
     return;
   }
@@ -160,8 +168,11 @@ void append_arc(std::vector<PathSegment>& out, Vec2 from, float rx_in, float ry_
   double delta = angle((x1 - cxp) / rx, (y1 - cyp) / ry, (-x1 - cxp) / rx, (-y1 - cyp) / ry);
   if (!sweep && delta > 0) delta -= 2 * std::numbers::pi;
   if (sweep && delta < 0) delta += 2 * std::numbers::pi;
-  const int pieces =
-      std::max(1, static_cast<int>(std::ceil(std::fabs(delta) / (std::numbers::pi / 2) - 1e-9)));
+  // At most a full turn: one to four quarter-turn pieces. Extreme finite
+  // inputs can still overflow into NaN on the way; such an arc is dropped.
+  const double quarter_turns = std::ceil(std::fabs(delta) / (std::numbers::pi / 2) - 1e-9);
+  if (!std::isfinite(theta) || !std::isfinite(quarter_turns)) return;
+  const int pieces = static_cast<int>(std::clamp(quarter_turns, 1.0, 4.0));
   const double step = delta / pieces;
   const double t = 4.0 / 3.0 * std::tan(step / 4.0);
   const auto map = [&](double ux, double uy) {

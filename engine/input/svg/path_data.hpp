@@ -38,7 +38,8 @@ void parse_path_data(std::string_view d, std::vector<PathSegment>& out, bool res
 
 // Appends the cubic pieces of an elliptical arc from `from` to `to` (radii,
 // x-axis rotation in degrees, flags as in path data). A zero radius gives a
-// straight line; equal end points give nothing.
+// straight line; equal end points, and any non-finite end point, radius or
+// angle, give nothing.
 void append_arc(std::vector<PathSegment>& out, Vec2 from, float rx, float ry, float rotation_deg,
                 bool large_arc, bool sweep, Vec2 to);
 
