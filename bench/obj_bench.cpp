@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/input/obj/mesh.hpp"
+#include "engine/input/obj/reader.hpp"
 #include "engine/input/obj/sampler.hpp"
 
 namespace {
@@ -65,5 +66,39 @@ void BM_ObjSampleTick(benchmark::State& state) {
                  ", " + std::to_string(points) + " points");
 }
 BENCHMARK(BM_ObjSampleTick)->ArgsProduct({{1, 10, 100}, {0, 1}})->Unit(benchmark::kMillisecond);
+
+// An OBJ file of one "l" element through n vertices on a wobbling spiral,
+// read and drawn hidden-line with suggestive contours, as a file from the
+// outside would be.
+obj::ObjContent long_line(int n) {
+  std::string text;
+  for (int i = 0; i < n; ++i) {
+    const float t = static_cast<float>(i) * 0.01f;
+    text += "v " + std::to_string(std::cos(t) * (1.0f + 0.2f * std::sin(7.0f * t))) + " " +
+            std::to_string(std::sin(t)) + " " + std::to_string(0.001f * static_cast<float>(i)) + "\n";
+  }
+  text += "l";
+  for (int i = 1; i <= n; ++i) text += " " + std::to_string(i);
+  text += "\n";
+  const auto meshes = obj::read_obj(text);
+  obj::ObjSettings settings;
+  settings.visibility_mode = clip::ObjVisibilityMode::HiddenLine;
+  settings.suggestive_contours = true;
+  return *obj::build_obj_content(meshes->front().positions, meshes->front().indices, settings);
+}
+
+void BM_ObjLongLine(benchmark::State& state) {
+  const obj::ObjContent mesh = long_line(static_cast<int>(state.range(0)));
+  const obj::View view = obj::make_view(20.0f, 25.0f, 0.0f, 0, 0, 0);
+  std::size_t points = 0;
+  for (auto _ : state) {
+    const PathFrame frame = obj::sample_to_path_frame(mesh, clip::ResolutionSetting::High, view);
+    benchmark::DoNotOptimize(frame.data());
+    points = 0;
+    for (const Stroke& s : frame) points += s.points.size();
+  }
+  state.SetLabel(std::to_string(mesh.faces.size()) + " faces, " + std::to_string(points) + " points");
+}
+BENCHMARK(BM_ObjLongLine)->Arg(3750)->Arg(7500)->Arg(15000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

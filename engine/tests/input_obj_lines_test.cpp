@@ -100,6 +100,48 @@ TEST(InputObjLines, HiddenLineRemovesWhatAFrontSquareCovers) {
   EXPECT_EQ(covered(frame), 0);
 }
 
+// Occluders of every size hide the bottom edge of a large fan behind them:
+// a small square (listed in the grid's cells) and a large one (listed in its
+// blocks), each in front of the middle of that edge. The fan lies at depth
+// 2.5 with its edge at y = -0.4 and is cut into 200 pieces, so that samples
+// fall behind the small square; the squares at depth 1.5 sit on the edge's
+// line of sight and cover |x| < 5/3 of their half width along it. The mesh's
+// bounds are centred, so loading leaves its coordinates as they are.
+TEST(InputObjLines, SmallAndLargeOccludersHideWhatIsBehind) {
+  struct Case {
+    float half_width;  // of the square in front
+    float half_height;
+  };
+  const Case cases[] = {{0.05f, 0.03f}, {0.3f, 0.15f}};
+  for (const Case& c : cases) {
+    const float w = c.half_width, h = c.half_height, y = -0.24f;
+    const float shadow = w * 5.0f / 3.0f;  // half the length of edge the square covers
+    std::vector<float> pos = {-w, y - h, -0.5f, -w, y + h, -0.5f, w, y + h, -0.5f, w, y - h, -0.5f, 0.0f, 0.4f, 0.5f};
+    std::vector<std::uint32_t> idx = {0, 1, 2, 0, 2, 3};
+    for (int k = 0; k <= 200; ++k) pos.insert(pos.end(), {-1.0f + 0.01f * static_cast<float>(k), -0.4f, 0.5f});
+    for (std::uint32_t k = 0; k < 200; ++k) idx.insert(idx.end(), {5 + k, 4, 6 + k});
+    const auto count = [&](clip::ObjVisibilityMode mode, int& behind, int& beside) {
+      ObjSettings settings;
+      settings.visibility_mode = mode;
+      const PathFrame frame = sample_to_path_frame(mesh_of(pos, idx, settings),
+                                                   clip::ResolutionSetting::VeryHigh, make_view(0, 0, 0, 0, 0, 0));
+      behind = beside = 0;
+      for (const Stroke& s : frame)
+        for (const PathPoint& p : s.points) {
+          if (p.z < 0.4f || std::fabs(p.y + 0.4f) > 0.01f) continue;
+          if (std::fabs(p.x) < shadow - 0.02f) ++behind;
+          if (std::fabs(p.x) > shadow + 0.05f) ++beside;
+        }
+    };
+    int behind = 0, beside = 0;
+    count(clip::ObjVisibilityMode::BackfaceCull, behind, beside);
+    EXPECT_GT(behind, 0) << "square of half width " << w << ", culled";
+    count(clip::ObjVisibilityMode::HiddenLine, behind, beside);
+    EXPECT_EQ(behind, 0) << "square of half width " << w;
+    EXPECT_GT(beside, 0) << "square of half width " << w;
+  }
+}
+
 TEST(InputObjLines, ChainingFollowsKeyOrder) {
   using K = CrossingKey;
   const K a = K::vertex(1), b = K::vertex(2), c = K::vertex(3), x = K::edge(7, 9), d = K::vertex(4);

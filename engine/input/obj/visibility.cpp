@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <numeric>
+#include <span>
 
 #include "engine/input/obj/mesh.hpp"
 #include "engine/util/numeric.hpp"
@@ -16,6 +17,17 @@ namespace {
 
 constexpr float kNear = 0.05f;
 constexpr std::size_t kGrid = 64;
+// The most triangle tests one frame's hidden-line pass makes. Ordinary meshes
+// stay far below it (a rippled torus of 100,000 faces needs about 100,000),
+// but triangles that overlap each other by the thousand make every sample
+// test them all: the fan a long "l" element becomes is quadratic in its
+// length. Past the budget the remaining samples count as visible, as they
+// would with no occluder at all, so a frame's cost stays bounded like its
+// point count.
+constexpr std::size_t kOcclusionTestBudget = std::size_t{1} << 22;
+constexpr std::size_t kLargeCells = 64;
+constexpr std::size_t kBlock = 8;
+constexpr std::size_t kBlocks = kGrid / kBlock;
 
 // Orders floats by IEEE 754 totalOrder as unsigned integers.
 std::uint32_t total_order_key(float v) {
@@ -38,6 +50,12 @@ struct TriangleGrid {
   std::vector<ProjectedTriangle> triangles;
   std::vector<std::size_t> offsets;  // kGrid * kGrid + 1
   std::vector<std::size_t> cells;
+  // Triangles whose bounding box spans more than kLargeCells cells are listed
+  // in blocks of kBlock × kBlock cells instead (flat, with offsets, like the
+  // cells): listing them in every cell made the grid grow with triangles
+  // times cells.
+  std::vector<std::size_t> block_offsets;  // kBlocks * kBlocks + 1
+  std::vector<std::size_t> blocks;
   float origin_x = 0, origin_y = 0, scale_x = 1, scale_y = 1;
 
   // Column or row of a screen coordinate, unlimited (0 for negative and NaN).
@@ -107,20 +125,39 @@ bool build_grid(const ObjContent& mesh, const View& view, TriangleGrid& grid) {
     r0 = std::min(TriangleGrid::cell_of(t.min_y, grid.origin_y, grid.scale_y), kGrid - 1);
     r1 = std::min(TriangleGrid::cell_of(t.max_y, grid.origin_y, grid.scale_y), kGrid - 1);
   };
+  const auto is_large = [](std::size_t c0, std::size_t c1, std::size_t r0, std::size_t r1) {
+    return (c1 - c0 + 1) * (r1 - r0 + 1) > kLargeCells;
+  };
+  // Counts per cell and per block, then the lists in triangle order.
   grid.offsets.assign(kGrid * kGrid + 1, 0);
-  for (const ProjectedTriangle& t : grid.triangles) {
+  grid.block_offsets.assign(kBlocks * kBlocks + 1, 0);
+  for (std::size_t i = 0; i < grid.triangles.size(); ++i) {
     std::size_t c0, c1, r0, r1;
-    range(t, c0, c1, r0, r1);
+    range(grid.triangles[i], c0, c1, r0, r1);
+    if (is_large(c0, c1, r0, r1)) {
+      for (std::size_t r = r0 / kBlock; r <= r1 / kBlock; ++r)
+        for (std::size_t c = c0 / kBlock; c <= c1 / kBlock; ++c) ++grid.block_offsets[r * kBlocks + c + 1];
+      continue;
+    }
     for (std::size_t r = r0; r <= r1; ++r)
       for (std::size_t c = c0; c <= c1; ++c) ++grid.offsets[r * kGrid + c + 1];
   }
   std::partial_sum(grid.offsets.begin(), grid.offsets.end(), grid.offsets.begin());
+  std::partial_sum(grid.block_offsets.begin(), grid.block_offsets.end(), grid.block_offsets.begin());
   grid.cells.resize(grid.offsets.back());
+  grid.blocks.resize(grid.block_offsets.back());
   std::vector<std::size_t>& fill = grid.fill;
   fill.assign(grid.offsets.begin(), grid.offsets.end() - 1);
+  fill.insert(fill.end(), grid.block_offsets.begin(), grid.block_offsets.end() - 1);
+  std::size_t* const block_fill = fill.data() + kGrid * kGrid;
   for (std::size_t i = 0; i < grid.triangles.size(); ++i) {
     std::size_t c0, c1, r0, r1;
     range(grid.triangles[i], c0, c1, r0, r1);
+    if (is_large(c0, c1, r0, r1)) {
+      for (std::size_t r = r0 / kBlock; r <= r1 / kBlock; ++r)
+        for (std::size_t c = c0 / kBlock; c <= c1 / kBlock; ++c) grid.blocks[block_fill[r * kBlocks + c]++] = i;
+      continue;
+    }
     for (std::size_t r = r0; r <= r1; ++r)
       for (std::size_t c = c0; c <= c1; ++c) grid.cells[fill[r * kGrid + c]++] = i;
   }
@@ -143,14 +180,28 @@ bool own_geometry(const ObjContent& mesh, std::size_t face, const SegmentKey* ke
   return false;
 }
 
+// `budget`: the triangle tests left for this frame, used up here.
 bool occluded(const TriangleGrid& grid, const ObjContent& mesh, const ScreenPoint& p, const SegmentKey* key,
-              float bias) {
+              float bias, std::size_t& budget) {
   const std::size_t col = TriangleGrid::cell_of(p.x, grid.origin_x, grid.scale_x);
   const std::size_t row = TriangleGrid::cell_of(p.y, grid.origin_y, grid.scale_y);
   if (col >= kGrid || row >= kGrid) return false;
   const std::size_t cell = row * kGrid + col;
-  for (std::size_t k = grid.offsets[cell]; k < grid.offsets[cell + 1]; ++k) {
-    const ProjectedTriangle& t = grid.triangles[grid.cells[k]];
+  const std::span<const std::size_t> own(grid.cells.data() + grid.offsets[cell],
+                                         grid.offsets[cell + 1] - grid.offsets[cell]);
+  const std::size_t block = (row / kBlock) * kBlocks + col / kBlock;
+  const std::span<const std::size_t> large(grid.blocks.data() + grid.block_offsets[block],
+                                           grid.block_offsets[block + 1] - grid.block_offsets[block]);
+  const std::size_t tests = own.size() + large.size();
+  if (tests > budget) {
+    budget = 0;
+    return false;
+  }
+  budget -= tests;
+  // Whether any triangle hides the sample does not depend on the order in
+  // which the cell's and the block's triangles are tried.
+  for (std::size_t k = 0; k < tests; ++k) {
+    const ProjectedTriangle& t = grid.triangles[k < own.size() ? own[k] : large[k - own.size()]];
     // The bounding box first: it is the cheaper of the two skip tests.
     if (p.x < t.min_x || p.x > t.max_x || p.y < t.min_y || p.y > t.max_y) continue;
     if (own_geometry(mesh, t.face, key)) continue;
@@ -173,7 +224,7 @@ bool occluded(const TriangleGrid& grid, const ObjContent& mesh, const ScreenPoin
 }
 
 void cut_into_runs(const VisibilityChain& chain, const TriangleGrid& grid, const ObjContent& mesh,
-                   const View& view, std::vector<Polyline3>& out) {
+                   const View& view, std::vector<Polyline3>& out, std::size_t& budget) {
   const std::size_t n = chain.points.size();
   if (n < 2) return;
   std::vector<float> table;
@@ -213,7 +264,7 @@ void cut_into_runs(const VisibilityChain& chain, const TriangleGrid& grid, const
     }
     const SegmentKey* key = seg < chain.keys.size() ? &chain.keys[seg] : nullptr;
     const float bias = seg < chain.biases.size() ? chain.biases[seg] : 0.0f;
-    if (occluded(grid, mesh, screen_point(p, view), key, bias)) {
+    if (occluded(grid, mesh, screen_point(p, view), key, bias, budget)) {
       end_run(k - (k > 0 ? 1 : 0));
     } else {
       if (current.empty()) current_start = k;
@@ -314,7 +365,8 @@ std::vector<Polyline3> visible_polylines(std::vector<VisibilityChain> chains, co
   std::vector<Polyline3> polylines;
   static thread_local TriangleGrid grid;
   if (mesh.hidden_line() && build_grid(mesh, view, grid)) {
-    for (const VisibilityChain& c : chains) cut_into_runs(c, grid, mesh, view, polylines);
+    std::size_t budget = kOcclusionTestBudget;
+    for (const VisibilityChain& c : chains) cut_into_runs(c, grid, mesh, view, polylines, budget);
   } else {
     polylines.reserve(chains.size());
     for (VisibilityChain& c : chains) polylines.push_back(std::move(c.points));
