@@ -2,6 +2,7 @@
 #include "engine/config_file/app_prefs.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/json/record.hpp"
 
@@ -25,14 +26,26 @@ namespace {
 
 constexpr std::string_view kDacKindNames[] = {"Helios",       "EtherDream",   "Idn", "LaserCubeNetwork",
                                               "LaserCubeUsb", "Oscilloscope", "Avb"};
-constexpr std::string_view kDacAcceptedNames[] = {"Helios",       "EtherDream",   "Idn", "LaserCubeNetwork",
-                                                  "LaserCubeUsb", "Oscilloscope", "Avb", "Custom"};
+// Names earlier versions wrote, read as the family at the same position.
+constexpr std::pair<std::string_view, DacTypeName::Kind> kDacOlderNames[] = {
+    {"LasercubeWifi", DacTypeName::Kind::LaserCubeNetwork}, {"LasercubeUsb", DacTypeName::Kind::LaserCubeUsb}};
+constexpr std::string_view kDacAcceptedNames[] = {
+    "Helios",       "EtherDream", "Idn",    "LaserCubeNetwork", "LaserCubeUsb", "Oscilloscope", "Avb",
+    "Custom",       "LasercubeWifi", "LasercubeUsb"};
 
 json::Status read_dac_type(json::Reader& r, json::Node v, DacTypeName& out) {
   if (v.is_string()) {
     const std::string_view name = v.string();
     const auto found = std::ranges::find(kDacKindNames, name);
-    if (found == std::end(kDacKindNames)) return r.fail(v, json::unknown_variant(name, kDacAcceptedNames));
+    if (found == std::end(kDacKindNames)) {
+      for (const auto& [older, kind] : kDacOlderNames) {
+        if (older == name) {
+          out = {kind, {}};
+          return {};
+        }
+      }
+      return r.fail(v, json::unknown_variant(name, kDacAcceptedNames));
+    }
     out = {static_cast<DacTypeName::Kind>(found - std::begin(kDacKindNames)), {}};
     return {};
   }
@@ -80,15 +93,16 @@ void write_tours(json::Writer& w, const std::vector<std::string>& tours) {
 
 const auto kPreview = json::record<PreviewPrefs>(
     "PreviewPrefs", json::field("show_video", &PreviewPrefs::show_video),
-    json::field("show_checkered", &PreviewPrefs::show_checkered),
+    json::field("show_checkered", &PreviewPrefs::show_checkered).or_default(true),
     json::field("line_width", &PreviewPrefs::line_width),
     json::field("enable_drag_to_pan", &PreviewPrefs::enable_drag_to_pan),
-    json::field("afterglow", &PreviewPrefs::afterglow),
-    json::field("afterglow_blur", &PreviewPrefs::afterglow_blur), json::field("glow", &PreviewPrefs::glow),
+    json::field("afterglow", &PreviewPrefs::afterglow).read_with(deserialize_unit_float),
+    json::field("afterglow_blur", &PreviewPrefs::afterglow_blur).read_with(deserialize_unit_float),
+    json::field("glow", &PreviewPrefs::glow).read_with(deserialize_unit_float),
     json::field("laser_limitations", &PreviewPrefs::laser_limitations),
     json::field("velocity_dimming", &PreviewPrefs::velocity_dimming),
     json::field("debug_show_points", &PreviewPrefs::debug_show_points),
-    json::field("show_oscilloscope_grid", &PreviewPrefs::show_oscilloscope_grid));
+    json::field("show_oscilloscope_grid", &PreviewPrefs::show_oscilloscope_grid).or_default(false));
 
 const auto kEnabledDacTypes =
     json::record<EnabledDacTypes>("EnabledDacTypes", json::field("types", &EnabledDacTypes::types));
@@ -123,8 +137,8 @@ const auto kChannel =
 const auto kPairedDevice =
     json::record<PairedDevice>("PairedDevice", json::field("name", &PairedDevice::name).required(),
                                json::field("token_sha256_hex", &PairedDevice::token_sha256_hex).required(),
-                               json::field("created_at_unix", &PairedDevice::created_at_unix).required(),
-                               json::field("last_seen_unix", &PairedDevice::last_seen_unix).required());
+                               json::field("created_at_unix", &PairedDevice::created_at_unix),
+                               json::field("last_seen_unix", &PairedDevice::last_seen_unix));
 
 const auto kWebApi = json::record<WebApiPrefs>("WebApiPrefs", json::field("enabled", &WebApiPrefs::enabled),
                                                json::field("port", &WebApiPrefs::port),
@@ -192,6 +206,17 @@ const auto kAppPrefs = json::record<A>(
         .skip_if(is_empty<std::map<std::string, DetachedWindowState>>));
 
 }  // namespace
+
+json::Status deserialize_unit_float(json::Reader& r, json::Node v, float& out) {
+  double value = 0.0;
+  if (!v.is_number() || !v.read_number(value)) return r.fail(v, json::invalid_type(json::describe(v), "f32"));
+  float x = static_cast<float>(value);
+  // Values just above 1 that round to 1.0 in single precision are fractions,
+  // not percentages.
+  if (value > 1.0000000596046448) x /= 100.0f;
+  out = std::clamp(x, 0.0f, 1.0f);
+  return {};
+}
 
 json::Status read_json(json::Reader& r, json::Node v, DacTypeName& out) { return read_dac_type(r, v, out); }
 void write_json(json::Writer& w, const DacTypeName& t) { write_dac_type(w, t); }

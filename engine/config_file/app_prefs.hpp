@@ -194,6 +194,10 @@ struct AppPrefs {
 // "finished_tours" and "detached_windows" only when not empty. Reading takes
 // any order, skips unknown keys, refuses a repeated key or a wrong type, and
 // gives every absent key its default.
+// Reads a fraction: a number above 1 is a percentage and is divided by 100;
+// the result is clamped to [0, 1]. Anything but a number is refused.
+json::Status deserialize_unit_float(json::Reader& r, json::Node v, float& out);
+
 QV_JSON_DECLARE(PreviewPrefs);
 QV_JSON_DECLARE(DacTypeName);
 QV_JSON_DECLARE(EnabledDacTypes);

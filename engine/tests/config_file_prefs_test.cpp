@@ -81,7 +81,7 @@ TEST(PrefsFormat, ReadingFillsDefaultsSkipsUnknownKeysAndRefusesRepeats) {
       {R"({"fps": 1, "fps": 2})", "duplicate field `fps`"},
       {R"({"enabled_dac_types": {"types": ["Laser"]}})",
        "unknown variant `Laser`, expected one of `Helios`, `EtherDream`, `Idn`, `LaserCubeNetwork`, "
-       "`LaserCubeUsb`, `Oscilloscope`, `Avb`, `Custom`"},
+       "`LaserCubeUsb`, `Oscilloscope`, `Avb`, `Custom`, `LasercubeWifi`, `LasercubeUsb`"},
       {R"({"clip_thumbnail_size": "Huge"})",
        "unknown variant `Huge`, expected one of `Small`, `Medium`, `Large`, `Fit`"},
       {R"({"has_seen_welcome": 1})", "invalid type: integer `1`, expected a boolean"},
@@ -130,6 +130,78 @@ TEST(PrefsFormat, ControlAndAudioBlocksTakeTheirDefaultsAndDropUnsetKeys) {
     ASSERT_FALSE(r) << c.text;
     EXPECT_EQ(r.error().message, c.message) << c.text;
   }
+}
+
+TEST(PrefsFormat, FractionsReadPercentagesAndClamp) {
+  struct Case {
+    std::string_view number;
+    float expected;
+  };
+  const Case cases[] = {{"0.5", 0.5f}, {"30", 0.3f},  {"100", 1.0f},  {"150", 1.0f},
+                        {"1", 1.0f},   {"-2", 0.0f},  {"-0.5", 0.0f}, {"1.0000000596046448", 1.0f},
+                        {"250", 1.0f}, {"0", 0.0f},   {"1e2", 1.0f},  {"0.75", 0.75f}};
+  for (const Case& c : cases) {
+    for (std::string_view key : {"afterglow", "afterglow_blur", "glow"}) {
+      const std::string text = "{\"preview\": {\"" + std::string(key) + "\": " + std::string(c.number) + "}}";
+      auto p = qj::from_text<AppPrefs>(text);
+      ASSERT_TRUE(p) << text << ": " << p.error().message;
+      const float got = key == "glow" ? p->preview.glow
+                        : key == "afterglow" ? p->preview.afterglow
+                                             : p->preview.afterglow_blur;
+      EXPECT_FLOAT_EQ(got, c.expected) << text;
+    }
+  }
+  for (std::string_view text : {R"({"preview": {"glow": "0.5"}})", R"({"preview": {"afterglow": null}})",
+                                R"({"preview": {"afterglow_blur": true}})"})
+    EXPECT_FALSE(qj::from_text<AppPrefs>(text)) << text;
+}
+
+TEST(PrefsFormat, OlderAndSparseEntriesReadAsTheirCurrentForm) {
+  auto present = qj::from_text<AppPrefs>(R"({"preview": {}})");
+  ASSERT_TRUE(present);
+  EXPECT_TRUE(present->preview.show_checkered);
+  EXPECT_FALSE(present->preview.show_oscilloscope_grid);
+  auto absent = qj::from_text<AppPrefs>("{}");
+  ASSERT_TRUE(absent);
+  EXPECT_FALSE(absent->preview.show_checkered);
+  EXPECT_TRUE(absent->preview.show_oscilloscope_grid);
+
+  using K = DacTypeName::Kind;
+  struct Types {
+    std::string_view text;
+    std::vector<DacTypeName> expected;
+  };
+  const Types types[] = {
+      {R"(["LasercubeWifi"])", {{K::LaserCubeNetwork, {}}}},
+      {R"(["LasercubeUsb", "Idn"])", {{K::LaserCubeUsb, {}}, {K::Idn, {}}}},
+      {"[]", {}},
+  };
+  for (const Types& t : types) {
+    const std::string text = R"({"enabled_dac_types": {"types": )" + std::string(t.text) + "}}";
+    auto p = qj::from_text<AppPrefs>(text);
+    ASSERT_TRUE(p) << text;
+    EXPECT_EQ(p->enabled_dac_types.types, t.expected) << text;
+    const std::string written = file_text(*p);
+    EXPECT_FALSE(has(written, "Lasercube")) << written;
+  }
+  auto wifi = qj::from_text<AppPrefs>(R"({"enabled_dac_types": {"types": ["LasercubeWifi"]}})");
+  EXPECT_TRUE(has(file_text(*wifi), "\"types\": [\n      \"LaserCubeNetwork\"\n    ]"));
+
+  auto device = qj::from_text<AppPrefs>(
+      R"({"web_api": {"paired_devices": [{"name": "Phone", "token_sha256_hex": "ab"}]}})");
+  ASSERT_TRUE(device) << device.error().message;
+  ASSERT_EQ(device->web_api.paired_devices.size(), 1u);
+  EXPECT_EQ(device->web_api.paired_devices[0].created_at_unix, 0u);
+  EXPECT_EQ(device->web_api.paired_devices[0].last_seen_unix, 0u);
+
+  for (std::string_view text : {
+           R"({"web_api": {"paired_devices": [{"name": "Phone"}]}})",
+           R"({"laser_receiver_idn_unit_id": [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15]})",
+           R"({"laser_receiver_idn_unit_id": [1,2,3,4,5,6,7,8,9,10,11,12,13,14,15,16,17]})",
+           R"({"fps": -1})",
+           R"({"fps": 60.5})",
+       })
+    EXPECT_FALSE(qj::from_text<AppPrefs>(text)) << text;
 }
 
 TEST(PrefsFormat, DiagnosticTextsNameTheTypeThenTheFields) {
