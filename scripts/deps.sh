@@ -11,7 +11,41 @@ DEBIAN_PACKAGES=(
   xvfb xauth
 )
 
+# npm packages whose files the build embeds, pinned; installed into
+# QUORVEXIA_ASSETS_DIR (the CMake variable of the same name reads it).
+NPM_ASSETS=(
+  "@phosphor-icons/web@2.1.2"
+)
+QUORVEXIA_ASSETS_DIR="${QUORVEXIA_ASSETS_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvexia/npm}"
+export QUORVEXIA_ASSETS_DIR
+
+install_npm_assets() {
+  local wanted=()
+  for spec in "${NPM_ASSETS[@]}"; do
+    local name="${spec%@*}" version="${spec##*@}"
+    local manifest="$QUORVEXIA_ASSETS_DIR/node_modules/$name/package.json"
+    if ! [ -f "$manifest" ] || ! grep -q "\"version\": \"$version\"" "$manifest"; then
+      wanted+=("$spec")
+    fi
+  done
+  ((${#wanted[@]})) || return 0
+  if ! command -v npm >/dev/null; then
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq npm
+  fi
+  mkdir -p "$QUORVEXIA_ASSETS_DIR"
+  echo "Installing npm assets: ${wanted[*]}"
+  npm install --no-save --no-audit --no-fund --prefix "$QUORVEXIA_ASSETS_DIR" "${wanted[@]}"
+}
+
 install_deps() {
+  install_debian_packages
+  install_npm_assets
+}
+
+install_debian_packages() {
   local missing=()
   for p in "${DEBIAN_PACKAGES[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
