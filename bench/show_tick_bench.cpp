@@ -14,11 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/mixed_graph.hpp"
 #include "bench/quiet_dacs.hpp"
-#include "engine/clip/lissajous.hpp"
-#include "engine/clip/model/clip.hpp"
-#include "engine/clip/model/layer_content.hpp"
+#include "bench/show_setup.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "testing/alloc_counter.hpp"
 
@@ -37,56 +34,17 @@ struct TakingDacs final : quorvexia::bench::QuietDacs {
   }
 };
 
-eng::clip::Clip playing_clip(std::uint64_t id, bool laser_dependent) {
-  eng::clip::Clip c = std::move(*eng::clip::Clip::make_default());
-  c.id = id;
-  c.row = id / 8;
-  c.column = id % 8;
-  std::vector<eng::clip::Layer> layers;
-  eng::clip::Layer lissajous;
-  lissajous.id = 1;
-  eng::clip::SimpleLayerCommon common;
-  common.source = eng::clip::SourceConfig(eng::clip::LissajousSettings{});
-  lissajous.content = eng::clip::LayerContent(std::move(common));
-  layers.push_back(std::move(lissajous));
-  if (laser_dependent) {
-    eng::clip::Layer graph;
-    graph.id = 2;
-    graph.content = eng::clip::LayerContent(eng::clip::NodeGraphLayer{
-        eng::clip::SimpleLayerCommon{}, quorvexia::bench::mixed_graph(quorvexia::bench::LaserPart::Half)});
-    layers.push_back(std::move(graph));
-  }
-  c.layers = eng::clip::LayerList(std::move(layers));
-  return c;
-}
-
 void BM_ShowTick(benchmark::State& state) {
   const auto clips = static_cast<std::uint32_t>(state.range(0));
   const auto lasers = static_cast<std::uint32_t>(state.range(1));
   const auto dependent_percent = static_cast<std::uint32_t>(state.range(2));
   const std::uint32_t dependent = clips * dependent_percent / 100;
 
-  rt::PipelineConfig config;
-  for (std::uint32_t i = 0; i < clips; ++i) config.clips.push_back(playing_clip(i + 1, i < dependent));
-  for (std::uint32_t g = 1; g <= clips; ++g) {
-    rt::output_group::OutputGroup group;
-    group.id = g;
-    group.name = "Group " + std::to_string(g);
-    config.output_groups.push_back(std::move(group));
-  }
-  for (std::uint32_t l = 1; l <= lasers; ++l) {
-    eng::laser::Laser laser;
-    laser.id = l;
-    laser.name = "Laser " + std::to_string(l);
-    laser.dac = "bench:" + std::to_string(l);
-    config.lasers.push_back(std::move(laser));
-    config.output_groups[(l - 1) % clips].laser_ids.push_back(l);
-  }
+  rt::PipelineConfig config = quorvexia::bench::show_config(clips, lasers, dependent);
   rt::PipelineServices services;
   services.dacs = std::make_unique<TakingDacs>();
   auto p = rt::Pipeline::with_services(std::move(config), std::move(services));
-  for (std::uint32_t g = 1; g <= clips; ++g)
-    p->output_groups.set_group_clip_with_timeline_opacity(g, g, 1.0f);
+  quorvexia::bench::play_every_group(*p, clips);
 
   auto now = p->last_tick_at;
   auto tick = [&] {

@@ -1,0 +1,91 @@
+// The points converted from the conversion benchmark's frames, pinned by
+// hash on lasers that take each path of the conversion: the default quad
+// (every point mapped and cut), the whole field (points kept as drawn), a
+// perspective quad with blind zones, and the whole field without reversals.
+// The conversion reuses its scratch storage from frame to frame; a cold and
+// a warm conversion of every frame must give these very points.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cstdint>
+
+#include "bench/convert_frames.hpp"
+#include "engine/pipeline/output/conversion/conversion.hpp"
+#include "engine/tests/bit_hash.hpp"
+
+namespace quorvexia::engine::pipeline {
+namespace {
+
+void hash_laser_frame(test::BitHash& h, const laser::LaserFrame& f) {
+  h.u64(f.pps);
+  h.u64(f.truncated_paths);
+  h.u64(f.unpadded_len ? *f.unpadded_len + 1 : 0);
+  h.u64(f.size());
+  for (const LaserPoint& p : *f.points) {
+    h.u64(std::bit_cast<std::uint32_t>(p.x) | std::uint64_t{std::bit_cast<std::uint32_t>(p.y)} << 32);
+    h.u64(p.r | std::uint64_t{p.g} << 16 | std::uint64_t{p.b} << 32 | std::uint64_t{p.intensity} << 48);
+  }
+}
+
+enum class Field { DefaultQuad, WholeField, PerspectiveZones, NoReversal };
+
+laser::Laser laser_for(Field field) {
+  laser::Laser l;
+  if (field == Field::DefaultQuad) return l;
+  l.corners = LaserCorners{{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+  if (field == Field::PerspectiveZones) {
+    l.perspective_correction = true;
+    l.corners = LaserCorners{{0.1f, 0.0f}, {0.9f, 0.2f}, {0.0f, 1.0f}, {1.0f, 0.8f}};
+    l.blind_zones.push_back(
+        laser::BlindZone{1, LaserCorners{{0.3f, 0.3f}, {0.6f, 0.3f}, {0.3f, 0.6f}, {0.6f, 0.6f}}, 1.0f});
+    l.blind_zones.push_back(
+        laser::BlindZone{2, LaserCorners{{0.5f, 0.5f}, {0.9f, 0.5f}, {0.5f, 0.9f}, {0.9f, 0.9f}}, 0.5f});
+  }
+  return l;
+}
+
+// Every frame at 30 and 100 kpps, converted twice with one scratch.
+std::uint64_t conversion_hash(int frame, Field field) {
+  const laser::Laser laser = laser_for(field);
+  ScannerScratch scratch;
+  test::BitHash h;
+  for (std::uint32_t pps : {30000u, 100000u}) {
+    laser_profile::LaserProfile profile = laser_profile::default_laser_profile();
+    profile.pps = pps;
+    profile.allow_path_reversal = field != Field::NoReversal;
+    const TransitionSettings transition = TransitionSettings::from_profile(profile);
+    for (int round = 0; round < 2; ++round) {
+      hash_laser_frame(
+          h, convert_frame_graph_for_laser_with_state(bench::convert_frames::corpus(frame), laser, &profile,
+                                                      transition, scratch, 1.0f));
+    }
+  }
+  return h.h;
+}
+
+TEST(ConversionPinned, PointsOfTheBenchmarkFrames) {
+  const struct {
+    int frame;
+    Field field;
+    std::uint64_t hash;
+  } cases[] = {
+      {0, Field::DefaultQuad, 0x3134ba781e5a2905ULL},      {0, Field::WholeField, 0x37e31984c6150d50ULL},
+      {0, Field::PerspectiveZones, 0xba1c3eae3cac6af3ULL}, {0, Field::NoReversal, 0xedc9ad0df403f0beULL},
+      {1, Field::DefaultQuad, 0xbd66df58319eea45ULL},      {1, Field::WholeField, 0x3b93712173c3ee17ULL},
+      {1, Field::PerspectiveZones, 0xe96253cfb85114faULL}, {1, Field::NoReversal, 0x3b93712173c3ee17ULL},
+      {2, Field::DefaultQuad, 0x39898548cc2630e0ULL},      {2, Field::WholeField, 0x2124647c1d5cfc89ULL},
+      {2, Field::PerspectiveZones, 0x084bf152598242b9ULL}, {2, Field::NoReversal, 0xe71cf91faf5bb784ULL},
+      {3, Field::DefaultQuad, 0xe31f7cc1c78556c3ULL},      {3, Field::WholeField, 0x798776bd40e63d8bULL},
+      {3, Field::PerspectiveZones, 0xde74405487ee3ef5ULL}, {3, Field::NoReversal, 0x798776bd40e63d8bULL},
+      {4, Field::DefaultQuad, 0xce03e42825fad5c0ULL},      {4, Field::WholeField, 0x176f3e984de56db5ULL},
+      {4, Field::PerspectiveZones, 0x4d4cdeb8faaa3324ULL}, {4, Field::NoReversal, 0x337a92cf56a21fd8ULL},
+  };
+  for (const auto& c : cases) {
+    const std::uint64_t got = conversion_hash(c.frame, c.field);
+    EXPECT_EQ(got, c.hash) << bench::convert_frames::kCorpusNames[c.frame] << " field "
+                           << static_cast<int>(c.field) << ": 0x" << std::hex << got;
+  }
+}
+
+}  // namespace
+}  // namespace quorvexia::engine::pipeline
