@@ -19,8 +19,13 @@ constexpr double kGridMinSpan = 1e-20;
 
 }  // namespace
 
-EndGrid::EndGrid(std::span<const float> fx, std::span<const float> fy, std::span<const float> lx,
-                 std::span<const float> ly) {
+void EndGrid::build(std::span<const float> fx, std::span<const float> fy, std::span<const float> lx,
+                    std::span<const float> ly) {
+  usable_ = false;
+  remaining_ = 0;
+  columns_ = rows_ = 1;
+  min_x_ = min_y_ = max_x_ = max_y_ = 0.0;
+  cell_width_ = cell_height_ = slack_ = per_width_ = per_height_ = 0.0;
   const std::size_t n = fx.size();
   if (n < kGridMinStrokes) return;
   double lo_x = std::numeric_limits<double>::infinity();

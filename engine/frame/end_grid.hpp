@@ -21,7 +21,15 @@ class EndGrid {
   // unusable (see usable()) for too few strokes, or when an end is not
   // finite or so far out that squared distances could overflow.
   EndGrid(std::span<const float> fx, std::span<const float> fy, std::span<const float> lx,
-          std::span<const float> ly);
+          std::span<const float> ly) {
+    build(fx, fy, lx, ly);
+  }
+  // An unusable grid, to be built later.
+  EndGrid() = default;
+
+  // Builds the grid of these ends afresh, keeping the lists' storage.
+  void build(std::span<const float> fx, std::span<const float> fy, std::span<const float> lx,
+             std::span<const float> ly);
 
   bool usable() const { return usable_; }
 

@@ -50,7 +50,9 @@ struct BlankPlan {
   // run per vertex, and the runs' starts (plus one past the last).
   std::vector<std::uint32_t> by_vertex;
   std::vector<std::uint32_t> start;
+  std::vector<std::uint32_t> fill;  // working list of index()
 
+  void clear() { links.clear(); }
   void add_link(std::uint32_t v, std::uint32_t w) { links.push_back({v, w}); }
 
   void index(std::size_t vertex_count) {
@@ -61,7 +63,7 @@ struct BlankPlan {
     }
     for (std::size_t v = 0; v < vertex_count; ++v) start[v + 1] += start[v];
     by_vertex.resize(start[vertex_count]);
-    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    fill.assign(start.begin(), start.end() - 1);
     for (std::uint32_t l = 0; l < links.size(); ++l) {
       by_vertex[fill[links[l][0]]++] = l;
       by_vertex[fill[links[l][1]]++] = l;
@@ -87,6 +89,42 @@ struct Placed {
   bool forward = true;
 };
 
+// A vertex on the walk's stack and how it was reached.
+struct WalkFrame {
+  std::uint32_t vertex = 0;
+  std::uint32_t via = kNone;  // edge or link index, kNone at the start
+  bool via_blank = false;
+};
+
+// One stroke or blank link of the finished trail.
+struct Step {
+  std::uint32_t edge = 0;
+  bool blank = false;
+  bool reversed = false;
+};
+
+// The router's lists, kept by the thread from frame to frame so that a
+// steady output routes without asking for storage.
+struct RouteLists {
+  euler::Graph graph;
+  GridIndex grid;
+  std::vector<std::uint32_t> sorted;
+  std::vector<std::uint32_t> component_of;
+  std::vector<Component> components;
+  std::vector<std::uint32_t> component_vertices;
+  std::vector<std::uint32_t> stack;
+  BlankPlan plan;
+  std::vector<std::uint32_t> odd;
+  std::vector<Placed> order;
+  std::vector<bool> placed;
+  std::vector<char> edge_used;
+  std::vector<char> link_used;
+  std::vector<WalkFrame> walk;
+  std::vector<Step> trail;
+  std::vector<char> emitted;
+  PathFrame out;
+};
+
 }  // namespace
 
 namespace euler {
@@ -96,9 +134,10 @@ GridCell grid_cell_of(float x, float y) {
                   saturating_cast<std::int32_t>(std::round(y * kGridCellScale))};
 }
 
-GridIndex::GridIndex(std::size_t expected_vertices) {
+void GridIndex::reset(std::size_t expected_vertices) {
   const std::size_t want = std::bit_ceil(std::max<std::size_t>(16, expected_vertices * 2));
-  slots_.resize(want);
+  slots_.assign(want, Slot{});
+  count_ = 0;
 }
 
 std::size_t GridIndex::slot_of(GridCell cell) const {
@@ -165,11 +204,22 @@ std::uint32_t euler::Graph::intern_vertex(GridIndex& grid, float x, float y) {
 
 euler::Graph euler::Graph::build(const PathFrame& strokes) {
   euler::Graph graph;
+  GridIndex grid;
+  graph.rebuild(strokes, grid);
+  return graph;
+}
+
+void euler::Graph::rebuild(const PathFrame& strokes, GridIndex& grid) {
+  euler::Graph& graph = *this;
+  graph.edges.clear();
+  graph.cells.clear();
+  graph.positions.clear();
+  graph.degree.clear();
   graph.edges.reserve(strokes.size());
   graph.cells.reserve(strokes.size() * 2);
   graph.positions.reserve(strokes.size() * 2);
   graph.degree.reserve(strokes.size() * 2);
-  GridIndex grid(strokes.size() * 2);
+  grid.reset(strokes.size() * 2);
   constexpr std::size_t kAhead = 4;  // strokes whose end points are fetched ahead
   for (std::size_t k = 0; k < strokes.size(); ++k) {
     if (k + kAhead < strokes.size()) {
@@ -205,13 +255,13 @@ euler::Graph euler::Graph::build(const PathFrame& strokes) {
   }
   for (std::size_t v = 0; v < vertex_count; ++v) graph.adjacency_start[v + 1] += graph.adjacency_start[v];
   graph.adjacency.resize(graph.adjacency_start[vertex_count]);
-  std::vector<std::uint32_t> fill(graph.adjacency_start.begin(), graph.adjacency_start.end() - 1);
+  thread_local std::vector<std::uint32_t> fill;
+  fill.assign(graph.adjacency_start.begin(), graph.adjacency_start.end() - 1);
   for (std::uint32_t e = 0; e < graph.edges.size(); ++e) {
     const euler::Edge& edge = graph.edges[e];
     graph.adjacency[fill[edge.a]++] = e;
     if (edge.b != edge.a) graph.adjacency[fill[edge.b]++] = e;
   }
-  return graph;
 }
 
 }  // namespace euler
@@ -220,7 +270,9 @@ PathFrame route_eulerian(PathFrame frame) {
   std::erase_if(frame, [](const Stroke& s) { return s.points.empty(); });
   if (frame.size() < 2) return frame;
 
-  const euler::Graph graph = euler::Graph::build(frame);
+  thread_local RouteLists lists;
+  lists.graph.rebuild(frame, lists.grid);
+  const euler::Graph& graph = lists.graph;
   const std::size_t vertex_count = graph.cells.size();
   if (std::none_of(graph.degree.begin(), graph.degree.end(), [](std::uint32_t d) { return d >= 3; })) {
     return nn_with_optional_2opt(std::move(frame));
@@ -233,14 +285,19 @@ PathFrame route_eulerian(PathFrame frame) {
   };
 
   // Components, discovered in cell order.
-  std::vector<std::uint32_t> sorted(vertex_count);
+  std::vector<std::uint32_t>& sorted = lists.sorted;
+  sorted.resize(vertex_count);
   for (std::uint32_t v = 0; v < vertex_count; ++v) sorted[v] = v;
   std::stable_sort(sorted.begin(), sorted.end(), by_cell);
-  std::vector<std::uint32_t> component_of(vertex_count, kNone);
-  std::vector<Component> components;
-  std::vector<std::uint32_t> component_vertices;
+  std::vector<std::uint32_t>& component_of = lists.component_of;
+  component_of.assign(vertex_count, kNone);
+  std::vector<Component>& components = lists.components;
+  components.clear();
+  std::vector<std::uint32_t>& component_vertices = lists.component_vertices;
+  component_vertices.clear();
   component_vertices.reserve(vertex_count);
-  std::vector<std::uint32_t> stack;
+  std::vector<std::uint32_t>& stack = lists.stack;
+  stack.clear();
   for (std::uint32_t root : sorted) {
     if (component_of[root] != kNone) continue;
     const auto id = static_cast<std::uint32_t>(components.size());
@@ -267,12 +324,13 @@ PathFrame route_eulerian(PathFrame frame) {
 
   // Blank links, indexed by vertex once all are added: a vertex's
   // incidence is its edges first, then its links in the order added.
-  BlankPlan plan;
+  BlankPlan& plan = lists.plan;
+  plan.clear();
   const auto add_link = [&](std::uint32_t v, std::uint32_t w) { plan.add_link(v, w); };
   const auto& links = plan.links;
 
   // Pair the odd vertices of each component, leaving at most two trail ends.
-  std::vector<std::uint32_t> odd;
+  std::vector<std::uint32_t>& odd = lists.odd;
   for (Component& comp : components) {
     odd.clear();
     for (std::uint32_t k = comp.vertices_begin; k < comp.vertices_end; ++k) {
@@ -316,9 +374,11 @@ PathFrame route_eulerian(PathFrame frame) {
     const auto exit = [&](const Placed& p) {
       return p.forward ? components[p.component].end : components[p.component].start;
     };
-    std::vector<Placed> order;
+    std::vector<Placed>& order = lists.order;
+    order.clear();
     order.reserve(n);
-    std::vector<bool> placed(n, false);
+    std::vector<bool>& placed = lists.placed;
+    placed.assign(n, false);
     std::uint32_t first = 0;
     for (std::uint32_t c = 1; c < n; ++c) {
       if (graph.cells[components[c].start] < graph.cells[components[first].start]) first = c;
@@ -396,26 +456,20 @@ PathFrame route_eulerian(PathFrame frame) {
   }
 
   // Hierholzer's walk, always continuing into the straightest unused stroke.
-  struct Frame {
-    std::uint32_t vertex = 0;
-    std::uint32_t via = kNone;  // edge or link index, kNone at the start
-    bool via_blank = false;
-  };
-  struct Step {
-    std::uint32_t edge = 0;
-    bool blank = false;
-    bool reversed = false;
-  };
-  std::vector<char> edge_used(graph.edges.size(), 0);
-  std::vector<char> link_used(links.size(), 0);
-  std::vector<Frame> walk;
+  std::vector<char>& edge_used = lists.edge_used;
+  edge_used.assign(graph.edges.size(), 0);
+  std::vector<char>& link_used = lists.link_used;
+  link_used.assign(links.size(), 0);
+  std::vector<WalkFrame>& walk = lists.walk;
+  walk.clear();
   walk.reserve(graph.edges.size() + links.size() + 1);
-  walk.push_back(Frame{start, kNone, false});
-  std::vector<Step> trail;
+  walk.push_back(WalkFrame{start, kNone, false});
+  std::vector<Step>& trail = lists.trail;
+  trail.clear();
   trail.reserve(graph.edges.size() + links.size());
 
   while (!walk.empty()) {
-    const Frame top = walk.back();
+    const WalkFrame top = walk.back();
     const std::uint32_t v = top.vertex;
     Direction arrival{0.0f, 0.0f};
     if (top.via != kNone && !top.via_blank) {
@@ -473,7 +527,7 @@ PathFrame route_eulerian(PathFrame frame) {
       } else {
         edge_used[best.index] = 1;
       }
-      walk.push_back(Frame{best_next, best.index, best.blank});
+      walk.push_back(WalkFrame{best_next, best.index, best.blank});
       continue;
     }
     walk.pop_back();
@@ -488,9 +542,13 @@ PathFrame route_eulerian(PathFrame frame) {
   }
   std::reverse(trail.begin(), trail.end());
 
-  PathFrame out;
+  // The strokes move through a list kept by the thread, so that neither
+  // list gives up its storage.
+  PathFrame& out = lists.out;
+  out.clear();
   out.reserve(frame.size());
-  std::vector<char> emitted(frame.size(), 0);
+  std::vector<char>& emitted = lists.emitted;
+  emitted.assign(frame.size(), 0);
   for (const Step& step : trail) {
     if (step.blank) continue;
     const std::size_t s = graph.edges[step.edge].stroke;
@@ -503,7 +561,8 @@ PathFrame route_eulerian(PathFrame frame) {
   for (std::size_t s = 0; s < frame.size(); ++s) {
     if (!emitted[s]) out.push_back(std::move(frame[s]));
   }
-  return out;
+  frame.swap(out);
+  return frame;
 }
 
 }  // namespace quorvexia::engine

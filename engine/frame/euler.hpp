@@ -37,7 +37,9 @@ GridCell grid_cell_of(float x, float y);
 // Map from a cell to the vertex most recently created in it (open addressing).
 class GridIndex {
  public:
-  explicit GridIndex(std::size_t expected_vertices = 0);
+  explicit GridIndex(std::size_t expected_vertices = 0) { reset(expected_vertices); }
+  // Empties the index for about `expected_vertices` vertices, keeping its storage.
+  void reset(std::size_t expected_vertices);
   std::optional<std::uint32_t> find(GridCell cell) const;
   void assign(GridCell cell, std::uint32_t vertex);
 
@@ -87,6 +89,8 @@ struct Graph {
 
   // Builds the graph of the given strokes, which must all have points.
   static Graph build(const PathFrame& strokes);
+  // The same over this graph and `grid`, keeping their storage.
+  void rebuild(const PathFrame& strokes, GridIndex& grid);
 };
 
 }  // namespace euler

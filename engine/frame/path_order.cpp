@@ -10,6 +10,7 @@
 
 #include "engine/frame/end_grid.hpp"
 #include "engine/frame/euler.hpp"
+#include "engine/frame/stroke_store.hpp"
 #include "engine/util/target_clones.hpp"
 
 namespace quorvexia::engine {
@@ -79,15 +80,19 @@ Ends ends_of(const Stroke& s, std::uint32_t index) {
   return Ends{xy_of(s.points.front()), xy_of(s.points.back()), index, s.is_closed(), false};
 }
 
-PathFrame emit_in_order(PathFrame& strokes, const std::vector<Ends>& order) {
-  PathFrame out;
-  out.reserve(order.size());
+// Puts the strokes in the working order, reversing those it reverses. The
+// strokes move through a list kept by the thread, so that neither list
+// gives up its storage.
+void put_in_order(PathFrame& strokes, const std::vector<Ends>& order) {
+  thread_local PathFrame moved;
+  moved.clear();
+  moved.reserve(order.size());
   for (const Ends& e : order) {
     Stroke& s = strokes[e.stroke];
     if (e.reversed) reverse_points(s.points);
-    out.push_back(std::move(s));
+    moved.push_back(std::move(s));
   }
-  return out;
+  strokes.swap(moved);
 }
 
 // The strokes not yet placed by the nearest-neighbour pass, with their end
@@ -97,13 +102,15 @@ PathFrame emit_in_order(PathFrame& strokes, const std::vector<Ends>& order) {
 // meets ties by the same positions, so the choice is the scan's.
 class NearestPool {
  public:
-  explicit NearestPool(const PathFrame& frame) {
+  // Fills the pool with the strokes of `frame`, keeping the lists' storage.
+  void fill(const PathFrame& frame) {
     const std::size_t n = frame.size();
     const std::size_t padded = (n + 3) / 4 * 4;
     fx_.assign(padded, kInfinity);
     fy_.assign(padded, kInfinity);
     lx_.assign(padded, kInfinity);
     ly_.assign(padded, kInfinity);
+    ends_.clear();
     ends_.reserve(n);
     constexpr std::size_t kAhead = 8;  // strokes whose end points are fetched ahead
     for (std::size_t k = 0; k < n; ++k) {
@@ -120,8 +127,8 @@ class NearestPool {
     }
     position_.resize(n);
     for (std::size_t k = 0; k < n; ++k) position_[k] = static_cast<std::uint32_t>(k);
-    grid_.emplace(std::span<const float>(fx_.data(), n), std::span<const float>(fy_.data(), n),
-                  std::span<const float>(lx_.data(), n), std::span<const float>(ly_.data(), n));
+    grid_.build(std::span<const float>(fx_.data(), n), std::span<const float>(fy_.data(), n),
+                std::span<const float>(lx_.data(), n), std::span<const float>(ly_.data(), n));
   }
 
   bool empty() const { return ends_.empty(); }
@@ -132,7 +139,7 @@ class NearestPool {
   // undoes that for closed strokes).
   Ends take_nearest(Xy at) {
     std::int32_t min_code = 0;
-    if (const auto end = grid_->nearest(at.x, at.y, position_)) {
+    if (const auto end = grid_.nearest(at.x, at.y, position_)) {
       min_code = static_cast<std::int32_t>(position_[*end >> 1] * 2 + (*end & 1));
     } else {
       min_code = scan_nearest(at);
@@ -141,7 +148,7 @@ class NearestPool {
     const bool by_last = (min_code % 2) != 0;
     Ends out = ends_[chosen];
     const std::size_t last = ends_.size() - 1;
-    grid_->remove(out.stroke);
+    grid_.remove(out.stroke);
     ends_[chosen] = ends_[last];
     position_[ends_[chosen].stroke] = static_cast<std::uint32_t>(chosen);
     fx_[chosen] = fx_[last];
@@ -207,7 +214,7 @@ class NearestPool {
   std::vector<float> fx_, fy_, lx_, ly_;
   std::vector<Ends> ends_;
   std::vector<std::uint32_t> position_;  // per stroke, its position in ends_
-  std::optional<EndGrid> grid_;
+  EndGrid grid_;
 };
 
 // The first j in [from, last) (inner positions, j + 1 < n) that a 2-opt
@@ -270,8 +277,22 @@ std::size_t next_two_opt_candidate(std::size_t from, std::size_t last, float px,
 void two_opt(std::vector<Ends>& seq) {
   const std::size_t n = seq.size();
   // End points by position, kept in step with `seq`, and link[k]: the
-  // Euclidean travel from stroke k's end to stroke k+1's start.
-  std::vector<float> fx(n), fy(n), lx(n), ly(n), link(n, 0.0f);
+  // Euclidean travel from stroke k's end to stroke k+1's start. The lists
+  // are kept by the thread from frame to frame.
+  struct Lists {
+    std::vector<float> fx, fy, lx, ly, link;
+  };
+  thread_local Lists lists;
+  std::vector<float>& fx = lists.fx;
+  std::vector<float>& fy = lists.fy;
+  std::vector<float>& lx = lists.lx;
+  std::vector<float>& ly = lists.ly;
+  std::vector<float>& link = lists.link;
+  fx.assign(n, 0.0f);
+  fy.assign(n, 0.0f);
+  lx.assign(n, 0.0f);
+  ly.assign(n, 0.0f);
+  link.assign(n, 0.0f);
   for (std::size_t k = 0; k < n; ++k) {
     fx[k] = seq[k].first.x;
     fy[k] = seq[k].first.y;
@@ -347,17 +368,6 @@ void two_opt(std::vector<Ends>& seq) {
     }
     if (!changed) break;
   }
-}
-
-PathFrame materialise(std::span<const Stroke> strokes, std::span<const Ends> seq) {
-  PathFrame out;
-  out.reserve(seq.size());
-  for (const Ends& e : seq) {
-    Stroke s = strokes[e.stroke];
-    if (e.reversed) reverse_points(s.points);
-    out.push_back(std::move(s));
-  }
-  return out;
 }
 
 }  // namespace
@@ -454,8 +464,10 @@ PathFrame nn_with_optional_2opt(PathFrame frame) {
   const std::size_t n = frame.size();
   if (n < 2) return frame;
 
-  NearestPool pool(frame);
-  std::vector<Ends> seq;
+  thread_local NearestPool pool;
+  thread_local std::vector<Ends> seq;
+  pool.fill(frame);
+  seq.clear();
   seq.reserve(n);
   Xy current{};
   while (!pool.empty()) {
@@ -466,7 +478,8 @@ PathFrame nn_with_optional_2opt(PathFrame frame) {
   }
 
   if (n >= kTwoOptMinStrokes && n <= kTwoOptMaxStrokes) two_opt(seq);
-  return emit_in_order(frame, seq);
+  put_in_order(frame, seq);
+  return frame;
 }
 
 PathFrame order_and_reverse_paths(PathFrame frame) {
@@ -482,8 +495,21 @@ RoutedPaths route_paths_respecting_input_order(PathFrame frame, bool optimize_pa
 
   const bool all_preordered =
       std::all_of(frame.begin(), frame.end(), [](const Stroke& s) { return s.preordered; });
-  PathFrame input_order;
-  if (all_preordered) input_order = frame;
+  // The copy of the input order and the greedy pass's lists are kept by the
+  // thread from frame to frame; so are the point lists of the strokes the
+  // copy replaces.
+  struct Lists {
+    StrokeStore store;
+    PathFrame input_order;
+    std::vector<Ends> remaining;
+    std::vector<Ends> seq;
+  };
+  thread_local Lists lists;
+  PathFrame& input_order = lists.input_order;
+  lists.store.give_back_all(input_order);
+  if (all_preordered) {
+    for (const Stroke& s : frame) input_order.push_back(lists.store.copy_of(s));
+  }
 
   PathFrame optimised;
   if (allow_path_reversal) {
@@ -491,10 +517,12 @@ RoutedPaths route_paths_respecting_input_order(PathFrame frame, bool optimize_pa
   } else {
     // Greedy by start point, never reversing.
     const std::size_t n = frame.size();
-    std::vector<Ends> remaining;
+    std::vector<Ends>& remaining = lists.remaining;
+    remaining.clear();
     remaining.reserve(n);
     for (std::size_t k = 0; k < n; ++k) remaining.push_back(ends_of(frame[k], static_cast<std::uint32_t>(k)));
-    std::vector<Ends> seq;
+    std::vector<Ends>& seq = lists.seq;
+    seq.clear();
     seq.reserve(n);
     Xy current{};
     while (!remaining.empty()) {
@@ -513,56 +541,97 @@ RoutedPaths route_paths_respecting_input_order(PathFrame frame, bool optimize_pa
       current = chosen.last;
       seq.push_back(chosen);
     }
-    optimised = emit_in_order(frame, seq);
+    put_in_order(frame, seq);
+    optimised = std::move(frame);
   }
 
   if (all_preordered) {
     const CyclicRouteCost kept = cyclic_route_cost(input_order);
     const CyclicRouteCost best = cyclic_route_cost(optimised);
     if (kept.jumps <= best.jumps && kept.total <= 1.25f * best.total + 0.05f) {
-      return RoutedPaths{std::move(input_order), true};
+      // The optimised strokes stay behind, their lists given back next time.
+      input_order.swap(optimised);
+      return RoutedPaths{std::move(optimised), true};
     }
   }
   return RoutedPaths{std::move(optimised), false};
 }
 
 CyclicRouteCost cyclic_route_cost(std::span<const Stroke> strokes) {
-  std::vector<const Stroke*> drawn;
-  drawn.reserve(strokes.size());
-  for (const Stroke& s : strokes) {
-    if (!s.points.empty()) drawn.push_back(&s);
-  }
   CyclicRouteCost cost;
-  const std::size_t n = drawn.size();
-  for (std::size_t k = 0; k < n; ++k) {
-    const float g = gap(xy_of(drawn[k]->points.back()), xy_of(drawn[(k + 1) % n]->points.front()));
+  const auto add = [&](const Stroke& from, const Stroke& to) {
+    const float g = gap(xy_of(from.points.back()), xy_of(to.points.front()));
     if (g > kJumpThreshold) ++cost.jumps;
     cost.total += g;
+  };
+  // The drawn strokes in order, then from the last back to the first.
+  const Stroke* first = nullptr;
+  const Stroke* previous = nullptr;
+  for (const Stroke& s : strokes) {
+    if (s.points.empty()) continue;
+    if (previous) add(*previous, s);
+    if (!first) first = &s;
+    previous = &s;
   }
+  if (first) add(*previous, *first);
   return cost;
 }
 
 float cyclic_transition_distance(std::span<const Stroke> strokes) { return cyclic_route_cost(strokes).total; }
 
 std::vector<PathFrame> cyclic_route_alternatives(std::span<const Stroke> strokes, bool allow_reversal) {
+  AlternativeOrders orders;
+  cyclic_route_alternative_orders(strokes, allow_reversal, orders);
   std::vector<PathFrame> result;
-  std::vector<Ends> w;
+  for (std::size_t k = 0; k < orders.count; ++k) {
+    PathFrame& frame = result.emplace_back();
+    for (const PlacedStroke& placed : orders.orders[k]) {
+      frame.push_back(strokes[placed.stroke]);
+      if (placed.reversed) reverse_points(frame.back().points);
+    }
+  }
+  return result;
+}
+
+void cyclic_route_alternative_orders(std::span<const Stroke> strokes, bool allow_reversal,
+                                     AlternativeOrders& result) {
+  result.count = 0;
+  const auto add_order = [&](std::span<const Ends> seq) {
+    std::vector<PlacedStroke>& order = result.orders[result.count++];
+    order.clear();
+    for (const Ends& e : seq) order.push_back(PlacedStroke{e.stroke, e.reversed});
+  };
+  // The working lists are kept by the thread from frame to frame.
+  struct Lists {
+    std::vector<Ends> w;
+    std::vector<float> prefix;
+    std::vector<float> flip_gaps;
+    std::vector<std::uint8_t> flipped;
+    std::vector<float> gaps;
+    std::vector<std::uint32_t> order;
+    std::vector<Ends> seq;
+  };
+  thread_local Lists lists;
+  std::vector<Ends>& w = lists.w;
+  w.clear();
   w.reserve(strokes.size());
   for (std::size_t k = 0; k < strokes.size(); ++k) {
     if (!strokes[k].points.empty()) w.push_back(ends_of(strokes[k], static_cast<std::uint32_t>(k)));
   }
   const std::size_t n = w.size();
-  if (n < kAlternativesMinStrokes || n > kAlternativesMaxStrokes) return result;
+  if (n < kAlternativesMinStrokes || n > kAlternativesMaxStrokes) return;
 
   // Every candidate total is summed transition by transition in route
   // order, exactly as a full recount would; the partial sums of the
   // transitions a change leaves in place are reused rather than re-added.
-  std::vector<float> prefix(n + 1);
+  std::vector<float>& prefix = lists.prefix;
+  prefix.assign(n + 1, 0.0f);
 
   if (allow_reversal) {
     // gaps[((k * 2 + ok) * n + m) * 2 + om]: from stroke k to stroke m,
     // each either as it stands (0) or reversed (1).
-    std::vector<float> gaps(n * n * 4);
+    std::vector<float>& gaps = lists.flip_gaps;
+    gaps.assign(n * n * 4, 0.0f);
     for (std::size_t k = 0; k < n; ++k) {
       for (std::size_t m = 0; m < n; ++m) {
         gaps[((k * 2 + 0) * n + m) * 2 + 0] = gap(w[k].last, w[m].first);
@@ -571,7 +640,8 @@ std::vector<PathFrame> cyclic_route_alternatives(std::span<const Stroke> strokes
         gaps[((k * 2 + 1) * n + m) * 2 + 1] = gap(w[k].first, w[m].last);
       }
     }
-    std::vector<std::uint8_t> flipped(n, 0);
+    std::vector<std::uint8_t>& flipped = lists.flipped;
+    flipped.assign(n, 0);
     auto transition = [&](std::size_t t, std::size_t flip) {
       const std::size_t k = t;
       const std::size_t m = (t + 1) % n;
@@ -606,17 +676,19 @@ std::vector<PathFrame> cyclic_route_alternatives(std::span<const Stroke> strokes
     for (std::size_t k = 0; k < n; ++k) {
       if (flipped[k]) w[k].flip();
     }
-    if (any) result.push_back(materialise(strokes, w));
+    if (any) add_order(w);
   }
 
   // Relocation over an index order of `w`; gaps[k * n + m] from k to m.
-  std::vector<float> gaps(n * n);
+  std::vector<float>& gaps = lists.gaps;
+  gaps.assign(n * n, 0.0f);
   for (std::size_t k = 0; k < n; ++k) {
     for (std::size_t m = 0; m < n; ++m) gaps[k * n + m] = gap(w[k].last, w[m].first);
   }
   const bool all_finite = std::all_of(gaps.begin(), gaps.end(), [](float g) { return std::isfinite(g); });
   const auto g = [&](std::size_t from, std::size_t to) { return static_cast<double>(gaps[from * n + to]); };
-  std::vector<std::uint32_t> order(n);
+  std::vector<std::uint32_t>& order = lists.order;
+  order.resize(n);
   for (std::size_t k = 0; k < n; ++k) order[k] = static_cast<std::uint32_t>(k);
   bool moved = false;
   for (int iteration = 0; iteration < kPassAndMoveLimit; ++iteration) {
@@ -690,12 +762,11 @@ std::vector<PathFrame> cyclic_route_alternatives(std::span<const Stroke> strokes
     moved = true;
   }
   if (moved) {
-    std::vector<Ends> seq;
-    seq.reserve(n);
+    std::vector<Ends>& seq = lists.seq;
+    seq.clear();
     for (std::uint32_t k : order) seq.push_back(w[k]);
-    result.push_back(materialise(strokes, seq));
+    add_order(seq);
   }
-  return result;
 }
 
 std::vector<FlatPoint> flatten_paths_with_blanking(std::span<const Stroke> strokes) {

@@ -7,6 +7,7 @@
 // Every function is pure. Strokes without points are dropped before any
 // ordering or measuring step reads a first or last point.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -69,6 +70,22 @@ float cyclic_transition_distance(std::span<const Stroke> strokes);
 // and helpful), then the route further improved by single relocations (when
 // helpful). Empty strokes are left out of the work and of the results.
 std::vector<PathFrame> cyclic_route_alternatives(std::span<const Stroke> strokes, bool allow_reversal);
+
+// A stroke's place in an order: its index in the list ordered, and whether
+// its points are drawn backwards.
+struct PlacedStroke {
+  std::uint32_t stroke = 0;
+  bool reversed = false;
+};
+
+// The orders of cyclic_route_alternatives, without copying the strokes:
+// `count` of them (0, 1 or 2), each list's storage kept from call to call.
+struct AlternativeOrders {
+  std::array<std::vector<PlacedStroke>, 2> orders;
+  std::size_t count = 0;
+};
+void cyclic_route_alternative_orders(std::span<const Stroke> strokes, bool allow_reversal,
+                                     AlternativeOrders& result);
 
 // All stroke points in order, with a blank travel point at the end of each
 // stroke but the last and at the start of each stroke but the first.

@@ -43,14 +43,15 @@ std::optional<LaserMappedPoint> map_through_laser_corners(const LaserCorners& co
 
 void map_and_split_exclusion_zones(const Stroke& stroke, const LaserCorners& corners,
                                    const std::optional<Homography>& homography,
-                                   std::span<const laser::BlindZone> zones, PathFrame& out) {
-  Stroke run;
+                                   std::span<const laser::BlindZone> zones, PathFrame& out,
+                                   StrokeStore* store) {
+  Stroke run = take_stroke(store);
   auto flush = [&] {
     if (run.points.empty()) return;
     run.trimmed = stroke.trimmed;
     run.preordered = stroke.preordered;
     out.push_back(std::move(run));
-    run = Stroke{};
+    run = take_stroke(store);
   };
   for (const PathPoint& p : stroke.points) {
     const auto m = map_through_laser_corners(corners, homography, zones, p.x, p.y);
@@ -64,6 +65,7 @@ void map_and_split_exclusion_zones(const Stroke& stroke, const LaserCorners& cor
     run.points.push_back(kept);
   }
   flush();
+  if (store) store->give_back(std::move(run));
 }
 
 PathFrame map_and_split_exclusion_zones(std::span<const Stroke> strokes, const LaserCorners& corners,

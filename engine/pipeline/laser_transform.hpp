@@ -9,6 +9,7 @@
 
 #include "engine/frame/frame.hpp"
 #include "engine/frame/homography.hpp"
+#include "engine/frame/stroke_store.hpp"
 #include "engine/laser/laser.hpp"
 
 namespace quorvexia::engine::pipeline {
@@ -42,10 +43,12 @@ std::optional<LaserMappedPoint> map_through_laser_corners(const LaserCorners& co
 
 // Maps every stroke point; a point that is not drawable (or cannot be
 // placed) ends the current piece. Pieces keep the input stroke's two flags;
-// no point is interpolated onto a border. Appends to `out`.
+// no point is interpolated onto a border. Appends to `out`, the pieces'
+// point lists taken from `store` when one is given.
 void map_and_split_exclusion_zones(const Stroke& stroke, const LaserCorners& corners,
                                    const std::optional<Homography>& homography,
-                                   std::span<const laser::BlindZone> zones, PathFrame& out);
+                                   std::span<const laser::BlindZone> zones, PathFrame& out,
+                                   StrokeStore* store = nullptr);
 PathFrame map_and_split_exclusion_zones(std::span<const Stroke> strokes, const LaserCorners& corners,
                                         const std::optional<Homography>& homography,
                                         std::span<const laser::BlindZone> zones);

@@ -107,19 +107,27 @@ std::vector<LaserPoint> build_bounded_blanked_travel(const LaserPoint& from, con
                                                      std::uint32_t pps, std::uint64_t budget,
                                                      float max_step) {
   std::vector<LaserPoint> out;
+  append_bounded_blanked_travel(out, from, to, pps, budget, max_step);
+  return out;
+}
+
+std::size_t append_bounded_blanked_travel(std::vector<LaserPoint>& out, const LaserPoint& from,
+                                          const LaserPoint& to, std::uint32_t pps, std::uint64_t budget,
+                                          float max_step) {
+  const std::size_t before = out.size();
   const float d = transition_distance(from, to);
   if (pps == 0 || !std::isfinite(d) || d < kTransitionNear || !std::isfinite(max_step) || max_step == 0.0f) {
-    return out;
+    return 0;
   }
   auto steps_minus_one = [&](float n) {
     return std::min<std::uint64_t>(
         pps, std::max<std::uint64_t>(saturating_cast<std::uint64_t>(std::ceil(n)), 1) - 1);
   };
   const std::uint64_t n = steps_minus_one(kSmootherstepPeakSlope * d / max_step);
-  if (n == 0) return out;
+  if (n == 0) return 0;
   if (budget >= n) {
     build_blanked_ramp(n, from, to, out);
-    return out;
+    return out.size() - before;
   }
   const std::uint64_t k = steps_minus_one(d / max_step);
   const float dx = to.x - from.x;
@@ -128,7 +136,7 @@ std::vector<LaserPoint> build_bounded_blanked_travel(const LaserPoint& from, con
     const float f = static_cast<float>(i) / static_cast<float>(k + 1);
     out.push_back(LaserPoint::blank_at(from.x + dx * f, from.y + dy * f));
   }
-  return out;
+  return out.size() - before;
 }
 
 bool append_transition(std::vector<LaserPoint>& out, const LaserPoint& from, const LaserPoint& to,

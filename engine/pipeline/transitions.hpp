@@ -80,6 +80,10 @@ void build_blanked_ramp(std::uint64_t n, const LaserPoint& from, const LaserPoin
 
 // A blanked travel whose steps stay within `max_step`: the eased ramp when
 // `budget` allows its length, else an evenly spaced one.
+// Appended to `out`; returns the points appended.
+std::size_t append_bounded_blanked_travel(std::vector<LaserPoint>& out, const LaserPoint& from,
+                                          const LaserPoint& to, std::uint32_t pps, std::uint64_t budget,
+                                          float max_step);
 std::vector<LaserPoint> build_bounded_blanked_travel(const LaserPoint& from, const LaserPoint& to,
                                                      std::uint32_t pps, std::uint64_t budget, float max_step);
 

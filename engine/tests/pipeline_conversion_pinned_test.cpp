@@ -12,6 +12,7 @@
 #include "bench/convert_frames.hpp"
 #include "engine/pipeline/output/conversion/conversion.hpp"
 #include "engine/tests/bit_hash.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace quorvexia::engine::pipeline {
 namespace {
@@ -84,6 +85,33 @@ TEST(ConversionPinned, PointsOfTheBenchmarkFrames) {
     const std::uint64_t got = conversion_hash(c.frame, c.field);
     EXPECT_EQ(got, c.hash) << bench::convert_frames::kCorpusNames[c.frame] << " field "
                            << static_cast<int>(c.field) << ": 0x" << std::hex << got;
+  }
+}
+
+// Once its scratch is warm, a conversion asks for no storage but the frame's
+// own: as many allocations as making a frame of as many points.
+TEST(ConversionPinned, AWarmConversionAllocatesOnlyTheFrame) {
+  for (int frame = 0; frame < 5; ++frame) {
+    for (const Field field :
+         {Field::DefaultQuad, Field::WholeField, Field::PerspectiveZones, Field::NoReversal}) {
+      const laser::Laser laser = laser_for(field);
+      laser_profile::LaserProfile profile = laser_profile::default_laser_profile();
+      profile.allow_path_reversal = field != Field::NoReversal;
+      const TransitionSettings transition = TransitionSettings::from_profile(profile);
+      ScannerScratch scratch;
+      const FrameGraph& input = bench::convert_frames::corpus(frame);
+      for (int warm = 0; warm < 8; ++warm)
+        convert_frame_graph_for_laser_with_state(input, laser, &profile, transition, scratch, 1.0f);
+      const std::size_t before = heap::thread_allocations();
+      const laser::LaserFrame converted =
+          convert_frame_graph_for_laser_with_state(input, laser, &profile, transition, scratch, 1.0f);
+      const std::size_t used = heap::thread_allocations() - before;
+      const std::size_t made_before = heap::thread_allocations();
+      const laser::LaserFrame made = laser::LaserFrame::make(profile.pps, LaserPoints(converted.size()));
+      const std::size_t made_used = heap::thread_allocations() - made_before;
+      EXPECT_EQ(used, made_used) << bench::convert_frames::kCorpusNames[frame] << " field "
+                                 << static_cast<int>(field);
+    }
   }
 }
 

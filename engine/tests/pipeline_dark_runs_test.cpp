@@ -18,7 +18,9 @@ class DarkRunsTest : public ::testing::Test {
   laser::Laser laser;
   TransitionSettings transition;  // 100/0/600/65 us, 600 u/s, 30000 pps
   FrameColorTransform color = FrameColorTransform::identity();
-  DarkRuns runs{laser, transition, color, 1.0f, 200.0f};
+  std::vector<std::uint8_t> dark_flags;
+  std::vector<std::size_t> indices;
+  DarkRuns runs{laser, transition, color, 1.0f, 200.0f, dark_flags, indices};
 };
 
 TEST_F(DarkRunsTest, LitStrokesPassAndDarkOnesVanish) {

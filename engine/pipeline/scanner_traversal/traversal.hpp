@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "engine/frame/frame.hpp"
+#include "engine/frame/path_order.hpp"
+#include "engine/frame/stroke_store.hpp"
 #include "engine/laser/laser_point.hpp"
+#include "engine/pipeline/output/conversion/prepared_segment.hpp"
 #include "engine/pipeline/scanner_traversal/geometry.hpp"
 
 namespace quorvexia::engine::pipeline {
@@ -67,7 +70,28 @@ struct ScannerScratch {
   std::vector<std::size_t> steady_runs;
   std::vector<PathPoint> samples;
   std::vector<float> sample_speeds;
-  std::vector<LaserPoint> output;  // the points of the frame being emitted
+  std::vector<LaserPoint> output;       // the points of the frame being emitted
+  std::vector<LaserPoint> best_output;  // the points of the best order emitted so far
+
+  // The conversion's strokes before traversal: kept point lists, the pieces
+  // of one mapped stroke, the strokes waiting to be ordered, the frame's
+  // ordered groups (the first `ordered_used` hold this frame's), an
+  // alternative order, and the dark-run cutting's working lists.
+  StrokeStore strokes;
+  PathFrame pieces;
+  PathFrame pending;
+  std::vector<PathFrame> ordered;
+  std::size_t ordered_used = 0;
+  PathFrame alternative;
+  AlternativeOrders alternative_orders;
+  std::vector<std::uint8_t> dark_flags;
+  std::vector<std::size_t> dark_indices;
+  // The groups of a frame that authored runs split, and the working lists
+  // of those runs' points.
+  std::vector<PreparedSegment> prepared;
+  std::vector<LaserPoint> authored_points;
+  std::vector<LaserPoint> authored_mapped;
+  std::vector<std::uint8_t> authored_blanked;
 
   PreparedPath take_path();
   std::vector<double> take_doubles();

@@ -25,15 +25,29 @@ laser::LaserFrame convert_authored_frame_for_laser_with_state(std::span<const Au
                                                               const laser::Laser& laser,
                                                               const laser_profile::LaserProfile* profile,
                                                               std::uint32_t pps, float brightness) {
-  if (run.empty()) return create_blanking_frame(pps);
+  ScannerScratch scratch;
+  LaserPoints out;
+  authored_points_into(run, laser, profile, pps, brightness, scratch, out);
+  return laser::LaserFrame::make(pps, std::move(out));
+}
+
+void authored_points_into(std::span<const AuthoredPoint> run, const laser::Laser& laser,
+                          const laser_profile::LaserProfile* profile, std::uint32_t pps, float brightness,
+                          ScannerScratch& scratch, LaserPoints& out) {
+  out.clear();
+  // Nothing to play: the 100 blanked points of an empty frame.
+  const auto blanking = [&] { out.assign(laser::kMinFramePoints, LaserPoint{}); };
+  if (run.empty()) return blanking();
   std::optional<Homography> homography;
   if (laser.perspective_correction) homography = Homography::from_corners(laser.corners);
   const FrameColorTransform color =
       profile ? FrameColorTransform::from_profile(*profile) : FrameColorTransform::identity();
 
   // Mapped points; a blank one has all four levels 0.
-  LaserPoints mapped;
-  std::vector<std::uint8_t> blanked;  // blanked by the author or by the mapping
+  LaserPoints& mapped = scratch.authored_mapped;
+  std::vector<std::uint8_t>& blanked = scratch.authored_blanked;  // blanked by the author or by the mapping
+  mapped.clear();
+  blanked.clear();
   mapped.reserve(run.size());
   blanked.reserve(run.size());
   for (const AuthoredPoint& p : run) {
@@ -52,7 +66,7 @@ laser::LaserFrame convert_authored_frame_for_laser_with_state(std::span<const Au
     mapped.push_back(out);
     blanked.push_back(is_blank ? 1 : 0);
   }
-  if (mapped.empty()) return create_blanking_frame(pps);
+  if (mapped.empty()) return blanking();
 
   auto blank = [&](std::size_t i) { return blanked[i] != 0; };
   auto append = [&](LaserPoints& out, std::size_t from, std::size_t to) {
@@ -60,7 +74,6 @@ laser::LaserFrame convert_authored_frame_for_laser_with_state(std::span<const Au
                mapped.begin() + static_cast<std::ptrdiff_t>(to));
   };
 
-  LaserPoints out;
   out.reserve(mapped.size());
   const std::size_t n = mapped.size();
   std::size_t i = 0;
@@ -85,13 +98,12 @@ laser::LaserFrame convert_authored_frame_for_laser_with_state(std::span<const Au
       append(out, i, j);
     } else {
       append(out, i, e);
-      const LaserPoints travel = build_bounded_blanked_travel(start, target, pps, k - 2, kMaxStepPerSample);
-      out.insert(out.end(), travel.begin(), travel.end());
-      out.insert(out.end(), std::max<std::size_t>(k > travel.size() ? k - travel.size() : 0, 2), target);
+      const std::size_t travel =
+          append_bounded_blanked_travel(out, start, target, pps, k - 2, kMaxStepPerSample);
+      out.insert(out.end(), std::max<std::size_t>(k > travel ? k - travel : 0, 2), target);
     }
     i = j;
   }
-  return laser::LaserFrame::make(pps, std::move(out));
 }
 
 }  // namespace quorvexia::engine::pipeline

@@ -17,22 +17,11 @@
 #include "engine/laser/laser.hpp"
 #include "engine/laser/laser_frame.hpp"
 #include "engine/laser_profile/laser_profile.hpp"
+#include "engine/pipeline/output/conversion/prepared_segment.hpp"
 #include "engine/pipeline/output/conversion/transition_settings.hpp"
 #include "engine/pipeline/scanner_traversal/traversal.hpp"
 
 namespace quorvexia::engine::pipeline {
-
-// One group of the conversion: consecutive strokes and points, mapped, cut
-// and ordered; or an authored run of the input, converted point for point.
-struct PreparedSegment {
-  struct Paths {
-    PathFrame strokes;
-  };
-  struct Authored {
-    const FrameSegment::Authored* run = nullptr;
-  };
-  std::variant<Paths, Authored> value;
-};
 
 // 100 blanked points at the origin.
 laser::LaserFrame create_blanking_frame(std::uint32_t pps);
@@ -69,6 +58,10 @@ laser::LaserFrame convert_authored_frame_for_laser_with_state(std::span<const Au
                                                               const laser::Laser& laser,
                                                               const laser_profile::LaserProfile* profile,
                                                               std::uint32_t pps, float brightness);
+// The same points written over `out`, with the scratch's working lists.
+void authored_points_into(std::span<const AuthoredPoint> run, const laser::Laser& laser,
+                          const laser_profile::LaserProfile* profile, std::uint32_t pps, float brightness,
+                          ScannerScratch& scratch, LaserPoints& out);
 
 // The same mapped, cut, ordered and dimmed paths as strokes, for outputs
 // that take coloured paths instead of DAC points.

@@ -51,6 +51,7 @@ struct SegmentWalk {
   DarkRuns& dark_runs;
   float brightness;
   PathFrame& pieces;  // working list of the cut pieces of one stroke
+  StrokeStore& store;
 
   void stroke(const Stroke& s, PathFrame& pending) const {
     if (identity && within_frame_square(s)) {
@@ -58,8 +59,9 @@ struct SegmentWalk {
       return;
     }
     pieces.clear();
-    map_and_split_exclusion_zones(s, laser.corners, homography, laser.blind_zones, pieces);
+    map_and_split_exclusion_zones(s, laser.corners, homography, laser.blind_zones, pieces, &store);
     for (Stroke& piece : pieces) dark_runs.push_lit(std::move(piece), pending);
+    pieces.clear();
   }
 
   void point(const FrameSegment::Point& p, PathFrame& pending) const {
@@ -69,7 +71,7 @@ struct SegmentWalk {
     const float x = m->position[0];
     const float y = m->position[1];
     if (color.is_dark(pack_rgb(p.r, p.g, p.b), (1.0f - zone_reduction(laser, x, y)) * brightness)) return;
-    Stroke dot;
+    Stroke dot = store.take();
     dot.points.push_back(PathPoint{x, y, 0.0f, p.r, p.g, p.b});
     pending.push_back(std::move(dot));
   }
@@ -109,9 +111,21 @@ std::pair<std::uint64_t, std::uint64_t> cyclic_blanking_counts(const LaserPoints
   return {dark, total};
 }
 
-laser::LaserFrame emit_prepared_segments(std::span<const PreparedSegment> prepared, const laser::Laser& laser,
-                                         const LaserProfile* profile, const TransitionSettings& transition,
-                                         float brightness, ScannerScratch& scratch, bool single_authored) {
+namespace {
+
+// The points of the prepared groups written over scratch.output as the
+// frame holds them: padded to 100 unless the frame is a single authored run,
+// 100 blanked points at the origin when nothing was drawn. Returns the paths
+// stopped at the point budget and the points before padding (none when the
+// frame was not padded).
+struct EmittedPoints {
+  std::uint64_t truncated = 0;
+  std::optional<std::uint64_t> unpadded_len;
+};
+
+EmittedPoints emit_points(std::span<const PreparedSegment> prepared, const laser::Laser& laser,
+                          const LaserProfile* profile, const TransitionSettings& transition, float brightness,
+                          ScannerScratch& scratch, bool single_authored) {
   const LaserProfile& p = profile ? *profile : laser_profile::default_laser_profile();
   TraversalParams params;
   params.max_points = transition.pps;
@@ -142,8 +156,8 @@ laser::LaserFrame emit_prepared_segments(std::span<const PreparedSegment> prepar
 
   std::vector<PathPoint> samples = std::move(scratch.samples);
   std::vector<float> speeds = std::move(scratch.sample_speeds);
-  // Built in the scratch's buffer (its capacity kept from frame to frame),
-  // then copied once into the frame's own list.
+  // Built in the scratch's buffer (its capacity kept from frame to frame);
+  // the frame copies it once into its own list.
   LaserPoints out = std::move(scratch.output);
   out.clear();
   std::optional<LaserPoint> previous;
@@ -157,12 +171,12 @@ laser::LaserFrame emit_prepared_segments(std::span<const PreparedSegment> prepar
 
   for (const PreparedSegment& segment : prepared) {
     if (const auto* authored = std::get_if<PreparedSegment::Authored>(&segment.value)) {
-      const laser::LaserFrame a = convert_authored_frame_for_laser_with_state(
-          authored->run->points, laser, profile, transition.pps, brightness);
-      if (a.size() == 0) continue;
-      join(a.points->front());
-      out.insert(out.end(), a.points->begin(), a.points->end());
-      previous = a.points->back();
+      LaserPoints& a = scratch.authored_points;
+      authored_points_into(authored->run->points, laser, profile, transition.pps, brightness, scratch, a);
+      if (a.empty()) continue;
+      join(a.front());
+      out.insert(out.end(), a.begin(), a.end());
+      previous = a.back();
       continue;
     }
     for (const Stroke& path : std::get<PreparedSegment::Paths>(segment.value).strokes) {
@@ -194,20 +208,34 @@ laser::LaserFrame emit_prepared_segments(std::span<const PreparedSegment> prepar
   scratch.samples = std::move(samples);
   scratch.sample_speeds = std::move(speeds);
 
+  EmittedPoints result;
+  result.truncated = truncated;
   if (out.empty()) {
-    scratch.output = std::move(out);
-    laser::LaserFrame blank = create_blanking_frame(transition.pps);
-    blank.truncated_paths = truncated;
-    return blank;
+    out.assign(laser::kMinFramePoints, LaserPoint{});
+  } else if (!single_authored && out.size() < laser::kMinFramePoints) {
+    result.unpadded_len = out.size();
+    const LaserPoint last = out.back();
+    out.resize(laser::kMinFramePoints, LaserPoint::blank_at(last.x, last.y));
   }
-  LaserPoints points;
-  points.reserve(std::max<std::size_t>(out.size(), single_authored ? 0 : laser::kMinFramePoints));
-  points.assign(out.begin(), out.end());
   scratch.output = std::move(out);
-  laser::LaserFrame frame = laser::LaserFrame::make(transition.pps, std::move(points));
-  frame.truncated_paths = truncated;
-  if (!single_authored) frame.pad_to_size(laser::kMinFramePoints);
+  return result;
+}
+
+laser::LaserFrame frame_of(const LaserPoints& points, const EmittedPoints& emitted, std::uint32_t pps) {
+  laser::LaserFrame frame = laser::LaserFrame::make(pps, LaserPoints(points.begin(), points.end()));
+  frame.truncated_paths = emitted.truncated;
+  frame.unpadded_len = emitted.unpadded_len;
   return frame;
+}
+
+}  // namespace
+
+laser::LaserFrame emit_prepared_segments(std::span<const PreparedSegment> prepared, const laser::Laser& laser,
+                                         const LaserProfile* profile, const TransitionSettings& transition,
+                                         float brightness, ScannerScratch& scratch, bool single_authored) {
+  const EmittedPoints emitted =
+      emit_points(prepared, laser, profile, transition, brightness, scratch, single_authored);
+  return frame_of(scratch.output, emitted, transition.pps);
 }
 
 laser::LaserFrame convert_frame_graph_for_laser_with_state(std::span<const FrameSegment> segments,
@@ -221,19 +249,39 @@ laser::LaserFrame convert_frame_graph_for_laser_with_state(std::span<const Frame
   const LaserProfile& p = profile ? *profile : laser_profile::default_laser_profile();
   const std::optional<Homography> homography = homography_for(laser);
   const FrameColorTransform color = color_for(profile);
-  DarkRuns dark_runs(laser, transition, color, brightness, p.scan_speed);
-  PathFrame pieces;
-  const SegmentWalk walk{laser, homography, maps_identically(laser), color, dark_runs, brightness, pieces};
 
-  PathFrame pending;
-  std::vector<PreparedSegment> prepared;
-  bool kept_input_order = false;
+  // The previous frame's strokes go back to the store: this frame's are
+  // built in their storage.
+  StrokeStore& store = scratch.strokes;
+  for (PathFrame& group : scratch.ordered) store.give_back_all(group);
+  store.give_back_all(scratch.pending);
+  store.give_back_all(scratch.pieces);
+  store.give_back_all(scratch.alternative);
+  scratch.ordered_used = 0;
+
+  DarkRuns dark_runs(laser, transition, color, brightness, p.scan_speed, scratch.dark_flags,
+                     scratch.dark_indices, &store);
+  const SegmentWalk walk{laser,     homography, maps_identically(laser), color,
+                         dark_runs, brightness, scratch.pieces,          store};
+
+  // Groups are listed only when authored runs split the frame; otherwise
+  // the frame is one group.
+  const bool any_authored = std::any_of(segments.begin(), segments.end(), [](const FrameSegment& s) {
+    return std::holds_alternative<FrameSegment::Authored>(s.value);
+  });
+  std::vector<PreparedSegment>& prepared = scratch.prepared;
+  prepared.clear();
+  PathFrame& pending = scratch.pending;
   auto flush = [&] {
     if (pending.empty()) return false;
     RoutedPaths routed =
         route_paths_respecting_input_order(std::move(pending), p.optimize_path_order, p.allow_path_reversal);
-    pending = PathFrame{};
-    prepared.push_back(PreparedSegment{PreparedSegment::Paths{std::move(routed.strokes)}});
+    if (scratch.ordered_used == scratch.ordered.size()) scratch.ordered.emplace_back();
+    PathFrame& group = scratch.ordered[scratch.ordered_used++];
+    pending = std::move(group);  // emptied last frame, its storage kept
+    pending.clear();
+    group = std::move(routed.strokes);
+    if (any_authored) prepared.push_back(PreparedSegment{PreparedSegment::Paths{group}});
     return routed.kept_input_order;
   };
   for (const FrameSegment& segment : segments) {
@@ -247,29 +295,46 @@ laser::LaserFrame convert_frame_graph_for_laser_with_state(std::span<const Frame
           PreparedSegment{PreparedSegment::Authored{&std::get<FrameSegment::Authored>(segment.value)}});
     }
   }
-  kept_input_order = flush();
+  const bool kept_input_order = flush();
 
-  laser::LaserFrame best =
-      emit_prepared_segments(prepared, laser, profile, transition, brightness, scratch, single_authored);
-  const auto* paths =
-      prepared.size() == 1 ? std::get_if<PreparedSegment::Paths>(&prepared[0].value) : nullptr;
-  if (!p.optimize_path_order || kept_input_order || best.size() > kMaxCyclicFramePoints || !paths)
-    return best;
-  auto [dark, total] = cyclic_blanking_counts(*best.points, transition);
-  if (!(4 * dark > total)) return best;
-  for (PathFrame& alternative : cyclic_route_alternatives(paths->strokes, p.allow_path_reversal)) {
-    const PreparedSegment one{PreparedSegment::Paths{std::move(alternative)}};
-    laser::LaserFrame candidate =
-        emit_prepared_segments(std::span(&one, 1), laser, profile, transition, brightness, scratch, false);
-    const auto [d, t] = cyclic_blanking_counts(*candidate.points, transition);
+  PreparedSegment whole;
+  std::span<const PreparedSegment> groups = prepared;
+  if (!any_authored && scratch.ordered_used == 1) {
+    whole.value = PreparedSegment::Paths{scratch.ordered[0]};
+    groups = std::span(&whole, 1);
+  }
+
+  EmittedPoints best = emit_points(groups, laser, profile, transition, brightness, scratch, single_authored);
+  const auto* paths = groups.size() == 1 ? std::get_if<PreparedSegment::Paths>(&groups[0].value) : nullptr;
+  if (!p.optimize_path_order || kept_input_order || scratch.output.size() > kMaxCyclicFramePoints || !paths)
+    return frame_of(scratch.output, best, transition.pps);
+  auto [dark, total] = cyclic_blanking_counts(scratch.output, transition);
+  if (!(4 * dark > total)) return frame_of(scratch.output, best, transition.pps);
+  // The best points so far wait in best_output while the alternatives are
+  // emitted into output.
+  std::swap(scratch.best_output, scratch.output);
+  AlternativeOrders& orders = scratch.alternative_orders;
+  cyclic_route_alternative_orders(paths->strokes, p.allow_path_reversal, orders);
+  for (std::size_t k = 0; k < orders.count; ++k) {
+    PathFrame& alternative = scratch.alternative;
+    store.give_back_all(alternative);
+    for (const PlacedStroke& placed : orders.orders[k]) {
+      alternative.push_back(store.copy_of(paths->strokes[placed.stroke]));
+      if (placed.reversed) reverse_points(alternative.back().points);
+    }
+    const PreparedSegment one{PreparedSegment::Paths{alternative}};
+    const EmittedPoints candidate =
+        emit_points(std::span(&one, 1), laser, profile, transition, brightness, scratch, false);
+    const auto [d, t] = cyclic_blanking_counts(scratch.output, transition);
     // Compare the dark fractions exactly: d / t < dark / total.
     if (static_cast<unsigned __int128>(d) * total < static_cast<unsigned __int128>(dark) * t) {
-      best = std::move(candidate);
+      std::swap(scratch.best_output, scratch.output);
+      best = candidate;
       dark = d;
       total = t;
     }
   }
-  return best;
+  return frame_of(scratch.best_output, best, transition.pps);
 }
 
 }  // namespace quorvexia::engine::pipeline

@@ -30,9 +30,10 @@ double hop(const PathPoint& a, const PathPoint& b) {
 
 }  // namespace
 
-void push_piece(const Stroke& stroke, std::span<const std::size_t> indices, PathFrame& out) {
+void push_piece(const Stroke& stroke, std::span<const std::size_t> indices, PathFrame& out,
+                StrokeStore* store) {
   if (indices.size() < 2) return;
-  Stroke piece;
+  Stroke piece = take_stroke(store);
   piece.points.reserve(indices.size());
   for (std::size_t i : indices) piece.points.push_back(stroke.points[i]);
   piece.trimmed = true;
@@ -76,15 +77,32 @@ void DarkRuns::push_split(const Stroke& stroke, std::span<const std::size_t> ix,
     if (i + j == q) break;  // a trailing dark stretch is never cut
     double length = 0.0;
     if (worth_cutting(stroke, ix.subspan(i, j), length)) {
-      push_piece(stroke, ix.subspan(a, i - a + 1), out);
+      push_piece(stroke, ix.subspan(a, i - a + 1), out, store_);
       a = i + j - 1;
     }
     i += j;
   }
-  push_piece(stroke, ix.subspan(a), out);
+  push_piece(stroke, ix.subspan(a), out, store_);
 }
 
-void DarkRuns::push_lit(Stroke stroke, PathFrame& out) {
+void DarkRuns::push_lit(const Stroke& stroke, PathFrame& out) {
+  if (!cut(stroke, out)) return;
+  if (store_) {
+    out.push_back(store_->copy_of(stroke));
+  } else {
+    out.push_back(stroke);
+  }
+}
+
+void DarkRuns::push_lit(Stroke&& stroke, PathFrame& out) {
+  if (cut(stroke, out)) {
+    out.push_back(std::move(stroke));
+  } else if (store_) {
+    store_->give_back(std::move(stroke));
+  }
+}
+
+bool DarkRuns::cut(const Stroke& stroke, PathFrame& out) {
   const std::size_t n = stroke.points.size();
   dark_.resize(n);
   std::size_t dark_count = 0;
@@ -92,11 +110,8 @@ void DarkRuns::push_lit(Stroke stroke, PathFrame& out) {
     dark_[i] = is_dark(stroke.points[i]) ? 1 : 0;
     dark_count += dark_[i];
   }
-  if (dark_count == 0) {
-    out.push_back(std::move(stroke));
-    return;
-  }
-  if (dark_count == n) return;
+  if (dark_count == 0) return true;
+  if (dark_count == n) return false;
 
   indices_.clear();
   if (is_closed_loop(stroke)) {
@@ -108,10 +123,7 @@ void DarkRuns::push_lit(Stroke stroke, PathFrame& out) {
         break;
       }
     }
-    if (first_lit == w) {
-      out.push_back(std::move(stroke));
-      return;
-    }
+    if (first_lit == w) return true;
     bool found = false;
     std::size_t best_start = 0;
     std::size_t best_len = 0;
@@ -134,10 +146,7 @@ void DarkRuns::push_lit(Stroke stroke, PathFrame& out) {
         best_length = length;
       }
     }
-    if (!found) {
-      out.push_back(std::move(stroke));
-      return;
-    }
+    if (!found) return true;
     indices_.clear();
     for (std::size_t j = 0; j < w - best_len + 2; ++j)
       indices_.push_back((best_start + best_len - 1 + j) % w);
@@ -149,6 +158,7 @@ void DarkRuns::push_lit(Stroke stroke, PathFrame& out) {
     for (std::size_t i = f > 0 ? f - 1 : 0; i <= std::min(l + 1, n - 1); ++i) indices_.push_back(i);
   }
   push_split(stroke, indices_, out);
+  return false;
 }
 
 }  // namespace quorvexia::engine::pipeline

@@ -47,7 +47,9 @@ PathFrame prepare_path_geometry_for_laser(std::span<const FrameSegment> segments
   const bool identity = maps_identically(laser);
   const FrameColorTransform color = FrameColorTransform::from_profile(profile);
   const TransitionSettings transition = TransitionSettings::from_profile(profile);
-  DarkRuns dark_runs(laser, transition, color, brightness, profile.scan_speed);
+  std::vector<std::uint8_t> dark_flags;
+  std::vector<std::size_t> indices;
+  DarkRuns dark_runs(laser, transition, color, brightness, profile.scan_speed, dark_flags, indices);
 
   PathFrame pending;
   auto flush = [&] {
