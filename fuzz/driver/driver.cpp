@@ -177,10 +177,11 @@ std::int64_t now_ns() {
 }
 
 void run_one(const Target& target, const Bytes& input) {
-  current.data = input.data();
+  static const std::uint8_t kNothing = 0;
+  current.data = input.empty() ? &kNothing : input.data();  // never null: null marks no input
   current.size = input.size();
   if (current.mapped != nullptr && kCurrentHeader + input.size() <= current.mapped_size) {
-    std::memcpy(current.mapped + kCurrentHeader, input.data(), input.size());
+    if (!input.empty()) std::memcpy(current.mapped + kCurrentHeader, input.data(), input.size());
     for (std::size_t i = 0; i < 8; ++i)
       current.mapped[kCurrentMagic.size() + i] = static_cast<std::uint8_t>(std::uint64_t{input.size()} >> (8 * i));
   }
