@@ -40,7 +40,8 @@ const auto& rect_record() {
 }
 
 const json::EnumSpec kShapeSpec{kMaskShapeNames};
-const json::EnumSpec kModeSpec{kMaskModeNames};
+// The layer content reader buffers its keys, where the index stands too.
+const json::EnumSpec kModeSpec = json::EnumSpec{kMaskModeNames}.with_buffered_index();
 
 // The members of one kind, from an object or an array of their values,
 // whatever the source.

@@ -107,7 +107,8 @@ namespace {
 using json::field;
 
 constexpr std::array<std::string_view, 2> kMidiInputSourceNames = {"Cc", "Note"};
-const json::EnumSpec kMidiInputSourceSpec{kMidiInputSourceNames};
+// Node kinds read from buffered content may name the source by its index.
+const json::EnumSpec kMidiInputSourceSpec = json::EnumSpec{kMidiInputSourceNames}.with_buffered_index();
 
 const auto& dmx_record() {
   static const auto rec = json::record<DmxInputParams>("DmxInputParams",  //
@@ -144,17 +145,6 @@ json::Status read_json(json::Reader& r, json::Node v, MidiInputParams& out) {
 }
 
 json::Status read_json(json::Reader& r, json::Node v, MidiInputSource& out) {
-  // Buffered content may name the source by its variant index.
-  if (r.source() == json::Source::Buffered) {
-    if (const auto u = v.unsigned_integer()) {
-      if (*u >= kMidiInputSourceNames.size())
-        return r.fail(v, json::invalid_value(json::describe(v), "variant index 0 <= i < 2"));
-      out = static_cast<MidiInputSource>(*u);
-      return {};
-    }
-    if (v.negative_integer().has_value())
-      return r.fail(v, json::invalid_value(json::describe(v), "variant index 0 <= i < 2"));
-  }
   return json::read_enum(r, v, kMidiInputSourceSpec, out);
 }
 

@@ -350,6 +350,15 @@ Status read_unit_enum(Reader& r, Node v, const EnumSpec& spec, std::uint32_t& in
       return {};
     }
   }
+  if (spec.index_when_buffered && r.source() == Source::Buffered) {
+    const auto u = v.unsigned_integer();
+    if (u || v.negative_integer()) {
+      if (!u || *u >= spec.names.size())
+        return r.fail(v, invalid_value(describe(v), "variant index 0 <= i < " + std::to_string(spec.names.size())));
+      index = static_cast<std::uint32_t>(*u);
+      return {};
+    }
+  }
   Tagged t;
   QV_JSON_TRY(read_tag(r, v, spec, t));
   QV_JSON_TRY(read_unit_payload(r, v, t));

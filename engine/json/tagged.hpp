@@ -26,11 +26,21 @@ namespace quorvexia::engine::json {
 // The names of an enumeration: `names[i]` is the written name of the value
 // with index i; `aliases` are further names accepted on reading; `expected`
 // is the list the unknown-variant message shows (all accepted names in the
-// order to list them; defaults to `names`).
+// order to list them; defaults to `names`). `index_when_buffered`: read
+// from buffered content, the value may also be given as its index, a JSON
+// integer (0 <= i < the name count); other readers refuse a number.
 struct EnumSpec {
   std::span<const std::string_view> names;
   std::span<const Alias> aliases = {};
   std::span<const std::string_view> expected = {};
+  bool index_when_buffered = false;
+
+  // This spec, also taking the index from buffered content.
+  constexpr EnumSpec with_buffered_index() const {
+    EnumSpec s = *this;
+    s.index_when_buffered = true;
+    return s;
+  }
 
   std::span<const std::string_view> listed() const { return expected.empty() ? names : expected; }
   std::optional<std::uint32_t> lookup(std::string_view name) const;
@@ -64,7 +74,8 @@ Status expect_struct_payload(Reader& r, Node v, const Tagged& t);
 // A tuple variant's payload must be present.
 Status expect_tuple_payload(Reader& r, Node v, const Tagged& t);
 
-// A value-less enumeration: a string, or {"Name": null}.
+// A value-less enumeration: a string, or {"Name": null} (and its index
+// where the spec takes one).
 Status read_unit_enum(Reader& r, Node v, const EnumSpec& spec, std::uint32_t& index);
 
 // Writes the name of value `index`; an index past the name table is a

@@ -185,6 +185,39 @@ TEST(ProjectLoad, RelativeMediaPathsResolveAgainstTheProjectFolder) {
   EXPECT_FALSE(loaded->imported_legacy);
 }
 
+// The layer content reader buffers its keys: a mask mode stored as its index
+// loads, and is written back by name.
+TEST(ProjectLoad, AMaskModeStoredAsItsIndexLoadsAndIsWrittenByName) {
+  ProjectFile p;
+  Clip c = clip_at(0);
+  c.layers = quorvexia::engine::clip::LayerList({*quorvexia::engine::clip::Layer::new_mask("M")});
+  p.clips.push_back(c);
+  const std::string text = quorvexia::engine::json::to_json_text(p);
+  const std::string stored = R"("mask_mode":"KeepInside")";
+  const auto at = text.find(stored);
+  ASSERT_NE(at, std::string::npos) << text;
+  const auto with_mode = [&](std::string_view mode) {
+    return std::string(text).replace(at, stored.size(), R"("mask_mode":)" + std::string(mode));
+  };
+
+  auto loaded = load_project_from_str(with_mode("1"), std::nullopt);
+  ASSERT_TRUE(loaded) << loaded.error().to_string();
+  const auto* mask =
+      std::get_if<quorvexia::engine::clip::MaskLayer>(&loaded->project.clips[0].layers.front().content.variant());
+  ASSERT_NE(mask, nullptr);
+  EXPECT_EQ(mask->mask_mode, quorvexia::engine::clip::MaskMode::KeepOutside);
+  TempDir dir;
+  const fs::path file = dir.path() / "show.quor";
+  ASSERT_TRUE(save_project(file, loaded->project));
+  EXPECT_NE(read_file(file).find(R"("mask_mode": "KeepOutside")"), std::string::npos) << read_file(file);
+
+  EXPECT_EQ(error_text(with_mode("2")).rfind("Failed to parse project: clips[0].layers[0].content.mask_mode: "
+                                             "invalid value: integer `2`, expected variant index 0 <= i < 2",
+                                             0),
+            0u)
+      << error_text(with_mode("2"));
+}
+
 TEST(ProjectLoad, ACueListThatCannotBeNumberedRefusesTheFile) {
   ProjectFile p;
   p.cues.emplace();

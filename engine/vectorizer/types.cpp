@@ -8,7 +8,8 @@ namespace {
 
 using json::field;
 
-const json::EnumSpec kAspectRatioSpec{kAspectRatioNames};
+// Layer settings are read through a buffered copy, where the index stands too.
+const json::EnumSpec kAspectRatioSpec = json::EnumSpec{kAspectRatioNames}.with_buffered_index();
 
 const auto& params_record() {
   using P = VectorizationParams;
@@ -26,16 +27,6 @@ const auto& params_record() {
 }  // namespace
 
 json::Status read_json(json::Reader& r, json::Node v, AspectRatio& out) {
-  // Buffered content may give the value by its index.
-  if (r.source() == json::Source::Buffered) {
-    const auto u = v.unsigned_integer();
-    if (u || v.negative_integer().has_value()) {
-      if (!u || *u >= kAspectRatioNames.size())
-        return r.fail(v, json::invalid_value(json::describe(v), "variant index 0 <= i < 2"));
-      out = static_cast<AspectRatio>(*u);
-      return {};
-    }
-  }
   return json::read_enum(r, v, kAspectRatioSpec, out);
 }
 void write_json(json::Writer& w, AspectRatio v) { json::write_enum(w, kAspectRatioSpec, v); }

@@ -157,21 +157,26 @@ json::Status read_json(json::Reader& r, json::Node v, LayerContent& out) {
     if (!at) return std::unexpected(at.error());
     if (!*at) return r.fail(v, json::missing_field("graph"));
     QV_JSON_TRY(read_member(r, *at, "graph", graph));
-  } else if (index == 2) {
+  }
+
+  // The mask's keys and the common settings are read as the buffered copy
+  // of the content that they are, whatever the content was read from: an
+  // enumeration there may be given by its index. Every other key (the tag,
+  // the kind's own keys, unknown ones) is passed over unreported.
+  json::Reader content_reader(json::Source::Buffered);
+  if (index == 2) {
     for (std::string_view key : {"mask_shape", "mask_mode", "feather"}) {
       const auto at = single_member(r, v, key);
       if (!at) return std::unexpected(at.error());
-      if (key == "mask_shape") QV_JSON_TRY(read_member(r, *at, key, mask.mask_shape));
-      if (key == "mask_mode") QV_JSON_TRY(read_member(r, *at, key, mask.mask_mode));
-      if (key == "feather") QV_JSON_TRY(read_member(r, *at, key, mask.feather));
+      json::Status s;
+      if (key == "mask_shape") s = read_member(content_reader, *at, key, mask.mask_shape);
+      if (key == "mask_mode") s = read_member(content_reader, *at, key, mask.mask_mode);
+      if (key == "feather") s = read_member(content_reader, *at, key, mask.feather);
+      if (!s) return std::unexpected(under_path(r, s.error()));
     }
   }
-
-  // The common settings from the keys of the flat form; every other key
-  // (the tag, the kind's own keys, unknown ones) is passed over unreported.
-  json::Reader common_reader(r.source());
   SimpleLayerCommon common;
-  if (auto s = read_json(common_reader, v, common); !s) return std::unexpected(under_path(r, s.error()));
+  if (auto s = read_json(content_reader, v, common); !s) return std::unexpected(under_path(r, s.error()));
 
   switch (index) {
     case 0:

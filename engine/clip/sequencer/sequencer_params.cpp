@@ -85,25 +85,8 @@ namespace {
 
 using json::field;
 
-const json::EnumSpec kSnapSpec{kSequencerSnapNames};
-
-// Buffered content may give a snap value by its index: true when `v` is an
-// integer, which is then taken (0..5) or refused.
-bool read_snap_index(json::Reader& r, json::Node v, SequencerSnap& out, json::Status& status) {
-  constexpr std::uint64_t kCount = kSequencerSnapNames.size();
-  if (const auto u = v.unsigned_integer()) {
-    if (*u < kCount)
-      out = static_cast<SequencerSnap>(*u);
-    else
-      status = r.fail(v, json::invalid_value(json::describe(v), "variant index 0 <= i < 6"));
-    return true;
-  }
-  if (v.negative_integer().has_value()) {
-    status = r.fail(v, json::invalid_value(json::describe(v), "variant index 0 <= i < 6"));
-    return true;
-  }
-  return false;
-}
+// Node settings read from buffered content may give a snap value by its index.
+const json::EnumSpec kSnapSpec = json::EnumSpec{kSequencerSnapNames}.with_buffered_index();
 
 json::Status read_keyframe_list(json::Reader& r, json::Node v, KeyframeList& out) {
   return read_keyframes(r, v, out);
@@ -158,11 +141,6 @@ json::Status read_json(json::Reader& r, json::Node v, SequencerKeyframe& out) {
 void write_json(json::Writer& w, const SequencerKeyframe& v) { json::write_record(w, v, keyframe_record()); }
 
 json::Status read_json(json::Reader& r, json::Node v, SequencerSnap& out) {
-  // Buffered content may also name the value by its index.
-  if (r.source() == json::Source::Buffered) {
-    json::Status status;
-    if (read_snap_index(r, v, out, status)) return status;
-  }
   return json::read_enum(r, v, kSnapSpec, out);
 }
 
