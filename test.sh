@@ -10,9 +10,11 @@ source scripts/deps.sh
 install_deps
 source scripts/build_env.sh
 
-# Tests that hand values between threads or reuse storage across ticks: the
-# ThreadSanitizer run. A gtest name pattern for ctest -R.
-TSAN_TESTS='^(UtilChannel|UtilRingChannel|UtilBoundedQueue|UtilLogRealtime|UtilThread|GraphEvalSteadyState|GraphScalar|GraphNodeKind|GraphEvalEvaluator|GraphShapeInto|GraphOpsInto[A-Za-z]*|GuardedCell|PendingFrame|SessionControl|FrameSession|Reconnection|NetworkFifo|BlockingFifo|UdpTimed|UsbFrameSwap|IdnBackend|EtherDreamBackend|LaserCubeTransport|LaserCubeWorker|ReceiverServer|Audio(Alsa|Realtime)|Avb[A-Za-z]*|Oscilloscope[A-Za-z]*|AdminServer|JoinWithTimeout|WaitForShutdown|HandoffConnection)\.'
+# Tests that hand values between threads, reuse storage across ticks or
+# start threads (the show thread, DAC and discovery workers, recording and
+# decoding workers, servers, watchdogs): the ThreadSanitizer run. A gtest
+# name pattern for ctest -R.
+TSAN_TESTS='^(UtilChannel|UtilRingChannel|UtilBoundedQueue|UtilLogRealtime|UtilThread|GraphEvalSteadyState|GraphScalar|GraphNodeKind|GraphEvalEvaluator|GraphShapeInto|GraphOpsInto[A-Za-z]*|GammaLutCache|VectorizerWorker|FileSource|ClipHandlerSync|ClipLayerTick|GuardedCell|PendingFrame|SessionControl|FrameSession|Reconnection|NetworkFifo|BlockingFifo|UdpTimed|UsbFrameSwap|IdnBackend|IdnDiscovery|EtherDreamBackend|EtherDreamStream|LaserCubeTransport|LaserCubeWorker|LaserCubeBackend|LaserCubeUsbBackendTest|NetworkDiscovery|DacDiscovery|ReceiverServer|Audio(Alsa|Realtime|Decode)|Avb[A-Za-z]*|Oscilloscope[A-Za-z]*|PipelineHandle|EndToEnd|FrameSubmission|DacManagerUpdate|Arming|LifecycleJob|Recording(Admission|FrameRate|Loop|Pass|Stills)|ProjectSave|AdminServer|JoinWithTimeout|WaitForShutdown|HandoffConnection|Headless(Host|Run|RunDeathTest)|StartupCommands|ProgramLock|CrashHook|ShutdownWatchdog(DeathTest)?|ShutdownSignalDeathTest|WakePair)\.'
 
 case "${1:-}" in
   "")
