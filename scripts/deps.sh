@@ -8,7 +8,7 @@ DEBIAN_PACKAGES=(
   libpng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev
   libzip-dev
   libimgui-dev libglfw3-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libepoxy-dev libstb-dev
-  xvfb xauth
+  xvfb xauth libxtst-dev libxfixes-dev
 )
 
 # npm packages whose files the build embeds, pinned; installed into
