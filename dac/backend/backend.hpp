@@ -39,6 +39,11 @@ class DacBackend {
   // Opens or closes the device's emission. Callers close it on every
   // failure and disarm path.
   virtual Result<> set_shutter(bool open) = 0;
+  // Whether the device reported a stop of its own (an emergency stop, an
+  // open interlock) in its newest status, also after the connection was
+  // lost. Such a driver fails its armed writes as lost; the session asks
+  // this before and after it reconnects, and a stop ends the user's arm.
+  virtual bool device_stopped() const { return false; }
 };
 
 class FrameSwapBackend : public DacBackend {

@@ -55,6 +55,7 @@ class BackendKind {
   bool is_connected() const { return driver().is_connected(); }
   Result<> stop() { return driver().stop(); }
   Result<> set_shutter(bool open) { return driver().set_shutter(open); }
+  bool device_stopped() const { return driver().device_stopped(); }
 
  private:
   using Variant = std::variant<std::unique_ptr<FifoBackend>, std::unique_ptr<FrameSwapBackend>>;

@@ -48,8 +48,15 @@ class Loop {
                    state_.shutter, in_.on_error,      *in_.clock,  pps,         armed};
   }
   void shutter(bool open) { set_shutter_recorded(in_.backend, state_.shutter, open); }
-  // Reconnects; none when the session goes on.
-  std::optional<SessionExit> reconnect() { return driver::reconnect(in_, *adapter_, state_); }
+  // Reconnects; none when the session goes on. A stop the old device
+  // reported, or the replacement shows, ends the user's arm first.
+  std::optional<SessionExit> reconnect() {
+    leave_arm_on_device_stop();
+    auto exit = driver::reconnect(in_, *adapter_, state_);
+    if (!exit) leave_arm_on_device_stop();
+    return exit;
+  }
+  void leave_arm_on_device_stop();
   // Follows the desired arming; an exit, or where the pass goes on.
   std::variant<SessionExit, Next> follow_arming(std::uint32_t pps);
   std::optional<std::variant<SessionExit, Next>> arm(std::uint64_t word, std::uint32_t pps);
@@ -60,6 +67,17 @@ class Loop {
   std::unique_ptr<OutputModelAdapter> adapter_;
   LoopState state_;
 };
+
+// Light comes back after a device-side stop only on a new arm of the user,
+// never by itself after a reconnection. An arm the loop has not acted on
+// yet is left alone: its arm sequence is what clears the device's stop.
+void Loop::leave_arm_on_device_stop() {
+  if (!in_.backend.device_stopped()) return;
+  const std::uint64_t w = in_.shared->armed_word.load(std::memory_order_acquire);
+  if (w != state_.armed_word_served || !in_.shared->disarm_for_device_stop(w)) return;
+  shutter(false);
+  driver_logger().warn("{}: output disarmed until armed again", kDeviceStopReason);
+}
 
 std::optional<std::variant<SessionExit, Loop::Next>> Loop::arm(std::uint64_t word, std::uint32_t pps) {
   ContentSource& source = in_.source.common();
@@ -78,6 +96,7 @@ std::optional<std::variant<SessionExit, Loop::Next>> Loop::arm(std::uint64_t wor
     }
   }
   state_.last_armed_word = word;
+  state_.armed_word_served = word;
   return std::nullopt;
 }
 

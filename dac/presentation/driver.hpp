@@ -42,6 +42,8 @@ struct DriverInputs {
 struct LoopState {
   std::optional<Instant> last_reconnect;
   std::uint64_t last_armed_word = 0;
+  // The word of the last arm sequence run; reconnection keeps it.
+  std::uint64_t armed_word_served = 0;
   ShutterState shutter = ShutterState::Closed;
 };
 

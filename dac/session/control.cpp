@@ -15,6 +15,9 @@ Result<> SessionControl::set_desired_armed(bool armed, ControlMsg message) {
     const std::uint64_t next = (word & ~std::uint64_t{1}) + (armed ? 1u : 0u) + 2u;
     if (shared_->armed_word.compare_exchange_weak(word, next, std::memory_order_acq_rel)) break;
   }
+  // After the change: a device-stop disarm that slipped in before it is
+  // overruled by this arm and must not be reported later.
+  if (armed) shared_->device_stop.store(false, std::memory_order_release);
   // A scheduler that ends after the check above needs no wake-up: it ends on
   // this change or after it.
   (void)shared_->control_sender.send(message);
@@ -22,6 +25,17 @@ Result<> SessionControl::set_desired_armed(bool armed, ControlMsg message) {
     return fail(Error::disconnected("desired session state recorded, but scheduler notification failed"));
   }
   return {};
+}
+
+bool SessionShared::disarm_for_device_stop(std::uint64_t word) {
+  if ((word & 1u) == 0) return false;
+  // The cause goes first, so whoever sees the disarm sees why.
+  device_stop.store(true, std::memory_order_release);
+  std::uint64_t expected = word;
+  if (armed_word.compare_exchange_strong(expected, (word & ~std::uint64_t{1}) + 2u, std::memory_order_acq_rel))
+    return true;
+  device_stop.store(false, std::memory_order_release);
+  return false;
 }
 
 Result<> SessionControl::stop() {

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "dac/device/error.hpp"
 #include "dac/time/clock.hpp"
@@ -18,6 +19,10 @@ namespace quorvexia::dac {
 
 // Only wake-ups: the truth is in SessionShared.
 enum class ControlMsg : std::uint8_t { Arm, Disarm, Stop };
+
+// Why a session left armed state by itself: its device reported a stop of
+// its own (an emergency stop, an open interlock).
+inline constexpr std::string_view kDeviceStopReason = "emergency stop on the DAC";
 
 // The session's point rate and the range the active driver accepts.
 struct PpsState {
@@ -39,8 +44,15 @@ struct SessionShared {
   engine::Guarded<Duration> color_delay;
   engine::Guarded<PpsState> pps_state;
   std::atomic<bool> stop_requested{false};
+  // Set when the scheduler disarmed the session because its device reported
+  // a stop of its own; cleared by the next arm.
+  std::atomic<bool> device_stop{false};
 
   bool desired_armed() const { return (armed_word.load(std::memory_order_acquire) & 1u) != 0; }
+  // The scheduler's disarm on a device-side stop: clears the armed bit of
+  // `word` and records why, unless the word moved meanwhile (a newer arm or
+  // disarm of the user wins). True when it disarmed.
+  bool disarm_for_device_stop(std::uint64_t word);
 };
 
 // A handle on one session's control block, usable from any thread.
@@ -62,6 +74,11 @@ class SessionControl {
   void set_color_delay(Duration delay);
   // The desired state, not a confirmation that the scheduler has armed.
   bool is_armed() const { return shared_->desired_armed(); }
+  // Disarmed because the device reported a stop of its own; only an arm of
+  // the user lights it again (kDeviceStopReason says why).
+  bool stopped_by_device() const {
+    return !is_armed() && shared_->device_stop.load(std::memory_order_acquire);
+  }
 
   SessionShared& shared() const { return *shared_; }
 

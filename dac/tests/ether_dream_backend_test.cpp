@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <numeric>
 #include <thread>
 
 #include "dac/protocols/ether_dream/backend.hpp"
@@ -100,7 +101,89 @@ TEST(EtherDreamBackend, RateChangesRideWithTheData) {
     EXPECT_EQ(commands_after(device.stats().commands, start), "du");
     EXPECT_EQ(device.stats().rates.back(), 20000u);
     EXPECT_TRUE(backend.stop());
-    EXPECT_TRUE(backend.stop());  // an idle device refuses the stop; that is fine
+    EXPECT_TRUE(backend.stop());  // the ring is idle now: nothing to stop, nothing sent
+    EXPECT_EQ(device.count('s'), 1u);
+  }
+}
+
+TEST(EtherDreamBackend, AnUnknownResponseClosesTheConnection) {
+  struct Case {
+    char command;
+    std::size_t points;
+  };
+  // A data command to a prepared device; a prepare to an idle one.
+  for (const Case c : {Case{'d', 100}, Case{'p', 100}}) {
+    FakeEtherDream::Config config;
+    config.odd_command = static_cast<std::uint8_t>(c.command);
+    config.odd_answer = 'Z';
+    FakeEtherDream device(net::SocketAddress::v4(127, 0, 0, 2, 0), config);
+    EtherDreamBackend backend(device.broadcast(), device.address());
+    ASSERT_TRUE(backend.connect());
+    auto written = backend.try_write_points(30000, points(c.points, false));
+    ASSERT_FALSE(written.has_value()) << c.command;
+    EXPECT_EQ(written.error().message(), "backend error: unknown response code") << c.command;
+    EXPECT_FALSE(backend.is_connected()) << c.command;
+  }
+}
+
+// Points tagged 0, 1, 2, ... in their red and green levels.
+std::vector<LaserPoint> tagged(std::uint32_t first, std::size_t n) {
+  std::vector<LaserPoint> out;
+  for (std::uint32_t i = first; i < first + n; ++i) {
+    out.push_back(LaserPoint{0.1f, 0.2f, static_cast<std::uint16_t>(i & 0xFFFF),
+                             static_cast<std::uint16_t>(i >> 16), 0, 65535});
+  }
+  return out;
+}
+
+TEST(EtherDreamBackend, AStalledRingIsNeverWrittenIntoAndLosesNoPoint) {
+  for (const std::uint16_t capacity : {std::uint16_t{1799}, std::uint16_t{3899}}) {
+    FakeEtherDream::Config config;
+    config.capacity = capacity;
+    config.log_tags = true;
+    FakeEtherDream device(net::SocketAddress::v4(127, 0, 0, 2, 0), config);
+    EtherDreamBackend backend(device.broadcast(), device.address());
+    ASSERT_TRUE(backend.connect());
+    ASSERT_TRUE(backend.set_shutter(true));
+
+    // Writes 186-point chunks as fast as the device takes them, each chunk
+    // offered again until it is taken. The ring stops playing once it has
+    // played a little, and plays again after the full ring has refused
+    // the driver 300 times.
+    const std::size_t chunk = 186;
+    const std::uint32_t total = 186 * 120;
+    std::uint32_t next = 0;
+    bool stalled = false;
+    bool resumed = false;
+    int refused_when_full = 0;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (next < total && std::chrono::steady_clock::now() < deadline) {
+      auto r = backend.try_write_points(30000, tagged(next, chunk));
+      ASSERT_TRUE(r.has_value()) << r.error().message();
+      const std::uint64_t played = device.points_played();
+      if (*r == WriteOutcome::Written) {
+        next += chunk;
+      } else {
+        if (stalled && !resumed && next - played + chunk > capacity && ++refused_when_full == 300) {
+          device.set_paused(false);
+          resumed = true;
+        }
+        std::this_thread::sleep_for(100us);
+      }
+      if (!stalled && played > 2000) {
+        device.set_paused(true);
+        stalled = true;
+      }
+    }
+    ASSERT_TRUE(resumed) << capacity;
+    ASSERT_EQ(next, total) << capacity;
+    ASSERT_TRUE(device.wait_for([&](const FakeEtherDream::Stats& s) { return s.points_played >= total; }))
+        << capacity;
+    const auto stats = device.stats();
+    EXPECT_EQ(stats.data_refused, 0u) << capacity;
+    std::vector<std::uint32_t> expected(total);
+    std::iota(expected.begin(), expected.end(), 0u);
+    EXPECT_EQ(stats.played_tags, expected) << capacity;
   }
 }
 

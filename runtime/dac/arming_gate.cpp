@@ -68,6 +68,9 @@ DacArmingState DacArmingGate::arming_state(std::string dac_name) const {
   if (!armed) {
     state.disarmed_at = meta->disarmed_at;
     state.disarm_reason = meta->disarm_reason;
+    // The session left armed state by itself; whatever the gate recorded
+    // after (the reconnection's disconnect) is not why.
+    if (shared_->control.stopped_by_device()) state.disarm_reason = DisarmReason::DacEmergencyStop;
   }
   return state;
 }

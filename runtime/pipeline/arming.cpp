@@ -1,6 +1,8 @@
 // Display texts of the disarm reasons.
 #include "runtime/pipeline/arming.hpp"
 
+#include "dac/session/control.hpp"
+
 namespace quorvexia::runtime::pipeline {
 
 std::string_view disarm_reason_text(DisarmReason reason) {
@@ -13,6 +15,8 @@ std::string_view disarm_reason_text(DisarmReason reason) {
       return "safety config change";
     case DisarmReason::PipelinePanic:
       return "pipeline panic";
+    case DisarmReason::DacEmergencyStop:
+      return quorvexia::dac::kDeviceStopReason;
   }
   return "user request";
 }

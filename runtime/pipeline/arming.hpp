@@ -12,9 +12,11 @@ enum class DisarmReason : std::uint8_t {
   DacDisconnected,     // the device dropped out
   SafetyConfigChange,  // laser or safety settings that shape the output changed
   PipelinePanic,       // the show loop failed or stopped answering
+  DacEmergencyStop,    // the device reported a stop of its own (emergency stop, interlock)
 };
 
-// "user request", "DAC disconnected", "safety config change", "pipeline panic".
+// "user request", "DAC disconnected", "safety config change", "pipeline
+// panic", "emergency stop on the DAC".
 std::string_view disarm_reason_text(DisarmReason reason);
 
 }  // namespace quorvexia::runtime::pipeline

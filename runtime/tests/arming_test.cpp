@@ -100,5 +100,24 @@ TEST(Arming, ANewGateStartsTheSessionDisarmed) {
   EXPECT_EQ(pipeline::disarm_reason_text(DisarmReason::DacDisconnected), "DAC disconnected");
 }
 
+TEST(Arming, ADeviceStopIsTheReasonUntilTheUserArmsAgain) {
+  auto fake = testing::fake_session("virtual:1", "Virtual DAC 1");
+  DacArmingGate gate(fake.session.control);
+  ASSERT_TRUE(gate.arm());
+  quorvexia::dac::SessionShared& shared = fake.session.control.shared();
+  ASSERT_TRUE(shared.disarm_for_device_stop(shared.armed_word.load()));
+  // The reconnection that follows reports the loss too; the stop stays the reason.
+  EXPECT_TRUE(gate.disarm(DisarmReason::DacDisconnected));
+  const DacArmingState state = gate.arming_state("virtual:1");
+  EXPECT_FALSE(state.armed);
+  EXPECT_EQ(state.disarm_reason, DisarmReason::DacEmergencyStop);
+  EXPECT_EQ(pipeline::disarm_reason_text(*state.disarm_reason), "emergency stop on the DAC");
+
+  ASSERT_TRUE(gate.arm());
+  EXPECT_TRUE(gate.arming_state("virtual:1").armed);
+  EXPECT_TRUE(gate.disarm(DisarmReason::UserRequest));
+  EXPECT_EQ(gate.arming_state("virtual:1").disarm_reason, DisarmReason::UserRequest);
+}
+
 }  // namespace arming_test
 }  // namespace quorvexia::runtime::dac

@@ -26,6 +26,8 @@ const engine::log::Logger& ed_write_logger() {
 
 constexpr Duration kConnectBudget = 5s;
 constexpr Duration kPingInterval = 100ms;
+// A full ring's status is asked again no sooner than this.
+constexpr Duration kMinStatusWait = 1ms;
 constexpr const char* kInEmergencyStop = "Ether Dream in emergency stop - check hardware interlock";
 
 constexpr std::array<FirmwareProfile, 4> kProfiles = {{
@@ -58,6 +60,10 @@ BroadcastInfo default_record() {
 DacCapabilities caps_from(std::uint16_t capacity, std::uint32_t max_rate) {
   return DacCapabilities{capacity ? capacity : kDefaultCapacity, 1, max_rate ? max_rate : kDefaultMaxRate,
                          OutputModel::NetworkFifo};
+}
+
+bool shows_stop(const DeviceStatus& s) {
+  return s.light_engine == LightEngine::EmergencyStop || (s.playback_flags & playback_flag::EmergencyStop) != 0;
 }
 
 Error backend_error(const CommunicationError& e) {
@@ -117,6 +123,7 @@ Result<> EtherDreamBackend::connect() {
   begin_rate_ = 0;
   last_ping_at_.reset();
   firmware_version_.reset();
+  status_owed_ = false;
   if (!version_query_disabled_) {
     auto version = (*stream)->query_version();
     if (!version) {
@@ -150,8 +157,17 @@ Result<> EtherDreamBackend::disconnect() {
     stream_->queue(QueuedCommand{CommandKind::Stop});
     (void)stream_->submit();
   }
-  stream_.reset();
+  close_stream();
   return {};
+}
+
+void EtherDreamBackend::close_stream() {
+  stopped_when_lost_ = stream_ && shows_stop(stream_->status());
+  stream_.reset();
+}
+
+bool EtherDreamBackend::device_stopped() const {
+  return stream_ ? shows_stop(stream_->status()) : stopped_when_lost_;
 }
 
 void EtherDreamBackend::refresh_estimator() {
@@ -163,12 +179,14 @@ void EtherDreamBackend::refresh_estimator() {
 }
 
 Error EtherDreamBackend::drop(const CommunicationError& e) {
-  stream_.reset();
+  close_stream();
   return backend_error(e);
 }
 
 Result<> EtherDreamBackend::stop() {
-  if (!stream_) return {};
+  // An idle ring has nothing to stop (the shutter's close usually stopped
+  // it already); the device would only refuse the command.
+  if (!stream_ || stream_->status().playback == Playback::Idle) return {};
   stream_->clear();
   stream_->queue(QueuedCommand{CommandKind::Stop});
   auto sent = stream_->submit();
@@ -197,7 +215,7 @@ Result<> EtherDreamBackend::set_shutter(bool open) {
     return {};
   }
   if (!stream_) return {};
-  if (stream_->status().light_engine != LightEngine::EmergencyStop) {
+  if (!shows_stop(stream_->status())) {
     clear_allowed_ = false;
     return {};
   }
@@ -212,7 +230,7 @@ Result<> EtherDreamBackend::set_shutter(bool open) {
   if (auto pinged = stream_->submit(); !pinged) return fail(drop(pinged.error()));
   last_response_at_ = stream_->last_received();
   refresh_estimator();
-  if (stream_->status().light_engine == LightEngine::EmergencyStop) {
+  if (shows_stop(stream_->status())) {
     ed_backend_logger().warn("Ether Dream still in emergency stop after clear - check hardware interlock");
     return fail(Error::disconnected(kInEmergencyStop));
   }
@@ -243,7 +261,7 @@ Result<WriteOutcome> EtherDreamBackend::write_in_emergency_stop(Instant now, std
     estop_warned_ = true;
   }
   if (shutter_open_) {
-    stream_.reset();
+    close_stream();
     return fail(Error::disconnected(kInEmergencyStop));
   }
   if (auto pinged = limited_ping(now); !pinged) return fail(std::move(pinged.error()));
@@ -259,6 +277,27 @@ Result<WriteOutcome> EtherDreamBackend::write_in_emergency_stop(Instant now, std
   return WriteOutcome::Written;
 }
 
+Result<> EtherDreamBackend::ask_status() {
+  stream_->clear();
+  stream_->queue(QueuedCommand{CommandKind::Ping});
+  if (auto pinged = stream_->submit(); !pinged) return fail(drop(pinged.error()));
+  last_response_at_ = stream_->last_received();
+  refresh_estimator();
+  return {};
+}
+
+std::uint64_t EtherDreamBackend::room(std::uint64_t capacity) const {
+  return capacity - std::min<std::uint64_t>(stream_->status().buffer_fullness, capacity);
+}
+
+bool EtherDreamBackend::status_due(Instant now, std::uint64_t missing, std::uint32_t rate) const {
+  if (!last_response_at_) return true;
+  const DeviceStatus& s = stream_->status();
+  const std::uint32_t q = s.point_rate ? s.point_rate : (begin_rate_ ? begin_rate_ : rate);
+  const Duration drain = from_seconds(static_cast<double>(missing) / std::max<double>(q, 1.0));
+  return now - *last_response_at_ >= std::max(kMinStatusWait, drain);
+}
+
 Result<WriteOutcome> EtherDreamBackend::try_write_points(std::uint32_t pps,
                                                          std::span<const LaserPoint> points) {
   if (!stream_) return fail(Error::disconnected("Not connected"));
@@ -270,6 +309,11 @@ Result<WriteOutcome> EtherDreamBackend::try_write_points(std::uint32_t pps,
   const std::uint32_t max_rate = stream_->max_point_rate() ? stream_->max_point_rate() : kDefaultMaxRate;
   const std::uint32_t rate = effective_rate(pps, max_rate);
   const std::uint64_t begin_fill = min_begin_fill(capacity, rate);
+
+  if (status_owed_) {
+    status_owed_ = false;
+    if (auto asked = ask_status(); !asked) return fail(std::move(asked.error()));
+  }
 
   switch (stream_->status().light_engine) {
     case LightEngine::Warmup:
@@ -285,7 +329,10 @@ Result<WriteOutcome> EtherDreamBackend::try_write_points(std::uint32_t pps,
 
   const Instant started = clock_->now();
   bool reprepared = false;
-  auto no_room = [&]() -> Result<WriteOutcome> {
+  bool asked = false;
+  // Nothing written: begins a prepared ring, or tells whether a playing one
+  // asks for a new status (then true: look again).
+  auto no_room = [&]() -> Result<bool> {
     const DeviceStatus& s = stream_->status();
     if (s.playback == Playback::Prepared && s.buffer_fullness > 0) {
       stream_->begin(0, rate);
@@ -294,13 +341,20 @@ Result<WriteOutcome> EtherDreamBackend::try_write_points(std::uint32_t pps,
       last_response_at_ = stream_->last_received();
       begin_rate_ = rate;
       refresh_estimator();
+    } else if (s.playback == Playback::Playing && n <= capacity && !asked &&
+               status_due(now, n - std::min(n, room(capacity)), rate)) {
+      // The ring frees room only as the device plays it: a status after
+      // the time that takes shows whether it did.
+      asked = true;
+      if (auto fresh = ask_status(); !fresh) return fail(std::move(fresh.error()));
+      return true;
     }
-    return WriteOutcome::WouldBlock;
+    return false;
   };
 
   while (true) {
     const DeviceStatus& status = stream_->status();
-    bool room = false;
+    bool fits = false;
     if (status.playback == Playback::Idle) {
       stream_->clear();
       stream_->queue(QueuedCommand{CommandKind::Prepare});
@@ -312,18 +366,16 @@ Result<WriteOutcome> EtherDreamBackend::try_write_points(std::uint32_t pps,
         return WriteOutcome::WouldBlock;
       }
       last_response_at_ = stream_->last_received();
-      room = n <= capacity;
+      fits = n <= capacity;
     } else {
-      std::uint64_t w = std::min<std::uint64_t>(status.buffer_fullness, capacity);
-      if (status.playback == Playback::Playing && last_response_at_) {
-        const std::uint32_t q = status.point_rate ? status.point_rate : begin_rate_;
-        const double t = now > *last_response_at_ ? to_seconds(now - *last_response_at_) : 0.0;
-        const auto played = engine::saturating_cast<std::uint64_t>(std::min(std::max(q * t, 0.0), 65535.0));
-        w = w > played ? w - played : 0;
-      }
-      room = n <= capacity - w;
+      fits = n <= room(capacity);
     }
-    if (!room) return no_room();
+    if (!fits) {
+      auto again = no_room();
+      if (!again) return fail(std::move(again.error()));
+      if (*again) continue;
+      return WriteOutcome::WouldBlock;
+    }
 
     const Playback before = stream_->status().playback;
     stream_->clear();
@@ -359,6 +411,9 @@ Result<WriteOutcome> EtherDreamBackend::try_write_points(std::uint32_t pps,
             reprepared = true;
             continue;
           }
+          // Whether the refused command wrote part of its points is not
+          // known: only a fresh status tells the fullness.
+          status_owed_ = true;
           refresh_estimator();
           return WriteOutcome::WouldBlock;
         }

@@ -8,6 +8,11 @@
 // only pings go out; an armed write fails (so the session reports the DAC
 // lost and comes back disarmed), a disarmed one is taken without being
 // sent. The clear goes out once, when the user arms.
+//
+// Nothing is written into a full ring: the room is what the newest status
+// leaves free. While the ring is playing, a new status is asked once the
+// device could have played the missing room; after a refused write nothing
+// more is sent until a fresh status tells the fullness.
 #pragma once
 
 #include <cstdint>
@@ -76,6 +81,8 @@ class EtherDreamBackend final : public FifoBackend {
   // Closing stops playback at once (the ring's queued light is not
   // played); opening clears an emergency stop, once per arm.
   Result<> set_shutter(bool open) override;
+  // An emergency stop in the light engine or in the playback flags.
+  bool device_stopped() const override;
 
   Result<WriteOutcome> try_write_points(std::uint32_t pps, std::span<const LaserPoint> points) override;
   const BufferEstimator* estimator() const override { return &estimator_; }
@@ -92,6 +99,14 @@ class EtherDreamBackend final : public FifoBackend {
   // One ping, at most every 100 ms.
   Result<> limited_ping(Instant now);
   Result<WriteOutcome> write_in_emergency_stop(Instant now, std::uint64_t n, std::uint32_t rate);
+  // Closes the connection, remembering whether the device was stopped.
+  void close_stream();
+  // Points the newest status leaves free.
+  std::uint64_t room(std::uint64_t capacity) const;
+  // Whether the device could have played `missing` points since the newest status.
+  bool status_due(Instant now, std::uint64_t missing, std::uint32_t rate) const;
+  // Asks for a fresh status; a failure closes the connection.
+  Result<> ask_status();
 
   std::unique_ptr<Stream> stream_;
   std::optional<std::string> firmware_version_;
@@ -110,6 +125,10 @@ class EtherDreamBackend final : public FifoBackend {
   bool clear_allowed_ = true;
   // The stuck warning is given once per emergency stop.
   bool estop_warned_ = false;
+  // Whether the status before the connection was lost showed a stop.
+  bool stopped_when_lost_ = false;
+  // A write was refused: the next call asks for a status before any data.
+  bool status_owed_ = false;
 };
 
 }  // namespace quorvexia::dac::ether_dream

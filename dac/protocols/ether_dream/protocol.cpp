@@ -56,6 +56,8 @@ std::string protocol_error_text(ProtocolError e) {
       return "unknown playback state";
     case ProtocolError::UnknownDataSource:
       return "unknown data source";
+    case ProtocolError::UnknownResponse:
+      return "unknown response code";
   }
   return "unknown data source";
 }

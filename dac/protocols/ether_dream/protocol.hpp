@@ -73,7 +73,14 @@ struct DeviceStatus {
   std::uint32_t point_count = 0;
 };
 
-enum class ProtocolError : std::uint8_t { UnknownLightEngineState, UnknownPlaybackState, UnknownDataSource };
+// UnknownResponse: a response byte that is neither an acknowledgement nor a
+// known NAK.
+enum class ProtocolError : std::uint8_t {
+  UnknownLightEngineState,
+  UnknownPlaybackState,
+  UnknownDataSource,
+  UnknownResponse
+};
 std::string protocol_error_text(ProtocolError e);
 
 // Checks light engine, playback and source in this order.

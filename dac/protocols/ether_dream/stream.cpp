@@ -125,8 +125,12 @@ CommResult<> Stream::recv_response_buffered(std::uint8_t expected) {
           return comm_fail(ResponseError{response, ResponseError::Kind::NakFull});
         case response::NakInvalid:
           return comm_fail(ResponseError{response, ResponseError::Kind::NakInvalid});
-        default:
+        case response::Ack:
           return {};
+        default:
+          // Neither success nor a known refusal: the device and this driver
+          // no longer agree on what was done.
+          return comm_fail(ProtocolError::UnknownResponse);
       }
     }
     if (response.response != response::Ack && response.response != response::NakInvalid) {

@@ -25,6 +25,10 @@ Result<> LaserCubeNetworkBackend::disconnect() {
   return {};
 }
 
+bool LaserCubeNetworkBackend::device_stopped() const {
+  return transport_ && transport_->state.lock()->output_lost;
+}
+
 bool LaserCubeNetworkBackend::is_connected() const { return transport_ && transport_->is_usable(); }
 
 const BufferEstimator* LaserCubeNetworkBackend::estimator() const {

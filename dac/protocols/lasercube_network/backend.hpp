@@ -27,6 +27,9 @@ class LaserCubeNetworkBackend final : public FifoBackend {
   // Closing starts a new generation, so writes still on their way are
   // never sent; opening keeps them.
   Result<> set_shutter(bool open) override;
+  // The device switched its output off while it was meant to be on (an
+  // open interlock, a reset); it stays so until the user arms again.
+  bool device_stopped() const override;
 
   Result<WriteOutcome> try_write_points(std::uint32_t pps, std::span<const LaserPoint> points) override;
   const BufferEstimator* estimator() const override;

@@ -3,7 +3,8 @@
 // protocol over TCP, drains its ring at the point rate in real time, NAKs a
 // write that does not fit with 'I' (as measured hardware does), warms up,
 // enters and leaves emergency stop, answers the version query with a raw
-// 32-byte build string, and records what it was sent and what it played.
+// 32-byte build string, can stall its playback or drop its connection, and
+// records what it was sent and what it played.
 #pragma once
 
 #include <netinet/in.h>
@@ -37,6 +38,14 @@ struct FakeEtherDreamConfig {
   Duration warmup{};                   // the light engine warms up this long after start
   bool nak_updates = false;            // refuse every rate update
   bool paused = false;                 // plays nothing: the ring keeps what it was sent
+  // The answer to a data or prepare command in emergency stop.
+  std::uint8_t stopped_answer = '!';
+  // Unknown commands are answered with this byte.
+  std::uint8_t unknown_answer = 'I';
+  // Every command of this kind is answered with this byte instead ('\0': none).
+  std::uint8_t odd_command = 0;
+  std::uint8_t odd_answer = 0;
+  bool log_tags = false;  // keep the tag of every point played
 };
 
 class FakeEtherDream {
@@ -47,6 +56,10 @@ class FakeEtherDream {
     std::string commands;              // every command byte, in order
     std::vector<std::uint32_t> rates;  // of every begin, update and queue-rate
     std::uint64_t lit_played_since_stop = 0;
+    std::uint64_t lit_played = 0;
+    // Of every point played, its red and green levels (red | green << 16).
+    std::vector<std::uint32_t> played_tags;
+    std::uint64_t data_refused = 0;  // data commands refused for lack of room
     std::uint64_t points_played = 0;
     std::uint64_t underflows = 0;
     // Time-weighted ring level while playing.
@@ -96,6 +109,15 @@ class FakeEtherDream {
     ring_.clear();
     rate_ = 0;
   }
+  // Stops (or resumes) playing: the ring keeps what it holds and the status
+  // still says playing, with a point count that stands still.
+  void set_paused(bool paused) {
+    std::lock_guard lock(mutex_);
+    advance();
+    config_.paused = paused;
+  }
+  // Closes the open connection as a pulled cable would.
+  void drop_connection() { drop_ = true; }
   // Whether a clear leaves emergency stop (the interlock is closed).
   void set_interlock_closed(bool closed) {
     std::lock_guard lock(mutex_);
@@ -108,8 +130,14 @@ class FakeEtherDream {
     return stats_;
   }
   std::size_t count(char command) {
-    const std::string c = stats().commands;
+    std::lock_guard lock(mutex_);
+    const std::string& c = stats_.commands;
     return static_cast<std::size_t>(std::count(c.begin(), c.end(), command));
+  }
+  std::uint64_t points_played() {
+    std::lock_guard lock(mutex_);
+    advance();
+    return stats_.points_played;
   }
   bool wait_for(const std::function<bool(const Stats&)>& done, Duration limit = std::chrono::seconds(10)) {
     const auto deadline = std::chrono::steady_clock::now() + limit;
@@ -135,7 +163,8 @@ class FakeEtherDream {
     stats_.min_level_playing = std::min<std::uint64_t>(stats_.min_level_playing, ring_.size());
     carry_ += static_cast<double>(rate_) * dt;
     while (carry_ >= 1.0 && !ring_.empty()) {
-      if (ring_.front()) ++stats_.lit_played_since_stop;
+      if (ring_.front().lit) ++stats_.lit_played_since_stop, ++stats_.lit_played;
+      if (config_.log_tags) stats_.played_tags.push_back(ring_.front().tag);
       ring_.pop_front();
       ++stats_.points_played;
       carry_ -= 1.0;
@@ -176,7 +205,7 @@ class FakeEtherDream {
     switch (c) {
       case 'p':
         if (stopped)
-          answer = '!';
+          answer = config_.stopped_answer;
         else if (playback_ == 0 && light_engine_ == 0)
           playback_ = 1, underflowed_ = false;
         else
@@ -210,15 +239,20 @@ class FakeEtherDream {
         const std::size_t n = wire::le16(in, 1);
         if (!need(3 + 18 * n)) return false;
         used = 3 + 18 * n;
-        if (stopped)
-          answer = '!';
-        else if (playback_ == 0 || ring_.size() + n > config_.capacity)
+        if (stopped) {
+          answer = config_.stopped_answer;
+        } else if (playback_ == 0) {
           answer = 'I';
-        else {
+        } else if (ring_.size() + n > config_.capacity) {
+          answer = 'I';
+          ++stats_.data_refused;
+        } else {
           for (std::size_t i = 0; i < n; ++i) {
             const std::size_t at = 3 + 18 * i;
-            ring_.push_back((wire::le16(in, at + 6) | wire::le16(in, at + 8) | wire::le16(in, at + 10) |
-                             wire::le16(in, at + 12)) != 0);
+            const std::uint16_t r = wire::le16(in, at + 6);
+            const std::uint16_t g = wire::le16(in, at + 8);
+            ring_.push_back(Queued{(r | g | wire::le16(in, at + 10) | wire::le16(in, at + 12)) != 0,
+                                   r | std::uint32_t{g} << 16});
           }
         }
         break;
@@ -253,9 +287,10 @@ class FakeEtherDream {
         }
         return true;
       default:
-        answer = 'I';
+        answer = config_.unknown_answer;
         break;
     }
+    if (config_.odd_command && c == config_.odd_command) answer = config_.odd_answer;
     stats_.commands.push_back(static_cast<char>(c));
     in.erase(in.begin(), in.begin() + static_cast<std::ptrdiff_t>(used));
     const auto r = response(answer, c);
@@ -273,7 +308,8 @@ class FakeEtherDream {
     }
     std::vector<std::uint8_t> in;
     std::vector<std::uint8_t> chunk(65536);
-    while (!stop_) {
+    drop_ = false;
+    while (!stop_ && !drop_) {
       pollfd pfd{conn.fd(), POLLIN, 0};
       if (::poll(&pfd, 1, 20) <= 0) continue;
       const ssize_t n = ::recv(conn.fd(), chunk.data(), chunk.size(), 0);
@@ -299,6 +335,7 @@ class FakeEtherDream {
   net::Socket listener_;
   net::SocketAddress address_;
   std::atomic<bool> stop_{false};
+  std::atomic<bool> drop_{false};
   std::mutex mutex_;
   std::uint8_t light_engine_ = 1;
   std::uint8_t playback_ = 0;
@@ -306,7 +343,11 @@ class FakeEtherDream {
   bool interlock_closed_ = true;
   std::uint32_t rate_ = 0;
   double carry_ = 0;
-  std::deque<bool> ring_;  // whether each queued point is lit
+  struct Queued {
+    bool lit = false;
+    std::uint32_t tag = 0;
+  };
+  std::deque<Queued> ring_;
   Clock::time_point last_advance_ = Clock::now();
   Clock::time_point warm_until_;
   Stats stats_;
