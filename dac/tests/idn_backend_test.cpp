@@ -88,22 +88,31 @@ TEST(IdnBackend, WritesNeedAConnection) {
 }
 
 TEST(IdnBackend, FirstRunAsksForAnAcknowledgementThenNotWithinTheInterval) {
-  ScriptedIdnPeer peer;
-  FakeClock clock;  // frozen: every later run falls within the interval
-  IdnBackend backend(peer.server(), peer.service(), clock);
-  ASSERT_TRUE(backend.connect());
-  for (int i = 0; i < 3; ++i)
-    ASSERT_EQ(backend.try_write_points(30000, lit(50)).value(), WriteOutcome::Written);
-  ASSERT_TRUE(peer.wait_for([](const auto& p) {
-    return std::count_if(p.begin(), p.end(), [](const IdnPacket& x) { return x.points > 0; }) >= 3;
-  }));
-  const auto frames = peer.channel_messages();
-  ASSERT_GE(frames.size(), 3u);
-  EXPECT_EQ(frames[0].command, 0x41);
-  EXPECT_EQ(frames[1].command, 0x40);
-  EXPECT_EQ(frames[2].command, 0x40);
-  EXPECT_TRUE(backend.disconnect());
-  EXPECT_FALSE(backend.is_connected());
+  struct Case {
+    std::vector<std::uint8_t> payload;
+    const char* form;
+  };
+  for (const Case& c : {Case{{12, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0}, "12-byte structure"},
+                        Case{{4, 0, 0, 0}, "short form"},
+                        Case{{12, 0}, "cut short: unreadable, still an answer"}}) {
+    ScriptedIdnPeer peer;
+    peer.set_ack_payload(c.payload);
+    FakeClock clock;  // frozen: every later run falls within the interval
+    IdnBackend backend(peer.server(), peer.service(), clock);
+    ASSERT_TRUE(backend.connect());
+    for (int i = 0; i < 6; ++i)
+      ASSERT_EQ(backend.try_write_points(30000, lit(50)).value(), WriteOutcome::Written) << c.form;
+    ASSERT_TRUE(peer.wait_for([](const auto& p) {
+      return std::count_if(p.begin(), p.end(), [](const IdnPacket& x) { return x.points > 0; }) >= 6;
+    })) << c.form;
+    const auto frames = peer.channel_messages();
+    ASSERT_GE(frames.size(), 6u) << c.form;
+    EXPECT_EQ(frames[0].command, 0x41) << c.form;
+    for (std::size_t i = 1; i < frames.size(); ++i) EXPECT_EQ(frames[i].command, 0x40) << c.form << " " << i;
+    EXPECT_TRUE(backend.is_connected()) << c.form;
+    EXPECT_TRUE(backend.disconnect());
+    EXPECT_FALSE(backend.is_connected());
+  }
 }
 
 TEST(IdnBackend, RatesAreKeptWithinTheDeviceRange) {

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "dac/protocols/idn/stream.hpp"
+#include "support/fake_audio.hpp"
 #include "support/fake_clock.hpp"
 #include "support/idn_packets.hpp"
 
@@ -243,12 +247,6 @@ TEST(IdnStream, AcknowledgementsMatchCommandAndSequence) {
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().message(), "response error: all sessions are occupied");
 
-  auto short_ack = ack(seq + 2, 0);
-  short_ack.resize(13);
-  rig.peer.send_to(short_ack, client);
-  EXPECT_EQ(rig.stream->recv_acknowledge(10s, seq + 2).error().message(),
-            "protocol error: buffer too small for operation");
-
   // Nothing that matches: the wait ends with a time-out.
   rig.peer.send_to(ack(seq + 9, 0), client);
   auto none = rig.stream->recv_acknowledge(50ms, seq + 3);
@@ -258,6 +256,46 @@ TEST(IdnStream, AcknowledgementsMatchCommandAndSequence) {
   // Long datagrams are cut to the 64-byte buffer.
   rig.peer.send_to(std::vector<std::uint8_t>(70, 0x11), client);
   EXPECT_EQ(rig.stream->recv_into_buffer(10s).value(), 64u);
+}
+
+TEST(IdnStream, BothAcknowledgementFormsAreReadAndAnUnreadableOneCountsAsAnswered) {
+  struct Case {
+    std::vector<std::uint8_t> payload;  // after the 4-byte header
+    std::optional<std::string> error;
+  };
+  const std::vector<Case> cases = {
+      {{0x04, 0x00, 0x00, 0x00}, std::nullopt},                                // the short form
+      {{0x0C, 0x00, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0}, std::nullopt},           // the 12-byte structure
+      {{0x04, 0xEC, 0x00, 0x00}, "response error: all sessions are occupied"},  // refused, short form
+      {{0x0C, 0xEE, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "response error: invalid payload in request"},
+      {{0x0C, 0x00}, std::nullopt},  // cut short: answered, unreadable
+      {{0x0C}, std::nullopt},        // cut shorter still
+  };
+  Rig rig;
+  quorvexia::dac::testing::LogCapture log({"quorvexia_dac::protocols::idn::dac::stream"});
+  ASSERT_TRUE(rig.stream->write_frame(points(20)));
+  const net::SocketAddress client = rig.sent().at(0).from;
+  std::uint16_t seq = rig.stream->next_sequence();
+  for (const Case& c : cases) {
+    ++seq;
+    std::vector<std::uint8_t> reply = {0x47, 0, static_cast<std::uint8_t>(seq >> 8),
+                                       static_cast<std::uint8_t>(seq)};
+    reply.insert(reply.end(), c.payload.begin(), c.payload.end());
+    rig.peer.send_to(reply, client);
+    auto got = rig.stream->recv_acknowledge(10s, seq);
+    if (c.error) {
+      ASSERT_FALSE(got.has_value()) << c.payload.size();
+      EXPECT_EQ(got.error().message(), *c.error);
+    } else {
+      EXPECT_TRUE(got.has_value()) << got.error().message();
+    }
+  }
+  const auto lines = log.lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) {
+                            return l.starts_with("IDN stream: unreadable acknowledgement");
+                          }),
+            1);
 }
 
 TEST(IdnStream, EmptyFramesAndAZeroRate) {

@@ -127,10 +127,20 @@ TEST(IdnWire, AcknowledgementCodes) {
   }
   const std::vector<std::uint8_t> ack = {0x47, 0,    0,    5,    12,   0xEF, 0x01,
                                          0x02, 0x03, 0x04, 0x05, 0xFF, 0x12, 0x34};
-  const AckInfo info = read_ack_info(ack);
+  const AckInfo info = read_ack_info(ack).value();
   EXPECT_EQ(info.result_code, -17);
   EXPECT_EQ(info.input_event_flags, 0x0102);
   EXPECT_EQ(info.word_12, 0x1234);
+  // The short form carries no more than its flags; what follows is not its.
+  const AckInfo short_form = read_ack_info(std::vector<std::uint8_t>{0x47, 0, 0, 5, 4, 0, 0xAB, 0xCD, 0x77, 0x77})
+                                 .value();
+  EXPECT_EQ(short_form.struct_size, 4);
+  EXPECT_EQ(short_form.input_event_flags, 0xABCD);
+  EXPECT_EQ(short_form.pipeline_event_flags, 0);
+  for (const std::vector<std::uint8_t>& unreadable :
+       {std::vector<std::uint8_t>{0x47, 0, 0, 5, 12, 0}, std::vector<std::uint8_t>{0x47, 0, 0, 5, 0, 0, 0, 0}}) {
+    EXPECT_FALSE(read_ack_info(unreadable).has_value()) << unreadable.size();
+  }
   EXPECT_EQ(CommunicationError{ResponseError{ResponseError::Kind::Timeout}}.message(),
             "response error: timeout waiting for response");
 }

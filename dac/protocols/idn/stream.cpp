@@ -405,8 +405,19 @@ CommResult<AckInfo> Stream::recv_acknowledge(Duration timeout, std::uint16_t seq
                         duration_text(timeout));
   auto n = recv_matching(timeout, cmd::Acknowledge, sequence);
   if (!n) return std::unexpected(std::move(n.error()));
-  if (*n < 14) return comm_fail(ProtocolError{ProtocolError::Kind::BufferTooSmall});
-  const AckInfo ack = read_ack_info(recv_buffer_);
+  const auto datagram = std::span<const std::uint8_t>(recv_buffer_).first(*n);
+  const std::optional<AckInfo> read = read_ack_info(datagram);
+  if (!read) {
+    // The server answered, so it is listening: the reply counts as an
+    // acknowledgement whatever else it lacks.
+    if (!unreadable_ack_logged_) {
+      unreadable_ack_logged_ = true;
+      stream_logger().warn("IDN stream: unreadable acknowledgement ({} bytes: {}); taken as answered", *n,
+                           hex_bytes(datagram));
+    }
+    return AckInfo{};
+  }
+  const AckInfo& ack = *read;
   stream_logger().trace("IDN stream: received ack - result_code={}, seq={}", ack.result_code, sequence);
   if (ack.result_code < 0) {
     const ResponseError refused = ResponseError::from_ack_code(ack.result_code);

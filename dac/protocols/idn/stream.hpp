@@ -133,6 +133,8 @@ class Stream final : public WorkerStream {
   std::uint32_t timeline_rate_ = 30000;
   std::uint16_t sequence_ = 0;
   bool closed_ = false;
+  // An acknowledgement that could not be read is reported once per stream.
+  bool unreadable_ack_logged_ = false;
   std::optional<PointFormat> configured_format_;
   std::uint8_t client_group_ = 0;
   std::uint8_t config_toggle_ = 0;

@@ -1,6 +1,9 @@
 #include "dac/protocols/idn/wire.hpp"
 
 #include <algorithm>
+#include <array>
+
+#include <algorithm>
 #include <cstring>
 #include <string_view>
 
@@ -224,15 +227,22 @@ std::string_view point_format_name(PointFormat format) {
   return "Xyrgbi";
 }
 
-AckInfo read_ack_info(std::span<const std::uint8_t> d) {
+std::optional<AckInfo> read_ack_info(std::span<const std::uint8_t> d) {
+  constexpr std::size_t kShortForm = 4;
+  if (d.size() < 4 + kShortForm) return std::nullopt;
+  const std::size_t size = d[4];
+  if (size < kShortForm) return std::nullopt;
+  // Only the fields inside the structure and the datagram count.
+  std::array<std::uint8_t, 14> b{};
+  std::copy_n(d.begin(), std::min({4 + size, d.size(), b.size()}), b.begin());
   AckInfo a;
-  a.struct_size = d[4];
-  a.result_code = static_cast<std::int8_t>(d[5]);
-  a.input_event_flags = be16(d, 6);
-  a.pipeline_event_flags = be16(d, 8);
-  a.status_flags = d[10];
-  a.byte_11 = d[11];
-  a.word_12 = be16(d, 12);
+  a.struct_size = b[4];
+  a.result_code = static_cast<std::int8_t>(b[5]);
+  a.input_event_flags = be16(b, 6);
+  a.pipeline_event_flags = be16(b, 8);
+  a.status_flags = b[10];
+  a.byte_11 = b[11];
+  a.word_12 = be16(b, 12);
   return a;
 }
 

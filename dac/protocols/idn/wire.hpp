@@ -218,7 +218,10 @@ struct AckInfo {
   std::uint16_t word_12 = 0;
 };
 
-// Call with at least 14 bytes.
-AckInfo read_ack_info(std::span<const std::uint8_t> datagram);
+// The acknowledgement of a whole datagram: its structure, of the size its
+// first byte gives, in the short form (4 bytes: size, result, input event
+// flags) or the longer one (12 bytes); fields the structure or the datagram
+// does not carry read as 0. None when not even the short form is there.
+std::optional<AckInfo> read_ack_info(std::span<const std::uint8_t> datagram);
 
 }  // namespace quorvexia::dac::idn

@@ -37,6 +37,11 @@ class ScriptedIdnPeer {
   }
   idn::ServiceInfo service() const { return server().services[0]; }
 
+  // What follows the header of every acknowledgement (the 12-byte structure by default).
+  void set_ack_payload(std::vector<std::uint8_t> payload) {
+    std::lock_guard lock(mutex_);
+    ack_payload_ = std::move(payload);
+  }
   void set_acks(Acks acks) {
     std::lock_guard lock(mutex_);
     acks_ = acks;
@@ -69,9 +74,10 @@ class ScriptedIdnPeer {
 
  private:
   void send_ack(const net::SocketAddress& to, std::uint16_t sequence) {
-    peer_.send_to({0x47, 0, static_cast<std::uint8_t>(sequence >> 8), static_cast<std::uint8_t>(sequence), 12,
-                   0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0},
-                  to);
+    std::vector<std::uint8_t> ack = {0x47, 0, static_cast<std::uint8_t>(sequence >> 8),
+                                     static_cast<std::uint8_t>(sequence)};
+    ack.insert(ack.end(), ack_payload_.begin(), ack_payload_.end());
+    peer_.send_to(ack, to);
   }
 
   void loop() {
@@ -102,6 +108,7 @@ class ScriptedIdnPeer {
   std::mutex mutex_;
   std::condition_variable changed_;
   Acks acks_ = Acks::Answer;
+  std::vector<std::uint8_t> ack_payload_ = {12, 0, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0};
   std::vector<std::pair<net::SocketAddress, std::uint16_t>> held_;
   std::vector<IdnPacket> packets_;
   std::thread thread_;
