@@ -276,6 +276,10 @@ std::optional<ParsedChunk> parse_frame_data_with_metadata(std::span<const std::u
   }
   const std::size_t size = sample_size(in_force->format);
   const std::size_t bytes = end - data;
+  if (kind == ChunkTypeKind::FrameFirst || kind == ChunkTypeKind::FrameSequel) {
+    out.fragment = std::pair{data, bytes};
+    return out;
+  }
   if (bytes % size != 0) {
     parser_logger().warn("Sample data size {} is not a multiple of sample size {}; skipping chunk", bytes,
                          size);
@@ -298,12 +302,71 @@ std::optional<ParsedChunk> FrameParser::parse_frame_data(const net::SocketAddres
   if (const auto it = cache_.find(key); it != cache_.end()) cached_config = it->second;
   auto parsed = parse_frame_data_with_metadata(datagram, *metadata, cached_config);
   if (!parsed) return std::nullopt;
+  if (parsed->fragment) gather(key, datagram, *parsed);
   if (const auto* set = std::get_if<ChannelConfig>(&parsed->action)) {
     cache_[key] = *set;
   } else if (std::holds_alternative<RemoveConfig>(parsed->action)) {
     cache_.erase(key);
   }
   return parsed;
+}
+
+void FrameParser::gather(const Key& key, std::span<const std::uint8_t> datagram, ParsedChunk& parsed) {
+  const ChunkMetadata& m = parsed.metadata;
+  const auto [at, count] = *parsed.fragment;
+  const auto bytes = datagram.subspan(at, count);
+  auto pending = frames_.find(key);
+  if (m.chunk_type.kind == ChunkTypeKind::FrameFirst) {
+    if (pending != frames_.end()) {
+      parser_logger().warn("Fragmented frame on channel {} dropped: a new frame began before its last fragment",
+                           m.channel_id);
+    }
+    Gathering& g = frames_[key];
+    g.first = m;
+    g.duration = parsed.duration;
+    g.format = parsed.format.value_or(SampleFormat::Xyrgbi);
+    g.next_sequence = static_cast<std::uint16_t>(m.sequence + 1);
+    g.bytes.assign(bytes.begin(), bytes.end());
+    return;
+  }
+  if (pending == frames_.end()) {
+    parser_logger().warn("Frame fragment on channel {} without its first fragment; skipping", m.channel_id);
+    return;
+  }
+  Gathering& g = pending->second;
+  if (m.sequence != g.next_sequence) {
+    parser_logger().warn("Fragmented frame on channel {} dropped: expected sequence {}, got {}", m.channel_id,
+                         g.next_sequence, m.sequence);
+    frames_.erase(pending);
+    return;
+  }
+  if (g.bytes.size() + bytes.size() > kMaxFrameBytes) {
+    parser_logger().warn("Fragmented frame on channel {} dropped: more than {} bytes", m.channel_id,
+                         kMaxFrameBytes);
+    frames_.erase(pending);
+    return;
+  }
+  g.bytes.insert(g.bytes.end(), bytes.begin(), bytes.end());
+  g.next_sequence = static_cast<std::uint16_t>(g.next_sequence + 1);
+  if (!m.completes_frame) return;
+
+  const Gathering whole = std::move(g);
+  frames_.erase(pending);
+  const std::size_t size = sample_size(whole.format);
+  if (whole.bytes.size() % size != 0) {
+    parser_logger().warn("Sample data size {} is not a multiple of sample size {}; skipping frame",
+                         whole.bytes.size(), size);
+    return;
+  }
+  std::vector<ReceivedSample> samples;
+  samples.reserve(whole.bytes.size() / size);
+  for (std::size_t i = 0; i < whole.bytes.size(); i += size)
+    samples.push_back(decode_sample(std::span(whole.bytes).subspan(i, size), whole.format));
+  parsed.samples = std::move(samples);
+  parsed.metadata = whole.first;
+  parsed.metadata.completes_frame = true;
+  parsed.duration = whole.duration;
+  parsed.format = whole.format;
 }
 
 std::optional<ChannelConfig> FrameParser::cached(const net::SocketAddress& sender,

@@ -1,8 +1,11 @@
 // FrameParser: turns one received IDN channel message into decoded samples
 // with their metadata. Channel configurations arrive only now and then, so
 // the last one of every channel of every sender is cached and applied to
-// later messages that carry samples alone. Five sample layouts are
-// accepted; anything else is dropped with a warning.
+// later messages that carry samples alone. A frame sent in fragments is cut
+// at byte offsets, not between samples: its sample bytes are gathered
+// fragment by fragment (in sequence; a missing one drops the frame) and the
+// whole frame is decoded once its last fragment came. Five sample layouts
+// are accepted; anything else is dropped with a warning.
 #pragma once
 
 #include <cstddef>
@@ -11,6 +14,7 @@
 #include <span>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -64,11 +68,17 @@ struct RemoveConfig {};
 using ConfigAction = std::variant<KeepConfig, ChannelConfig, RemoveConfig>;
 
 struct ParsedChunk {
-  std::optional<std::vector<ReceivedSample>> samples;  // none without a sample chunk
+  // None without a sample chunk, and for a fragment short of the frame's
+  // last: a whole fragmented frame comes with its last fragment, under the
+  // metadata and duration of its first.
+  std::optional<std::vector<ReceivedSample>> samples;
   ChunkMetadata metadata;
   std::uint32_t duration = 0;
   std::optional<SampleFormat> format;  // the format in force
   ConfigAction action;
+  // For a FrameFirst or FrameSequel message: where its sample bytes lie in
+  // the datagram (offset, count); they are not decoded.
+  std::optional<std::pair<std::size_t, std::size_t>> fragment;
 };
 
 // Null when the datagram is no channel message to parse (with a warning).
@@ -86,8 +96,13 @@ class FrameParser {
   // (the cache is then unchanged).
   std::optional<ParsedChunk> parse_frame_data(const net::SocketAddress& sender,
                                               std::span<const std::uint8_t> datagram);
-  // Forgets every cached configuration.
-  void reset() { cache_.clear(); }
+  // Forgets every cached configuration and every frame still in fragments.
+  void reset() {
+    cache_.clear();
+    frames_.clear();
+  }
+  // The largest fragmented frame gathered, in sample bytes.
+  static constexpr std::size_t kMaxFrameBytes = std::size_t{4} << 20;
 
   std::optional<ChannelConfig> cached(const net::SocketAddress& sender, std::uint8_t channel_id) const;
 
@@ -100,7 +115,20 @@ class FrameParser {
   struct KeyHash {
     std::size_t operator()(const Key& k) const { return net::hash_value(k.sender) * 67 + k.channel_id; }
   };
+  // A frame whose fragments are still coming.
+  struct Gathering {
+    ChunkMetadata first;
+    std::uint32_t duration = 0;
+    SampleFormat format = SampleFormat::Xyrgbi;
+    std::uint16_t next_sequence = 0;
+    std::vector<std::uint8_t> bytes;
+  };
+  // Takes one fragment's bytes; the parsed chunk gets the whole frame's
+  // samples once the last one is in.
+  void gather(const Key& key, std::span<const std::uint8_t> datagram, ParsedChunk& parsed);
+
   std::unordered_map<Key, ChannelConfig, KeyHash> cache_;
+  std::unordered_map<Key, Gathering, KeyHash> frames_;
 };
 
 }  // namespace quorvexia::dac::receiver

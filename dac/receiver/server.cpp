@@ -21,6 +21,8 @@ namespace cmd = idn::cmd;
 // The refusal code of an acknowledgement: all sessions are occupied.
 constexpr std::int8_t kOccupied = -20;
 constexpr std::uint32_t kParameterValue = 0x12345678;
+// Refused senders are noted (and reported) once each, up to this many.
+constexpr std::size_t kMaxRefusedNoted = 64;
 
 }  // namespace
 
@@ -101,7 +103,6 @@ void IdnServer::reply(std::span<const std::uint8_t> bytes, const net::SocketAddr
 }
 
 void IdnServer::drop_client() {
-  client_ip_.reset();
   client_address_.reset();
   client_activity_.reset();
   refused_.clear();
@@ -171,20 +172,20 @@ void IdnServer::channel_message(std::span<const std::uint8_t> d, const net::Sock
   const std::uint8_t command = d[0];
   const std::uint8_t flags = d[1];
   const std::uint16_t sequence = wire::be16(d, 2);
-  if (client_ip_ && !is_client(from)) {
+  if (client_address_ && !is_client(from)) {
     // The current client keeps the stream; a second sender must not take
-    // over a running show.
-    if (std::find(refused_.begin(), refused_.end(), from.ip) == refused_.end()) {
-      refused_.push_back(from.ip);
+    // over a running show nor mix its samples into it.
+    if (refused_.size() < kMaxRefusedNoted &&
+        std::find(refused_.begin(), refused_.end(), from) == refused_.end()) {
+      refused_.push_back(from);
       server_logger().warn("IDN receiver busy: ignoring {} while streaming from {}", from.to_string(),
                            client_address_->to_string());
     }
     if (command == cmd::ChannelMessageAckRequest) reply(build_ack_response(flags, sequence, kOccupied), from);
     return;
   }
-  if (!client_ip_) {
+  if (!client_address_) {
     server_logger().info("Client connected: {}", from.to_string());
-    client_ip_ = from.ip;
     client_address_ = from;
     behavior_->on_client_connected(from);
   }

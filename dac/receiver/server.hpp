@@ -1,9 +1,11 @@
 // IdnServer: lets this program appear on the network as an IDN laser
 // projector. It answers scans, service-map, ping and parameter requests,
 // takes the channel messages of one client at a time, parses them and hands
-// every chunk of samples to its behaviour. The client keeps the receiver
-// until it closes or falls silent for the client time-out; another sender's
-// channel messages are refused meanwhile.
+// every chunk of samples to its behaviour. The client, one sender by its
+// address and port, keeps the receiver until it closes or falls silent for
+// the client time-out; every other sender's channel messages (another host,
+// or another port of the same host) are refused meanwhile and its closes
+// change nothing.
 #pragma once
 
 #include <atomic>
@@ -68,18 +70,17 @@ class IdnServer {
   void channel_message(std::span<const std::uint8_t> datagram, const net::SocketAddress& from);
   void reply(std::span<const std::uint8_t> bytes, const net::SocketAddress& to);
   void drop_client();
-  bool is_client(const net::SocketAddress& from) const { return client_ip_ && *client_ip_ == from.ip; }
+  bool is_client(const net::SocketAddress& from) const { return client_address_ && *client_address_ == from; }
 
   std::unique_ptr<ServerBehavior> behavior_;
   ServerConfig config_;
   net::UdpSocket socket_;
   net::SocketAddress local_;
   FrameParser parser_;
-  std::optional<IpAddress> client_ip_;
   std::optional<net::SocketAddress> client_address_;
   std::optional<Instant> client_activity_;
   // Senders already told that the receiver is busy, until the client goes.
-  std::vector<IpAddress> refused_;
+  std::vector<net::SocketAddress> refused_;
   std::shared_ptr<std::atomic<bool>> running_;
   const Clock* clock_;
   std::vector<std::uint8_t> buffer_;

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <string>
 
 #include "dac/protocols/idn/wire.hpp"
 #include "dac/receiver/packet_builder.hpp"
 #include "dac/receiver/server.hpp"
+#include "support/fake_audio.hpp"
 #include "support/fake_clock.hpp"
 #include "support/idn_messages.hpp"
 #include "support/recording_behavior.hpp"
@@ -100,54 +103,122 @@ TEST(ReceiverServer, NamesAreCutAtCharacterBoundaries) {
   EXPECT_EQ(ack, (Bytes{0x47, 3, 1, 2, 12, 0xEC, 0, 0, 0, 0, 0, 0xFF, 0, 0, 0, 0}));
 }
 
-TEST(ReceiverServer, OneClientPerAddressWhateverItsPort) {
-  Rig rig;
-  UdpPeer first(net::SocketAddress::v4(127, 0, 0, 2, 0));
-  UdpPeer second(net::SocketAddress::v4(127, 0, 0, 2, 0));
-  first.send_to(frame_message(), rig.address());
-  rig.sync(first);
-  second.send_to(frame_message(), rig.address());
-  rig.sync(second);
-  EXPECT_EQ(rig.log->read([](BehaviorLog& l) { return l.connected.size(); }), 1u);
-  // The configuration is cached per port: the second port's message decoded with its own.
-  EXPECT_EQ(rig.log->read([](BehaviorLog& l) { return l.chunks.size(); }), 2u);
-  EXPECT_EQ(rig.log->read([](BehaviorLog& l) { return l.chunks[0].samples.size(); }), 1u);
+TEST(ReceiverServer, AnotherSenderCannotTakeTheStreamOver) {
+  // Another host, and another port of the client's own host.
+  for (const net::SocketAddress other : {net::SocketAddress::v4(127, 0, 0, 3, 0), net::SocketAddress::v4(127, 0, 0, 2, 0)}) {
+    Rig rig;
+    quorvexia::dac::testing::LogCapture log({"quorvexia_dac::receiver::server"});
+    UdpPeer owner(net::SocketAddress::v4(127, 0, 0, 2, 0));
+    UdpPeer stranger(other);
+    const std::string label = stranger.address().to_string();
+    owner.send_to(frame_message(), rig.address());
+    rig.sync(owner);
+
+    stranger.send_to(frame_message(), rig.address());
+    stranger.send_to(frame_message(), rig.address());
+    const auto refused = rig.ask(stranger, frame_message(0x41, 7)).value();
+    EXPECT_EQ(refused[0], 0x47) << label;
+    EXPECT_EQ(static_cast<std::int8_t>(refused[5]), -20) << label;  // all sessions are occupied
+    // A close from the stranger changes nothing; its close with acknowledge is still answered.
+    stranger.send_to({0x44, 0, 0, 8}, rig.address());
+    EXPECT_EQ(rig.ask(stranger, {0x45, 0, 0, 9}).value()[5], 0) << label;
+
+    // The owner's stored configuration is still in force: samples alone are understood.
+    const auto accepted =
+        rig.ask(owner, channel_message(0x8002, std::nullopt, 0x20000000, xyrgbi_sample(1, 1, 1, 1, 1, 1), 0x41, 3))
+            .value();
+    EXPECT_EQ(accepted[5], 0) << label;
+    rig.log->read([&](BehaviorLog& l) {
+      EXPECT_EQ(l.connected.size(), 1u) << label;
+      EXPECT_EQ(l.disconnected, 0) << label;
+      EXPECT_EQ(l.chunks.size(), 2u) << label;
+      for (const auto& c : l.chunks) EXPECT_EQ(c.source, owner.address()) << label;
+    });
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.starts_with("IDN receiver busy"); }),
+              1)
+        << label;
+
+    // Once the owner closes, the other sender is served.
+    owner.send_to({0x44, 0, 0, 4}, rig.address());
+    rig.sync(owner);
+    stranger.send_to(frame_message(), rig.address());
+    rig.sync(stranger);
+    rig.log->read([&](BehaviorLog& l) {
+      EXPECT_EQ(l.disconnected, 1) << label;
+      ASSERT_EQ(l.connected.size(), 2u) << label;
+      EXPECT_EQ(l.connected[1], stranger.address()) << label;
+      EXPECT_EQ(l.chunks.back().source, stranger.address()) << label;
+    });
+  }
 }
 
-TEST(ReceiverServer, AnotherSenderCannotTakeTheStreamOver) {
+// One frame of high-resolution samples (10 bytes each), numbered so that
+// every sample differs.
+struct HighResFrame {
+  explicit HighResFrame(std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+      const auto x = static_cast<std::int16_t>(static_cast<int>(i % 30000) - 15000);
+      const auto y = static_cast<std::int16_t>(-static_cast<int>(i % 1000));
+      const auto r = static_cast<std::uint16_t>(i);
+      const auto g = static_cast<std::uint16_t>(65535 - i);
+      const auto b = static_cast<std::uint16_t>(i * 7);
+      for (const std::uint16_t v : {static_cast<std::uint16_t>(x), static_cast<std::uint16_t>(y), r, g, b})
+        wire::put_be16(bytes, v);
+      samples.push_back(ReceivedSample{static_cast<float>(x) / 32767.0f, static_cast<float>(y) / 32767.0f,
+                                       static_cast<float>(r) / 65535.0f, static_cast<float>(g) / 65535.0f,
+                                       static_cast<float>(b) / 65535.0f});
+    }
+  }
+  // The frame cut at byte offsets into fragments of `cut` bytes (the last
+  // takes the rest), with consecutive sequence numbers from `sequence`.
+  std::vector<Bytes> fragments(std::size_t cut, std::uint16_t sequence) const {
+    static const std::vector<std::uint16_t> tags = {0x4200, 0x4010, 0x4210, 0x4010, 0x527E,
+                                                    0x4010, 0x5214, 0x4010, 0x51CC, 0x4010};
+    std::vector<Bytes> out;
+    for (std::size_t at = 0; at < bytes.size(); at += cut) {
+      const Bytes part(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                       bytes.begin() + static_cast<std::ptrdiff_t>(std::min(at + cut, bytes.size())));
+      const bool first = at == 0;
+      const bool last = at + cut >= bytes.size();
+      const std::uint16_t content_id = first ? 0xC003 : (last ? 0xC0C0 : 0x80C0);
+      out.push_back(channel_message(content_id, first ? std::optional(MessageConfig{tags}) : std::nullopt,
+                                    first ? std::optional<std::uint32_t>(0x20000000 | 500000) : std::nullopt,
+                                    part, 0x40, static_cast<std::uint16_t>(sequence + out.size())));
+    }
+    return out;
+  }
+  Bytes bytes;
+  std::vector<ReceivedSample> samples;
+};
+
+TEST(ReceiverServer, AFrameCutAtByteOffsetsArrivesWhole) {
   Rig rig;
-  UdpPeer owner(net::SocketAddress::v4(127, 0, 0, 2, 0));
-  UdpPeer stranger(net::SocketAddress::v4(127, 0, 0, 3, 0));
-  owner.send_to(frame_message(), rig.address());
-  rig.sync(owner);
-
-  stranger.send_to(frame_message(), rig.address());
-  const auto refused = rig.ask(stranger, frame_message(0x41, 7)).value();
-  EXPECT_EQ(refused[0], 0x47);
-  EXPECT_EQ(static_cast<std::int8_t>(refused[5]), -20);  // all sessions are occupied
-  // A close from the stranger changes nothing; its close with acknowledge is still answered.
-  stranger.send_to({0x44, 0, 0, 8}, rig.address());
-  EXPECT_EQ(rig.ask(stranger, {0x45, 0, 0, 9}).value()[5], 0);
-
-  const auto accepted = rig.ask(owner, frame_message(0x41, 3)).value();
-  EXPECT_EQ(accepted[5], 0);
+  UdpPeer client(net::SocketAddress::v4(127, 0, 0, 2, 0));
+  // 150000 sample bytes cut at 65244 and 130488: no cut falls between samples.
+  const HighResFrame frame(15000);
+  const auto fragments = frame.fragments(65244, 10);
+  ASSERT_EQ(fragments.size(), 3u);
+  for (const Bytes& f : fragments) {
+    client.send_to(f, rig.address());
+    rig.sync(client);
+  }
+  // The same again, its middle fragment lost: only that frame is dropped.
+  const auto lossy = frame.fragments(65244, 13);
+  client.send_to(lossy[0], rig.address());
+  client.send_to(lossy[2], rig.address());
+  rig.sync(client);
+  const HighResFrame next(12000);
+  for (const Bytes& f : next.fragments(65244, 16)) {
+    client.send_to(f, rig.address());
+    rig.sync(client);
+  }
   rig.log->read([&](BehaviorLog& l) {
-    EXPECT_EQ(l.connected.size(), 1u);
-    EXPECT_EQ(l.disconnected, 0);
-    EXPECT_EQ(l.chunks.size(), 2u);
-    for (const auto& c : l.chunks) EXPECT_EQ(c.source.ip, owner.address().ip);
-  });
-
-  // Once the owner closes, the other sender is served.
-  owner.send_to({0x44, 0, 0, 4}, rig.address());
-  rig.sync(owner);
-  stranger.send_to(frame_message(), rig.address());
-  rig.sync(stranger);
-  rig.log->read([&](BehaviorLog& l) {
-    EXPECT_EQ(l.disconnected, 1);
-    ASSERT_EQ(l.connected.size(), 2u);
-    EXPECT_EQ(l.connected[1].ip, stranger.address().ip);
-    EXPECT_EQ(l.chunks.back().source.ip, stranger.address().ip);
+    ASSERT_EQ(l.chunks.size(), 2u);
+    EXPECT_TRUE(l.chunks[0].completes_frame);
+    EXPECT_EQ(l.chunks[0].samples, frame.samples);
+    EXPECT_EQ(l.chunks[1].samples, next.samples);
   });
 }
 
