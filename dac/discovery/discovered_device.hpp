@@ -27,6 +27,8 @@ struct DiscoveredDeviceInfo {
   std::optional<std::uint16_t> ordinal;  // tells apart devices of one kind with one name
   std::optional<std::array<std::uint8_t, 6>> mac_address;
   std::optional<IpAddress> ip_address;  // where a network device answered from
+  // The device says it is in use by another client: listed, not offered as free.
+  bool busy = false;
 
   // An info with the three fields set, no aliases and every optional absent.
   static DiscoveredDeviceInfo make(DacType type, std::string stable_id, std::string name);

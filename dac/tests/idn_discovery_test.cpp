@@ -61,6 +61,17 @@ TEST(IdnDiscovery, DevicesAreTheLaserProjectorServices) {
   EXPECT_EQ(devices[3].info.name, "far");
   EXPECT_FALSE(devices[3].info.ip_address.has_value());
   EXPECT_EQ(devices[0].caps, caps_for_dac_type(DacFamily::Idn));
+  EXPECT_FALSE(devices[0].info.busy);
+
+  // The scan reply's status: only the occupied bit (0x10) makes a device busy.
+  for (const auto& [status, busy] : std::vector<std::pair<std::uint8_t, bool>>{
+           {0x01, false}, {0x10, true}, {0x11, true}, {0x80, false}, {0x00, false}}) {
+    ServerInfo server = one;
+    server.status = status;
+    const auto found = devices_of({server});
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].info.busy, busy) << int(status);
+  }
 }
 
 TEST(IdnDiscovery, RepliesAreMergedByUnitIdAndSource) {

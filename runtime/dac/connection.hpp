@@ -40,6 +40,8 @@ inline constexpr std::size_t kMaxDacLifecycleSlots = 32;
 inline constexpr std::uint32_t kDefaultMotionLimit = 16;
 inline constexpr std::string_view kCapacityReachedMessage =
     "DAC lifecycle capacity reached; retrying after a device slot becomes free";
+// A device whose discovery reply says another client is using it.
+inline constexpr std::string_view kDeviceBusyMessage = "DAC is busy: another client is using it";
 
 using ObserverMap = std::unordered_map<std::string, std::shared_ptr<OutputObserver>>;
 

@@ -113,6 +113,11 @@ void DacManager::take_discovery_result(quorvexia::dac::Instant) {
   for (const auto& device : *newest) {
     const std::string& id = device.info.stable_id;
     if (is_own_receiver(id) || entries_.contains(id) || !allowed_device_ids_.contains(id)) continue;
+    if (device.info.busy) {
+      // Shown as busy, not taken from its client: tried again once it is free.
+      session_errors_.insert_or_assign(id, SessionError{std::string(kDeviceBusyMessage), false});
+      continue;
+    }
     auto params = stream_params.find(id);
     candidates.emplace_back(id, params != stream_params.end() ? params->second : DacStreamParams{});
   }

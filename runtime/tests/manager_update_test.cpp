@@ -113,6 +113,23 @@ TEST(DacManagerUpdate, ThirtyTwoSlotsThenTheCapacityError) {
   EXPECT_FALSE(m.error_is_permission_by_name("fake:b"));
 }
 
+TEST(DacManagerUpdate, ABusyDeviceIsShownBusyAndOpenedOnceFree) {
+  auto record = std::make_shared<DeviceRecord>();
+  auto rig = recording_rig(record, {"fake:1"});
+  DacManager& m = *rig.manager;
+  m.set_allowed_device_ids(ids_of({"fake:1"}));
+  auto busy = device_list({"fake:1"});
+  busy[0].info.busy = true;
+  ASSERT_TRUE(rig.lists.try_send(std::move(busy)).has_value());
+  m.update();
+  EXPECT_FALSE(m.has_job("fake:1"));
+  EXPECT_EQ(m.last_error_by_name("fake:1"), std::string(kDeviceBusyMessage));
+
+  ASSERT_TRUE(rig.lists.try_send(device_list({"fake:1"})).has_value());
+  m.update();
+  EXPECT_TRUE(m.has_job("fake:1"));
+}
+
 TEST(DacManagerUpdate, FailedOpensAreRecordedWhileWanted) {
   auto record = std::make_shared<DeviceRecord>();
   record->fail_with = quorvexia::dac::Error::permission_denied("no udev rule");

@@ -23,6 +23,8 @@ const engine::log::Logger& idn_logger() {
 constexpr Duration kServiceMapWait = 400ms;
 constexpr int kServiceMapAttempts = 3;
 constexpr Duration kIdlePass = 5ms;
+// The scan reply's status bit of a server whose sessions are all taken.
+constexpr std::uint8_t kStatusOccupied = 0x10;
 const net::SocketAddress kLimitedBroadcast = net::SocketAddress::v4(255, 255, 255, 255, 0);
 
 std::string unit_id_hex(const UnitId& id) {
@@ -223,6 +225,7 @@ std::vector<DiscoveredDevice> devices_of(const std::vector<ServerInfo>& servers)
       info.alias_ids.push_back("idn:" + server.hostname);
       info.hostname = server.hostname;
       info.ip_address = ip;
+      info.busy = (server.status & kStatusOccupied) != 0;
       auto data = std::make_unique<IdnConnectData>();
       data->server = server;
       data->service = *service;
