@@ -50,7 +50,7 @@ void run(std::span<const std::uint8_t> input) {
       (void)dac::idn::parse_service_map(body);
       return;
     case 4:
-      if (body.size() >= 14) (void)dac::idn::read_ack_info(body);
+      (void)dac::idn::read_ack_info(body);
       return;
     default:
       (void)dac::lasercube_network::LaserCubeNetworkStatus::parse(body, dac::Ipv4Address{{127, 0, 0, 1}});
