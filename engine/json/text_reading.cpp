@@ -56,6 +56,9 @@ class Claim {
 // succeeds: a failed read is done again from a tree (see read_text), which
 // reports them itself.
 bool read_parsed(std::string_view text, ReadRootFn read, void* context, const UnknownKeyFn& on_unknown) {
+  // Empty text is never a document; a view of nothing may also carry a null
+  // pointer, which the fast parser must not be handed.
+  if (text.empty()) return false;
   Claim claim;
   simdjson::dom::parser& parser = claim.parser();
   // The nesting limit of parse(): deeper text is refused, not read.

@@ -155,6 +155,10 @@ TEST(JsonTextReading, TextThatDoesNotParseFailsAsParseDoes) {
     ASSERT_FALSE(parsed) << text;
     EXPECT_EQ(fast.error().message, parsed.error().message) << text;
   }
+  // A view of nothing at all, with no storage behind it, reads as empty text.
+  auto none = qj::from_text<qj::Value>(std::string_view{});
+  ASSERT_FALSE(none);
+  EXPECT_EQ(none.error().message, qj::parse("").error().message);
 }
 
 TEST(JsonTextReading, AutomationLanesReadAsFromTheTree) {
