@@ -139,7 +139,7 @@ void BM_ProjectExport(benchmark::State& state) {
       b = static_cast<char>(seed);
     }
     std::ofstream(file, std::ios::binary) << bytes;
-    project.clips[static_cast<std::size_t>(i)].layer_content_mut().common_mut().set_file_source(
+    project.clips[static_cast<std::size_t>(i)].layer_content_mut()->common_mut().set_file_source(
         file.string());
   }
   const fs::path target = dir.path() / "out.zip";

@@ -81,7 +81,8 @@ void place_media(engine::project::ProjectFile& project, std::span<const std::fil
       startup_log().error("Cannot place {} on the grid: {}", debug(media[i]), clip.error());
       continue;
     }
-    clip->layer_content_mut().common_mut().set_file_source(display(media[i]));
+    if (engine::clip::LayerContent* content = clip->layer_content_mut())
+      content->common_mut().set_file_source(display(media[i]));
     if (i == 0) project.selected_clip = clip->id;
     project.clips.push_back(std::move(*clip));
   }

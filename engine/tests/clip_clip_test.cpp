@@ -180,13 +180,27 @@ TEST(ClipRecord, SlotIndicator) {
 TEST(ClipRecord, VideoSourcePrefersSpout) {
   Clip clip = *Clip::make_default();
   EXPECT_EQ(clip.video_source(), std::nullopt);
-  auto& common = clip.layer_content_mut().common_mut();
+  auto& common = clip.layer_content_mut()->common_mut();
   common.set_input_mode(InputMode::Ndi);
   EXPECT_EQ(clip.video_source(), std::nullopt);
   auto* ndi = common.source.get_if<NdiSettings>();
   ndi->ndi_source = "cam";
   ndi->spout_source = "sp";
   EXPECT_EQ(clip.video_source(), (ClipVideoSource{ClipVideoSource::Kind::Spout, "sp"}));
+}
+
+// Clips are made with a layer, but code can build an empty list: every
+// first-layer accessor answers "nothing" instead of reading past it.
+TEST(ClipRecord, AClipWithoutLayersHasNoSourceContentOrLabel) {
+  Clip clip = *Clip::make_default();
+  const std::uint64_t old_layer = clip.layers.front().id;
+  clip.layers = LayerList(std::vector<Layer>{});
+  EXPECT_EQ(clip.video_source(), std::nullopt);
+  EXPECT_EQ(clip.slot_indicator(), "");
+  EXPECT_EQ(clip.layer_content_or_first(std::nullopt), nullptr);
+  EXPECT_EQ(clip.layer_content_or_first(old_layer), nullptr);
+  EXPECT_EQ(clip.layer_content_mut(), nullptr);
+  EXPECT_TRUE(clip.layers.empty());
 }
 
 // Copies share the layer list until one side changes it.
@@ -205,9 +219,9 @@ TEST(ClipRecord, LayerContentOrFirstAndOutputParamDriven) {
   Clip clip = *Clip::make_default();
   const auto graph = Layer::new_node_graph("G");
   clip.layers.make_mut().push_back(*graph);
-  EXPECT_EQ(&clip.layer_content_or_first(graph->id), &clip.layers[1].content);
-  EXPECT_EQ(&clip.layer_content_or_first(987654321), &clip.layers[0].content);
-  EXPECT_EQ(&clip.layer_content_or_first(std::nullopt), &clip.layers[0].content);
+  EXPECT_EQ(clip.layer_content_or_first(graph->id), &clip.layers[1].content);
+  EXPECT_EQ(clip.layer_content_or_first(987654321), &clip.layers[0].content);
+  EXPECT_EQ(clip.layer_content_or_first(std::nullopt), &clip.layers[0].content);
 
   const std::uint64_t first = clip.layers[0].id;
   EXPECT_FALSE(clip.output_param_driven(first, ParameterType::ShiftX));

@@ -67,7 +67,7 @@ std::vector<std::string> names_of(const std::vector<Entry>& entries) {
 Clip file_clip(const std::string& path, std::uint64_t column) {
   Clip c = *Clip::make_default();
   c.column = column;
-  c.layer_content_mut().common_mut().set_file_source(path);
+  c.layer_content_mut()->common_mut().set_file_source(path);
   return c;
 }
 

@@ -165,7 +165,7 @@ TEST(ProjectLoad, RelativeMediaPathsResolveAgainstTheProjectFolder) {
   TempDir dir;
   ProjectFile p;
   Clip c = clip_at(0);
-  c.layer_content_mut().common_mut().set_file_source("media/logo.png");
+  c.layer_content_mut()->common_mut().set_file_source("media/logo.png");
   p.clips.push_back(c);
   p.timeline.emplace();
   p.timeline->audio_track.emplace();

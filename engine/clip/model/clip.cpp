@@ -34,6 +34,8 @@ std::expected<Clip, std::string> Clip::new_at_column(std::uint64_t column) {
 }
 
 std::optional<ClipVideoSource> Clip::video_source() const {
+  // Clips are made with a layer, but a list built in code may be empty.
+  if (layers.empty()) return std::nullopt;
   const SimpleLayerCommon& common = layers.front().content.common();
   const auto* ndi = common.source.get_if<NdiSettings>();
   if (!ndi) return std::nullopt;
@@ -60,12 +62,15 @@ std::string Clip::slot_indicator() const {
   return std::string(1, kModeLetters[mode < kModeLetters.size() ? mode : 0]);
 }
 
-LayerContent& Clip::layer_content_mut() { return layers.make_mut().front().content; }
+LayerContent* Clip::layer_content_mut() {
+  if (layers.empty()) return nullptr;
+  return &layers.make_mut().front().content;
+}
 
-const LayerContent& Clip::layer_content_or_first(std::optional<std::uint64_t> layer_id) const {
+const LayerContent* Clip::layer_content_or_first(std::optional<std::uint64_t> layer_id) const {
   if (layer_id)
-    if (const Layer* layer = layers.find(*layer_id)) return layer->content;
-  return layers.front().content;
+    if (const Layer* layer = layers.find(*layer_id)) return &layer->content;
+  return layers.empty() ? nullptr : &layers.front().content;
 }
 
 bool Clip::output_param_driven(std::uint64_t layer_id, ParameterType param) const {

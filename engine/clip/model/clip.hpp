@@ -69,16 +69,19 @@ struct Clip {
   static std::expected<Clip, std::string> new_at_column(std::uint64_t column);
 
   // The NDI, Syphon or Spout source of an Ndi first layer (Spout, then
-  // Syphon, then NDI, the first that is set); none otherwise.
+  // Syphon, then NDI, the first that is set); none otherwise, and none for a
+  // clip built without layers.
   std::optional<ClipVideoSource> video_source() const;
   // The grid cell's label: "" without layers, the layer's letter for one
   // ("N" node graph, "M" mask, else the input mode's: S L F N R T D), the
   // layer count for more.
   std::string slot_indicator() const;
-  // The first layer's content, unsharing the layer list first.
-  LayerContent& layer_content_mut();
-  // The content of the layer with `layer_id`, else of the first layer.
-  const LayerContent& layer_content_or_first(std::optional<std::uint64_t> layer_id) const;
+  // The first layer's content, unsharing the layer list first; null for a
+  // clip built without layers (the list is then left as it is).
+  LayerContent* layer_content_mut();
+  // The content of the layer with `layer_id`, else of the first layer; null
+  // for a clip built without layers.
+  const LayerContent* layer_content_or_first(std::optional<std::uint64_t> layer_id) const;
   // Whether an output parameter of a layer is driven by a routing scoped to
   // that layer or by a wire in the layer's graph.
   bool output_param_driven(std::uint64_t layer_id, ParameterType param) const;
