@@ -102,6 +102,10 @@ struct ShowControl {
   TimelineTempoClock timeline_tempo_clock;
   std::optional<TempoOverride> last_timeline_tempo;
   std::optional<TempoAdoptionNotice> tempo_adoption;
+  // The last adoption sequence number handed out. Undo takes the notice
+  // back but not this: a reader that remembers the last number it acted on
+  // must see the next adoption as new.
+  std::uint64_t tempo_adoption_sequence = 0;
 
   // Overrides the renderer reads, and who wrote which.
   output_group::ScalarOverrides fx_scalar_overrides;

@@ -213,6 +213,34 @@ TEST(TimelineUndo, TheTempoAdoptedByAStepIsSwitchedOffAndOnAgain) {
   }
 }
 
+// A reader remembers the last adoption number it acted on: an adoption made
+// after undo took the earlier one back is numbered past every earlier one.
+TEST(TimelineUndo, AnAdoptionAfterUndoIsNumberedPastEveryEarlierOne) {
+  ShowRig r;
+  r.p->bpm_source = engine::BpmSource::Internal;
+  const auto adopt = [&] {
+    rt::handle_timeline_edit_ui(*r.p, rt::TimelineEdit(rt::TimelineEdit::AddTempoPoint{0, 128.0}),
+                                std::nullopt);
+    EXPECT_TRUE(r.p->show.tempo_adoption);
+    return r.p->show.tempo_adoption ? r.p->show.tempo_adoption->sequence : 0;
+  };
+  std::uint64_t highest = 0;
+  for (int round = 0; round < 3; ++round) {
+    SCOPED_TRACE(round);
+    const std::uint64_t sequence = adopt();
+    EXPECT_GT(sequence, highest);
+    highest = sequence;
+    r.undo();
+    EXPECT_FALSE(r.p->show.tempo_adoption);
+    if (round == 1) {  // redo brings the same notice back, under its own number
+      r.redo();
+      ASSERT_TRUE(r.p->show.tempo_adoption);
+      EXPECT_EQ(r.p->show.tempo_adoption->sequence, highest);
+      r.undo();
+    }
+  }
+}
+
 TEST(TimelineUndo, TheSnapshotCarriesTheAdoptionAndTheStartTempo) {
   ShowRig r;
   r.p->show.timeline.start_bpm = 97.0;

@@ -197,7 +197,7 @@ void adopt_timeline_tempo(Pipeline& p, bool skip) {
   }
   s.timeline.use_bpm_grid = true;
   TempoAdoptionNotice notice;
-  notice.sequence = s.tempo_adoption ? s.tempo_adoption->sequence + 1 : 1;
+  notice.sequence = ++s.tempo_adoption_sequence;
   notice.bpm = *tempo;
   notice.use_bpm_grid_newly_on = !was_on;
   if (switched) notice.previous_source = engine::BpmSource::Internal;

@@ -130,6 +130,8 @@ void restore_tempo_adoption(Pipeline& p, const engine::TimelineUndoState& target
     }
   }
   p.show.tempo_adoption = notice_of(p, target.tempo_adoption);
+  if (const auto& restored = p.show.tempo_adoption)
+    p.show.tempo_adoption_sequence = std::max(p.show.tempo_adoption_sequence, restored->sequence);
 }
 
 }  // namespace
