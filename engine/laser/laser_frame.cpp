@@ -11,6 +11,12 @@ LaserFrame LaserFrame::make(std::uint32_t pps, LaserPoints points) {
   return frame;
 }
 
+SharedLaserPoints LaserFrame::shared_points() const {
+  if (points) return points;
+  static const SharedLaserPoints kEmpty = std::make_shared<const LaserPoints>();
+  return kEmpty;
+}
+
 void LaserFrame::pad_to_size(std::uint64_t n) {
   const std::uint64_t count = size();
   if (count == 0 || count >= n) return;

@@ -18,15 +18,18 @@ inline constexpr std::uint64_t kMinFramePoints = 100;
 struct LaserFrame {
   // Points before padding; none when the frame was never padded.
   std::optional<std::uint64_t> unpadded_len;
-  std::shared_ptr<LaserPoints> points = std::make_shared<LaserPoints>();
+  // None in a default frame (make fills it): constructing a frame allocates
+  // nothing that make would throw away.
+  std::shared_ptr<LaserPoints> points;
   // Paths whose traversal stopped at the point budget.
   std::uint64_t truncated_paths = 0;
   std::uint32_t pps = 0;
 
   static LaserFrame make(std::uint32_t pps, LaserPoints points);
 
-  // The point list as a DAC session takes it.
-  SharedLaserPoints shared_points() const { return points; }
+  // The point list as a DAC session takes it: a default frame's is the one
+  // shared empty list.
+  SharedLaserPoints shared_points() const;
   std::size_t size() const { return points ? points->size() : 0; }
 
   // Appends blanked copies of the last position until the frame has n

@@ -38,6 +38,22 @@ TEST(LaserFrame, LeavesEmptyAndLongFramesAlone) {
   EXPECT_FALSE(full.unpadded_len);
 }
 
+// A default frame holds no list of its own (make gives it one) but still
+// hands a DAC session an empty list, and padding leaves it alone.
+TEST(LaserFrame, ADefaultFrameOwnsNoListAndHandsOutTheSharedEmptyOne) {
+  LaserFrame f;
+  EXPECT_EQ(f.points, nullptr);
+  EXPECT_EQ(f.size(), 0u);
+  const SharedLaserPoints handed = f.shared_points();
+  ASSERT_NE(handed, nullptr);
+  EXPECT_TRUE(handed->empty());
+  EXPECT_EQ(LaserFrame{}.shared_points(), handed);
+  f.pad_to_min_points();
+  EXPECT_EQ(f.size(), 0u);
+  EXPECT_FALSE(f.unpadded_len);
+  EXPECT_EQ(f.points, nullptr);
+}
+
 TEST(LaserFrame, CopiesASharedListBeforePadding) {
   LaserFrame f = LaserFrame::make(30000, lit_points(40));
   const SharedLaserPoints held = f.shared_points();
