@@ -36,6 +36,19 @@ double to_ms(Clock::duration d) {
   return std::chrono::duration<double, std::milli>(d).count();
 }
 
+void mark_at(Trace& trace, std::string_view phase, Clock::time_point now) {
+  Clock::duration since_previous;
+  {
+    std::lock_guard lock(trace.mutex);
+    since_previous = now - trace.previous;
+    trace.previous = now;
+  }
+  const std::string line = fmt::format("[startup] phase={} elapsed_ms={:.1f} dur_ms={:.1f}\n", phase,
+                                       to_ms(now - trace.start), to_ms(since_previous));
+  // One write, so lines from several threads never interleave.
+  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+}
+
 }  // namespace
 
 bool enabled_by(const char* value) {
@@ -43,16 +56,21 @@ bool enabled_by(const char* value) {
 }
 
 void init() {
-  std::call_once(g_init, [] {
+  bool started = false;
+  std::call_once(g_init, [&] {
     if (!enabled_by(std::getenv("QUORVEXIA_STARTUP_TRACE"))) {
       return;
     }
     auto* trace = new Trace;  // lives for the whole process
     trace->start = Clock::now();
     trace->previous = trace->start;
+    // The trace starts where the time before main ends: pre_main is marked
+    // at the start instant itself, 0.0 however long this thread then waits.
+    mark_at(*trace, "pre_main", trace->start);
     g_trace.store(trace, std::memory_order_release);
+    started = true;
   });
-  mark("pre_main");
+  if (!started) mark("pre_main");
 }
 
 void mark(std::string_view phase) {
@@ -60,17 +78,7 @@ void mark(std::string_view phase) {
   if (trace == nullptr) {
     return;
   }
-  const auto now = Clock::now();
-  Clock::duration since_previous;
-  {
-    std::lock_guard lock(trace->mutex);
-    since_previous = now - trace->previous;
-    trace->previous = now;
-  }
-  const std::string line = fmt::format("[startup] phase={} elapsed_ms={:.1f} dur_ms={:.1f}\n", phase,
-                                       to_ms(now - trace->start), to_ms(since_previous));
-  // One write, so lines from several threads never interleave.
-  [[maybe_unused]] const auto written = ::write(STDERR_FILENO, line.data(), line.size());
+  mark_at(*trace, phase, Clock::now());
 }
 
 void mark_first_frame() {
