@@ -89,10 +89,13 @@ TEST(PipelineHandle, StartsWithTheDefaultStateAndCountsSendsAfterTheEnd) {
   EXPECT_EQ(state.bpm, 120.0f);
   EXPECT_TRUE(state.clips->empty());
 
-  // End the thread with a failure, then send.
+  // A send while the thread runs (its tick still hangs, so it cannot have
+  // ended yet); then the thread ends with a failure, and a send after the
+  // end is counted as failed.
+  handle->send(PipelineCommand::control(ControlCommand{ControlCommand::Noop{}}));
+  EXPECT_EQ(handle->stats().send_failures.load(), 0u);
   rig.tick->failure = FakeTick::Failure::Standard;
   rig.tick->release = true;
-  handle->send(PipelineCommand::control(ControlCommand{ControlCommand::Noop{}}));
   ASSERT_TRUE(eventually([&] { return handle->finished(); }));
   EXPECT_TRUE(rig.dacs->shut_down.load());
   const auto& stats = handle->stats();
