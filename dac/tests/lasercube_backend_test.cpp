@@ -91,9 +91,14 @@ TEST(LaserCubeBackend, ADeviceThatNeverSendsItsStatusIsUnreachable) {
 TEST(LaserCubeBackend, ADeviceThatFallsSilentLeavesTheBackendDisconnected) {
   // The worker's waits move the fake clock, so its silence limit is
   // reached without waiting six real seconds.
+  // The handshake waits on the real socket for the device's answer: a
+  // generous bound, as the device thread may be slow to run on a loaded
+  // machine (an answer ends the wait at once).
   quorvexia::dac::testing::FakeClock clock;
+  TransportTimings patient;
+  patient.handshake_timeout = 10s;
   std::optional<FakeLaserCube> device(std::in_place);
-  LaserCubeNetworkBackend backend(device->device(), clock);
+  LaserCubeNetworkBackend backend(device->device(), clock, patient);
   ASSERT_TRUE(backend.connect());
   device.reset();
   const auto deadline = std::chrono::steady_clock::now() + 20s;

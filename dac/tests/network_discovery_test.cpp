@@ -117,7 +117,10 @@ TEST(NetworkDiscovery, LaserCubeAnswersToBroadcastsAndAliveAreOneDevice) {
         Verdict v;
         DacDiscovery discovery(EnabledDacTypes::none());
         discovery.register_discoverer(std::make_unique<lasercube_network::LaserCubeNetworkDiscoverer>(300ms));
-        const auto devices = discovery.scan();
+        // A scan lists what answers within its window; a device slowed down by
+        // a loaded machine answers a later one. No scan lists it twice.
+        std::vector<DiscoveredDevice> devices;
+        for (int scan = 0; scan < 20 && devices.empty(); ++scan) devices = discovery.scan();
         if (!v.check(devices.size() == 1, "expected one device, found " + std::to_string(devices.size())))
           return v.text;
         v.check(devices[0].info.stable_id == "lasercube-network:0ABC0001FF10", devices[0].info.stable_id);

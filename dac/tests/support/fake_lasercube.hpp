@@ -164,8 +164,13 @@ class FakeLaserCube {
     while (auto got = data_.recv_from(buffer)) on_points(std::span(buffer).first(got->size), got->from);
   }
 
+  // Each wake answers everything waiting: a thread that wakes late on a
+  // loaded machine still answers a burst of requests (a connect sends nine)
+  // in one go instead of one datagram per wake.
   void serve() {
     (void)data_.set_nonblocking(true);
+    (void)command_.set_nonblocking(true);
+    if (alive_) (void)alive_->set_nonblocking(true);
     std::vector<std::uint8_t> buffer(2048);
     std::vector<std::uint8_t> command(2048);
     while (!stop_) {
@@ -174,7 +179,8 @@ class FakeLaserCube {
       if (::poll(fds.data(), fds.size(), 20) <= 0) continue;
       if (fds[0].revents & POLLIN) take_waiting_points(buffer);
       if (fds[1].revents & POLLIN) {
-        if (auto got = command_.recv_from(command); got && got->size > 0) {
+        while (auto got = command_.recv_from(command)) {
+          if (got->size == 0) continue;
           // The two ports keep no order between them. A point packet sent
           // before this command was already waiting when the command
           // arrived, however far this thread fell behind: record it first.
@@ -183,8 +189,9 @@ class FakeLaserCube {
         }
       }
       if (alive_ && (fds[2].revents & POLLIN)) {
-        if (auto got = alive_->recv_from(buffer); got && got->size == 1 && buffer[0] == 0x27) {
-          (void)alive_->send_to(std::vector<std::uint8_t>{0x27, 0x00}, got->from);
+        while (auto got = alive_->recv_from(buffer)) {
+          if (got->size == 1 && buffer[0] == 0x27)
+            (void)alive_->send_to(std::vector<std::uint8_t>{0x27, 0x00}, got->from);
         }
       }
     }
