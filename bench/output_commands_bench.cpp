@@ -8,6 +8,7 @@
 
 #include "engine/graph/catalog/catalog.hpp"
 #include "engine/graph/model/node_graph.hpp"
+#include "engine/util/log.hpp"
 #include "quiet_dacs.hpp"
 #include "runtime/control/dispatch/laser_setup_rules.hpp"
 #include "runtime/pipeline/command/laser_command.hpp"
@@ -92,14 +93,21 @@ std::unique_ptr<rt::Pipeline> show() {
   return quorvexia::bench::quiet_show(std::move(config), std::move(services));
 }
 
+// A rate change logs its info line ("Profile 1 PPS = 20000"), one per
+// command like the other output commands; that line costs what the log sink
+// costs, so the command is measured with the output handler's logger off.
 void BM_OutputCommand(benchmark::State& state) {
   auto p = show();
+  const auto& logger = engine::log::get("quorvexia_runtime::pipeline::handlers::output");
+  const engine::log::Level level = logger.level();
+  logger.set_level(engine::log::Level::Off);
   std::uint32_t n = 0;
   for (auto _ : state) {
     ++n;
     p->handle_command(rt::PipelineCommand{rt::PipelineCommand::Output{
         rt::OutputCommand{rt::OutputCommand::SetLaserProfilePps{1 + n % 4, 20000 + (n % 2) * 1000}}}});
   }
+  logger.set_level(level);
 }
 BENCHMARK(BM_OutputCommand);
 
