@@ -131,8 +131,14 @@ TEST(ProgramStart, WindowedStartEndsThroughTheWindowShellError) {
   Sandbox box;
   const auto r = run_program({}, box.env());
   EXPECT_EQ(r.status, 1);
+  // The single-instance thread logs its start whenever it first runs: before
+  // the error, after it, or not before the process ends. Every other line
+  // comes from the starting thread, the error last.
+  std::string err = r.err;
+  const std::string listener = "[INFO] quorvexia::linux_single_instance: Single-instance listener started\n";
+  if (const auto at = err.find(listener); at != std::string::npos) err.erase(at, listener.size());
   EXPECT_TRUE(
-      r.err.ends_with("Error: WindowUnavailable(\"this build has no window; --headless runs this build\")\n"))
+      err.ends_with("Error: WindowUnavailable(\"this build has no window; --headless runs this build\")\n"))
       << r.err;
 }
 
