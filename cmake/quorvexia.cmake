@@ -138,6 +138,12 @@ function(quorvexia_target target)
   if(arg_TESTS)
     target_compile_options(${target} PRIVATE $<$<CONFIG:Test>:-O0>)
   endif()
+  # The Test build of the project's own code has no warnings and keeps none:
+  # a warning fails it. Not in sanitizer builds, whose instrumentation
+  # changes what the compiler's flow analysis reports.
+  if(NOT QUORVEXIA_SANITIZE)
+    target_compile_options(${target} PRIVATE $<$<AND:$<CONFIG:Test>,$<COMPILE_LANGUAGE:CXX>>:-Werror>)
+  endif()
   if(QUORVEXIA_UNITY)
     _quorvexia_unity(${target})
   endif()
