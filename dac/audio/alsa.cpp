@@ -162,7 +162,7 @@ class AlsaStream final : public OutputStream {
   }
 
   void run(const std::stop_token& stop) {
-    engine::log::mark_realtime_thread();
+    engine::enter_realtime_thread();
     bool gone = false;
     while (!stop.stop_requested()) {
       if (gone) {

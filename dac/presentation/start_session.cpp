@@ -154,7 +154,7 @@ Result<FrameSession> Dac::start_frame_session(FrameSessionConfig config) && {
 
   std::jthread thread;
   try {
-    thread = engine::spawn_named(
+    thread = engine::spawn_realtime(
         "laser-frame-scheduler",
         [outcome, in = ThreadInputs{std::move(driver), std::move(config), std::move(control_rx), shared,
                                     pending, metrics, std::move(policy), clock}]() mutable {

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "dac/presentation/driver.hpp"
+#include "engine/util/log.hpp"
+#include "engine/util/thread.hpp"
 #include "support/points.hpp"
 #include "support/session_rig.hpp"
 
@@ -253,6 +258,37 @@ TEST(FrameSession, FailedBufferResetOnArmWithoutReconnectEnds) {
   EXPECT_TRUE(session->control.is_armed());
   EXPECT_EQ(session->join().value(), SessionExit::Stopped);  // no thread left to join
   EXPECT_FALSE(session->is_finished());
+}
+
+// Every line with the name of the thread that wrote it.
+struct WriterRecorder final : engine::log::Output {
+  void write(engine::log::Level, std::string_view, std::string_view message) override {
+    std::lock_guard lock(mutex);
+    lines.emplace_back(std::string(message), engine::current_thread_name());
+  }
+  std::mutex mutex;
+  std::vector<std::pair<std::string, std::string>> lines;
+};
+
+TEST(FrameSession, TheSchedulersLinesAreWrittenByTheLogWriter) {
+  engine::log::flush();  // lines of earlier sessions still queued go to the old output
+  auto recorder = std::make_shared<WriterRecorder>();
+  engine::log::set_output(recorder);
+  auto clock = session_clock();
+  auto log = std::make_shared<DriverLog>();
+  log->reset_results.push_back(fail(Error::backend("usb stall")));
+  auto session = dac_of(testing::fifo_backend(log, kVirtual, *clock), "virtual:1")
+                     .start_frame_session(FrameSessionConfig::make(30000).with_clock(clock));
+  ASSERT_TRUE(session.has_value());
+  ASSERT_TRUE(session->control.arm().has_value());
+  ASSERT_TRUE(session->join().has_value());
+  engine::log::flush();
+  engine::log::set_output(nullptr);
+  std::vector<std::string> writers;
+  for (const auto& [message, thread] : recorder->lines) {
+    if (message.starts_with("reset_device_buffer on arm failed")) writers.push_back(thread);
+  }
+  EXPECT_EQ(writers, std::vector<std::string>{"log writer"});
 }
 
 TEST(FrameSession, AFaultOnTheSchedulerThreadIsReported) {

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "engine/util/log.hpp"
+
 namespace quorvexia::engine {
 
 namespace {
@@ -137,5 +139,7 @@ std::string current_thread_name() {
   }
   return std::string(buffer);
 }
+
+void enter_realtime_thread() { log::mark_realtime_thread(); }
 
 }  // namespace quorvexia::engine

@@ -58,6 +58,27 @@ std::jthread spawn_named(std::string name, F&& f) {
   });
 }
 
+// Marks the calling thread as one that must never wait: the show thread, the
+// DAC schedulers and senders, the sound-card stream. Its log records then
+// go through the bounded queue to the "log writer" thread instead of
+// through the sinks and their locks. Every such thread calls it first
+// thing (spawn_realtime does), before its steady state.
+void enter_realtime_thread();
+
+// Starts a std::jthread named `name` that enters real-time first and then
+// runs `f`, as spawn_named does.
+template <class F>
+std::jthread spawn_realtime(std::string name, F&& f) {
+  return spawn_named(std::move(name), [f = std::forward<F>(f)](std::stop_token stop) mutable {
+    enter_realtime_thread();
+    if constexpr (std::is_invocable_v<F&, std::stop_token>) {
+      std::invoke(f, std::move(stop));
+    } else {
+      std::invoke(f);
+    }
+  });
+}
+
 // A named thread started with a stack of a chosen size. std::thread takes
 // the system's default stack (often 8 MiB, but whatever the process limits
 // say); a thread whose work recurses to a known depth, like node-graph

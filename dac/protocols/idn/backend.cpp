@@ -271,7 +271,7 @@ Result<> IdnBackend::connect() {
   WorkerInputs inputs{std::move(*stream), std::move(rx), connected, buffer_pool_,
                       point_format,       clock_,        timings_};
   try {
-    std::jthread thread = engine::spawn_named(
+    std::jthread thread = engine::spawn_realtime(
         "idn-sender", [inputs = std::move(inputs)]() mutable { SenderWorker(std::move(inputs)).run(); });
     runtime_.emplace(WorkerRuntime{std::move(tx), std::move(connected), std::move(thread)});
   } catch (const std::system_error& e) {

@@ -1,5 +1,6 @@
 // LogCapture: records every log line while it lives (at debug level and
-// above), then sends logging back to standard error.
+// above) with the thread that wrote it, then sends logging back to
+// standard error.
 #pragma once
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "engine/util/log.hpp"
+#include "engine/util/thread.hpp"
 
 namespace quorvexia::runtime::testing {
 
@@ -19,6 +21,7 @@ class LogCapture {
     engine::log::Level level;
     std::string logger;
     std::string message;
+    std::string thread;  // the thread that wrote it
   };
 
   explicit LogCapture(std::string_view filter = "debug") : sink_(std::make_shared<Sink>()) {
@@ -49,7 +52,7 @@ class LogCapture {
   struct Sink final : engine::log::Output {
     void write(engine::log::Level level, std::string_view logger, std::string_view message) override {
       std::lock_guard lock(mutex);
-      lines.push_back(Line{level, std::string(logger), std::string(message)});
+      lines.push_back(Line{level, std::string(logger), std::string(message), engine::current_thread_name()});
     }
     std::mutex mutex;
     std::vector<Line> lines;

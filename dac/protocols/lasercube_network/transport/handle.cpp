@@ -97,7 +97,7 @@ CommResult<std::unique_ptr<TransportHandle>> TransportHandle::connect(const Addr
   WorkerParts parts{device, std::move(*command), std::move(*data),       state,  generation,
                     pool,   std::move(data_rx),  std::move(priority_rx), timings};
   try {
-    handle->worker = engine::spawn_named("lasercube-network-transport", [parts = std::move(parts)]() mutable {
+    handle->worker = engine::spawn_realtime("lasercube-network-transport", [parts = std::move(parts)]() mutable {
       TransportWorker(std::move(parts)).run();
     });
   } catch (const std::system_error& e) {
