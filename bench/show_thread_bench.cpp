@@ -40,8 +40,8 @@ BENCHMARK(BM_BuildStateUnchanged)->Arg(10)->Arg(1000)->Arg(5000);
 void BM_DrainNoopCommands(benchmark::State& state) {
   constexpr int kCommands = 10000;
   auto p = show_of(10, /*uncapped=*/true);
-  auto [tx, rx] = quorvexia::engine::make_channel<rt::PipelineCommand>();
-  auto [stx, srx] = quorvexia::engine::make_channel<rt::PipelineState>(1);
+  auto [tx, rx] = rt::make_command_channel();
+  auto [stx, srx] = rt::make_state_channel();
   auto stats = std::make_shared<rt::CommandQueueStats>();
   rt::CommandSender sender(std::move(tx), stats);
   std::atomic<bool> stop{false};

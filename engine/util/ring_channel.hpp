@@ -179,6 +179,8 @@ class RingSender {
  private:
   template <class U>
   friend std::pair<RingSender<U>, RingReceiver<U>> make_ring_channel(std::size_t);
+  template <class U>
+  friend std::pair<RingSender<U>, RingReceiver<U>> make_exact_ring_channel(std::size_t);
 
   explicit RingSender(std::shared_ptr<ring_detail::Ring<T>> ring) : ring_(std::move(ring)) {}
   void attach() {
@@ -231,6 +233,8 @@ class RingReceiver {
  private:
   template <class U>
   friend std::pair<RingSender<U>, RingReceiver<U>> make_ring_channel(std::size_t);
+  template <class U>
+  friend std::pair<RingSender<U>, RingReceiver<U>> make_exact_ring_channel(std::size_t);
 
   explicit RingReceiver(std::shared_ptr<ring_detail::Ring<T>> ring) : ring_(std::move(ring)) {}
   void attach() {
@@ -249,6 +253,16 @@ class RingReceiver {
 template <class T>
 std::pair<RingSender<T>, RingReceiver<T>> make_ring_channel(std::size_t capacity) {
   auto ring = std::make_shared<ring_detail::Ring<T>>(capacity);
+  return {RingSender<T>(ring), RingReceiver<T>(ring)};
+}
+
+// A ring channel holding exactly `capacity` values (at least one): a send
+// beyond them fails with Full although the ring's storage, a power of two,
+// has room.
+template <class T>
+std::pair<RingSender<T>, RingReceiver<T>> make_exact_ring_channel(std::size_t capacity) {
+  const std::size_t limit = capacity < 1 ? 1 : capacity;
+  auto ring = std::make_shared<ring_detail::Ring<T>>(limit, limit);
   return {RingSender<T>(ring), RingReceiver<T>(ring)};
 }
 

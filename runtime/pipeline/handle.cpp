@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "engine/util/log.hpp"
+#include "engine/util/thread.hpp"
 
 namespace quorvexia::runtime {
 
@@ -19,11 +20,19 @@ constexpr auto kDacTeardownWait = std::chrono::seconds(2);
 
 }  // namespace
 
+std::pair<engine::DoorbellSender<PipelineCommand>, CommandReceiver> make_command_channel() {
+  return engine::make_doorbell_channel<PipelineCommand>(kCommandQueueCapacity);
+}
+
+std::pair<StateSender, StateReceiver> make_state_channel() {
+  return engine::make_exact_ring_channel<PipelineState>(1);
+}
+
 void CommandSender::send(PipelineCommand command) const {
   const std::uint64_t before = stats_->queued.fetch_add(1, std::memory_order_relaxed);
   const bool edit = command.project_effect() == ProjectEffect::Edit;
   if (edit) stats_->project_edits->fetch_add(1, std::memory_order_relaxed);
-  if (sender_.send(std::move(command))) {
+  if (sender_.try_send(std::move(command))) {
     stats_->sent.fetch_add(1, std::memory_order_relaxed);
     std::uint64_t peak = stats_->peak_queued.load(std::memory_order_relaxed);
     while (peak < before + 1 &&
@@ -32,7 +41,11 @@ void CommandSender::send(PipelineCommand command) const {
     return;
   }
   stats_->queued.fetch_sub(1, std::memory_order_relaxed);
-  stats_->send_failures.fetch_add(1, std::memory_order_relaxed);
+  const std::uint64_t failures = stats_->send_failures.fetch_add(1, std::memory_order_relaxed);
+  // The first and then every 1024th, so a flood of refusals cannot flood the log.
+  if (failures % 1024 == 0)
+    pipeline_log().warn("Pipeline command dropped: the show thread is gone or {} commands are waiting",
+                        kCommandQueueCapacity);
   if (edit) stats_->project_edits->fetch_sub(1, std::memory_order_relaxed);
 }
 
@@ -69,7 +82,7 @@ void run_show_thread(ShowThreadInputs inputs) {
   pipeline.reset();
 }
 
-PipelineHandle::PipelineHandle(CommandSender commands, engine::Receiver<PipelineState> states)
+PipelineHandle::PipelineHandle(CommandSender commands, StateReceiver states)
     : latest_state_(PipelineState::make_default()),
       commands_(std::move(commands)),
       states_(std::move(states)),
@@ -77,9 +90,9 @@ PipelineHandle::PipelineHandle(CommandSender commands, engine::Receiver<Pipeline
       recording_event_ack_(std::make_shared<std::atomic<std::uint64_t>>(0)) {}
 
 std::unique_ptr<PipelineHandle> PipelineHandle::start(PipelineConfig config, PipelineServices services) {
-  auto [command_tx, command_rx] = engine::make_channel<PipelineCommand>();
+  auto [command_tx, command_rx] = make_command_channel();
   auto stats = std::make_shared<CommandQueueStats>();
-  auto [state_tx, state_rx] = engine::make_channel<PipelineState>(1);
+  auto [state_tx, state_rx] = make_state_channel();
   std::unique_ptr<PipelineHandle> handle(
       new PipelineHandle(CommandSender(std::move(command_tx), stats), std::move(state_rx)));
   auto inputs = std::make_shared<ShowThreadInputs>(
@@ -87,7 +100,10 @@ std::unique_ptr<PipelineHandle> PipelineHandle::start(PipelineConfig config, Pip
                        stats, handle->stop_requested_, handle->recording_event_ack_});
   try {
     handle->thread_ =
-        thread_util::spawn_joinable("pipeline", [inputs] { run_show_thread(std::move(*inputs)); });
+        thread_util::spawn_joinable("pipeline", [inputs] {
+          engine::enter_realtime_thread();
+          run_show_thread(std::move(*inputs));
+        });
   } catch (const std::system_error&) {
     pipeline_log().error("failed to spawn pipeline thread");
     std::abort();

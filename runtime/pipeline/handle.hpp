@@ -31,15 +31,16 @@ class ProjectEditsSent {
 // The sending end of the command channel with the shared counters.
 class CommandSender {
  public:
-  CommandSender(engine::Sender<PipelineCommand> sender, std::shared_ptr<CommandQueueStats> stats)
+  CommandSender(engine::DoorbellSender<PipelineCommand> sender, std::shared_ptr<CommandQueueStats> stats)
       : sender_(std::move(sender)), stats_(std::move(stats)) {}
   // Never blocks, never fails towards the caller: a command the ended show
-  // thread cannot take is counted as a send failure and dropped.
+  // thread cannot take, or one beyond the kCommandQueueCapacity waiting, is
+  // counted as a send failure and dropped.
   void send(PipelineCommand command) const;
   const CommandQueueStats& stats() const { return *stats_; }
 
  private:
-  mutable engine::Sender<PipelineCommand> sender_;
+  mutable engine::DoorbellSender<PipelineCommand> sender_;
   std::shared_ptr<CommandQueueStats> stats_;
 };
 
@@ -47,8 +48,8 @@ class CommandSender {
 struct ShowThreadInputs {
   PipelineConfig config;
   PipelineServices services;
-  engine::Receiver<PipelineCommand> commands;
-  engine::Sender<PipelineState> states;
+  CommandReceiver commands;
+  StateSender states;
   std::shared_ptr<CommandQueueStats> stats;
   std::shared_ptr<std::atomic<bool>> stop;
   std::shared_ptr<std::atomic<std::uint64_t>> recording_event_ack;
@@ -84,11 +85,11 @@ class PipelineHandle {
   }
 
  private:
-  PipelineHandle(CommandSender commands, engine::Receiver<PipelineState> states);
+  PipelineHandle(CommandSender commands, StateReceiver states);
 
   PipelineState latest_state_;
   CommandSender commands_;
-  engine::Receiver<PipelineState> states_;
+  StateReceiver states_;
   std::shared_ptr<std::atomic<bool>> stop_requested_;
   std::shared_ptr<std::atomic<std::uint64_t>> recording_event_ack_;
   std::optional<thread_util::JoinHandle> thread_;

@@ -23,6 +23,8 @@
 #include "engine/show/cue.hpp"
 #include "engine/show/timeline.hpp"
 #include "engine/util/channel.hpp"
+#include "engine/util/doorbell_channel.hpp"
+#include "engine/util/ring_channel.hpp"
 #include "runtime/dac/connection/heartbeat.hpp"
 #include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/clip_hooks.hpp"
@@ -51,6 +53,16 @@
 namespace quorvexia::runtime {
 
 class LaserSetupRules;
+
+// The show thread's two channels: commands in from any thread (the loop
+// sleeps on them until its next tick is due) and states out through one
+// slot. Neither locks or allocates on the show thread's side.
+inline constexpr std::size_t kCommandQueueCapacity = 4096;
+using CommandReceiver = engine::DoorbellReceiver<PipelineCommand>;
+using StateSender = engine::RingSender<PipelineState>;
+using StateReceiver = engine::RingReceiver<PipelineState>;
+std::pair<engine::DoorbellSender<PipelineCommand>, CommandReceiver> make_command_channel();
+std::pair<StateSender, StateReceiver> make_state_channel();
 
 // Shared counters of the command channel: written by senders and the show
 // loop, read as diagnostics.
@@ -129,8 +141,8 @@ class Pipeline {
 
   // ---- the show loop ----
   struct LoopIo {
-    engine::Receiver<PipelineCommand>& commands;
-    engine::Sender<PipelineState>& states;
+    CommandReceiver& commands;
+    StateSender& states;
     CommandQueueStats& stats;
     const std::atomic<bool>& stop;
   };

@@ -30,8 +30,8 @@ struct CountingHandlers : quorvexia::runtime::CommandHandlers {
 // A loop on real channels, driven pass by pass.
 struct LoopRig {
   explicit LoopRig(PipelineConfig config = {}) {
-    auto [tx, rx] = engine::make_channel<PipelineCommand>();
-    auto [stx, srx] = engine::make_channel<PipelineState>(1);
+    auto [tx, rx] = quorvexia::runtime::make_command_channel();
+    auto [stx, srx] = quorvexia::runtime::make_state_channel();
     commands.emplace(std::move(rx));
     states.emplace(std::move(stx));
     state_reader.emplace(std::move(srx));
@@ -52,9 +52,9 @@ struct LoopRig {
   PipelineRig rig;
   std::shared_ptr<CountingHandlers> handlers = std::make_shared<CountingHandlers>();
   std::shared_ptr<CommandQueueStats> stats = std::make_shared<CommandQueueStats>();
-  std::optional<engine::Receiver<PipelineCommand>> commands;
-  std::optional<engine::Sender<PipelineState>> states;
-  std::optional<engine::Receiver<PipelineState>> state_reader;
+  std::optional<quorvexia::runtime::CommandReceiver> commands;
+  std::optional<quorvexia::runtime::StateSender> states;
+  std::optional<quorvexia::runtime::StateReceiver> state_reader;
   std::optional<CommandSender> sender;
   std::atomic<bool> stop{false};
   std::unique_ptr<Pipeline> pipeline;
@@ -78,6 +78,21 @@ TEST(ShowLoop, DrainsAtMost64CommandsAPassWhileTicksGoOn) {
   EXPECT_EQ(snap.sent, 200u);
   EXPECT_EQ(snap.peak_queued, 200u);
   EXPECT_EQ(snap.last_batch_len, 8u);
+}
+
+TEST(ShowLoop, CommandsBeyondTheQueuesCapacityAreCountedAsSendFailures) {
+  LogCapture capture;
+  constexpr auto kCapacity = quorvexia::runtime::kCommandQueueCapacity;
+  LoopRig loop;
+  loop.send_noops(static_cast<int>(kCapacity) + 3);
+  EXPECT_EQ(loop.stats->send_failures.load(), 3u);
+  EXPECT_EQ(loop.stats->queued.load(), kCapacity);
+  EXPECT_EQ(capture.count("Pipeline command dropped"), 1u);
+  while (loop.stats->queued.load() > 0) {
+    loop.to_deadline();
+    ASSERT_TRUE(loop.pass());
+  }
+  EXPECT_EQ(static_cast<std::size_t>(loop.handlers->controls), kCapacity);
 }
 
 TEST(ShowLoop, FramePeriodFollowsTheRate) {

@@ -34,8 +34,8 @@ DacState named_dac(std::string name) {
 std::vector<std::string> run_failing_body(PipelineRig& rig, FakeTick::Failure failure) {
   rig.tick->failure = failure;
   rig.dacs->states = {named_dac("a"), named_dac("b")};
-  auto [tx, rx] = engine::make_channel<PipelineCommand>();
-  auto [stx, srx] = engine::make_channel<PipelineState>(1);
+  auto [tx, rx] = quorvexia::runtime::make_command_channel();
+  auto [stx, srx] = quorvexia::runtime::make_state_channel();
   PipelineConfig config;
   config.uncapped = true;  // tick on the first pass
   quorvexia::runtime::run_show_thread(ShowThreadInputs{
@@ -67,8 +67,8 @@ TEST(ShowThread, AFailureWithoutTextIsAnUnknownPanic) {
 TEST(ShowThread, AStoppedLoopTearsDownWithoutParkingOrReports) {
   PipelineRig rig;
   rig.dacs->states = {named_dac("a")};
-  auto [tx, rx] = engine::make_channel<PipelineCommand>();
-  auto [stx, srx] = engine::make_channel<PipelineState>(1);
+  auto [tx, rx] = quorvexia::runtime::make_command_channel();
+  auto [stx, srx] = quorvexia::runtime::make_state_channel();
   quorvexia::runtime::run_show_thread(ShowThreadInputs{
       PipelineConfig{}, rig.services(), std::move(rx), std::move(stx), std::make_shared<CommandQueueStats>(),
       std::make_shared<std::atomic<bool>>(true), std::make_shared<std::atomic<std::uint64_t>>(0)});
@@ -119,6 +119,20 @@ TEST(PipelineHandle, PublishesStatesThatPollTakesNewestFirst) {
     return handle->state_received();
   }));
   EXPECT_GE(handle->poll_state().state_builds, 1u);
+}
+
+TEST(PipelineHandle, TheShowThreadsLinesAreWrittenByTheLogWriter) {
+  LogCapture capture;
+  PipelineRig rig;
+  auto handle = PipelineHandle::start(PipelineConfig{}, rig.services());
+  ASSERT_TRUE(eventually([&] { return capture.count("Pipeline started, entering main loop") == 1; }));
+  handle.reset();  // "Pipeline shutting down"
+  std::vector<std::string> writers;
+  for (const auto& line : capture.lines()) {
+    if (line.message == "Pipeline started, entering main loop" || line.message == "Pipeline shutting down")
+      writers.push_back(line.thread);
+  }
+  EXPECT_EQ(writers, (std::vector<std::string>{"log writer", "log writer"}));
 }
 
 TEST(PipelineHandle, DroppingAHandleWhoseThreadHangsGivesUpAfterThreeSeconds) {
