@@ -158,9 +158,16 @@ struct Placed {
   std::uint8_t r, g, b;
 };
 
+// A channel value truncated into 0..255. NaN (a NaN brightness or position
+// from the graph's inputs) gives 0: converting it to an integer is undefined.
+std::uint8_t truncated_channel(float v) {
+  if (!(v > 0.0f)) return 0;
+  return static_cast<std::uint8_t>(std::min(v, 255.0f));
+}
+
 std::uint8_t lerp_truncated(std::uint8_t a, std::uint8_t b, float t) {
   const float fa = static_cast<float>(a);
-  return static_cast<std::uint8_t>(std::clamp(fa + (static_cast<float>(b) - fa) * t, 0.0f, 255.0f));
+  return truncated_channel(fa + (static_cast<float>(b) - fa) * t);
 }
 
 Placed place(std::span<const PathPoint> P, const PathInfo& info, float pos) {
@@ -193,9 +200,7 @@ Rgb8 given_color(const ColorArg& color, std::size_t k) {
   return Rgb8{channel(c.r), channel(c.g), channel(c.b)};
 }
 
-std::uint8_t dim_truncated(std::uint8_t c, float k) {
-  return static_cast<std::uint8_t>(std::clamp(static_cast<float>(c) * k, 0.0f, 255.0f));
-}
+std::uint8_t dim_truncated(std::uint8_t c, float k) { return truncated_channel(static_cast<float>(c) * k); }
 
 }  // namespace
 
