@@ -75,7 +75,7 @@ Status expect_struct_payload(Reader& r, Node v, const Tagged& t);
 Status expect_tuple_payload(Reader& r, Node v, const Tagged& t);
 
 // A value-less enumeration: a string, or {"Name": null} (and its index
-// where the spec takes one).
+// where the `EnumSpec` takes one).
 Status read_unit_enum(Reader& r, Node v, const EnumSpec& spec, std::uint32_t& index);
 
 // Writes the name of value `index`; an index past the name table is a
