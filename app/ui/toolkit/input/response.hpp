@@ -50,6 +50,8 @@ struct Response {
   bool has_focus = false;
   // The widget changed its value this frame (set by the widget).
   bool changed = false;
+  // The widget takes input; a disabled widget senses hover only (set by the widget).
+  bool enabled = true;
 
   bool clicked_primary() const { return clicked[0]; }
   bool clicked_secondary() const { return clicked[1]; }
