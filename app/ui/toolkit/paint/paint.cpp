@@ -81,6 +81,8 @@ void Paint::fill_rect(Rect rect, Color32 color, CornerRadii radii) {
 
 void Paint::stroke_rect(Rect rect, float width, Color32 color, CornerRadii radii, StrokeAlign align) {
   if (color.a == 0 || width <= 0.0f) return;
+  if (DrawRecorder* rec = ui_.recorder())
+    rec->stroke({rect, width, color, radii.nw, static_cast<unsigned char>(align)});
   // The stroke is centred on the path: move the path by half the width for
   // strokes inside or outside the outline, and the corner radii with it.
   const float shift = align == StrokeAlign::Inside    ? -width * 0.5f
@@ -118,6 +120,7 @@ void Paint::fill_circle(Vec2 center, float radius, Color32 color) {
 void Paint::shadow(Rect rect, float blur, Vec2 offset, Color32 color) {
   if (color.a == 0) return;
   const Rect r = rect.translate(offset);
+  if (DrawRecorder* rec = ui_.recorder()) rec->shadow({r, blur, color});
   TextureCache* textures = ui_.textures();
   if (blur <= 0.0f || !textures) {
     list_->AddRectFilled(im(r.min), im(r.max), color.to_imu32());
@@ -153,6 +156,7 @@ void Paint::text_rotated(Vec2 pivot, ImFont* font, float size, Color32 color, st
                          float radians) {
   const int first = list_->VtxBuffer.Size;
   this->text(pivot, font, size, color, text);
+  if (DrawRecorder* rec = ui_.recorder()) rec->turn_last_text(radians);
   const float c = std::cos(radians), s = std::sin(radians);
   for (int i = first; i < list_->VtxBuffer.Size; ++i) {
     ImVec2& p = list_->VtxBuffer[i].pos;
