@@ -1,0 +1,31 @@
+#include "app/ui/board/board_separator.hpp"
+
+#include <cmath>
+
+#include "app/ui/components/palette.hpp"
+#include "app/ui/components/widget.hpp"
+#include "app/ui/toolkit/layout/lay.hpp"
+#include "app/ui/toolkit/paint/paint.hpp"
+
+namespace quorvexia::app::ui::board_separator {
+
+void paint_board_separator(Region& region) {
+  toolkit::UiMemory& memory = region.ui.memory();
+  const bool* enabled = memory.peek<bool>(kEnabledId);
+  if (!enabled || !*enabled) return;  // a pending skip waits for a region with lines
+  if (bool* skip = memory.get<bool>(kSkipNextId); skip && *skip) {
+    *skip = false;
+    return;
+  }
+  toolkit::Lay& lay = region.lay;
+  if (std::abs(lay.remaining().min.y - lay.region().min.y) < kFirstItemTolerance) return;
+  lay.skip(kSpaceAbove);
+  const Rect free = lay.remaining();
+  // A line one point wide, as a filled band centred on the spot.
+  const float half = kLineWidth * 0.5f;
+  toolkit::Paint(region.ui).fill_rect({{free.min.x, free.min.y - half}, {free.max.x, free.min.y + half}},
+                                      roles::board_separator(*theme::current()));
+  lay.skip(kSpaceBelow);
+}
+
+}  // namespace quorvexia::app::ui::board_separator
