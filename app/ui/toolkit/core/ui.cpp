@@ -7,6 +7,8 @@
 #include <cfloat>
 #include <cstdio>
 
+#include "app/ui/toolkit/paint/gpu_callback.hpp"
+
 namespace quorvexia::app::ui::toolkit {
 
 namespace {
@@ -72,6 +74,12 @@ Ui::Ui(ImGuiContext* imgui) : imgui_(imgui) {
 
 Ui::~Ui() = default;
 
+const GpuCallbackEntry& Ui::keep_gpu_callback(GpuCallbackEntry entry) {
+  entry.order = gpu_callbacks_.size();
+  gpu_callbacks_.push_back(std::make_unique<GpuCallbackEntry>(std::move(entry)));
+  return *gpu_callbacks_.back();
+}
+
 bool Ui::key_down(Key key) const {
   const auto code = static_cast<std::size_t>(key);
   return code < keys_down_.size() && keys_down_[code];
@@ -123,6 +131,7 @@ void Ui::begin_frame(const FrameInfo& info) {
   if (dt_ <= 0.0) dt_ = 1e-6;
   first_frame_ = false;
   info_ = info;
+  gpu_callbacks_.clear();
   repaint_.begin_frame(info.now);
   read_input();
 

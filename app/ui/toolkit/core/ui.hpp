@@ -13,7 +13,9 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -33,6 +35,7 @@ namespace quorvexia::app::ui::toolkit {
 class FontRegistry;
 class TextureCache;
 class DrawRecorder;
+struct GpuCallbackEntry;
 
 enum class CursorIcon : std::uint8_t {
   Default,
@@ -151,6 +154,12 @@ class Ui {
   // Where the current area draws.
   ImDrawList* draw_list() const;
 
+  // ---- GPU paint callbacks (paint/gpu_callback.hpp) --------------------------
+  // Keeps the entry until the next frame starts, numbered in the order kept.
+  const GpuCallbackEntry& keep_gpu_callback(GpuCallbackEntry entry);
+  // This frame's callbacks in the order added.
+  std::span<const std::unique_ptr<GpuCallbackEntry>> gpu_callbacks() const { return gpu_callbacks_; }
+
   // ---- window ----------------------------------------------------------------
   void set_cursor(CursorIcon icon) { cursor_ = icon; }
   CursorIcon cursor() const { return cursor_; }
@@ -226,6 +235,7 @@ class Ui {
 
   CursorIcon cursor_ = CursorIcon::Default;
   ViewportCommands viewport_;
+  std::vector<std::unique_ptr<GpuCallbackEntry>> gpu_callbacks_;
 };
 
 }  // namespace quorvexia::app::ui::toolkit

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/ui/toolkit/core/image.hpp"
+#include "app/ui/toolkit/paint/gpu_callback.hpp"
 #include "app/ui/toolkit/paint/texture_cache.hpp"
 
 struct ImDrawData;
@@ -40,8 +41,12 @@ class GlRenderer {
   // Before a frame is built: uploads the glyph atlas again when the fonts
   // were baked since (the frame's draw data names the atlas texture).
   void sync_fonts();
-  // Clears the bound framebuffer of `width`×`height` pixels and draws.
+  // Runs the frame's GPU callback prepares, then clears the bound
+  // framebuffer of `width`×`height` pixels and draws (GPU callback paints
+  // at their places).
   void render(ImDrawData* data, int width, int height);
+  // The GPU callbacks' resources, kept for the life of this GL context.
+  CallbackResources& callback_resources() { return resources_; }
   // The bound framebuffer's pixels, rows top to bottom.
   static Image read_pixels(int width, int height);
 
@@ -51,6 +56,7 @@ class GlRenderer {
   FontRegistry& fonts_;
   std::uint64_t uploaded_generation_ = 0;
   bool device_ready_ = false;
+  CallbackResources resources_;
 };
 
 }  // namespace quorvexia::app::ui::toolkit

@@ -90,6 +90,8 @@ OffscreenRenderer::~OffscreenRenderer() {
 
 void OffscreenRenderer::sync_fonts() { renderer_->sync_fonts(); }
 
+CallbackResources& OffscreenRenderer::callback_resources() { return renderer_->callback_resources(); }
+
 Image OffscreenRenderer::render(ImDrawData* data) {
   glBindFramebuffer(GL_FRAMEBUFFER, egl_->framebuffer);
   // The framebuffer follows the frame's size in pixels, so a frame is never

@@ -19,6 +19,7 @@ struct ImGuiContext;
 
 namespace quorvexia::app::ui::toolkit {
 
+class CallbackResources;
 class FontRegistry;
 class GlRenderer;
 
@@ -42,6 +43,8 @@ class OffscreenRenderer {
   // Textures in this GL context; a harness drawn here uploads through it
   // (ui.set_textures), so its draw lists name GL textures.
   TextureCache& textures() { return *textures_; }
+  // The GPU paint callbacks' resources of this GL context.
+  CallbackResources& callback_resources();
   // The GL renderer string ("llvmpipe (LLVM 15.0.6, 256 bits)").
   std::string gl_renderer_name() const;
 

@@ -184,6 +184,7 @@ WindowHost::~WindowHost() = default;
 
 Ui& WindowHost::ui() { return *impl_->ui; }
 TextureCache& WindowHost::textures() { return *impl_->textures; }
+CallbackResources& WindowHost::callback_resources() { return impl_->renderer->callback_resources(); }
 void WindowHost::request_close() { impl_->request_close(); }
 
 void WindowHost::framebuffer_size(int& width, int& height) const {

@@ -24,6 +24,7 @@
 
 namespace quorvexia::app::ui::toolkit {
 
+class CallbackResources;
 class FontRegistry;
 class TextureCache;
 
@@ -56,6 +57,8 @@ class WindowHost {
 
   Ui& ui();
   TextureCache& textures();
+  // The GPU paint callbacks' resources of this window's GL context.
+  CallbackResources& callback_resources();
   // Runs frames until the window closes.
   void run(const std::function<void(Ui&)>& frame);
   // One turn of the loop: waits for input or the next deadline (at most
