@@ -21,9 +21,9 @@ void paint_board_separator(Region& region) {
   if (std::abs(lay.remaining().min.y - lay.region().min.y) < kFirstItemTolerance) return;
   lay.skip(kSpaceAbove);
   const Rect free = lay.remaining();
-  // A line one point wide, as a filled band centred on the spot.
-  const float half = kLineWidth * 0.5f;
-  toolkit::Paint(region.ui).fill_rect({{free.min.x, free.min.y - half}, {free.max.x, free.min.y + half}},
+  // A line one point wide, as a filled band from the spot down, so a line
+  // on a whole point covers one row of pixels instead of half of two.
+  toolkit::Paint(region.ui).fill_rect({{free.min.x, free.min.y}, {free.max.x, free.min.y + kLineWidth}},
                                       roles::board_separator(*theme::current()));
   lay.skip(kSpaceBelow);
 }

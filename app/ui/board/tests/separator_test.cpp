@@ -54,7 +54,7 @@ TEST(BoardSeparator, TwoBoardsSixteenApartWithTheLineAcrossTheWidth) {
   const Frame f = draw(k, 2, true);
   ASSERT_EQ(f.lines.size(), 1u);  // none above the first board
   const float first_bottom = f.tops[0] + 18.0f + 30.0f;
-  EXPECT_EQ(f.lines[0].rect.center().y, first_bottom + 8.0f);
+  EXPECT_EQ(f.lines[0].rect.min.y, first_bottom + 8.0f);
   EXPECT_EQ(f.lines[0].rect.min.x, k.area.min.x);
   EXPECT_EQ(f.lines[0].rect.max.x, k.area.max.x);
   // The second board's title row starts 16 below the first board.

@@ -1,0 +1,265 @@
+// The widget gallery: every widget of the kit and every board form in one
+// window, in two pages, each saved as a screenshot. Test-only: ctest runs it
+// under a virtual X server with the software rasteriser and it fails when a
+// screenshot is missing or a sampled widget shows the wrong colour.
+//
+//   ui_widget_gallery <output folder>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/ui/board/board.hpp"
+#include "app/ui/board/board_auto_expand.hpp"
+#include "app/ui/board/board_separator.hpp"
+#include "app/ui/components/badge.hpp"
+#include "app/ui/components/block_button.hpp"
+#include "app/ui/components/broken_badge.hpp"
+#include "app/ui/components/button.hpp"
+#include "app/ui/components/help.hpp"
+#include "app/ui/components/icon_button.hpp"
+#include "app/ui/components/palette.hpp"
+#include "app/ui/components/panel_heading.hpp"
+#include "app/ui/components/section_header.hpp"
+#include "app/ui/components/testing_fonts.hpp"
+#include "app/ui/icon_font/icon_names.hpp"
+#include "app/ui/toolkit/host/offscreen.hpp"
+#include "app/ui/toolkit/host/window.hpp"
+#include "app/ui/toolkit/layout/lay.hpp"
+#include "app/ui/toolkit/paint/paint.hpp"
+#include "app/ui/toolkit/text/fonts.hpp"
+
+namespace {
+
+namespace tk = quorvexia::app::ui::toolkit;
+namespace ui = quorvexia::app::ui;
+namespace icons = quorvexia::app::ui::icon_font::icons;
+using ui::Region;
+
+constexpr int kWidth = 1100;
+constexpr int kHeight = 760;
+constexpr tk::Vec2 kHoverPoint{552, 30};
+
+// Where sampled widgets landed in the frame, for the checks.
+struct Samples {
+  tk::Rect primary_button{};
+  tk::Rect danger_button{};
+  tk::Rect block_primary{};
+  tk::Rect separator_line{};
+  tk::Rect board_header{};
+};
+
+void section(Region& r, std::string_view title) {
+  r.lay.allocate(6.0f);
+  ui::SectionHeader{title, true}.paint(r.ui, r.lay.allocate(24.0f), {1.0f, ui::roles::panel_divider(*ui::theme::current())},
+                                       ui::theme::current()->window_bg);
+  r.lay.allocate(4.0f);
+}
+
+tk::Lay row_in(Region& r, float height) {
+  return r.lay.child(r.lay.allocate(height), tk::Direction::LeftToRight, 8.0f);
+}
+
+void components_page(tk::Ui& u, Samples& s) {
+  tk::Paint(u).fill_rect(u.display_rect(), ui::theme::current()->panel_bg);
+  tk::Lay col = tk::Lay::column({{20, 10}, {520, 750}}, 4.0f);
+  Region r{u, col, true};
+
+  section(r, "Buttons");
+  for (bool enabled : {true, false}) {
+    tk::Lay row = row_in(r, 24.0f);
+    Region rr{u, row, enabled};
+    const tk::Response normal = ui::Button("Refresh").ui(rr);
+    const tk::Response primary = ui::Button("Start tour").primary().ui(rr);
+    ui::Button::accent_button("Export").ui(rr);
+    const tk::Response danger = ui::Button("Revoke").danger().ui(rr);
+    ui::Button("Exit Wizard").icon(icons::sign_out).ui(rr);
+    ui::Button::from_icon(icons::plus).min_size({24, 24}).ui(rr);
+    ui::Button("Skip this version").frame(false).ui(rr);
+    (void)normal;
+    if (enabled) {
+      s.primary_button = primary.rect;
+      s.danger_button = danger.rect;
+    }
+  }
+  {
+    tk::Lay row = row_in(r, 24.0f);
+    Region rr{u, row, true};
+    ui::Button("Fill").primary().fill(ui::theme::current()->success).ui(rr);
+    ui::Button("Text colour").text_color(ui::theme::current()->warning).ui(rr);
+    ui::Button("").min_size({30, 0}).ui(rr);
+  }
+
+  section(r, "Icon buttons");
+  {
+    tk::Lay row = row_in(r, 24.0f);
+    Region rr{u, row, true};
+    ui::icon_button::icon_button(rr, icons::arrow_up);
+    ui::icon_button::icon_button_toggle(rr, icons::magnet, false, true);
+    ui::icon_button::icon_button_toggle(rr, icons::magnet, true, false);
+    ui::icon_button::icon_button_danger(rr);
+    Region disabled{u, row, false};
+    ui::icon_button::icon_button_toggle(disabled, icons::magnet, false, true);
+    ui::icon_button::icon_button(disabled, icons::pencil_simple);
+  }
+
+  section(r, "Block buttons");
+  {
+    tk::Lay row = row_in(r, 42.0f);
+    Region rr{u, row, true};
+    s.block_primary = ui::block_button::sized_button(rr, "Add Laser", true, 0, false, false).rect;
+    ui::block_button::sized_button(rr, "Previous", true, 1, false, false);
+    ui::block_button::sized_button(rr, "Close", true, 1, false, true);
+    ui::block_button::sized_button(rr, "Skip", true, 2, false, false);
+  }
+  {
+    tk::Lay row = row_in(r, 42.0f);
+    Region rr{u, row, true};
+    ui::block_button::sized_button(rr, "Add Laser", false, 0, false, false);
+    ui::block_button::sized_button(rr, "Previous", false, 1, false, false);
+    ui::block_button::sized_button(rr, "Skip", false, 2, false, false);
+  }
+  ui::block_button::sized_button(r, "I agree & continue", true, 0, true, true);
+
+  section(r, "Badges and headings");
+  {
+    tk::Lay row = row_in(r, 24.0f);
+    Region rr{u, row, true};
+    ui::badge::badge(rr, "LFO");
+    ui::badge::badge(rr, "");
+    const tk::Rect slot = rr.lay.allocate(tk::Vec2{40, 24});
+    tk::Paint(u).fill_rect(slot, ui::theme::current()->widget_bg, tk::CornerRadii::all(3));
+    ui::broken_badge::paint(u, slot.min);
+  }
+  ui::panel_heading::panel_heading(r, "Clip");
+
+  // A hovered button with its help.
+  tk::Lay side = tk::Lay::column({{540, 20}, {1080, 300}}, 4.0f);
+  Region sr{u, side, true};
+  ui::help(u, ui::Button("Tap").ui(sr), "Tap tempo\nA second line of help that is long enough to wrap at the "
+                                         "tooltip's width of three hundred and twenty points.");
+}
+
+void boards_page(tk::Ui& u, Samples& s, ui::CollapsedSet& collapsed, ui::BoardSwitch& dotter) {
+  tk::Paint(u).fill_rect(u.display_rect(), ui::theme::current()->panel_bg);
+  ui::BoardServices::install(
+      u, {.mark_hidden_owner = nullptr,
+          .highlight_color = [](tk::Ui&, ui::TourTarget t) -> std::optional<tk::Color32> {
+            return t.value == 1 ? std::optional(ui::theme::current()->accent) : std::nullopt;
+          }});
+  tk::Lay col = tk::Lay::column({{20, 10}, {420, 750}}, 0.0f);
+  Region r{u, col, true};
+  ui::board_separator::set_board_separators(u, true);
+  ui::panel_heading::panel_heading(r, "Clip");
+  const float header_top = r.lay.remaining().min.y;
+  ui::CollapsingBoard{.title = "Camera", .name = "camera", .active = true}.show(r, collapsed, [&](Region& b) {
+    ui::Button("Reset").ui(b);
+    ui::Button("Mirror X").ui(b);
+  });
+  s.board_header = {{20, header_top}, {420, header_top + 26}};
+  s.separator_line = {{20, r.lay.remaining().min.y + 8.0f}, {420, r.lay.remaining().min.y + 9.0f}};
+  ui::CollapsingBoard{.title = "Dotter", .name = "dotter", .enable_switch = &dotter}.show(r, collapsed, [](Region& b) {
+    ui::Button("Dots").ui(b);
+  });
+  const ui::TourTarget targets[] = {{1}};
+  ui::CollapsingBoard{.title = "Color", .name = "color", .tour_targets = targets}.show(r, collapsed,
+                                                                                     [](Region&) {});
+  ui::CollapsingBoard{.title = "Shortcuts",
+                      .name = "beam_shortcuts",
+                      .header_extras = [](Region& e) { ui::icon_button::icon_button(e, icons::plus); }}
+      .show(r, [](Region& b) { ui::Button("Front").ui(b); });
+  ui::CollapsingBoard{.title = "Transform", .name = "transform"}.show(r, collapsed, [](Region&) {});
+  ui::board_separator::set_board_separators(u, false);
+
+  tk::Lay right = tk::Lay::column({{460, 10}, {860, 750}}, 0.0f);
+  Region rr{u, right, true};
+  ui::Board{.title = "Output Groups", .header_extras = [](Region& e) {
+              ui::icon_button::icon_button_toggle(e, icons::plus, false, false);
+            }}.show_inner(rr, [](Region& b) { ui::Button("Group 1").ui(b); });
+  ui::Board{.title = "Scene"}.show_inner(rr, [](Region& b) { ui::badge::badge(b, "3D"); });
+}
+
+bool near(const std::uint8_t* p, int r, int g, int b, int tolerance) {
+  return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+}
+
+int fail(const char* what) {
+  std::fprintf(stderr, "gallery: %s\n", what);
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return fail("usage: ui_widget_gallery <output folder>");
+  const std::filesystem::path out = argv[1];
+  std::filesystem::create_directories(out);
+
+  tk::FontRegistry fonts;
+  if (!ui::add_kit_test_fonts(fonts)) return fail("the kit's fonts did not load");
+  if (!fonts.add_family("sans", {tk::FontSource::file(tk::FontRegistry::kDejaVuSans)})) return fail("no sans font");
+  tk::WindowOptions options;
+  options.title = "Widget gallery";
+  options.width = kWidth;
+  options.height = kHeight;
+  options.swap_interval = 0;
+  auto opened = tk::WindowHost::open(options, fonts);
+  if (!opened) return fail(opened.error().c_str());
+  tk::WindowHost& host = **opened;
+
+  ui::CollapsedSet collapsed{"dotter", "color", "transform"};
+  ui::BoardSwitch dotter{.on = true};
+  Samples samples;
+  const char* pages[] = {"components.png", "boards.png"};
+  std::vector<std::shared_ptr<const tk::Image>> shots;
+  for (int page = 0; page < 2; ++page) {
+    std::shared_ptr<const tk::Image> shot;
+    const auto started = tk::Clock::now();
+    int frame = 0;
+    bool asked = false;
+    // Frames until the hover help has shown (its delay is 0.5 s of the
+    // window's clock), then one screenshot.
+    while (!shot && host.is_open() && tk::Clock::now() - started < std::chrono::seconds(20)) {
+      host.ui().input().push(tk::PointerMoved{kHoverPoint});
+      host.ui().request_repaint();
+      host.run_once([&](tk::Ui& u) {
+        for (const tk::InputEvent& e : u.input().events())
+          if (const auto* s = std::get_if<tk::ScreenshotEvent>(&e)) shot = s->image;
+        if (page == 0)
+          components_page(u, samples);
+        else
+          boards_page(u, samples, collapsed, dotter);
+        const bool ready = frame > 5 && tk::Clock::now() - started > std::chrono::milliseconds(800);
+        if (ready && !asked) {
+          u.viewport().screenshot = true;
+          asked = true;
+        }
+        ++frame;
+      });
+    }
+    if (!shot) return fail("no screenshot arrived");
+    if (auto written = tk::write_png(*shot, out / pages[page]); !written) return fail(written.error().c_str());
+    shots.push_back(shot);
+  }
+
+  // The window may be scaled: sample at the framebuffer's scale.
+  const tk::Image& a = *shots[0];
+  const tk::Image& b = *shots[1];
+  const float scale = static_cast<float>(a.width) / kWidth;
+  auto at = [scale](const tk::Image& img, tk::Vec2 p) {
+    return img.pixel(static_cast<int>(p.x * scale), static_cast<int>(p.y * scale));
+  };
+  auto inside = [](tk::Rect r) { return tk::Vec2{r.min.x + 3, r.center().y}; };
+  if (!near(at(a, inside(samples.primary_button)), 255, 255, 255, 2)) return fail("the primary button is not white");
+  if (!near(at(a, inside(samples.danger_button)), 0x9f, 0x07, 0x12, 3)) return fail("the danger button is not red");
+  if (!near(at(a, inside(samples.block_primary)), 255, 255, 255, 2)) return fail("the block button is not white");
+  if (!near(at(b, samples.separator_line.center()), 48, 50, 52, 3)) return fail("no separator line between boards");
+  int lit = 0;
+  for (float x = samples.board_header.min.x; x < samples.board_header.min.x + 120; x += 1)
+    for (float y = samples.board_header.min.y; y < samples.board_header.max.y; y += 1) lit += at(b, {x, y})[0] > 150;
+  if (lit < 10) return fail("the board header shows no caret or title");
+  std::printf("gallery: %s and %s written to %s\n", pages[0], pages[1], out.c_str());
+  return 0;
+}
