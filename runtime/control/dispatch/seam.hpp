@@ -31,6 +31,8 @@
 
 namespace quorvexia::runtime {
 
+struct TrackedCommands;
+
 // What a reply shows, rendered from the state that acknowledged the
 // request's commands, so it reports what the show thread really did.
 namespace snapshot {
@@ -142,6 +144,11 @@ struct ControlContext {
 
   // The clips of the project snapshot.
   std::span<const engine::clip::Clip> clips() const;
+
+  // Gives each command a token and wraps it for tracking, in list order;
+  // reads nothing of the context (declared in acknowledgement.hpp).
+  static TrackedCommands track_commands(std::vector<PipelineCommand> commands);
+  static TrackedCommands track_commands(PipelineCommand command);
 };
 
 // A request record: consumed by apply.

@@ -17,6 +17,10 @@ std::uint64_t next_clip_edit_token() {
   }
 }
 
+void set_next_clip_edit_token_for_testing(std::uint64_t value) {
+  g_next_clip_edit_token.store(value, std::memory_order_relaxed);
+}
+
 std::uint64_t next_external_recording_session_id() {
   return g_next_external_recording_session_id.fetch_add(1, std::memory_order_relaxed);
 }

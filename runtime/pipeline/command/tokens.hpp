@@ -10,6 +10,8 @@ namespace quorvexia::runtime {
 
 // A fresh token, never 0 (a counter that wrapped skips it).
 std::uint64_t next_clip_edit_token();
+// Sets the value the next take starts from (tests only: the wrap past 0).
+void set_next_clip_edit_token_for_testing(std::uint64_t value);
 
 // A fresh recording session id: 2^63, 2^63 + 1, ...
 std::uint64_t next_external_recording_session_id();
