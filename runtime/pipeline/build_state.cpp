@@ -227,6 +227,11 @@ PipelineState Pipeline::build_state() {
   s.redo_label = redo_label;
   s.undo_notice = undo_notice;
   s.cues = published.cues;
+  if (const CueManager* cue_manager = show.cue_manager.get()) {
+    s.cue_playback = cue_manager->playback();
+    if (auto current = cue_manager->current()) s.current_cue_index = *current;
+  }
+  s.timecode_position = show.timecode.frames;
   s.timeline_clips = published.timeline_clips;
   s.timeline_markers = published.timeline_markers;
   s.tempo_points = published.tempo_points;

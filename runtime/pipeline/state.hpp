@@ -23,6 +23,7 @@
 #include "engine/show/tempo.hpp"
 #include "engine/show/timeline.hpp"
 #include "engine/show/transition.hpp"
+#include "runtime/cue/cue_manager.hpp"
 #include "runtime/dac/arming_gate.hpp"
 #include "runtime/dac/dac_entry.hpp"
 #include "runtime/midi/event.hpp"
@@ -179,10 +180,15 @@ struct PipelineState {
   std::optional<std::string> redo_label;
   std::optional<UndoNotice> undo_notice;  // the newest undo or redo
   Shared<engine::CueState> cues;
+  // Cue playback and the index of the current cue in the active list.
+  CuePlayback cue_playback = CuePlayback::Stopped;
+  std::optional<std::uint64_t> current_cue_index;
   Shared<std::vector<engine::TimelineClip>> timeline_clips;
   Shared<std::vector<engine::TimelineMarker>> timeline_markers;
   Shared<std::vector<engine::TempoPoint>> tempo_points;
   Shared<std::vector<engine::AutomationLane>> automation_lanes;
+  // The timecode transport's position in frames.
+  std::uint64_t timecode_position = 0;
 
   // Control inputs: the switched-on MIDI ports, the recent MIDI events
   // (oldest first) and the newest OSC message. Null until the inputs report.

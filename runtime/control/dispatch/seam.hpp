@@ -18,10 +18,12 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <type_traits>
 #include <variant>
 #include <vector>
 
 #include "engine/clip/model/clip.hpp"
+#include "engine/graph/model/rate_wiring.hpp"
 #include "engine/json/value.hpp"
 #include "engine/show/tempo.hpp"
 #include "runtime/control/dispatch/error.hpp"
@@ -34,25 +36,136 @@ namespace quorvexia::runtime {
 struct TrackedCommands;
 
 // What a reply shows, rendered from the state that acknowledged the
-// request's commands, so it reports what the show thread really did.
+// request's commands, so it reports what the show thread really did (a
+// clamped value, an id the show thread allocated, a node count after an
+// edit).
 namespace snapshot {
 struct Empty {};  // a reply without body
 struct Json {
   engine::json::Value value;
 };
+struct ActiveLayer {
+  std::uint64_t layer_id = 0;
+};
+struct LayerCreated {
+  std::optional<std::uint64_t> layer_id;  // none: the clip's last layer
+  std::uint64_t clip_id = 0;
+};
+struct Layers {
+  std::uint64_t clip_id = 0;
+};
+struct LayerConverted {
+  std::vector<std::uint64_t> layers_before;  // the clip's layer ids before the conversion
+  std::uint64_t clip_id = 0;
+  std::uint64_t layer_id = 0;  // the converted layer
+  bool draw_target = false;    // baked into a drawing layer
+  bool replaced = false;       // converted in place
+};
+struct SelectedClipModulation {};
+struct ClipModulation {
+  std::uint64_t clip_id = 0;
+};
+struct CueState {};
+struct GroupClip {
+  std::uint32_t group_id = 0;
+};
 struct Bpm {};
 struct Fps {};
+struct Blackout {};
+struct SpeedMultiplier {};
+struct TimecodePosition {};
+struct ClipSelection {
+  std::uint64_t row = 0;
+  std::uint64_t column = 0;
+};
+struct ActiveClip {
+  std::uint64_t clip_id = 0;
+};
 struct GlobalParam {
   engine::GlobalOutputParam param = engine::GlobalOutputParam::Blackout;
+};
+struct GraphLayer {
+  std::uint64_t clip_id = 0;
+  std::uint64_t layer_id = 0;
+};
+struct NodesConnected {
+  std::vector<engine::graph::FrameRateWiring> wirings_before;
+  std::uint64_t clip_id = 0;
+  std::uint64_t layer_id = 0;
+};
+struct NodeCount {
+  std::uint64_t clip_id = 0;
+  std::uint64_t layer_id = 0;
+};
+struct NodeAdded {
+  std::uint64_t clip_id = 0;
+  std::uint64_t layer_id = 0;
+  std::uint64_t stable_id = 0;
+};
+struct NodeState {
+  std::uint64_t clip_id = 0;
+  std::uint64_t layer_id = 0;
+  std::uint64_t stable_id = 0;
+};
+struct Clip {
+  std::uint64_t clip_id = 0;
+};
+struct ProjectSaved {
+  std::string path;
+  std::uint64_t generation = 0;  // the project generation at submission
+};
+struct ProjectLoaded {
+  std::string path;
+  std::uint64_t loaded_clip_count = 0;
+};
+struct DacArm {
+  std::string dac_id;
+  bool arm = false;  // arming was requested
+};
+struct ClipRoutedToDac {
+  std::string dac_name;
+  std::uint32_t laser_id = 0;
+  std::uint32_t group_id = 0;
+  std::uint64_t clip_id = 0;
 };
 }  // namespace snapshot
 
 struct Snapshot {
-  std::variant<snapshot::Empty, snapshot::Json, snapshot::Bpm, snapshot::Fps, snapshot::GlobalParam> kind;
+  using Kind = std::variant<snapshot::Empty, snapshot::Json, snapshot::ActiveLayer, snapshot::LayerCreated,
+                            snapshot::Layers, snapshot::LayerConverted, snapshot::SelectedClipModulation,
+                            snapshot::ClipModulation, snapshot::CueState, snapshot::GroupClip, snapshot::Bpm,
+                            snapshot::Fps, snapshot::Blackout, snapshot::SpeedMultiplier,
+                            snapshot::TimecodePosition, snapshot::ClipSelection, snapshot::ActiveClip,
+                            snapshot::GlobalParam, snapshot::GraphLayer, snapshot::NodesConnected,
+                            snapshot::NodeCount, snapshot::NodeAdded, snapshot::NodeState, snapshot::Clip,
+                            snapshot::ProjectSaved, snapshot::ProjectLoaded, snapshot::DacArm,
+                            snapshot::ClipRoutedToDac>;
+  Kind kind;
+
+  // The special members are defined out of line so that the large variant's
+  // are not generated in every includer.
+  Snapshot();
+  template <class K>
+  requires(std::is_constructible_v<Kind, K &&> && !std::is_same_v<std::remove_cvref_t<K>, Snapshot>)
+      Snapshot(K&& k)
+      : kind(std::forward<K>(k)) {}
+  Snapshot(const Snapshot&);
+  Snapshot(Snapshot&&) noexcept;
+  Snapshot& operator=(const Snapshot&);
+  Snapshot& operator=(Snapshot&&) noexcept;
+  ~Snapshot();
 
   // The reply: a value, none (no body), or an error.
   std::expected<std::optional<engine::json::Value>, ControlError> render(const PipelineState& state) &&;
 };
+
+// Adds "warnings" to a graph reply: the display texts of the layer's
+// frame-rate wirings that are not among `known`, in the graph's order; no
+// key at all when none is left, or the clip, the layer or its graph is
+// missing.
+void add_rate_warnings(engine::json::Value& reply, std::span<const engine::clip::Clip> clips,
+                       std::uint64_t clip_id, std::uint64_t layer_id,
+                       std::span<const engine::graph::FrameRateWiring> known);
 
 // A poller's answer for one newer state.
 namespace poll {
