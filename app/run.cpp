@@ -27,6 +27,7 @@
 #include "app/host/shutdown_signal.hpp"
 #include "app/instance/instance_guard.hpp"
 #include "app/openapi/document.hpp"
+#include "app/version.hpp"
 #include "app/prefs/all_configs.hpp"
 #include "engine/util/log.hpp"
 #include "engine/util/whole_file.hpp"
@@ -41,7 +42,6 @@ namespace {
 
 namespace startup_trace = runtime::startup_trace;
 
-constexpr const char* kVersion = "2.7.0";
 
 const engine::log::Logger& logger() {
   static const auto& l = engine::log::get("quorvexia");
@@ -160,7 +160,7 @@ int start_locked(const cli::Args& args, bool headless, const ShutdownHandle& shu
     logger().warn("Failed to persist analytics session identity: {}", saved.error().to_string());
   }
 
-  telemetry->init(telemetry::SessionStart{prefs.value.install_id, kVersion, prefs.value.analytics_enabled,
+  telemetry->init(telemetry::SessionStart{prefs.value.install_id, std::string(kProgramVersion), prefs.value.analytics_enabled,
                                           prefs.value.crash_diagnostics_enabled, prefs.value.first_launch_at,
                                           prefs.value.session_count});
   telemetry::analytics::install(telemetry.get());

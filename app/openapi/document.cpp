@@ -3,6 +3,7 @@
 
 #include "app/openapi/document.hpp"
 
+#include "app/version.hpp"
 #include "engine/json/value.hpp"
 #include "engine/json/writer.hpp"
 
@@ -10,7 +11,7 @@ namespace quorvexia::app::openapi {
 
 std::string document_json_pretty() {
   namespace json = engine::json;
-  json::Object info{{"title", json::Value("Quorvexia web API")}, {"version", json::Value("2.7.0")}};
+  json::Object info{{"title", json::Value("Quorvexia web API")}, {"version", json::Value(kProgramVersion)}};
   json::Object doc{{"openapi", json::Value("3.1.0")},
                    {"info", json::Value(std::move(info))},
                    {"paths", json::Value(json::Object{})}};

@@ -1,0 +1,22 @@
+#pragma once
+
+// The handlers built so far, plugged into the lines of the registration list.
+
+#include <vector>
+
+#include "app/web_api/routes/route.hpp"
+
+namespace quorvexia::app::web_api::routes {
+
+void install_handlers(std::vector<RouteLine>& lines);
+
+// GET "/product": the program's name and version.
+void get_product(HandlerCall& call);
+// GET "/openapi.json": the OpenAPI document.
+void get_openapi(HandlerCall& call);
+// GET and PUT "/ui": questions for the window.
+void ui(HandlerCall& call);
+// GET "/screenshot": a capture of the window.
+void get_screenshot(HandlerCall& call);
+
+}  // namespace quorvexia::app::web_api::routes
