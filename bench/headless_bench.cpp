@@ -87,7 +87,7 @@ app::headless::HeadlessHost bench_host(const std::filesystem::path& dir, bool pu
       std::make_unique<app::PrefsManager>(prefs),
       std::move(learn),
       app::library::open_library(),
-      std::make_unique<app::WebApiHost>(app::Frontend{[] {}}, dir, prefs.web_api, std::nullopt, false),
+      std::make_unique<app::WebApiHost>(app::web_api::callback_frontend([] {}), dir, prefs.web_api, std::nullopt, false),
       app::ShutdownHandle(),
       std::nullopt,
       std::nullopt,

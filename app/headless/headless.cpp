@@ -35,10 +35,10 @@ std::optional<std::uint64_t> newest_recording_event(const runtime::PipelineState
 void report_web_status(HeadlessHost& host) {
   const WebApiStatus status = host.web_api->status();
   if (host.last_web_status == status) return;
-  if (status.kind == WebApiStatus::Kind::Running) {
-    logger().info("Web API listening on http://{}/ (API docs at /docs)", status.detail);
-  } else if (status.kind == WebApiStatus::Kind::Failed) {
-    logger().error("Web API failed: {}", status.detail);
+  if (const auto* listening = std::get_if<web_api::Listening>(&status)) {
+    logger().info("Web API listening on http://{}/ (API docs at /docs)", listening->address.text());
+  } else if (const auto* failed = std::get_if<web_api::Failed>(&status)) {
+    logger().error("Web API failed: {}", failed->text);
   }
   host.last_web_status = status;
 }
@@ -79,8 +79,8 @@ HeadlessHost HeadlessHost::prepare(AllConfigs configs, const HeadlessOptions& op
   const auto pair = seams.shutdown.pair();
   const auto config_dir = configs.prefs.path.parent_path();
   auto web_api =
-      std::make_unique<WebApiHost>(Frontend{[pair] { wake(*pair); }}, config_dir, prefs->prefs().web_api,
-                                   options.web_api_port, options.web_no_auth);
+      std::make_unique<WebApiHost>(web_api::callback_frontend([pair] { wake(*pair); }), config_dir,
+                                   prefs->prefs().web_api, options.web_api_port, options.web_no_auth);
   web_api->set_startup_report(startup.report);
 
   if (!options.web_api_port && !prefs->prefs().web_api.enabled) {

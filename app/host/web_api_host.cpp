@@ -1,4 +1,5 @@
-// The web API host without a server: the start-up token and empty polls.
+// The web API host: its configuration, the server it starts, the start-up
+// token; the polls are empty until the host bridge exists.
 
 #include "app/host/web_api_host.hpp"
 
@@ -6,10 +7,62 @@
 
 namespace quorvexia::app {
 
-WebApiHost::WebApiHost(Frontend frontend, std::filesystem::path config_dir, WebApiPrefs prefs,
+namespace {
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The stored digests of the paired devices' tokens; a malformed one (not 64
+// hexadecimal digits) matches no token and is left out.
+web_api::AuthState auth_state_for(const WebApiPrefs& prefs) {
+  web_api::AuthState auth;
+  for (const auto& device : prefs.paired_devices) {
+    const auto& hex = device.token_sha256_hex;
+    if (hex.size() != 64) continue;
+    std::array<std::uint8_t, 32> digest{};
+    bool valid = true;
+    for (std::size_t i = 0; i < digest.size() && valid; ++i) {
+      const int high = hex_value(hex[2 * i]);
+      const int low = hex_value(hex[2 * i + 1]);
+      valid = high >= 0 && low >= 0;
+      digest[i] = static_cast<std::uint8_t>(high * 16 + low);
+    }
+    if (valid) auth.token_digests.push_back(digest);
+  }
+  return auth;
+}
+
+web_api::WebApiServer start(web_api::Frontend frontend, web_api::WebApiConfig config,
+                            web_api::AuthState auth) {
+  auto [server, channels] =
+      web_api::WebApiServer::with_channels(std::move(frontend), config, std::move(auth));
+  web_api::spawn(std::move(channels));
+  return std::move(server);
+}
+
+}  // namespace
+
+web_api::WebApiConfig WebApiHost::config_for(const WebApiPrefs& prefs, std::optional<std::uint16_t> port,
+                                             bool no_auth) {
+  return web_api::WebApiConfig{port.value_or(prefs.port), port.has_value() || prefs.enabled, prefs.allow_lan,
+                               no_auth};
+}
+
+WebApiHost::WebApiHost(web_api::Frontend frontend, std::filesystem::path config_dir, const WebApiPrefs& prefs,
                        std::optional<std::uint16_t> port, bool no_auth)
-    : frontend_(std::move(frontend)), startup_token_(runtime::next_clip_edit_token()) {
-  (void)config_dir, (void)prefs, (void)port, (void)no_auth;
+    : port_(port),
+      no_auth_(no_auth),
+      server_(start(std::move(frontend), config_for(prefs, port, no_auth), auth_state_for(prefs))),
+      startup_token_(runtime::next_clip_edit_token()) {
+  (void)config_dir;
+}
+
+void WebApiHost::reconfigure(const WebApiPrefs& prefs) {
+  server_.set_config(config_for(prefs, port_, no_auth_));
 }
 
 void WebApiHost::poll_admin(PrefsManager&, engine::config_file::ConfigFile<AppPrefs>&) {}

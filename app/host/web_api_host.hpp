@@ -1,11 +1,11 @@
 #pragma once
 
-// WebApiHost: the host thread's handle on the web API. This build has no
-// HTTP server or admin socket behind it yet: its status is always
-// `Disabled` and its per-round polls find nothing to do. What already
-// counts is the start-up barrier token, drawn from the command-token
-// counter when the host is made, under which the host sends the barrier
-// that tells the server the show has taken in the start-up project.
+// WebApiHost: the host thread's handle on the web API. It builds the
+// listener's configuration from the preferences and the command line, starts
+// the server and reports its status. Its per-round polls find nothing to do
+// yet. The start-up barrier token is drawn from the command-token counter
+// when the host is made; under it the host sends the barrier that tells the
+// server the show has taken in the start-up project.
 //
 // Thread ownership: the host thread.
 
@@ -18,6 +18,7 @@
 
 #include "app/config/app_prefs.hpp"
 #include "app/startup/startup_project.hpp"
+#include "app/web_api/server.hpp"
 #include "engine/config_file/config_file.hpp"
 #include "runtime/pipeline/state.hpp"
 
@@ -30,28 +31,26 @@ namespace library {
 class Library;
 }
 
-struct WebApiStatus {
-  enum class Kind : std::uint8_t { Disabled, Starting, Running, Failed };
-  Kind kind = Kind::Disabled;
-  std::string detail;  // the listening address when running, the failure's text when failed
-  friend bool operator==(const WebApiStatus&, const WebApiStatus&) = default;
-};
+using WebApiStatus = web_api::WebApiStatus;
 
 // What the web API asks of a window; headless mode answers the ones it can.
 enum class BridgeUiAction : std::uint8_t { ResetOnboardingFlags };
 
-// How the web API's threads reach the host thread.
-struct Frontend {
-  // Called from other threads whenever work is queued for the host.
-  std::function<void()> wake;
-};
-
 class WebApiHost {
  public:
-  WebApiHost(Frontend frontend, std::filesystem::path config_dir, WebApiPrefs prefs,
+  // `port` is the command line's: it wins over the preferences' port and
+  // turns the API on.
+  WebApiHost(web_api::Frontend frontend, std::filesystem::path config_dir, const WebApiPrefs& prefs,
              std::optional<std::uint16_t> port, bool no_auth);
 
-  WebApiStatus status() const { return WebApiStatus{}; }
+  WebApiStatus status() const { return server_.status(); }
+  // The listener's configuration for the preferences, the command line's
+  // port winning and turning the API on.
+  static web_api::WebApiConfig config_for(const WebApiPrefs& prefs, std::optional<std::uint16_t> port,
+                                          bool no_auth);
+  // The web API preferences changed: the listener binds again.
+  void reconfigure(const WebApiPrefs& prefs);
+  web_api::WebApiServer& server() { return server_; }
   // The token of the start-up barrier; never 0.
   std::uint64_t startup_token() const { return startup_token_; }
   void set_startup_report(startup::StartupReport report) { report_ = std::move(report); }
@@ -66,7 +65,9 @@ class WebApiHost {
   void apply_events(PrefsManager& prefs);
 
  private:
-  Frontend frontend_;
+  std::optional<std::uint16_t> port_;
+  bool no_auth_;
+  web_api::WebApiServer server_;
   std::uint64_t startup_token_;
   std::optional<startup::StartupReport> report_;
 };

@@ -1,0 +1,82 @@
+// The web API of the real program in headless mode: it listens where the
+// command line says, serves the OpenAPI document and the remote, and runs on
+// when its port is taken.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "app/tests/process_support.hpp"
+#include "app/tests/web_api_support.hpp"
+
+namespace web_api_program_test {
+
+namespace test = quorvexia::app::test;
+using quorvexia::app::web_api::test::curl;
+
+// No DAC discovery, and the listener on loopback only.
+void write_prefs(const test::Sandbox& box) {
+  std::filesystem::create_directories(box.config());
+  std::ofstream(box.config() / "prefs.json")
+      << R"({"enabled_dac_types": {"types": []}, "web_api": {"allow_lan": false}})";
+}
+
+TEST(WebApiProgram, TheHeadlessProgramServesTheDocumentAndTheRemote) {
+  test::Sandbox box;
+  write_prefs(box);
+  const auto log = box.root / "program.log";
+  const pid_t pid = test::start_program({"--headless", "--web-api-port=0"}, box.env(), log);
+  const std::string line = "Web API listening on http://127.0.0.1:";
+  ASSERT_TRUE(test::wait_for_text(log, " (API docs at /docs)")) << test::read_file(log);
+  const auto text = test::read_file(log);
+  std::smatch m;
+  ASSERT_TRUE(std::regex_search(
+      text, m, std::regex(R"(Web API listening on http://127\.0\.0\.1:(\d+)/ \(API docs at /docs\))")))
+      << text;
+  const std::string base = "http://127.0.0.1:" + m[1].str();
+
+  const auto document = curl({base + "/api/v1/openapi.json"});
+  EXPECT_EQ(document.status, 200);
+  const auto dumped = test::run_program({"--dump-openapi"}, box.env());
+  EXPECT_EQ(document.body + "\n", dumped.out);
+  const auto page = curl({base + "/"});
+  EXPECT_EQ(page.status, 200);
+  EXPECT_EQ(page.header("content-type"), "text/html");
+
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(test::wait_program(pid).status, 0) << test::read_file(log);
+}
+
+TEST(WebApiProgram, ATakenPortIsReportedAndTheProgramRunsOn) {
+  const int held = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(::bind(held, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ::listen(held, 1);
+  socklen_t len = sizeof addr;
+  ::getsockname(held, reinterpret_cast<sockaddr*>(&addr), &len);
+  const auto port = std::to_string(ntohs(addr.sin_port));
+
+  test::Sandbox box;
+  write_prefs(box);
+  const auto log = box.root / "program.log";
+  const pid_t pid = test::start_program({"--headless", "--web-api-port=" + port}, box.env(), log);
+  EXPECT_TRUE(test::wait_for_text(log, "Web API failed: bind 127.0.0.1:" + port + ": "))
+      << test::read_file(log);
+  EXPECT_TRUE(test::wait_for_text(log, "Running headless\n")) << test::read_file(log);
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(test::wait_program(pid).status, 0) << test::read_file(log);
+  ::close(held);
+}
+
+}  // namespace web_api_program_test
