@@ -6,6 +6,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <string>
+#include <variant>
 
 #include "engine/json/error.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
@@ -37,45 +39,101 @@ const ClipEditReceipt* find_receipt(const PipelineState& state, std::uint64_t to
   return nullptr;
 }
 
+// The batch's receipt once it says the batch applied; before that, not yet
+// (no receipt) or the refusal.
+std::variant<PollAnswer, const ClipEditReceipt*> applied_receipt(const PipelineState& state,
+                                                                 std::uint64_t token) {
+  const ClipEditReceipt* receipt = find_receipt(state, token);
+  if (!receipt) return PollAnswer(poll::NotYet{});
+  if (receipt->status.kind == K::PartiallyApplied) {
+    return PollAnswer(poll::Failed{
+        ControlError{ErrorCode::BadRequest, "clip edit partially applied; authoritative state must be re-read"}});
+  }
+  if (receipt->status.kind != K::Applied) return PollAnswer(poll::Failed{receipt_error(receipt->status)});
+  return receipt;
+}
+
+PollAnswer settle(std::optional<Snapshot>& snapshot, const PipelineState& state,
+                  std::optional<std::uint64_t> created_id = std::nullopt) {
+  auto rendered = std::move(*snapshot).render(state);
+  snapshot.reset();
+  if (!rendered) return poll::Failed{std::move(rendered.error())};
+  if (created_id && *rendered && (*rendered)->object()) {
+    (*rendered)->object()->push_back({"created_id", engine::json::Value(*created_id)});
+    engine::json::normalize_members(*(*rendered)->object());
+  }
+  return poll::Settled{std::move(*rendered)};
+}
+
 // Renders the snapshot once the batch has applied; a refusal is the answer.
 struct SnapshotPoller {
   std::uint64_t token = 0;
   std::optional<Snapshot> snapshot;
 
   PollAnswer operator()(const PipelineState& state) {
-    const ClipEditReceipt* receipt = find_receipt(state, token);
-    if (!receipt) return poll::NotYet{};
-    if (receipt->status.kind == K::PartiallyApplied) {
-      return poll::Failed{ControlError{ErrorCode::BadRequest,
-                                       "clip edit partially applied; authoritative state must be re-read"}};
-    }
-    if (receipt->status.kind != K::Applied) return poll::Failed{receipt_error(receipt->status)};
-    auto rendered = std::move(*snapshot).render(state);
-    snapshot.reset();
-    if (!rendered) return poll::Failed{std::move(rendered.error())};
-    return poll::Settled{std::move(*rendered)};
+    auto receipt = applied_receipt(state, token);
+    if (auto* answer = std::get_if<PollAnswer>(&receipt)) return std::move(*answer);
+    return settle(snapshot, state);
   }
 };
+
+// As the snapshot poller, with the id the batch created beside an object
+// reply.
+struct CreatedPoller {
+  std::uint64_t token = 0;
+  std::optional<Snapshot> snapshot;
+  std::string label;
+
+  PollAnswer operator()(const PipelineState& state) {
+    auto receipt = applied_receipt(state, token);
+    if (auto* answer = std::get_if<PollAnswer>(&receipt)) return std::move(*answer);
+    const ClipEditReceipt* applied = std::get<const ClipEditReceipt*>(receipt);
+    if (applied->applied.empty()) {
+      snapshot.reset();
+      return poll::Failed{ControlError{ErrorCode::BadRequest, fmt::format("{} create receipt had no id", label)}};
+    }
+    return settle(snapshot, state, applied->applied.front());
+  }
+};
+
+// Tries the edits on a copy of the clip; the first failure is the answer.
+std::optional<ControlError> try_on_copy(const engine::clip::Clip& clip, const std::vector<ClipEdit>& edits) {
+  engine::clip::Clip copy = clip;
+  for (const ClipEdit& edit : edits) {
+    auto applied = engine::clip::apply_clip_edit(copy, edit);
+    if (!applied) return clip_edit_error(applied.error());
+  }
+  return std::nullopt;
+}
+
+PipelineCommand batch_command(std::uint64_t clip_id, std::vector<ClipEdit> edits, std::uint64_t token) {
+  return PipelineCommand::from(ClipCommand(ClipCommand::ApplyClipEdits{clip_id, std::move(edits), token}));
+}
 
 }  // namespace
 
 MutationResult poll_clip_edits_snapshot(const engine::clip::Clip& clip, std::vector<ClipEdit> edits,
                                         Snapshot snapshot) {
-  engine::clip::Clip copy = clip;
-  for (const ClipEdit& edit : edits) {
-    auto applied = engine::clip::apply_clip_edit(copy, edit);
-    if (!applied) return std::unexpected(clip_edit_error(applied.error()));
-  }
+  if (auto refused = try_on_copy(clip, edits)) return std::unexpected(std::move(*refused));
   const std::uint64_t token = next_clip_edit_token();
-  auto command =
-      PipelineCommand::from(ClipCommand(ClipCommand::ApplyClipEdits{clip.id, std::move(edits), token}));
-  return MutationOutcome(outcome::Poll{std::move(command), SnapshotPoller{token, std::move(snapshot)}});
+  return MutationOutcome(outcome::Poll{batch_command(clip.id, std::move(edits), token),
+                                       SnapshotPoller{token, std::move(snapshot)}});
 }
 
 MutationResult poll_clip_edit_snapshot(const engine::clip::Clip& clip, ClipEdit edit, Snapshot snapshot) {
   std::vector<ClipEdit> edits;
   edits.push_back(std::move(edit));
   return poll_clip_edits_snapshot(clip, std::move(edits), std::move(snapshot));
+}
+
+MutationResult poll_clip_edit_created(const engine::clip::Clip& clip, ClipEdit edit, Snapshot snapshot,
+                                     std::string label) {
+  std::vector<ClipEdit> edits;
+  edits.push_back(std::move(edit));
+  if (auto refused = try_on_copy(clip, edits)) return std::unexpected(std::move(*refused));
+  const std::uint64_t token = next_clip_edit_token();
+  return MutationOutcome(outcome::Poll{batch_command(clip.id, std::move(edits), token),
+                                       CreatedPoller{token, std::move(snapshot), std::move(label)}});
 }
 
 std::expected<WriteTarget, ControlError> pin_write_target(const engine::clip::ClipModulationState& modulation,

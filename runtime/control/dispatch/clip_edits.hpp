@@ -11,6 +11,7 @@
 // (atomic).
 
 #include <span>
+#include <string>
 #include <vector>
 
 #include "engine/clip/model/clip.hpp"
@@ -32,6 +33,11 @@ namespace clip_edits {
 MutationResult poll_clip_edits_snapshot(const engine::clip::Clip& clip, std::vector<ClipEdit> edits,
                                         Snapshot snapshot);
 MutationResult poll_clip_edit_snapshot(const engine::clip::Clip& clip, ClipEdit edit, Snapshot snapshot);
+// For one edit that creates something (a modulator, a routing): once the
+// batch applied, the snapshot's reply with "created_id" added when it is an
+// object; "{label} create receipt had no id" when the receipt names none.
+MutationResult poll_clip_edit_created(const engine::clip::Clip& clip, ClipEdit edit, Snapshot snapshot,
+                                      std::string label);
 
 // A modulator target named by kind and position becomes the same target
 // naming the modulator's id: "modulator {kind} position {n} not found".
