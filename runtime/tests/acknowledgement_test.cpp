@@ -92,6 +92,20 @@ TEST(Acknowledgement, AnswersFromTheReceiptsEachStateHolds) {
   show.receipt(31);
   EXPECT_TRUE(std::holds_alternative<acknowledgement::Acknowledged>(three.poll(show.publish())));
 
+  // A full history whose oldest receipts are retired: the oldest live one
+  // (inside the first chunk, past its retired entries) is still found, one
+  // pushed out is not.
+  FakeShowThread full;
+  full.other_receipts(5);
+  full.receipt(61);
+  full.other_receipts(CommandReceipts::kLimit - 1);
+  ASSERT_EQ(full.receipts.first(), 5u);
+  CommandAcknowledgement oldest({61});
+  EXPECT_TRUE(std::holds_alternative<acknowledgement::Acknowledged>(oldest.poll(full.publish())));
+  full.other_receipts(1);
+  CommandAcknowledgement evicted({61});
+  EXPECT_TRUE(std::holds_alternative<acknowledgement::Pending>(evicted.poll(full.publish())));
+
   // No tokens: acknowledged at once, whatever the state.
   CommandAcknowledgement none;
   EXPECT_TRUE(std::holds_alternative<acknowledgement::Acknowledged>(none.poll(PipelineState::make_default())));

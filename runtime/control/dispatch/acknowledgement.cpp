@@ -41,17 +41,22 @@ AcknowledgementAnswer CommandAcknowledgement::poll(const PipelineState& state) {
   // inner look-up over the waiting tokens stays short.
   std::vector<const CommandReceipt*> found(tokens_.size(), nullptr);
   std::size_t missing = tokens_.size();
-  const std::uint64_t count = log.size();
-  for (std::uint64_t k = 0; k < count && missing > 0; ++k) {
-    const CommandReceipt* receipt = log.at(k);
-    if (!receipt) continue;
-    for (std::size_t i = 0; i < tokens_.size(); ++i) {
-      if (!found[i] && tokens_[i] == receipt->token) {
-        found[i] = receipt;
-        --missing;
-        break;
+  // The live receipts are the first chunk from its retired ones on, then
+  // every later chunk whole.
+  std::uint64_t skip = log.start();
+  for (const auto& chunk : *log.chunk_list()) {
+    for (std::size_t k = skip; k < chunk->size() && missing > 0; ++k) {
+      const CommandReceipt& receipt = (*chunk)[k];
+      for (std::size_t i = 0; i < tokens_.size(); ++i) {
+        if (!found[i] && tokens_[i] == receipt.token) {
+          found[i] = &receipt;
+          --missing;
+          break;
+        }
       }
     }
+    if (missing == 0) break;
+    skip = 0;
   }
 
   // Walk the tokens in request order: answered ones leave, the first
