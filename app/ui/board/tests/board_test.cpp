@@ -8,6 +8,7 @@
 
 #include "app/ui/components/icon_button.hpp"
 #include "app/ui/components/palette.hpp"
+#include "app/ui/theme/context_menu.hpp"
 #include "app/ui/icon_font/icon_names.hpp"
 #include "app/ui/toolkit/paint/paint.hpp"
 #include "board_harness.hpp"
@@ -22,6 +23,11 @@ namespace icons = quorvexia::app::ui::icon_font::icons;
 
 const auto kDark = quorvexia::app::ui::theme::ThemeColors::dark();
 constexpr Vec2 kOnTitle{60, 20};
+
+struct HookLog {
+  static inline std::vector<std::pair<ui::ParameterOwner, Rect>> hidden;
+};
+
 
 TEST(CollapsingBoard, HeaderClickTogglesAndEditsTheSetInTheSameFrame) {
   BoardHarness k;
@@ -197,6 +203,62 @@ TEST(CollapsingBoard, OffScreenOpenBoardReservesItsHeightWithoutRunningTheBody) 
   EXPECT_EQ(used.height(), 400.0f + kHeaderHeight + 72.0f);
 }
 
+TEST(CollapsingBoard, ACulledBodyHandsTheHighlightToItsReservedPlace) {
+  BoardHarness k;
+  HookLog::hidden.clear();
+  ui::BoardServices::install(k.h.ui(), {.mark_hidden_owner = [](tk::Ui&, const ui::ParameterOwner& o, Rect r) {
+                                          HookLog::hidden.push_back({o, r});
+                                        }});
+  CollapsedSet set;
+  const ui::ParameterOwner modulator{ui::ParameterOwner::Kind::Modulator, 4};
+  float offset = 10.0f;
+  auto frame = [&](Region& r) {
+    r.lay.allocate(offset);
+    CollapsingBoard{.owner = modulator, .title = "Oscillator 1", .name = "modulator_4"}.show(r, set, Rows{});
+  };
+  const Rect view{{0, 0}, {1280, 300}};
+  k.panel(frame, view);
+  EXPECT_TRUE(HookLog::hidden.empty());  // open and shown: highlights land on the controls
+  offset = 400.0f;
+  k.panel(frame, view);
+  ASSERT_EQ(HookLog::hidden.size(), 1u);
+  EXPECT_EQ(HookLog::hidden[0].first, modulator);
+  EXPECT_EQ(HookLog::hidden[0].second.min.y, k.area.min.y + 400.0f + kHeaderHeight);
+  EXPECT_EQ(HookLog::hidden[0].second.height(), 72.0f);
+}
+
+TEST(CollapsingBoard, LeadingPieceSitsBetweenCaretAndTitleAndTheContextMenuNeverToggles) {
+  BoardHarness k;
+  CollapsedSet set;
+  auto frame = [&](Region& r) {
+    CollapsingBoard{.title = "Noise 1",
+                    .name = "modulator_9",
+                    .leading = [](Region& row) {
+                      const Rect dot = row.lay.allocate(tk::Vec2{14, 14});
+                      tk::Paint(row.ui).fill_rect(dot, Color32::opaque(0, 212, 255));
+                    },
+                    .context_menu = [](quorvexia::app::ui::theme::ContextMenu& menu) { menu.item("Duplicate"); }}
+        .show(r, set, Rows{});
+  };
+  k.h.pointer_to(kOnTitle);
+  k.h.press(tk::PointerButton::Secondary);
+  k.h.release(tk::PointerButton::Secondary);
+  k.panel(frame);
+  k.panel(frame);
+  EXPECT_TRUE(set.empty());
+  EXPECT_NE(k.h.drawn().find_text("Duplicate"), nullptr);
+  const auto* caret = k.h.drawn().find_text(icons::caret_down.glyph());
+  const auto* title = k.h.drawn().find_text("Noise 1");
+  const tk::DrawRecorder::Fill* dot = nullptr;
+  for (const auto& f : k.h.drawn().fills())
+    if (f.color == Color32::opaque(0, 212, 255)) dot = &f;
+  ASSERT_NE(caret, nullptr);
+  ASSERT_NE(title, nullptr);
+  ASSERT_NE(dot, nullptr);
+  EXPECT_GT(dot->rect.min.x, k.area.min.x + 5.0f);
+  EXPECT_LT(dot->rect.max.x, title->position.x);
+}
+
 TEST(CollapsingBoard, TwoViewsWithOneNameShareAnimationAndHeight) {
   BoardHarness k;
   CollapsedSet first_view, second_view;
@@ -212,10 +274,6 @@ TEST(CollapsingBoard, TwoViewsWithOneNameShareAnimationAndHeight) {
   EXPECT_EQ(used.height(), kHeaderHeight + 72.0f);
   EXPECT_LT(k.discard()->frame, k.h.ui().frame());  // no second measurement
 }
-
-struct HookLog {
-  static inline std::vector<std::pair<ui::ParameterOwner, Rect>> hidden;
-};
 
 TEST(CollapsingBoard, ClosedBoardRingsItsHeaderAndHandsTheHighlightToIt) {
   BoardHarness k;

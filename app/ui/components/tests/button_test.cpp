@@ -118,12 +118,31 @@ TEST(Button, ColoursByVariantAndState) {
     const auto* label = k.h.drawn().find_text("B");
     ASSERT_NE(label, nullptr) << c.name;
     EXPECT_EQ(label->color, c.text) << c.name;
+    ASSERT_EQ(k.h.drawn().strokes().size(), 1u) << c.name;
+    const auto& border = k.h.drawn().strokes()[0];
+    EXPECT_EQ(border.color, c.border) << c.name;
+    EXPECT_EQ(border.rect, r.rect) << c.name;
+    EXPECT_EQ(border.width, 1.0f);
+    EXPECT_EQ(border.radius, 4.0f);
+    EXPECT_EQ(border.align, 1) << "inside the edge";
     if (!c.enabled) {
       EXPECT_EQ(k.h.ui().cursor(), tk::CursorIcon::NotAllowed) << c.name;
     } else if (c.hover) {
       EXPECT_EQ(k.h.ui().cursor(), tk::CursorIcon::Hand) << c.name;
     }
   }
+}
+
+TEST(Button, WithoutFrameOnlyTheContentIsPainted) {
+  KitHarness k;
+  tk::Response r;
+  k.settled_column([&](Region& region) { r = Button("Skip this version").frame(false).ui(region); });
+  EXPECT_TRUE(k.h.drawn().fills().empty());
+  EXPECT_TRUE(k.h.drawn().strokes().empty());
+  const auto* label = k.h.drawn().find_text("Skip this version");
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->position.x, r.rect.min.x + 7.0f);
+  EXPECT_EQ(r.rect.height(), 20.0f);
 }
 
 TEST(Button, DisabledDangerFadesToSixtyPercentLinear) {

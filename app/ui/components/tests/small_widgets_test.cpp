@@ -165,6 +165,23 @@ TEST(BlockButton, TallSecondaryTakesTheEmphasisBorder) {
   }
 }
 
+TEST(BlockButton, FocusRingTwoInsideDarkOnPrimaryWhiteOnSecondary) {
+  for (std::uint32_t style : {0u, 1u}) {
+    KitHarness k;
+    k.h.pointer_to({20, 20});
+    k.h.press();
+    k.h.release();
+    tk::Response r;
+    k.settled_column([&](Region& region) { r = bb::sized_button(region, "Next", true, style, false, false); });
+    ASSERT_TRUE(r.has_focus);
+    const tk::DrawRecorder::Stroke* ring = nullptr;
+    for (const auto& s : k.h.drawn().strokes())
+      if (s.rect == r.rect.shrink(2.0f)) ring = &s;
+    ASSERT_NE(ring, nullptr) << style;
+    EXPECT_EQ(ring->color, style == 0 ? roles::block_primary_text(kDark) : roles::text_primary(kDark));
+  }
+}
+
 TEST(BlockButton, OutsideTheClipAllocatesAndReportsNothing) {
   KitHarness k;
   tk::Response r;
