@@ -11,11 +11,13 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "app/host/web_api_host.hpp"
 #include "app/tests/web_api_support.hpp"
 #include "app/web_api/server.hpp"
 #include "engine/tests/log_capture.hpp"
@@ -150,6 +152,30 @@ TEST(WebApiServer, AHeadlessServerHasNoWindowQueues) {
   ASSERT_TRUE(windowed.ui_requests().has_value());
   (*window_channels.wake)();
   EXPECT_EQ(repaints, 1);
+}
+
+TEST(WebApiServer, TheCommandLinesPortWinsAndTurnsTheApiOn) {
+  struct Case {
+    bool enabled;
+    std::uint16_t prefs_port;
+    bool allow_lan;
+    std::optional<std::uint16_t> cli_port;
+    bool no_auth;
+    web_api::WebApiConfig expected;
+  };
+  const Case cases[] = {
+      {false, 9620, true, 9700, false, {9700, true, true, false}},
+      {false, 9620, false, std::nullopt, false, {9620, false, false, false}},
+      {true, 9621, true, std::nullopt, true, {9621, true, true, true}},
+      {true, 9621, false, 0, false, {0, true, false, false}},
+  };
+  for (const Case& c : cases) {
+    quorvexia::app::WebApiPrefs prefs;
+    prefs.enabled = c.enabled;
+    prefs.port = c.prefs_port;
+    prefs.allow_lan = c.allow_lan;
+    EXPECT_EQ(quorvexia::app::WebApiHost::config_for(prefs, c.cli_port, c.no_auth), c.expected);
+  }
 }
 
 // ---- gates and browser checks ----------------------------------------------

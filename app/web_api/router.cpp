@@ -207,6 +207,9 @@ std::optional<RouteMatch> Router::match(std::string_view path) const {
 }
 
 std::variant<Response, Admitted> Router::admit(const Request& head) const {
+  // "/mcp" and below will be answered here, before the table: the bearer-
+  // token gate, then the MCP transport with its own Host check (off while
+  // `allow_lan`) and its 1 MiB body limit.
   if (head.path == kApiPrefix || head.path.starts_with("/api/v1/")) {
     if (auto refused = browser_check(head)) return std::move(*refused);
   }
