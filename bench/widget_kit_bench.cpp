@@ -28,8 +28,8 @@ void run_frames(benchmark::State& state, tk::UiHarness& h, const std::function<v
   for (int i = 0; i < 10; ++i) h.step(frame);
   const std::size_t before = quorvexia::heap::thread_allocations();
   for (auto _ : state) h.step(frame);
-  state.counters["allocs_per_frame"] =
-      static_cast<double>(quorvexia::heap::thread_allocations() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs_per_frame"] = static_cast<double>(quorvexia::heap::thread_allocations() - before) /
+                                       static_cast<double>(state.iterations());
 }
 
 void BM_BoardPanel(benchmark::State& state) {
@@ -88,7 +88,8 @@ void BM_SpringStep(benchmark::State& state) {
   ui::Spring spring{0.0f, 0.0f};
   float target = 100.0f;
   for (auto _ : state) {
-    if (spring.step(target, 1.0f / 60.0f, ui::spring::kReorder, ui::spring::kReorderThreshold)) target = -target;
+    if (spring.step(target, 1.0f / 60.0f, ui::spring::kReorder, ui::spring::kReorderThreshold))
+      target = -target;
     benchmark::DoNotOptimize(spring);
   }
 }

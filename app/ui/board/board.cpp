@@ -45,7 +45,8 @@ Lay open_column(const Lay& parent, Vec2 top_left, float width, float spacing) {
 // (spaces inside boards are allocated, so they count).
 float content_height(const Lay& col) {
   const Rect used = col.used();
-  return used.empty() && used.max.y <= col.region().min.y ? 0.0f : std::max(0.0f, used.max.y - col.region().min.y);
+  return used.empty() && used.max.y <= col.region().min.y ? 0.0f
+                                                          : std::max(0.0f, used.max.y - col.region().min.y);
 }
 
 struct Ids {
@@ -136,7 +137,8 @@ void request_discard(toolkit::Ui& ui, std::string_view reason) {
   board_logger().debug("Frame {} laid out again: {}", ui.frame(), reason);
 }
 
-bool CollapsingBoard::show_with_state_inner(Region& region, CollapsedSet* collapsed, FnRef<void(Region&)> body) const {
+bool CollapsingBoard::show_with_state_inner(Region& region, CollapsedSet* collapsed,
+                                            FnRef<void(Region&)> body) const {
   toolkit::Ui& ui = region.ui;
   toolkit::UiMemory& memory = ui.memory();
   board_separator::paint_board_separator(region);
@@ -170,12 +172,14 @@ bool CollapsingBoard::show_with_state_inner(Region& region, CollapsedSet* collap
   // ---- header ----------------------------------------------------------------
   // The caret follows the openness from before this frame's clicks; a toolkit
   // board's animation steps once per frame, here.
-  float t = set_backed ? spring::animate_bool_spring(ui, ids.spring, open, spring::kStandard)
-                       : toolkit::animate_bool(ui, ids.toolkit_openness, stored->open, bs::kToolkitAnimationSeconds);
+  float t = set_backed
+                ? spring::animate_bool_spring(ui, ids.spring, open, spring::kStandard)
+                : toolkit::animate_bool(ui, ids.toolkit_openness, stored->open, bs::kToolkitAnimationSeconds);
   const float row_height = enable_switch ? std::max(bs::kRowHeight, kSwitchSize.y) : bs::kRowHeight;
   const Rect header = lay.allocate(Vec2{width, row_height + 2 * bs::kHeaderMargin});
-  Lay row = lay.child({{header.min.x, header.min.y + bs::kHeaderMargin}, {header.max.x, header.max.y - bs::kHeaderMargin}},
-                      Direction::LeftToRight, bs::kRowSpacing);
+  Lay row = lay.child(
+      {{header.min.x, header.min.y + bs::kHeaderMargin}, {header.max.x, header.max.y - bs::kHeaderMargin}},
+      Direction::LeftToRight, bs::kRowSpacing);
   Region row_region = scope.with(row);
   paint_caret(row_region, roles::board_caret_tone(*palette, active), t);
   if (leading) leading(row_region);
@@ -231,7 +235,8 @@ bool CollapsingBoard::show_with_state_inner(Region& region, CollapsedSet* collap
     for (const TourTarget target : tour_targets)
       if (const auto colour = highlight_color(ui, target))
         toolkit::Paint(ui).stroke_rect(header.expand(bs::kTourRingGrow), bs::kTourRingWidth, *colour,
-                                       toolkit::CornerRadii::all(bs::kTourRingRadius), toolkit::StrokeAlign::Outside);
+                                       toolkit::CornerRadii::all(bs::kTourRingRadius),
+                                       toolkit::StrokeAlign::Outside);
   } else {
     const Vec2 top_left = lay.remaining().min;
     const Rect visible_clip = ui.clip().intersect(lay.clip());
@@ -260,8 +265,10 @@ bool CollapsingBoard::show_with_state_inner(Region& region, CollapsedSet* collap
       body_rect = lay.allocate(Vec2{width, sliding ? shown : content});
     }
   }
-  if (body_rect && expand.expanded.contains(ids.board.value)) expand.expanded_rects[ids.board.value] = *body_rect;
-  if (drag.active() && auto_close_expanded(ui, expand, ids.board, header, body_rect) && stored) stored->open = false;
+  if (body_rect && expand.expanded.contains(ids.board.value))
+    expand.expanded_rects[ids.board.value] = *body_rect;
+  if (drag.active() && auto_close_expanded(ui, expand, ids.board, header, body_rect) && stored)
+    stored->open = false;
 
   region.lay.allocate(Vec2{width, content_height(lay)});
   if (toggled && collapsed) apply_collapsed_toggle(*collapsed, name, open);

@@ -37,19 +37,19 @@ using CollapsedSet = std::set<std::string, std::less<>>;
 
 // The header's enable switch, owned by the panel and lent for the frame.
 struct BoardSwitch {
-  Rect rect{};           // written every frame the switch is drawn
+  Rect rect{};  // written every frame the switch is drawn
   bool on = false;
   bool changed = false;  // set when the user flipped it; never cleared by the board
 };
 
 namespace board_style {
-inline constexpr float kHeaderMargin = 4.0f;   // above and below the header row
-inline constexpr float kRowHeight = 18.0f;     // the toolkit's standard interactive height
-inline constexpr float kRowSpacing = 6.0f;     // between the header's items
+inline constexpr float kHeaderMargin = 4.0f;  // above and below the header row
+inline constexpr float kRowHeight = 18.0f;    // the toolkit's standard interactive height
+inline constexpr float kRowSpacing = 6.0f;    // between the header's items
 inline constexpr float kTitleSize = 12.0f;
 inline constexpr float kCaretSize = 10.0f;
-inline constexpr float kBodyPadding = 2.0f;    // above and below a collapsing board's body
-inline constexpr float kBodySpacing = 4.0f;    // between the items of a body
+inline constexpr float kBodyPadding = 2.0f;  // above and below a collapsing board's body
+inline constexpr float kBodySpacing = 4.0f;  // between the items of a body
 inline constexpr float kUnmeasuredHeight = 10.0f;
 inline constexpr float kTourRingGrow = 3.0f;
 inline constexpr float kTourRingRadius = 6.0f;
@@ -87,6 +87,8 @@ struct FrameDiscard {
 };
 void request_discard(toolkit::Ui& ui, std::string_view reason);
 
+// The record borrows its closures (`header_extras`): build it in the
+// expression that shows it, or hand it named closures that outlive the call.
 struct CollapsingBoard {
   std::optional<ParameterOwner> owner{};
   std::string_view title{};

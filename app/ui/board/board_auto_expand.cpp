@@ -11,7 +11,9 @@
 
 namespace quorvexia::app::ui {
 
-AutoExpandState& AutoExpandState::get(toolkit::Ui& ui) { return ui.memory().get_or_insert<AutoExpandState>(kId); }
+AutoExpandState& AutoExpandState::get(toolkit::Ui& ui) {
+  return ui.memory().get_or_insert<AutoExpandState>(kId);
+}
 
 void record_drop_position(toolkit::Ui& ui, Vec2 position) { AutoExpandState::get(ui).drop_pos = position; }
 
@@ -25,10 +27,12 @@ DragContext DragContext::read(toolkit::Ui& ui) {
   return d;
 }
 
-bool contains_inclusive(Rect r, Vec2 p) { return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y; }
+bool contains_inclusive(Rect r, Vec2 p) {
+  return p.x >= r.min.x && p.x <= r.max.x && p.y >= r.min.y && p.y <= r.max.y;
+}
 
-bool dwell_expand(toolkit::Ui& ui, AutoExpandState& state, const DragContext& drag, Id board, std::string_view name,
-                  Rect header) {
+bool dwell_expand(toolkit::Ui& ui, AutoExpandState& state, const DragContext& drag, Id board,
+                  std::string_view name, Rect header) {
   const std::optional<Vec2> pointer = ui.pointer();
   if (!pointer || !contains_inclusive(header, *pointer)) return false;
   if (!drag.param_drag && !(drag.source_drag && name != kModulationExemptName)) return false;
@@ -42,7 +46,8 @@ bool dwell_expand(toolkit::Ui& ui, AutoExpandState& state, const DragContext& dr
   const auto alpha = static_cast<std::uint8_t>(std::clamp(kDwellFillAlpha * progress, 0.0f, 255.0f));
   toolkit::Paint paint(ui);
   paint.fill_rect(header, Color32::from_unmultiplied(colour.r, colour.g, colour.b, alpha));
-  paint.fill_rect({{header.min.x, header.max.y - kDwellBarHeight}, {header.min.x + header.width() * progress, header.max.y}},
+  paint.fill_rect({{header.min.x, header.max.y - kDwellBarHeight},
+                   {header.min.x + header.width() * progress, header.max.y}},
                   scale_channels(colour, kDwellBarFactor), toolkit::CornerRadii::all(kDwellBarRadius));
   if (progress >= 1.0f) {
     state.expanded.insert(board.value);
@@ -53,7 +58,8 @@ bool dwell_expand(toolkit::Ui& ui, AutoExpandState& state, const DragContext& dr
   return false;
 }
 
-bool auto_close_expanded(toolkit::Ui& ui, AutoExpandState& state, Id board, Rect header, std::optional<Rect> body) {
+bool auto_close_expanded(toolkit::Ui& ui, AutoExpandState& state, Id board, Rect header,
+                         std::optional<Rect> body) {
   if (!state.expanded.contains(board.value)) return false;
   Rect area = header;
   if (body) {
@@ -71,7 +77,8 @@ bool auto_close_expanded(toolkit::Ui& ui, AutoExpandState& state, Id board, Rect
 bool settle_after_drop(AutoExpandState& state, Id board, bool drag_active) {
   if (!state.expanded.contains(board.value) || !state.was_dragging || drag_active) return false;
   const auto rect = state.expanded_rects.find(board.value);
-  const bool keep = state.drop_pos && rect != state.expanded_rects.end() && contains_inclusive(rect->second, *state.drop_pos);
+  const bool keep = state.drop_pos && rect != state.expanded_rects.end() &&
+                    contains_inclusive(rect->second, *state.drop_pos);
   state.expanded.erase(board.value);
   state.expanded_rects.erase(board.value);
   return !keep;

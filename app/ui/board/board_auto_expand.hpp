@@ -58,8 +58,8 @@ inline constexpr std::string_view kModulationExemptName = "macros";
 // The drags a board reads once per frame.
 struct DragContext {
   double time = 0.0;
-  bool source_drag = false;  // a modulation source is being dragged
-  bool param_drag = false;   // a parameter is being dragged toward a macro
+  bool source_drag = false;      // a modulation source is being dragged
+  bool param_drag = false;       // a parameter is being dragged toward a macro
   std::optional<Color32> color;  // the source's colour
   bool active() const { return source_drag || param_drag; }
 
@@ -69,11 +69,12 @@ struct DragContext {
 // On a closed board's header while a drag is active: the countdown's tint
 // and bar; true in the frame the board must open (its id is then in
 // `expanded`).
-bool dwell_expand(toolkit::Ui& ui, AutoExpandState& state, const DragContext& drag, Id board, std::string_view name,
-                  Rect header);
+bool dwell_expand(toolkit::Ui& ui, AutoExpandState& state, const DragContext& drag, Id board,
+                  std::string_view name, Rect header);
 // After the body while a drag is active: true when an auto-opened board must
 // close because the pointer left its header and body (or the window).
-bool auto_close_expanded(toolkit::Ui& ui, AutoExpandState& state, Id board, Rect header, std::optional<Rect> body);
+bool auto_close_expanded(toolkit::Ui& ui, AutoExpandState& state, Id board, Rect header,
+                         std::optional<Rect> body);
 // At a board's start: true when an auto-opened board must close because the
 // drag ended without a drop in its last body rectangle; it leaves
 // `expanded` either way.

@@ -19,7 +19,9 @@ std::optional<ParamDrag> get_param_drag(toolkit::Ui& ui) {
   return d ? std::optional<ParamDrag>(*d) : std::nullopt;
 }
 
-void BoardServices::install(toolkit::Ui& ui, const BoardServices& services) { ui.memory().insert(kServicesId, services); }
+void BoardServices::install(toolkit::Ui& ui, const BoardServices& services) {
+  ui.memory().insert(kServicesId, services);
+}
 
 const BoardServices& BoardServices::of(toolkit::Ui& ui) {
   const BoardServices* s = ui.memory().peek<BoardServices>(kServicesId);

@@ -49,12 +49,12 @@ void report_widget(toolkit::Ui& ui, const toolkit::Response& r, A11yRole role, b
   n.label.assign(label);
   if (r.has_focus) tree->focused_ = r.id;
   const bool focus_gained = r.has_focus && tree->focused_last_frame_ != r.id;
-  n.event = r.clicked_primary()  ? A11yEvent::Clicked
-            : r.double_clicked   ? A11yEvent::DoubleClicked
-            : r.triple_clicked   ? A11yEvent::TripleClicked
-            : focus_gained       ? A11yEvent::FocusGained
-            : r.changed          ? A11yEvent::ValueChanged
-                                 : A11yEvent::None;
+  n.event = r.clicked_primary() ? A11yEvent::Clicked
+            : r.double_clicked  ? A11yEvent::DoubleClicked
+            : r.triple_clicked  ? A11yEvent::TripleClicked
+            : focus_gained      ? A11yEvent::FocusGained
+            : r.changed         ? A11yEvent::ValueChanged
+                                : A11yEvent::None;
 }
 
 }  // namespace quorvexia::app::ui

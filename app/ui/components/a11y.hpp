@@ -21,7 +21,14 @@ class Ui;
 namespace quorvexia::app::ui {
 
 enum class A11yRole : std::uint8_t { Button, Link, Label, Switch };
-enum class A11yEvent : std::uint8_t { None, Clicked, DoubleClicked, TripleClicked, FocusGained, ValueChanged };
+enum class A11yEvent : std::uint8_t {
+  None,
+  Clicked,
+  DoubleClicked,
+  TripleClicked,
+  FocusGained,
+  ValueChanged
+};
 
 struct A11yNode {
   toolkit::Id id;

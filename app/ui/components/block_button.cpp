@@ -17,8 +17,8 @@ float inline_width(toolkit::Ui& ui, std::string_view text) {
   return measure_line(ui, theme::styles::kMediumFamily, kTextSize, text).extent.x + kWidthMargin;
 }
 
-Response sized_button(Region& outer, std::string_view text, bool enabled, std::uint32_t style_value, bool full_row,
-                      bool tall) {
+Response sized_button(Region& outer, std::string_view text, bool enabled, std::uint32_t style_value,
+                      bool full_row, bool tall) {
   // The button draws its own disabled look; nothing else dims it.
   Region region{outer.ui, outer.lay, outer.enabled && enabled};
   toolkit::Ui& ui = region.ui;
@@ -49,11 +49,13 @@ Response sized_button(Region& outer, std::string_view text, bool enabled, std::u
       text_color = region.enabled ? roles::block_primary_text(t) : roles::block_primary_text_disabled(t);
       break;
     case BlockStyle::Secondary:
-      paint.fill_rect(rect, fade_linear(hovered ? roles::block_secondary_bg_hover(t) : roles::block_secondary_bg(t), fade),
-                      radii);
-      paint.stroke_rect(rect, 1.0f,
-                        fade_linear(tall ? roles::border_emphasis(t) : roles::block_secondary_border(t), fade), radii,
-                        toolkit::StrokeAlign::Inside);
+      paint.fill_rect(
+          rect,
+          fade_linear(hovered ? roles::block_secondary_bg_hover(t) : roles::block_secondary_bg(t), fade),
+          radii);
+      paint.stroke_rect(
+          rect, 1.0f, fade_linear(tall ? roles::border_emphasis(t) : roles::block_secondary_border(t), fade),
+          radii, toolkit::StrokeAlign::Inside);
       text_color = fade_linear(roles::block_secondary_text(t), fade);
       break;
     case BlockStyle::Ghost:
@@ -65,8 +67,8 @@ Response sized_button(Region& outer, std::string_view text, bool enabled, std::u
   paint_line(ui, label, rect.center() - label.extent * 0.5f, text_color);
   if (r.has_focus)
     paint.stroke_rect(rect.shrink(2.0f), 1.0f,
-                      style == BlockStyle::Primary ? roles::block_primary_text(t) : roles::text_primary(t), radii,
-                      toolkit::StrokeAlign::Inside);
+                      style == BlockStyle::Primary ? roles::block_primary_text(t) : roles::text_primary(t),
+                      radii, toolkit::StrokeAlign::Inside);
   return r;
 }
 

@@ -10,7 +10,8 @@ namespace quorvexia::app::ui::broken_badge {
 void paint(toolkit::Ui& ui, Vec2 anchor) {
   const Vec2 centre = anchor + kCentreOffset;
   toolkit::Paint(ui).fill_circle(centre, kRadius, kDisc);
-  const LineText glyph = measure_line(ui, icon_font::kBoldFamily, kGlyphSize, icon_font::icons::warning.glyph());
+  const LineText glyph =
+      measure_line(ui, icon_font::kBoldFamily, kGlyphSize, icon_font::icons::warning.glyph());
   paint_line(ui, glyph, centre - glyph.extent * 0.5f, roles::warning(*theme::current()));
 }
 

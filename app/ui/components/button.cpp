@@ -4,8 +4,8 @@
 
 #include "app/ui/components/a11y.hpp"
 #include "app/ui/components/palette.hpp"
-#include "app/ui/theme/text_styles.hpp"
 #include "app/ui/icon_font/icon_font.hpp"
+#include "app/ui/theme/text_styles.hpp"
 #include "app/ui/toolkit/core/ui.hpp"
 #include "app/ui/toolkit/layout/lay.hpp"
 #include "app/ui/toolkit/paint/paint.hpp"
@@ -52,7 +52,8 @@ Response Button::ui(Region& region) && {
   const LineText label = measure_line(ui, theme::styles::kMediumFamily, kTextSize, text_);
   LineText icon{};
   if (icon_)
-    icon = measure_line(ui, icon_font::kRegularFamily, text_.empty() ? kIconOnlySize : kIconSize, icon_->glyph());
+    icon = measure_line(ui, icon_font::kRegularFamily, text_.empty() ? kIconOnlySize : kIconSize,
+                        icon_->glyph());
 
   const float gap = icon_ && !text_.empty() ? kIconGap : 0.0f;
   float width = icon.extent.x + gap + label.extent.x + kMargin + kMargin;
@@ -80,7 +81,8 @@ Response Button::ui(Region& region) && {
     toolkit::Paint paint(ui);
     if (frame_) {
       paint.fill_rect(rect, look.bg, toolkit::CornerRadii::all(kRadius));
-      paint.stroke_rect(rect, 1.0f, look.border, toolkit::CornerRadii::all(kRadius), toolkit::StrokeAlign::Inside);
+      paint.stroke_rect(rect, 1.0f, look.border, toolkit::CornerRadii::all(kRadius),
+                        toolkit::StrokeAlign::Inside);
     }
     const float centre_y = (rect.min.y + rect.max.y) * 0.5f;
     if (text_.empty() && icon_) {

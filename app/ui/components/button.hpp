@@ -31,14 +31,38 @@ class Button {
   static Button from_icon(const icon_font::Icon& icon) { return Button({}).icon(icon); }
   static Button accent_button(std::string_view text) { return Button(text).accent(); }
 
-  Button icon(const icon_font::Icon& icon) && { icon_ = &icon; return std::move(*this); }
-  Button primary() && { variant_ = ButtonVariant::Primary; return std::move(*this); }
-  Button accent() && { variant_ = ButtonVariant::Accent; return std::move(*this); }
-  Button danger() && { variant_ = ButtonVariant::Danger; return std::move(*this); }
-  Button fill(Color32 c) && { fill_ = c; return std::move(*this); }
-  Button text_color(Color32 c) && { text_color_ = c; return std::move(*this); }
-  Button min_size(Vec2 size) && { min_size_ = size; return std::move(*this); }
-  Button frame(bool on) && { frame_ = on; return std::move(*this); }
+  Button icon(const icon_font::Icon& icon) && {
+    icon_ = &icon;
+    return std::move(*this);
+  }
+  Button primary() && {
+    variant_ = ButtonVariant::Primary;
+    return std::move(*this);
+  }
+  Button accent() && {
+    variant_ = ButtonVariant::Accent;
+    return std::move(*this);
+  }
+  Button danger() && {
+    variant_ = ButtonVariant::Danger;
+    return std::move(*this);
+  }
+  Button fill(Color32 c) && {
+    fill_ = c;
+    return std::move(*this);
+  }
+  Button text_color(Color32 c) && {
+    text_color_ = c;
+    return std::move(*this);
+  }
+  Button min_size(Vec2 size) && {
+    min_size_ = size;
+    return std::move(*this);
+  }
+  Button frame(bool on) && {
+    frame_ = on;
+    return std::move(*this);
+  }
 
   ButtonVariant variant() const { return variant_; }
 

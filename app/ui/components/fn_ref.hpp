@@ -16,8 +16,8 @@ class FnRef<R(Args...)> {
  public:
   FnRef() = default;
   template <class F>
-    requires(!std::is_same_v<std::remove_cvref_t<F>, FnRef> && std::is_invocable_r_v<R, F&, Args...>)
-  FnRef(F&& f)  // NOLINT: a closure converts implicitly
+  requires(!std::is_same_v<std::remove_cvref_t<F>, FnRef> && std::is_invocable_r_v<R, F&, Args...>)
+      FnRef(F&& f)  // NOLINT: a closure converts implicitly
       : object_(const_cast<void*>(static_cast<const void*>(&f))), call_([](void* o, Args... args) -> R {
           return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<Args>(args)...);
         }) {}

@@ -57,7 +57,8 @@ void show_tooltip(toolkit::Ui& ui, const Response& r, const std::function<void(R
   Region region{ui, lay, true};
   content(region);
   const Rect used = lay.used();
-  const Rect box{at, {at.x + std::max(used.width(), 0.0f) + 2 * pad, at.y + std::max(used.height(), 0.0f) + 2 * pad}};
+  const Rect box{
+      at, {at.x + std::max(used.width(), 0.0f) + 2 * pad, at.y + std::max(used.height(), 0.0f) + 2 * pad}};
   const auto palette = theme::current();
   paint.fill_slot(bg, box, roles::card_bg(*palette), toolkit::CornerRadii::all(4.0f));
   paint.stroke_rect(box, 1.0f, roles::panel_divider(*palette), toolkit::CornerRadii::all(4.0f),
@@ -87,7 +88,8 @@ void help_label(Region& region, std::string_view text) {
   const toolkit::TextRun run{theme::styles::kMediumFamily, help_style::kTextSize, help_style::kLineHeight,
                              roles::text_primary(*theme::current()), text};
   layout.build(*fonts, run, {.wrap_width = width});
-  const Rect rect = region.lay.allocate(Vec2{layout.size().x, std::max(layout.size().y, help_style::kLineHeight)});
+  const Rect rect =
+      region.lay.allocate(Vec2{layout.size().x, std::max(layout.size().y, help_style::kLineHeight)});
   toolkit::Paint paint(ui);
   layout.paint(paint, rect.min);
 }

@@ -28,7 +28,8 @@ inline constexpr float kPadding = 6.0f;
 const Response& help(toolkit::Ui& ui, const Response& response, std::string_view text);
 // Hover help whose content the caller draws in the tooltip's region (already
 // narrowed to the tooltip width). Does not describe the widget.
-const Response& help_ui(toolkit::Ui& ui, const Response& response, const std::function<void(Region&)>& content);
+const Response& help_ui(toolkit::Ui& ui, const Response& response,
+                        const std::function<void(Region&)>& content);
 // The reason, as a tooltip shown only while the widget is disabled.
 const Response& disabled_reason(toolkit::Ui& ui, const Response& response, std::string_view reason);
 

@@ -44,7 +44,8 @@ Response icon_button_at(Region& region, Id id, const icon_font::Icon& icon, bool
   announce_button(region.ui, r, std::nullopt);
   const auto palette = theme::current();
   if (region.enabled) {
-    paint_icon(region, rect, icon, large, r.hovered ? roles::icon_hover(*palette) : roles::icon_idle(*palette));
+    paint_icon(region, rect, icon, large,
+               r.hovered ? roles::icon_hover(*palette) : roles::icon_idle(*palette));
   } else {
     paint_icon(region, rect, icon, large, roles::icon_disabled(*palette));
     if (r.hovered) region.ui.set_cursor(toolkit::CursorIcon::NotAllowed);

@@ -15,8 +15,8 @@ void full_width_strip(Region& region, float height, const std::function<void(Reg
   contents(inner);
 }
 
-void panel_with_divider(Region& region, Color32 divider, float height, const std::function<void(Region&)>& panel,
-                        const std::function<void(Region&)>& body) {
+void panel_with_divider(Region& region, Color32 divider, float height,
+                        const std::function<void(Region&)>& panel, const std::function<void(Region&)>& body) {
   const Rect rest = region.lay.remaining();
   const float top = std::max(rest.min.y, rest.max.y - height);
   const Rect panel_rect{{rest.min.x, top}, rest.max};

@@ -16,7 +16,7 @@ void full_width_strip(Region& region, float height, const std::function<void(Reg
 
 // A panel `height` high at the bottom of the region with a 1-point line in
 // `divider` along its top; `body` fills what is above it.
-void panel_with_divider(Region& region, Color32 divider, float height, const std::function<void(Region&)>& panel,
-                        const std::function<void(Region&)>& body);
+void panel_with_divider(Region& region, Color32 divider, float height,
+                        const std::function<void(Region&)>& panel, const std::function<void(Region&)>& body);
 
 }  // namespace quorvexia::app::ui::panel

@@ -11,7 +11,8 @@ void panel_heading(Region& region, std::string_view title) {
   toolkit::Ui& ui = region.ui;
   const Rect row = region.lay.allocate(Vec2{region.lay.available().x, kRowHeight});
   const LineText label = measure_line(ui, theme::styles::kMediumFamily, kTextSize, title);
-  paint_line(ui, label, {row.min.x, row.center().y - label.extent.y * 0.5f}, roles::text_primary(*theme::current()));
+  paint_line(ui, label, {row.min.x, row.center().y - label.extent.y * 0.5f},
+             roles::text_primary(*theme::current()));
   region.lay.skip(kSpaceAfter);
   board_separator::skip_next_board_separator(ui);
 }

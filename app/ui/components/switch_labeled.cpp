@@ -19,7 +19,8 @@ Response switch_labeled(Region& region, bool& on, std::string_view label) {
   const auto palette = theme::current();
   toolkit::Paint paint(region.ui);
   const float radius = rect.height() * 0.5f;
-  paint.fill_rect(rect, on ? palette->switch_on : roles::button_bg(*palette), toolkit::CornerRadii::all(radius));
+  paint.fill_rect(rect, on ? palette->switch_on : roles::button_bg(*palette),
+                  toolkit::CornerRadii::all(radius));
   const float knob_x = on ? rect.max.x - radius : rect.min.x + radius;
   paint.fill_circle({knob_x, rect.center().y}, radius - 3.0f, palette->switch_knob);
   return r;

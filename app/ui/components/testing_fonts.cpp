@@ -10,7 +10,8 @@ std::expected<void, std::string> add_kit_test_fonts(toolkit::FontRegistry& fonts
   using toolkit::FontRegistry;
   using toolkit::FontSource;
   for (std::string_view family : {theme::styles::kMediumFamily, theme::styles::kSemiboldFamily})
-    if (auto added = fonts.add_family(std::string(family), {FontSource::file(FontRegistry::kDejaVuSans)}); !added)
+    if (auto added = fonts.add_family(std::string(family), {FontSource::file(FontRegistry::kDejaVuSans)});
+        !added)
       return added;
   return icon_font::add_fonts(fonts);
 }

@@ -40,6 +40,8 @@ float animate_tween(toolkit::Ui& ui, toolkit::Id id, float target) {
   return s->value;
 }
 
-float animate_tween_bool(toolkit::Ui& ui, toolkit::Id id, bool on) { return animate_tween(ui, id, on ? 1.0f : 0.0f); }
+float animate_tween_bool(toolkit::Ui& ui, toolkit::Id id, bool on) {
+  return animate_tween(ui, id, on ? 1.0f : 0.0f);
+}
 
 }  // namespace quorvexia::app::ui::tween

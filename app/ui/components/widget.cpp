@@ -19,7 +19,9 @@ float linear_from_gamma(std::uint8_t s) {
   return std::pow((static_cast<float>(s) + 14.025f) / 269.025f, 2.4f);
 }
 
-std::uint8_t round_byte(float v) { return static_cast<std::uint8_t>(std::floor(std::clamp(v, 0.0f, 255.0f) + 0.5f)); }
+std::uint8_t round_byte(float v) {
+  return static_cast<std::uint8_t>(std::floor(std::clamp(v, 0.0f, 255.0f) + 0.5f));
+}
 
 std::uint8_t gamma_from_linear(float l) {
   if (l <= 0.0f) return 0;
@@ -31,7 +33,8 @@ std::uint8_t gamma_from_linear(float l) {
 }  // namespace
 
 Color32 fade_linear(Color32 c, float factor) {
-  return {gamma_from_linear(linear_from_gamma(c.r) * factor), gamma_from_linear(linear_from_gamma(c.g) * factor),
+  return {gamma_from_linear(linear_from_gamma(c.r) * factor),
+          gamma_from_linear(linear_from_gamma(c.g) * factor),
           gamma_from_linear(linear_from_gamma(c.b) * factor), round_byte(c.a / 255.0f * factor * 255.0f)};
 }
 
@@ -50,7 +53,8 @@ Id place_id(std::string_view kind, Vec2 position) {
 
 void activate_from_keyboard(toolkit::Ui& ui, Response& r) {
   if (!r.has_focus) return;
-  if (ui.input().take_key(toolkit::Key::Enter) || ui.input().take_key(toolkit::Key::Space)) r.clicked[0] = true;
+  if (ui.input().take_key(toolkit::Key::Enter) || ui.input().take_key(toolkit::Key::Space))
+    r.clicked[0] = true;
 }
 
 Response sense_widget(Region& region, Rect rect, Id id) {

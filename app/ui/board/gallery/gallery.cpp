@@ -53,7 +53,8 @@ struct Samples {
 
 void section(Region& r, std::string_view title) {
   r.lay.allocate(6.0f);
-  ui::SectionHeader{title, true}.paint(r.ui, r.lay.allocate(24.0f), {1.0f, ui::roles::panel_divider(*ui::theme::current())},
+  ui::SectionHeader{title, true}.paint(r.ui, r.lay.allocate(24.0f),
+                                       {1.0f, ui::roles::panel_divider(*ui::theme::current())},
                                        ui::theme::current()->window_bg);
   r.lay.allocate(4.0f);
 }
@@ -138,8 +139,9 @@ void components_page(tk::Ui& u, Samples& s) {
   // A hovered button with its help.
   tk::Lay side = tk::Lay::column({{540, 20}, {1080, 300}}, 4.0f);
   Region sr{u, side, true};
-  ui::help(u, ui::Button("Tap").ui(sr), "Tap tempo\nA second line of help that is long enough to wrap at the "
-                                         "tooltip's width of three hundred and twenty points.");
+  ui::help(u, ui::Button("Tap").ui(sr),
+           "Tap tempo\nA second line of help that is long enough to wrap at the "
+           "tooltip's width of three hundred and twenty points.");
 }
 
 void boards_page(tk::Ui& u, Samples& s, ui::CollapsedSet& collapsed, ui::BoardSwitch& dotter) {
@@ -160,12 +162,11 @@ void boards_page(tk::Ui& u, Samples& s, ui::CollapsedSet& collapsed, ui::BoardSw
   });
   s.board_header = {{20, header_top}, {420, header_top + 26}};
   s.separator_line = {{20, r.lay.remaining().min.y + 8.0f}, {420, r.lay.remaining().min.y + 9.0f}};
-  ui::CollapsingBoard{.title = "Dotter", .name = "dotter", .enable_switch = &dotter}.show(r, collapsed, [](Region& b) {
-    ui::Button("Dots").ui(b);
-  });
+  ui::CollapsingBoard{.title = "Dotter", .name = "dotter", .enable_switch = &dotter}.show(
+      r, collapsed, [](Region& b) { ui::Button("Dots").ui(b); });
   const ui::TourTarget targets[] = {{1}};
   ui::CollapsingBoard{.title = "Color", .name = "color", .tour_targets = targets}.show(r, collapsed,
-                                                                                     [](Region&) {});
+                                                                                       [](Region&) {});
   ui::CollapsingBoard{.title = "Shortcuts",
                       .name = "beam_shortcuts",
                       .header_extras = [](Region& e) { ui::icon_button::icon_button(e, icons::plus); }}
@@ -175,14 +176,16 @@ void boards_page(tk::Ui& u, Samples& s, ui::CollapsedSet& collapsed, ui::BoardSw
 
   tk::Lay right = tk::Lay::column({{460, 10}, {860, 750}}, 0.0f);
   Region rr{u, right, true};
-  ui::Board{.title = "Output Groups", .header_extras = [](Region& e) {
-              ui::icon_button::icon_button_toggle(e, icons::plus, false, false);
-            }}.show_inner(rr, [](Region& b) { ui::Button("Group 1").ui(b); });
+  ui::Board{
+      .title = "Output Groups",
+      .header_extras = [](Region& e) { ui::icon_button::icon_button_toggle(e, icons::plus, false, false); }}
+      .show_inner(rr, [](Region& b) { ui::Button("Group 1").ui(b); });
   ui::Board{.title = "Scene"}.show_inner(rr, [](Region& b) { ui::badge::badge(b, "3D"); });
 }
 
 bool near(const std::uint8_t* p, int r, int g, int b, int tolerance) {
-  return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance && std::abs(p[2] - b) <= tolerance;
+  return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
+         std::abs(p[2] - b) <= tolerance;
 }
 
 int fail(const char* what) {
@@ -199,7 +202,8 @@ int main(int argc, char** argv) {
 
   tk::FontRegistry fonts;
   if (!ui::add_kit_test_fonts(fonts)) return fail("the kit's fonts did not load");
-  if (!fonts.add_family("sans", {tk::FontSource::file(tk::FontRegistry::kDejaVuSans)})) return fail("no sans font");
+  if (!fonts.add_family("sans", {tk::FontSource::file(tk::FontRegistry::kDejaVuSans)}))
+    return fail("no sans font");
   tk::WindowOptions options;
   options.title = "Widget gallery";
   options.width = kWidth;
@@ -240,7 +244,8 @@ int main(int argc, char** argv) {
       });
     }
     if (!shot) return fail("no screenshot arrived");
-    if (auto written = tk::write_png(*shot, out / pages[page]); !written) return fail(written.error().c_str());
+    if (auto written = tk::write_png(*shot, out / pages[page]); !written)
+      return fail(written.error().c_str());
     shots.push_back(shot);
   }
 
@@ -252,13 +257,18 @@ int main(int argc, char** argv) {
     return img.pixel(static_cast<int>(p.x * scale), static_cast<int>(p.y * scale));
   };
   auto inside = [](tk::Rect r) { return tk::Vec2{r.min.x + 3, r.center().y}; };
-  if (!near(at(a, inside(samples.primary_button)), 255, 255, 255, 2)) return fail("the primary button is not white");
-  if (!near(at(a, inside(samples.danger_button)), 0x9f, 0x07, 0x12, 3)) return fail("the danger button is not red");
-  if (!near(at(a, inside(samples.block_primary)), 255, 255, 255, 2)) return fail("the block button is not white");
-  if (!near(at(b, samples.separator_line.center()), 48, 50, 52, 3)) return fail("no separator line between boards");
+  if (!near(at(a, inside(samples.primary_button)), 255, 255, 255, 2))
+    return fail("the primary button is not white");
+  if (!near(at(a, inside(samples.danger_button)), 0x9f, 0x07, 0x12, 3))
+    return fail("the danger button is not red");
+  if (!near(at(a, inside(samples.block_primary)), 255, 255, 255, 2))
+    return fail("the block button is not white");
+  if (!near(at(b, samples.separator_line.center()), 48, 50, 52, 3))
+    return fail("no separator line between boards");
   int lit = 0;
   for (float x = samples.board_header.min.x; x < samples.board_header.min.x + 120; x += 1)
-    for (float y = samples.board_header.min.y; y < samples.board_header.max.y; y += 1) lit += at(b, {x, y})[0] > 150;
+    for (float y = samples.board_header.min.y; y < samples.board_header.max.y; y += 1)
+      lit += at(b, {x, y})[0] > 150;
   if (lit < 10) return fail("the board header shows no caret or title");
   std::printf("gallery: %s and %s written to %s\n", pages[0], pages[1], out.c_str());
   return 0;

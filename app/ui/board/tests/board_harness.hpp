@@ -48,7 +48,9 @@ struct BoardHarness : KitHarness {
     h.memory().insert(ui::ModulationDragState::kId, ui::ModulationDragState{colour, true});
   }
   ui::AutoExpandState& expand() { return ui::AutoExpandState::get(h.ui()); }
-  bool expanded(std::string_view name) { return expand().expanded.contains(ui::collapsing_board_id(name).value); }
+  bool expanded(std::string_view name) {
+    return expand().expanded.contains(ui::collapsing_board_id(name).value);
+  }
   const ui::FrameDiscard* discard() { return h.memory().peek<ui::FrameDiscard>(ui::FrameDiscard::kId); }
 };
 

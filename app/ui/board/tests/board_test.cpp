@@ -8,8 +8,8 @@
 
 #include "app/ui/components/icon_button.hpp"
 #include "app/ui/components/palette.hpp"
-#include "app/ui/theme/context_menu.hpp"
 #include "app/ui/icon_font/icon_names.hpp"
+#include "app/ui/theme/context_menu.hpp"
 #include "app/ui/toolkit/paint/paint.hpp"
 #include "board_harness.hpp"
 
@@ -27,7 +27,6 @@ constexpr Vec2 kOnTitle{60, 20};
 struct HookLog {
   static inline std::vector<std::pair<ui::ParameterOwner, Rect>> hidden;
 };
-
 
 TEST(CollapsingBoard, HeaderClickTogglesAndEditsTheSetInTheSameFrame) {
   BoardHarness k;
@@ -66,7 +65,9 @@ TEST(CollapsingBoard, EnterOnTheFocusedHeaderToggles) {
 TEST(CollapsingBoard, DoubleClickTogglesOnceAndLeavesTheFlagForOneReader) {
   BoardHarness k;
   CollapsedSet set{"library_pack_3"};
-  auto frame = [&](Region& r) { CollapsingBoard{.title = "Pack", .name = "library_pack_3"}.show(r, set, Rows{}); };
+  auto frame = [&](Region& r) {
+    CollapsingBoard{.title = "Pack", .name = "library_pack_3"}.show(r, set, Rows{});
+  };
   k.click_at(kOnTitle);
   k.panel(frame);
   k.click_at(kOnTitle);
@@ -88,8 +89,8 @@ TEST(CollapsingBoard, ClicksOnTheSwitchOrTheExtrasNeverToggle) {
     extra_clicks += e.clicked_primary();
   };
   auto frame = [&](Region& r) {
-    CollapsingBoard{.title = "Dotter", .name = "dotter", .enable_switch = &enable, .header_extras = extras}.show(
-        r, set, Rows{});
+    CollapsingBoard{.title = "Dotter", .name = "dotter", .enable_switch = &enable, .header_extras = extras}
+        .show(r, set, Rows{});
   };
   k.panel(frame);
   ASSERT_FALSE(enable.rect.empty());
@@ -156,7 +157,8 @@ TEST(CollapsingBoard, SlidingAllocatesOpennessTimesTheMeasuredHeightAndClips) {
   Rect used;
   auto body = [&](Region& r) {
     for (int i = 0; i < 5; ++i) rows_drawn.push_back(r.lay.allocate(20.0f));
-    for (int i = 0; i < 5; ++i) tk::Paint(r.ui).fill_rect(rows_drawn[rows_drawn.size() - 5 + i], Color32::gray(9));
+    for (int i = 0; i < 5; ++i)
+      tk::Paint(r.ui).fill_rect(rows_drawn[rows_drawn.size() - 5 + i], Color32::gray(9));
   };
   auto frame = [&](Region& r) {
     rows_drawn.clear();
@@ -206,9 +208,10 @@ TEST(CollapsingBoard, OffScreenOpenBoardReservesItsHeightWithoutRunningTheBody) 
 TEST(CollapsingBoard, ACulledBodyHandsTheHighlightToItsReservedPlace) {
   BoardHarness k;
   HookLog::hidden.clear();
-  ui::BoardServices::install(k.h.ui(), {.mark_hidden_owner = [](tk::Ui&, const ui::ParameterOwner& o, Rect r) {
-                                          HookLog::hidden.push_back({o, r});
-                                        }});
+  ui::BoardServices::install(k.h.ui(),
+                             {.mark_hidden_owner = [](tk::Ui&, const ui::ParameterOwner& o, Rect r) {
+                               HookLog::hidden.push_back({o, r});
+                             }});
   CollapsedSet set;
   const ui::ParameterOwner modulator{ui::ParameterOwner::Kind::Modulator, 4};
   float offset = 10.0f;
@@ -231,13 +234,15 @@ TEST(CollapsingBoard, LeadingPieceSitsBetweenCaretAndTitleAndTheContextMenuNever
   BoardHarness k;
   CollapsedSet set;
   auto frame = [&](Region& r) {
-    CollapsingBoard{.title = "Noise 1",
-                    .name = "modulator_9",
-                    .leading = [](Region& row) {
-                      const Rect dot = row.lay.allocate(tk::Vec2{14, 14});
-                      tk::Paint(row.ui).fill_rect(dot, Color32::opaque(0, 212, 255));
-                    },
-                    .context_menu = [](quorvexia::app::ui::theme::ContextMenu& menu) { menu.item("Duplicate"); }}
+    CollapsingBoard{
+        .title = "Noise 1",
+        .name = "modulator_9",
+        .leading =
+            [](Region& row) {
+              const Rect dot = row.lay.allocate(tk::Vec2{14, 14});
+              tk::Paint(row.ui).fill_rect(dot, Color32::opaque(0, 212, 255));
+            },
+        .context_menu = [](quorvexia::app::ui::theme::ContextMenu& menu) { menu.item("Duplicate"); }}
         .show(r, set, Rows{});
   };
   k.h.pointer_to(kOnTitle);
@@ -262,7 +267,9 @@ TEST(CollapsingBoard, LeadingPieceSitsBetweenCaretAndTitleAndTheContextMenuNever
 TEST(CollapsingBoard, TwoViewsWithOneNameShareAnimationAndHeight) {
   BoardHarness k;
   CollapsedSet first_view, second_view;
-  auto frame_a = [&](Region& r) { CollapsingBoard{.title = "Camera", .name = "camera"}.show(r, first_view, Rows{}); };
+  auto frame_a = [&](Region& r) {
+    CollapsingBoard{.title = "Camera", .name = "camera"}.show(r, first_view, Rows{});
+  };
   k.panel(frame_a);  // measures in the first view
   Rect used;
   Rows rows;
@@ -278,17 +285,21 @@ TEST(CollapsingBoard, TwoViewsWithOneNameShareAnimationAndHeight) {
 TEST(CollapsingBoard, ClosedBoardRingsItsHeaderAndHandsTheHighlightToIt) {
   BoardHarness k;
   HookLog::hidden.clear();
-  ui::BoardServices::install(
-      k.h.ui(), {.mark_hidden_owner = [](tk::Ui&, const ui::ParameterOwner& o, Rect r) { HookLog::hidden.push_back({o, r}); },
-                 .highlight_color = [](tk::Ui&, ui::TourTarget t) -> std::optional<Color32> {
-                   if (t.value == 7) return Color32::opaque(255, 248, 13);
-                   return std::nullopt;
-                 }});
+  ui::BoardServices::install(k.h.ui(),
+                             {.mark_hidden_owner =
+                                  [](tk::Ui&, const ui::ParameterOwner& o, Rect r) {
+                                    HookLog::hidden.push_back({o, r});
+                                  },
+                              .highlight_color = [](tk::Ui&, ui::TourTarget t) -> std::optional<Color32> {
+                                if (t.value == 7) return Color32::opaque(255, 248, 13);
+                                return std::nullopt;
+                              }});
   const ui::TourTarget targets[] = {{3}, {7}};
   const ui::ParameterOwner camera{ui::ParameterOwner::Kind::Camera};
   CollapsedSet set{"camera"};
   auto frame = [&](Region& r) {
-    CollapsingBoard{.owner = camera, .title = "Camera", .name = "camera", .tour_targets = targets}.show(r, set, Rows{});
+    CollapsingBoard{.owner = camera, .title = "Camera", .name = "camera", .tour_targets = targets}.show(
+        r, set, Rows{});
   };
   k.panel(frame);
   const Rect header{k.area.min, {k.area.max.x, k.area.min.y + kHeaderHeight}};
@@ -338,8 +349,12 @@ TEST(CollapsingBoard, ToolkitBoardStartsClosedAndTheCaretTurnsWithTheOpenness) {
 TEST(CollapsingBoard, CaretToneFollowsActiveAndTheTitleKeepsItsTone) {
   for (bool active : {false, true}) {
     BoardHarness k;
-    k.panel([&](Region& r) { CollapsingBoard{.title = "Color", .name = "color", .active = active}.show(r, Rows{}); });
-    k.panel([&](Region& r) { CollapsingBoard{.title = "Color", .name = "color", .active = active}.show(r, Rows{}); });
+    k.panel([&](Region& r) {
+      CollapsingBoard{.title = "Color", .name = "color", .active = active}.show(r, Rows{});
+    });
+    k.panel([&](Region& r) {
+      CollapsingBoard{.title = "Color", .name = "color", .active = active}.show(r, Rows{});
+    });
     const auto* caret = k.h.drawn().find_text(icons::caret_down.glyph());
     const auto* title = k.h.drawn().find_text("Color");
     ASSERT_NE(caret, nullptr);
@@ -367,7 +382,8 @@ TEST(CollapsingBoard, BodyStartsTwoBelowTheHeaderAndSpansTheWidth) {
   BoardHarness k;
   Rect row;
   k.panel([&](Region& r) {
-    CollapsingBoard{.title = "Camera", .name = "camera"}.show(r, [&](Region& b) { row = b.lay.allocate(20.0f); });
+    CollapsingBoard{.title = "Camera", .name = "camera"}.show(
+        r, [&](Region& b) { row = b.lay.allocate(20.0f); });
   });
   EXPECT_EQ(row.min.y, k.area.min.y + kHeaderHeight + 2.0f);
   EXPECT_EQ(row.width(), k.area.width());
@@ -378,9 +394,10 @@ TEST(PlainBoard, TitleExtrasAtTheRightEdgeAndTheBodysResult) {
   Rect extra, body_row;
   int result = 0;
   k.panel([&](Region& r) {
-    result = ui::Board{.title = "Output Groups", .header_extras = [&](Region& e) {
-                         extra = ui::icon_button::icon_button(e, icons::plus).rect;
-                       }}.show_inner(r, [&](Region& b) {
+    result = ui::Board{
+        .title = "Output Groups", .header_extras = [&](Region& e) {
+          extra = ui::icon_button::icon_button(e, icons::plus).rect;
+        }}.show_inner(r, [&](Region& b) {
       body_row = b.lay.allocate(tk::Vec2{10, 20});
       return 7;
     });

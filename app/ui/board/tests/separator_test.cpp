@@ -29,7 +29,8 @@ Frame draw(BoardHarness& k, int boards, bool separators, bool heading = false) {
     }
     sep::set_board_separators(r.ui, false);
   });
-  const auto separator = quorvexia::app::ui::roles::board_separator(quorvexia::app::ui::theme::ThemeColors::dark());
+  const auto separator =
+      quorvexia::app::ui::roles::board_separator(quorvexia::app::ui::theme::ThemeColors::dark());
   for (const auto& fill : k.h.drawn().fills())
     if (fill.color == separator && fill.rect.height() == 1.0f) f.lines.push_back(fill);
   return f;
@@ -66,7 +67,8 @@ TEST(BoardSeparator, TwoBoardsSixteenApartWithTheLineAcrossTheWidth) {
     ui::Board{.title = "B"}.show_inner(r, [](Region& b) { b.lay.allocate(30.0f); });
     const float bottom = r.lay.remaining().min.y;
     Rect title_row;
-    ui::Board{.title = "C", .header_extras = [&](Region& e) { title_row = e.lay.region(); }}.show_inner(r, [](Region&) {});
+    ui::Board{.title = "C", .header_extras = [&](Region& e) { title_row = e.lay.region(); }}.show_inner(
+        r, [](Region&) {});
     EXPECT_EQ(title_row.min.y, bottom + 16.0f);
   });
 }

@@ -14,9 +14,9 @@
 namespace button_test {
 
 using namespace kit_test;
+using tk::Color32;
 using ui::Button;
 using ui::Region;
-using tk::Color32;
 
 const auto& kPlus = quorvexia::app::ui::icon_font::icons::plus;
 
@@ -26,7 +26,10 @@ float text_width(tk::UiHarness& h, std::string_view family, float size, std::str
 
 TEST(Button, SizesAndContentPlacement) {
   KitHarness k;
-  k.settled_column([](Region& region) { (void)Button("Save").icon(kPlus).ui(region); (void)Button::from_icon(kPlus).ui(region); });
+  k.settled_column([](Region& region) {
+    (void)Button("Save").icon(kPlus).ui(region);
+    (void)Button::from_icon(kPlus).ui(region);
+  });
   const float label_w = text_width(k.h, "medium", 11.0f, "Save");
   const float icon13_w = text_width(k.h, "phosphor-regular", 13.0f, kPlus.glyph());
   const float icon14_w = text_width(k.h, "phosphor-regular", 14.0f, kPlus.glyph());
@@ -37,12 +40,25 @@ TEST(Button, SizesAndContentPlacement) {
   };
   const Case cases[] = {
       {"empty", [] { return Button(""); }, {14.0f, 20.0f}},
-      {"empty with min", [] { return Button("").min_size({30, 10}); }, {30.0f, 20.0f}},
-      {"icon only at least 24", [] { return Button::from_icon(kPlus).min_size({24, 24}); },
+      {"empty with min",
+       [] {
+         return Button("").min_size({30, 10});
+       },
+       {30.0f, 20.0f}},
+      {"icon only at least 24",
+       [] {
+         return Button::from_icon(kPlus).min_size({24, 24});
+       },
        {std::max(24.0f, icon14_w + 14.0f), 24.0f}},
       {"icon only", [] { return Button::from_icon(kPlus); }, {icon14_w + 14.0f, 20.0f}},
-      {"icon and text", [] { return Button("Save").icon(kPlus); }, {icon13_w + 4.0f + label_w + 14.0f, 20.0f}},
-      {"min smaller than content", [] { return Button("Save").min_size({5, 5}); }, {label_w + 14.0f, 20.0f}},
+      {"icon and text",
+       [] { return Button("Save").icon(kPlus); },
+       {icon13_w + 4.0f + label_w + 14.0f, 20.0f}},
+      {"min smaller than content",
+       [] {
+         return Button("Save").min_size({5, 5});
+       },
+       {label_w + 14.0f, 20.0f}},
       {"no frame", [] { return Button("Save").frame(false); }, {label_w + 14.0f, 20.0f}},
   };
   for (const Case& c : cases) {
@@ -72,8 +88,8 @@ TEST(Button, IconOnlyIsCentredAndIconWithTextStartsAtTheMargin) {
   ASSERT_NE(label, nullptr);
   EXPECT_EQ(glyph->size, 13.0f);
   EXPECT_FLOAT_EQ(glyph->position.x, r.rect.min.x + 7.0f);
-  EXPECT_NEAR(label->position.x, r.rect.min.x + 7.0f + text_width(k.h, "phosphor-regular", 13.0f, kPlus.glyph()) + 4.0f,
-              0.01f);
+  EXPECT_NEAR(label->position.x,
+              r.rect.min.x + 7.0f + text_width(k.h, "phosphor-regular", 13.0f, kPlus.glyph()) + 4.0f, 0.01f);
 }
 
 TEST(Button, ColoursByVariantAndState) {
@@ -87,8 +103,8 @@ TEST(Button, ColoursByVariantAndState) {
   };
   const Color32 magenta = Color32::opaque(200, 0, 200);
   const Case cases[] = {
-      {"normal idle", [] { return Button("B"); }, true, false, false, roles::button_bg(t), roles::button_text(t),
-       roles::button_border(t)},
+      {"normal idle", [] { return Button("B"); }, true, false, false, roles::button_bg(t),
+       roles::button_text(t), roles::button_border(t)},
       {"normal hovered", [] { return Button("B"); }, true, true, false, roles::button_bg_hover(t),
        roles::button_text_hover(t), roles::button_border(t)},
       {"normal pressed and hovered", [] { return Button("B"); }, true, true, true, roles::button_bg_active(t),
@@ -98,13 +114,14 @@ TEST(Button, ColoursByVariantAndState) {
       {"accent pressed", [] { return Button::accent_button("B"); }, true, true, true,
        roles::button_accent_bg_active(t), roles::button_accent_text(t), roles::button_accent_bg_active(t)},
       {"danger disabled and hovered", [] { return Button("B").danger(); }, false, true, false,
-       Color32{126, 4, 12, 153}, ui::fade_linear(roles::button_danger_text(t), 0.6f), Color32{126, 4, 12, 153}},
+       Color32{126, 4, 12, 153}, ui::fade_linear(roles::button_danger_text(t), 0.6f),
+       Color32{126, 4, 12, 153}},
       {"primary fill hovered", [&] { return Button("B").primary().fill(magenta); }, true, true, true, magenta,
        roles::button_primary_text(t), magenta},
       {"normal fill keeps its border", [&] { return Button("B").fill(magenta); }, true, true, false, magenta,
        roles::button_text_hover(t), roles::button_border(t)},
-      {"text colour", [&] { return Button("B").text_color(magenta); }, true, false, false, roles::button_bg(t),
-       magenta, roles::button_border(t)},
+      {"text colour", [&] { return Button("B").text_color(magenta); }, true, false, false,
+       roles::button_bg(t), magenta, roles::button_border(t)},
   };
   for (const Case& c : cases) {
     KitHarness k;

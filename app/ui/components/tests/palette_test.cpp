@@ -11,8 +11,8 @@ using quorvexia::app::ui::theme::ThemeColors;
 using quorvexia::app::ui::toolkit::Color32;
 
 constexpr Color32 rgba(std::uint32_t v) {
-  return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 8),
-          static_cast<std::uint8_t>(v)};
+  return {static_cast<std::uint8_t>(v >> 24), static_cast<std::uint8_t>(v >> 16),
+          static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v)};
 }
 
 TEST(Palette, RolesReadTheDarkValues) {

@@ -37,7 +37,8 @@ TEST(IconButton, GlyphColourByState) {
   };
   const Case cases[] = {
       {"idle", true, false, false, roles::icon_idle(kDark), tk::CursorIcon::Default},
-      {"hovered keeps the default cursor", true, true, false, roles::icon_hover(kDark), tk::CursorIcon::Default},
+      {"hovered keeps the default cursor", true, true, false, roles::icon_hover(kDark),
+       tk::CursorIcon::Default},
       {"on", true, false, true, roles::accent(kDark), tk::CursorIcon::Default},
       {"on and hovered", true, true, true, roles::accent(kDark), tk::CursorIcon::Default},
       {"on and disabled", false, false, true, roles::icon_disabled(kDark), tk::CursorIcon::Default},
@@ -124,24 +125,26 @@ TEST(BlockButton, ColoursEnabledDisabledHovered) {
     tk::CursorIcon cursor;
   };
   const Case cases[] = {
-      {"primary", 0, true, false, false, roles::block_primary_bg(kDark), roles::block_primary_text(kDark), true,
-       tk::CursorIcon::Default},
-      {"primary hovered", 0, true, true, false, roles::block_primary_bg_hover(kDark), roles::block_primary_text(kDark),
-       true, tk::CursorIcon::Hand},
+      {"primary", 0, true, false, false, roles::block_primary_bg(kDark), roles::block_primary_text(kDark),
+       true, tk::CursorIcon::Default},
+      {"primary hovered", 0, true, true, false, roles::block_primary_bg_hover(kDark),
+       roles::block_primary_text(kDark), true, tk::CursorIcon::Hand},
       {"primary disabled keeps its shadow", 0, false, true, false, roles::block_primary_bg_disabled(kDark),
        roles::block_primary_text_disabled(kDark), true, tk::CursorIcon::NotAllowed},
       {"secondary disabled fades and never hovers", 1, false, true, false,
-       ui::fade_linear(roles::block_secondary_bg(kDark), 0.4f), ui::fade_linear(roles::block_secondary_text(kDark), 0.4f),
-       false, tk::CursorIcon::NotAllowed},
-      {"ghost idle", 7, true, false, false, std::nullopt, roles::text_secondary(kDark), false, tk::CursorIcon::Default},
-      {"ghost hovered", 2, true, true, false, roles::block_ghost_bg_hover(kDark), roles::text_primary(kDark), false,
-       tk::CursorIcon::Hand},
+       ui::fade_linear(roles::block_secondary_bg(kDark), 0.4f),
+       ui::fade_linear(roles::block_secondary_text(kDark), 0.4f), false, tk::CursorIcon::NotAllowed},
+      {"ghost idle", 7, true, false, false, std::nullopt, roles::text_secondary(kDark), false,
+       tk::CursorIcon::Default},
+      {"ghost hovered", 2, true, true, false, roles::block_ghost_bg_hover(kDark), roles::text_primary(kDark),
+       false, tk::CursorIcon::Hand},
   };
   for (const Case& c : cases) {
     KitHarness k;
     if (c.hovered) k.h.pointer_to({20, 20});
     tk::Response r;
-    k.settled_column([&](Region& region) { r = bb::sized_button(region, "Next", c.enabled, c.style, false, c.tall); });
+    k.settled_column(
+        [&](Region& region) { r = bb::sized_button(region, "Next", c.enabled, c.style, false, c.tall); });
     const auto* bg = k.fill_at(r.rect);
     EXPECT_EQ(bg != nullptr, c.bg.has_value()) << c.name;
     if (bg && c.bg) {
@@ -172,7 +175,8 @@ TEST(BlockButton, FocusRingTwoInsideDarkOnPrimaryWhiteOnSecondary) {
     k.h.press();
     k.h.release();
     tk::Response r;
-    k.settled_column([&](Region& region) { r = bb::sized_button(region, "Next", true, style, false, false); });
+    k.settled_column(
+        [&](Region& region) { r = bb::sized_button(region, "Next", true, style, false, false); });
     ASSERT_TRUE(r.has_focus);
     const tk::DrawRecorder::Stroke* ring = nullptr;
     for (const auto& s : k.h.drawn().strokes())
@@ -253,8 +257,8 @@ TEST(SectionHeader, RuleOnTheBottomEdgeAndBandOnlyWhenFilled) {
     KitHarness k;
     const tk::Rect rect{{0, 0}, {200, 30}};
     k.settled_column([&](Region& region) {
-      quorvexia::app::ui::SectionHeader{"Generators", filled}.paint(region.ui, rect, {1.0f, Color32::gray(60)},
-                                                                    Color32::gray(20));
+      quorvexia::app::ui::SectionHeader{"Generators", filled}.paint(
+          region.ui, rect, {1.0f, Color32::gray(60)}, Color32::gray(20));
     });
     EXPECT_EQ(k.fill_at(rect) != nullptr, filled);
     const auto* title = k.h.drawn().find_text("Generators");
