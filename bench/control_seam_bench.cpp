@@ -88,7 +88,8 @@ void BM_SnapshotRender(benchmark::State& state) {
   busy.column = clips.back().column;
   clips.back() = std::move(busy);
   qr::PipelineState published = qr::PipelineState::make_default();
-  published.project.clips = std::make_shared<const std::vector<quorvexia::engine::clip::Clip>>(std::move(clips));
+  published.project.clips =
+      std::make_shared<const std::vector<quorvexia::engine::clip::Clip>>(std::move(clips));
   const std::uint64_t id = published.project.clips->back().id;
   const auto kind = state.range(0);
   for (auto _ : state) {

@@ -20,7 +20,9 @@ using quorvexia::runtime::testing::Request;
 using quorvexia::runtime::testing::tracked_token;
 namespace json = quorvexia::engine::json;
 
-PipelineCommand set_bpm(float bpm) { return PipelineCommand::control(ControlCommand{ControlCommand::SetBpm{bpm}}); }
+PipelineCommand set_bpm(float bpm) {
+  return PipelineCommand::control(ControlCommand{ControlCommand::SetBpm{bpm}});
+}
 PipelineCommand delete_clip(std::uint64_t id) {
   return PipelineCommand::from(ClipCommand{ClipCommand::DeleteClip{id}});
 }
@@ -108,7 +110,8 @@ TEST(Acknowledgement, AnswersFromTheReceiptsEachStateHolds) {
 
   // No tokens: acknowledged at once, whatever the state.
   CommandAcknowledgement none;
-  EXPECT_TRUE(std::holds_alternative<acknowledgement::Acknowledged>(none.poll(PipelineState::make_default())));
+  EXPECT_TRUE(
+      std::holds_alternative<acknowledgement::Acknowledged>(none.poll(PipelineState::make_default())));
   // Tokens but no receipts at all: pending, nothing removed.
   CommandAcknowledgement early({41});
   EXPECT_TRUE(std::holds_alternative<acknowledgement::Pending>(early.poll(PipelineState::make_default())));
@@ -155,6 +158,41 @@ TEST(ControlShowRoad, AReceiptPushedOutBeforeTheFirstPollLeavesTheRequestPending
   EXPECT_EQ(waiting(late.acknowledgement()), (std::vector<std::uint64_t>{token}));
   // Later states do not bring it back: the transport's time limit answers.
   EXPECT_FALSE(late.poll(show.publish()).has_value());
+}
+
+TEST(ControlShowRoad, TheScriptedShowThreadDecidesWhatArmingReplies) {
+  FakeShowThread show;
+  DacState connecting;
+  connecting.device.stable_id = "d1";
+  connecting.connecting = true;
+  show.set_dacs({connecting});
+  auto arm = [] {
+    return PipelineCommand{PipelineCommand::Output{OutputCommand{OutputCommand::ArmDac{"d1"}}}};
+  };
+
+  // Sent, not yet answered; answered while the DAC still connects.
+  Request first(commands(list(arm()), Snapshot{snapshot::DacArm{"d1", true}}));
+  show.send(first.take_sent());
+  EXPECT_FALSE(first.poll(show.publish()).has_value());
+  show.acknowledge_all();
+  const auto& refused = first.poll(show.publish());
+  ASSERT_TRUE(refused.has_value());
+  EXPECT_EQ(reply_text(*refused),
+            "error dac_not_ready: dac 'd1' is still connecting; the laser stays disarmed");
+
+  // Connected and armed by the time the next request is acknowledged.
+  DacState connected = connecting;
+  connected.connecting = false;
+  connected.connected = true;
+  show.set_dacs({connected});
+  show.set_arming({dac::DacArmingState{"d1", std::nullopt, true, std::nullopt}});
+  Request second(commands(list(arm()), Snapshot{snapshot::DacArm{"d1", true}}));
+  show.send(second.take_sent());
+  show.acknowledge_all();
+  const auto& armed = second.poll(show.publish());
+  ASSERT_TRUE(armed.has_value());
+  EXPECT_EQ(reply_text(*armed), R"({"armed":true,"connected":true,"name":"d1"})");
+  EXPECT_EQ(show.received.size(), 2u);
 }
 
 }  // namespace acknowledgement_test

@@ -31,7 +31,8 @@ ClipEdit visibility(std::uint64_t layer_id, bool visible) {
   return ClipEdit::Layer{layer_id, clip::LayerEdit{clip::LayerEdit::SetVisibility{visible}}};
 }
 ClipEdit add_noise() {
-  return ClipEdit::Modulation{clip::ModulationEdit{clip::ModulationEdit::AddModulator{{clip::NoiseParams{}}}}};
+  return ClipEdit::Modulation{
+      clip::ModulationEdit{clip::ModulationEdit::AddModulator{{clip::NoiseParams{}}}}};
 }
 
 PipelineConfig one_clip() {
@@ -63,8 +64,8 @@ TEST(ClipEditSettle, ABatchFailingOnTheCopySendsNothing) {
 TEST(ClipEditSettle, TheCreatedPollerAddsTheNewIdToAnObjectReply) {
   ControlShow show(one_clip());
   const clip::Clip& c = show.state.project.clips->front();
-  auto created = show.run(
-      clip_edits::poll_clip_edit_created(c, add_noise(), snapshot::ClipModulation{1}, "modulator"));
+  auto created =
+      show.run(clip_edits::poll_clip_edit_created(c, add_noise(), snapshot::ClipModulation{1}, "modulator"));
   ASSERT_TRUE(created && *created && **created) << reply_text(created);
   const json::Value& reply = ***created;
   const auto& modulators = *reply.find("modulators")->array();
@@ -87,7 +88,8 @@ TEST(ClipEditSettle, TheCreatedPollerAddsTheNewIdToAnObjectReply) {
 
 TEST(ClipEditSettle, ACreationReceiptWithoutAnIdFails) {
   FakeShowThread show;
-  show.state.project.clips = std::make_shared<const std::vector<clip::Clip>>(std::vector<clip::Clip>{clip_at(1, 0, 0)});
+  show.state.project.clips =
+      std::make_shared<const std::vector<clip::Clip>>(std::vector<clip::Clip>{clip_at(1, 0, 0)});
   auto outcome = clip_edits::poll_clip_edit_created(show.state.project.clips->front(), add_noise(),
                                                     snapshot::ClipModulation{1}, "modulator");
   ASSERT_TRUE(outcome);
@@ -102,7 +104,8 @@ TEST(ClipEditSettle, ACreationReceiptWithoutAnIdFails) {
   show.receipt(tracked_token(show.received[0]));
   EXPECT_EQ(reply_text(request.poll(show.publish())), "pending");
   show.clip_edit_receipt(batch, ClipEditStatus{ClipEditStatus::Kind::Applied, std::nullopt});
-  EXPECT_EQ(reply_text(request.poll(show.publish())), "error bad_request: modulator create receipt had no id");
+  EXPECT_EQ(reply_text(request.poll(show.publish())),
+            "error bad_request: modulator create receipt had no id");
 }
 
 }  // namespace clip_edit_settle_test

@@ -35,7 +35,8 @@ TEST(ControlRecords, ClipsAndLayers) {
   g.id = 5;
   g.name = "Graph";
   g.opacity = 0.1f;
-  g.content = clip::LayerContent(clip::NodeGraphLayer{clip::SimpleLayerCommon{}, graph::NodeGraph::default_graph()});
+  g.content =
+      clip::LayerContent(clip::NodeGraphLayer{clip::SimpleLayerCommon{}, graph::NodeGraph::default_graph()});
   g.content.common_mut().set_input_mode(clip::InputMode::Lissajous);
   clip::Layer t = layer(6, "Words", clip::InputMode::Text);
   t.visible = false;
@@ -46,11 +47,12 @@ TEST(ControlRecords, ClipsAndLayers) {
 
   // The first layer's input mode names the clip's; floats are widened, a
   // non-finite one is null.
-  EXPECT_EQ(text(ApiClip::from_clip(c).to_json()),
-            R"({"column":3,"id":42,"input_mode":"lissajous","layers":[)"
-            R"({"id":5,"input_mode":"lissajous","mode":"node_graph","name":"Graph","opacity":0.10000000149011612,"visible":true},)"
-            R"({"id":6,"input_mode":"text","mode":"simple","name":"Words","opacity":null,"visible":false},)"
-            R"({"id":7,"input_mode":"shape","mode":"mask","name":"Mask","opacity":1.0,"visible":true}],"row":1})");
+  EXPECT_EQ(
+      text(ApiClip::from_clip(c).to_json()),
+      R"({"column":3,"id":42,"input_mode":"lissajous","layers":[)"
+      R"({"id":5,"input_mode":"lissajous","mode":"node_graph","name":"Graph","opacity":0.10000000149011612,"visible":true},)"
+      R"({"id":6,"input_mode":"text","mode":"simple","name":"Words","opacity":null,"visible":false},)"
+      R"({"id":7,"input_mode":"shape","mode":"mask","name":"Mask","opacity":1.0,"visible":true}],"row":1})");
 
   // The detail adds the modulation beside the same keys.
   const json::Value detail = ApiClipDetail::from_clip(c).to_json();
@@ -71,12 +73,14 @@ TEST(ControlRecords, ModulationWritesOneParameterObjectPerModulatorAndRoutingsAs
   clip::Clip c;
   c.id = 1;
   auto& mods = c.modulation.modulators;
-  for (std::uint64_t i = 0; i < 5; ++i) mods.push_back(clip::Modulator::of_kind(static_cast<clip::ModulatorType>(i), 10 + i));
+  for (std::uint64_t i = 0; i < 5; ++i)
+    mods.push_back(clip::Modulator::of_kind(static_cast<clip::ModulatorType>(i), 10 + i));
   mods.push_back(clip::Modulator::new_envelope(20));
   mods.push_back(clip::Modulator::new_envelope(21));
   mods[0].oscillator.waveform = clip::WaveformType::Square;
   mods[3].sequencer_params.beats = 8;
-  mods[3].sequencer_params.keyframes = {{0.0f, 0.5f, quorvexia::engine::CurveType::Hold, clip::RandomRange{0.1f, 0.2f}}};
+  mods[3].sequencer_params.keyframes = {
+      {0.0f, 0.5f, quorvexia::engine::CurveType::Hold, clip::RandomRange{0.1f, 0.2f}}};
 
   clip::ModulationRouting plain;
   plain.id = 1;
@@ -87,7 +91,8 @@ TEST(ControlRecords, ModulationWritesOneParameterObjectPerModulatorAndRoutingsAs
   scoped.id = 2;
   scoped.layer_id = 77;
   scoped.invert = true;
-  scoped.target = {clip::ParameterOwner::modulator(clip::ModulatorType::Envelope, 3), clip::ParameterType::OscCycles};
+  scoped.target = {clip::ParameterOwner::modulator(clip::ModulatorType::Envelope, 3),
+                   clip::ParameterType::OscCycles};
   clip::RemapCurve curve;
   curve.keyframes = {{0.0f, 0.0f, quorvexia::engine::CurveType::Linear, std::nullopt},
                      {1.0f, 1.0f, quorvexia::engine::CurveType::SineIn, clip::RandomRange{0.25f, 0.75f}}};
@@ -105,8 +110,9 @@ TEST(ControlRecords, ModulationWritesOneParameterObjectPerModulatorAndRoutingsAs
     EXPECT_EQ(*modulators[i].find("type")->string(), clip::kModulatorTypeNames[i]);
     EXPECT_NE(modulators[i].find(keys[i]), nullptr);
   }
-  EXPECT_EQ(text(*modulators[0].find("oscillator")),
-            R"({"cycles":1.0,"exponent":0.0,"level":0.0,"phase_offset":0.0,"phase_speed_hz":0.0,"pulse_width":0.5,"waveform":"Square"})");
+  EXPECT_EQ(
+      text(*modulators[0].find("oscillator")),
+      R"({"cycles":1.0,"exponent":0.0,"level":0.0,"phase_offset":0.0,"phase_speed_hz":0.0,"pulse_width":0.5,"waveform":"Square"})");
   // Modulator keyframes never carry their random range.
   EXPECT_EQ(text(*modulators[3].find("sequencer")),
             R"({"beats":8,"bipolar":false,"keyframes":[{"curve":"Hold","phase":0.0,"value":0.5}]})");
@@ -116,14 +122,16 @@ TEST(ControlRecords, ModulationWritesOneParameterObjectPerModulatorAndRoutingsAs
   const auto& routings = *v.find("routings")->array();
   ASSERT_EQ(routings.size(), 2u);
   // No layer scope, no curve: neither key at all.
-  EXPECT_EQ(text(routings[0]),
-            R"({"amount":0.5,"id":1,"invert":false,"modulator_id":10,"target_owner":"Color","target_param":"ColorHue"})");
+  EXPECT_EQ(
+      text(routings[0]),
+      R"({"amount":0.5,"id":1,"invert":false,"modulator_id":10,"target_owner":"Color","target_param":"ColorHue"})");
   // A modulator owner by type and position; a remap keyframe's random range
   // only where it has one.
-  EXPECT_EQ(text(routings[1]),
-            R"({"amount":0.5,"curve":{"keyframes":[{"curve":"Linear","phase":0.0,"value":0.0},)"
-            R"({"curve":"SineIn","phase":1.0,"random":{"max":0.75,"min":0.25},"value":1.0}]},)"
-            R"("id":2,"invert":true,"layer_id":77,"modulator_id":10,"target_owner":{"Modulator":["Envelope",3]},"target_param":"OscCycles"})");
+  EXPECT_EQ(
+      text(routings[1]),
+      R"({"amount":0.5,"curve":{"keyframes":[{"curve":"Linear","phase":0.0,"value":0.0},)"
+      R"({"curve":"SineIn","phase":1.0,"random":{"max":0.75,"min":0.25},"value":1.0}]},)"
+      R"("id":2,"invert":true,"layer_id":77,"modulator_id":10,"target_owner":{"Modulator":["Envelope",3]},"target_param":"OscCycles"})");
 }
 
 TEST(ControlRecords, CuePlaybackAndOutputGroups) {
@@ -200,13 +208,15 @@ TEST(ControlRecords, LasersNameTheirDacsStatus) {
     laser.dac = c.dac;
     laser.laser_profile_id = 8;
     EXPECT_EQ(text(ApiLaser::from_laser(laser, true, profiles, dacs).to_json()),
-              std::string(R"({"armed":true,)") + c.status + R"(,"id":2,)" + c.last_error + R"(,"name":"Front","pps":45000})");
+              std::string(R"({"armed":true,)") + c.status + R"(,"id":2,)" + c.last_error +
+                  R"(,"name":"Front","pps":45000})");
   }
   // An unknown profile falls back to the built-in default's rate.
   quorvexia::engine::laser::Laser plain;
   plain.laser_profile_id = 99;
-  EXPECT_EQ(*ApiLaser::from_laser(plain, false, profiles, dacs).to_json().find("pps"),
-            json::Value(std::uint64_t{quorvexia::engine::laser_profile::resolve_profile(std::nullopt, {}).pps}));
+  EXPECT_EQ(
+      *ApiLaser::from_laser(plain, false, profiles, dacs).to_json().find("pps"),
+      json::Value(std::uint64_t{quorvexia::engine::laser_profile::resolve_profile(std::nullopt, {}).pps}));
 }
 
 }  // namespace control_records_test

@@ -28,7 +28,9 @@ std::string render(Snapshot s, const PipelineState& state) {
   return *r ? json::to_text(**r) : "no body";
 }
 
-NodeSpec node(graph::NodeKind kind, std::uint64_t id) { return NodeSpec::defaults_for(std::move(kind), id, {0.0f, 0.0f}); }
+NodeSpec node(graph::NodeKind kind, std::uint64_t id) {
+  return NodeSpec::defaults_for(std::move(kind), id, {0.0f, 0.0f});
+}
 NodeSpec wired(NodeSpec n, const std::string& key, std::uint64_t from, const std::string& port) {
   n.inputs[key].connection = graph::Connection{from, port};
   return n;
@@ -136,16 +138,19 @@ TEST(ReplySnapshots, StateValuesAndCarriedData) {
 TEST(ReplySnapshots, ClipsLayersAndModulation) {
   Show show;
   PipelineState& s = show.state;
-  const std::string shape = R"({"id":10,"input_mode":"shape","mode":"simple","name":"Shape","opacity":1.0,"visible":true})";
-  const std::string layers1 = "[" + shape +
-                              R"(,{"id":11,"input_mode":"shape","mode":"node_graph","name":"Graph","opacity":1.0,"visible":true})"
-                              R"(,{"id":12,"input_mode":"shape","mode":"node_graph","name":"Graph","opacity":1.0,"visible":true}])";
+  const std::string shape =
+      R"({"id":10,"input_mode":"shape","mode":"simple","name":"Shape","opacity":1.0,"visible":true})";
+  const std::string layers1 =
+      "[" + shape +
+      R"(,{"id":11,"input_mode":"shape","mode":"node_graph","name":"Graph","opacity":1.0,"visible":true})"
+      R"(,{"id":12,"input_mode":"shape","mode":"node_graph","name":"Graph","opacity":1.0,"visible":true}])";
   EXPECT_EQ(render(snapshot::Layers{1}, s), R"({"layers":)" + layers1 + "}");
   EXPECT_EQ(render(snapshot::Layers{99}, s), R"({"layers":[]})");
   // A carried layer id wins; without one the clip's last layer, 0 for a
   // clip without layers or a missing clip.
   EXPECT_EQ(render(snapshot::LayerCreated{11, 1}, s), R"({"layer_id":11,"layers":)" + layers1 + "}");
-  EXPECT_EQ(render(snapshot::LayerCreated{std::nullopt, 1}, s), R"({"layer_id":12,"layers":)" + layers1 + "}");
+  EXPECT_EQ(render(snapshot::LayerCreated{std::nullopt, 1}, s),
+            R"({"layer_id":12,"layers":)" + layers1 + "}");
   EXPECT_EQ(render(snapshot::LayerCreated{std::nullopt, 2}, s), R"({"layer_id":0,"layers":[]})");
   EXPECT_EQ(render(snapshot::LayerCreated{std::nullopt, 99}, s), R"({"layer_id":0,"layers":[]})");
   EXPECT_EQ(render(snapshot::ActiveClip{2}, s), R"({"active_clip":2,"layers":)" + layers1 + "}");
@@ -186,7 +191,8 @@ TEST(ReplySnapshots, GraphRepliesAndFrameRateWarnings) {
   EXPECT_EQ(render(snapshot::GraphLayer{1, 10}, s), R"({"layer_id":10,"node_count":0})");
   EXPECT_EQ(render(snapshot::NodeCount{1, 12}, s), R"({"node_count":5})");
   EXPECT_EQ(render(snapshot::NodeAdded{1, 12, 7}, s), R"({"node_count":5,"stable_id":7})");
-  EXPECT_EQ(render(snapshot::NodeState{1, 11, 2}, s), R"({"input_count":6,"kind":"Output","node_stable_id":2})");
+  EXPECT_EQ(render(snapshot::NodeState{1, 11, 2}, s),
+            R"({"input_count":6,"kind":"Output","node_stable_id":2})");
 
   const auto wirings = two_wirings().frame_rate_wirings();
   ASSERT_EQ(wirings.size(), 2u);
@@ -211,12 +217,17 @@ TEST(ReplySnapshots, LayerConversionsNoteWhatTheyMade) {
       R"({"converted":{"layer_id":11,"name":"Graph","note":"added layer 11 \"Graph\" after the original layer 10, which is now hidden; delete the original if it is no longer needed)";
   // A graph conversion that added layer 11 (12 existed before) ends with
   // the "replace" hint; a drawing conversion without it.
-  EXPECT_EQ(render(snapshot::LayerConverted{{10, 12}, 1, 10, false, false}, s),
-            added + R"( or send \"replace\": true to convert a layer in place","original_hidden":true,"original_layer_id":10,"replaced":false})" + tail);
+  EXPECT_EQ(
+      render(snapshot::LayerConverted{{10, 12}, 1, 10, false, false}, s),
+      added +
+          R"( or send \"replace\": true to convert a layer in place","original_hidden":true,"original_layer_id":10,"replaced":false})" +
+          tail);
   EXPECT_EQ(render(snapshot::LayerConverted{{10, 12}, 1, 10, true, false}, s),
             added + R"(","original_hidden":true,"original_layer_id":10,"replaced":false})" + tail);
-  EXPECT_EQ(render(snapshot::LayerConverted{{10, 11, 12}, 1, 12, false, true}, s),
-            R"({"converted":{"layer_id":12,"name":"Graph","note":"layer 12 \"Graph\" was converted in place","original_hidden":false,"original_layer_id":12,"replaced":true})" + tail);
+  EXPECT_EQ(
+      render(snapshot::LayerConverted{{10, 11, 12}, 1, 12, false, true}, s),
+      R"({"converted":{"layer_id":12,"name":"Graph","note":"layer 12 \"Graph\" was converted in place","original_hidden":false,"original_layer_id":12,"replaced":true})" +
+          tail);
   // Nothing new, or the replaced layer gone: the layers alone.
   EXPECT_EQ(render(snapshot::LayerConverted{{10, 11, 12}, 1, 10, false, false}, s), layers);
   EXPECT_EQ(render(snapshot::LayerConverted{{10}, 1, 77, false, true}, s), layers);
@@ -237,7 +248,8 @@ TEST(ReplySnapshots, DacArmingAnswersWithTheFlagsOrWhyNot) {
   dac::DacArmingState d2{"d2", std::nullopt, false, std::nullopt};
   dac::DacArmingState d4{"d4", std::nullopt, true, std::nullopt};
   dac::DacArmingState d5{"d5", std::nullopt, true, std::nullopt};
-  s.dac_arming = std::make_shared<const std::vector<dac::DacArmingState>>(std::vector<dac::DacArmingState>{d2, d4, d5});
+  s.dac_arming =
+      std::make_shared<const std::vector<dac::DacArmingState>>(std::vector<dac::DacArmingState>{d2, d4, d5});
   struct Case {
     const char* dac;
     bool arm;

@@ -46,8 +46,8 @@ std::variant<PollAnswer, const ClipEditReceipt*> applied_receipt(const PipelineS
   const ClipEditReceipt* receipt = find_receipt(state, token);
   if (!receipt) return PollAnswer(poll::NotYet{});
   if (receipt->status.kind == K::PartiallyApplied) {
-    return PollAnswer(poll::Failed{
-        ControlError{ErrorCode::BadRequest, "clip edit partially applied; authoritative state must be re-read"}});
+    return PollAnswer(poll::Failed{ControlError{
+        ErrorCode::BadRequest, "clip edit partially applied; authoritative state must be re-read"}});
   }
   if (receipt->status.kind != K::Applied) return PollAnswer(poll::Failed{receipt_error(receipt->status)});
   return receipt;
@@ -90,7 +90,8 @@ struct CreatedPoller {
     const ClipEditReceipt* applied = std::get<const ClipEditReceipt*>(receipt);
     if (applied->applied.empty()) {
       snapshot.reset();
-      return poll::Failed{ControlError{ErrorCode::BadRequest, fmt::format("{} create receipt had no id", label)}};
+      return poll::Failed{
+          ControlError{ErrorCode::BadRequest, fmt::format("{} create receipt had no id", label)}};
     }
     return settle(snapshot, state, applied->applied.front());
   }
@@ -127,7 +128,7 @@ MutationResult poll_clip_edit_snapshot(const engine::clip::Clip& clip, ClipEdit 
 }
 
 MutationResult poll_clip_edit_created(const engine::clip::Clip& clip, ClipEdit edit, Snapshot snapshot,
-                                     std::string label) {
+                                      std::string label) {
   std::vector<ClipEdit> edits;
   edits.push_back(std::move(edit));
   if (auto refused = try_on_copy(clip, edits)) return std::unexpected(std::move(*refused));

@@ -287,7 +287,11 @@ std::string_view dac_kind_name(const ::quorvexia::dac::DacType& type) {
 }
 
 ApiLayer ApiLayer::from_layer(const clip::Layer& layer) {
-  return ApiLayer{layer.id, layer.name, layer.visible, layer.opacity, layer.content.common().input_mode(),
+  return ApiLayer{layer.id,
+                  layer.name,
+                  layer.visible,
+                  layer.opacity,
+                  layer.content.common().input_mode(),
                   layer.content.layer_type()};
 }
 
@@ -332,8 +336,8 @@ ApiModulation ApiModulation::from_clip(const clip::Clip& c) {
   out.routings.reserve(c.modulation.routings.size());
   for (const auto& r : c.modulation.routings) {
     out.routings.push_back(ApiRouting{r.id, r.source_id, dto_writing::stored_form(r.target.owner),
-                                      dto_writing::stored_form(r.target.param), r.layer_id, r.amount, r.invert,
-                                      r.curve});
+                                      dto_writing::stored_form(r.target.param), r.layer_id, r.amount,
+                                      r.invert, r.curve});
   }
   return out;
 }

@@ -117,7 +117,8 @@ struct ApiOutputGroup {
   float opacity = 1.0f;
   std::optional<std::uint64_t> clip_id;  // as the caller reports it
 
-  static ApiOutputGroup from_group(const output_group::OutputGroup& group, std::optional<std::uint64_t> clip_id);
+  static ApiOutputGroup from_group(const output_group::OutputGroup& group,
+                                   std::optional<std::uint64_t> clip_id);
   engine::json::Value to_json() const;
 };
 

@@ -90,12 +90,12 @@ Reply layer_converted(std::span<const Clip> clips, const snapshot::LayerConverte
   const engine::clip::Layer* layer = clip ? converted_layer(*clip, k) : nullptr;
   if (!layer) return reply;
   std::string note =
-      k.replaced
-          ? fmt::format("layer {} \"{}\" was converted in place", layer->id, layer->name)
-          : fmt::format("added layer {} \"{}\" after the original layer {}, which is now hidden; delete the "
-                        "original if it is no longer needed{}",
-                        layer->id, layer->name, k.layer_id,
-                        k.draw_target ? "" : " or send \"replace\": true to convert a layer in place");
+      k.replaced ? fmt::format("layer {} \"{}\" was converted in place", layer->id, layer->name)
+                 : fmt::format(
+                       "added layer {} \"{}\" after the original layer {}, which is now hidden; delete the "
+                       "original if it is no longer needed{}",
+                       layer->id, layer->name, k.layer_id,
+                       k.draw_target ? "" : " or send \"replace\": true to convert a layer in place");
   reply.object()->push_back({"converted", sorted_object({{"layer_id", json::Value(layer->id)},
                                                          {"name", json::Value(layer->name)},
                                                          {"original_layer_id", json::Value(k.layer_id)},
@@ -132,8 +132,8 @@ Reply dac_arm(const PipelineState& state, const snapshot::DacArm& k) {
   }
   std::string_view reason = "did not arm";
   if (status && !status->connected) reason = status->connecting ? "is still connecting" : "is not connected";
-  return std::unexpected(ControlError{ErrorCode::DacNotReady,
-                                      fmt::format("dac '{}' {}; the laser stays disarmed", k.dac_id, reason)});
+  return std::unexpected(ControlError{
+      ErrorCode::DacNotReady, fmt::format("dac '{}' {}; the laser stays disarmed", k.dac_id, reason)});
 }
 
 Reply node_state(std::span<const Clip> clips, const snapshot::NodeState& k) {
@@ -193,7 +193,8 @@ std::expected<std::optional<json::Value>, ControlError> Snapshot::render(const P
             if (auto it = state.group_assignments->find(k.group_id); it != state.group_assignments->end())
               clip_id = it->second;
           }
-          return sorted_object({{"group_id", json::Value(std::uint64_t{k.group_id})}, {"clip_id", nullable(clip_id)}});
+          return sorted_object(
+              {{"group_id", json::Value(std::uint64_t{k.group_id})}, {"clip_id", nullable(clip_id)}});
         } else if constexpr (std::is_same_v<K, snapshot::Bpm>) {
           return sorted_object({{"bpm", f32(state.bpm)}});
         } else if constexpr (std::is_same_v<K, snapshot::Fps>) {
@@ -221,8 +222,9 @@ std::expected<std::optional<json::Value>, ControlError> Snapshot::render(const P
               {{"param", json::Value(engine::name(k.param))}, {"value", json::Value(value)}});
         } else if constexpr (std::is_same_v<K, snapshot::GraphLayer>) {
           if (!find_clip(clips, k.clip_id)) return std::unexpected(no_longer_exists(k.clip_id));
-          json::Value reply = sorted_object({{"layer_id", json::Value(k.layer_id)},
-                                             {"node_count", json::Value(node_count(clips, k.clip_id, k.layer_id))}});
+          json::Value reply =
+              sorted_object({{"layer_id", json::Value(k.layer_id)},
+                             {"node_count", json::Value(node_count(clips, k.clip_id, k.layer_id))}});
           add_rate_warnings(reply, clips, k.clip_id, k.layer_id, {});
           return reply;
         } else if constexpr (std::is_same_v<K, snapshot::NodesConnected>) {

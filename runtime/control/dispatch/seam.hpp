@@ -131,22 +131,22 @@ struct ClipRoutedToDac {
 }  // namespace snapshot
 
 struct Snapshot {
-  using Kind = std::variant<snapshot::Empty, snapshot::Json, snapshot::ActiveLayer, snapshot::LayerCreated,
-                            snapshot::Layers, snapshot::LayerConverted, snapshot::SelectedClipModulation,
-                            snapshot::ClipModulation, snapshot::CueState, snapshot::GroupClip, snapshot::Bpm,
-                            snapshot::Fps, snapshot::Blackout, snapshot::SpeedMultiplier,
-                            snapshot::TimecodePosition, snapshot::ClipSelection, snapshot::ActiveClip,
-                            snapshot::GlobalParam, snapshot::GraphLayer, snapshot::NodesConnected,
-                            snapshot::NodeCount, snapshot::NodeAdded, snapshot::NodeState, snapshot::Clip,
-                            snapshot::ProjectSaved, snapshot::ProjectLoaded, snapshot::DacArm,
-                            snapshot::ClipRoutedToDac>;
+  using Kind =
+      std::variant<snapshot::Empty, snapshot::Json, snapshot::ActiveLayer, snapshot::LayerCreated,
+                   snapshot::Layers, snapshot::LayerConverted, snapshot::SelectedClipModulation,
+                   snapshot::ClipModulation, snapshot::CueState, snapshot::GroupClip, snapshot::Bpm,
+                   snapshot::Fps, snapshot::Blackout, snapshot::SpeedMultiplier, snapshot::TimecodePosition,
+                   snapshot::ClipSelection, snapshot::ActiveClip, snapshot::GlobalParam, snapshot::GraphLayer,
+                   snapshot::NodesConnected, snapshot::NodeCount, snapshot::NodeAdded, snapshot::NodeState,
+                   snapshot::Clip, snapshot::ProjectSaved, snapshot::ProjectLoaded, snapshot::DacArm,
+                   snapshot::ClipRoutedToDac>;
   Kind kind;
 
   // The special members are defined out of line so that the large variant's
   // are not generated in every includer.
   Snapshot();
   template <class K>
-  requires(std::is_constructible_v<Kind, K &&> && !std::is_same_v<std::remove_cvref_t<K>, Snapshot>)
+  requires(std::is_constructible_v<Kind, K&&> && !std::is_same_v<std::remove_cvref_t<K>, Snapshot>)
       Snapshot(K&& k)
       : kind(std::forward<K>(k)) {}
   Snapshot(const Snapshot&);

@@ -144,12 +144,28 @@ struct FakeShowThread {
   void other_receipts(std::uint64_t count) {
     for (std::uint64_t i = 0; i < count; ++i) receipts.push(CommandReceipt{std::nullopt, nullptr, 0});
   }
-  void clip_edit_receipt(std::uint64_t token, ClipEditStatus status, std::vector<std::uint64_t> created = {}) {
+  void clip_edit_receipt(std::uint64_t token, ClipEditStatus status,
+                         std::vector<std::uint64_t> created = {}) {
     ClipEditReceipt r;
     r.applied = std::move(created);
     r.status = std::move(status);
     r.token = token;
     clip_edits.push_back(std::move(r));
+  }
+
+  // The DAC list and arm states the next states publish.
+  void set_dacs(std::vector<DacState> dacs) {
+    state.dacs = std::make_shared<const std::vector<DacState>>(std::move(dacs));
+  }
+  void set_arming(std::vector<dac::DacArmingState> arming) {
+    state.dac_arming = std::make_shared<const std::vector<dac::DacArmingState>>(std::move(arming));
+  }
+  // Answers every tracked command received so far that has no receipt yet.
+  void acknowledge_all() {
+    for (const auto& c : received) {
+      const std::uint64_t token = tracked_token(c);
+      if (token != 0 && !receipts.find(token)) receipt(token);
+    }
   }
 
   const PipelineState& publish() {
