@@ -45,6 +45,15 @@ inline Color32 card_bg(const ThemeColors& t) { return t.window_bg; }
 inline Color32 border_emphasis(const ThemeColors& t) { return t.modal_083; }
 inline Color32 panel_divider(const ThemeColors& t) { return t.window_border; }
 
+// Form inputs: the value field's box, its borders by state, and its texts.
+inline Color32 input_bg(const ThemeColors& t) { return t.value_input_113; }
+inline Color32 input_border(const ThemeColors& t) { return t.value_input_114; }
+inline Color32 input_border_hover(const ThemeColors& t) { return t.value_input_115; }
+inline Color32 input_border_focus(const ThemeColors& t) { return t.value_input_116; }
+inline Color32 input_placeholder(const ThemeColors& t) { return t.value_input_117; }
+inline Color32 input_affix(const ThemeColors& t) { return t.muted_017; }
+inline Color32 input_value(const ThemeColors& t) { return t.icon_077; }
+
 // Block buttons.
 inline Color32 block_primary_bg(const ThemeColors& t) { return t.list_124; }
 inline Color32 block_primary_bg_hover(const ThemeColors& t) { return t.list_125; }
