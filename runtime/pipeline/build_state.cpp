@@ -59,6 +59,88 @@ bool drain_recording_queue(RecordingEvents& events,
   return true;
 }
 
+using engine::vectorizer::PointFrame;
+
+// The frame a group's preview shows: a member laser in test mode shows the
+// test pattern at full opacity; else the clip the preview override puts on
+// the group, the first member laser's frame of the last tick, or the frame
+// of the clip the group shows, at the group's effective opacity.
+std::optional<Pipeline::Published::GroupPreview> group_preview(const Pipeline& p,
+                                                               const output_group::OutputGroup& group) {
+  const auto& paths = p.tick.laser_path_frames;
+  const auto& test_lasers = p.output.test_mode_lasers();
+  for (const std::uint32_t laser : group.laser_ids) {
+    if (!test_lasers.contains(laser)) continue;
+    if (const auto it = paths.find(laser); it != paths.end()) return Pipeline::Published::GroupPreview{group.id, &it->second, 1.0f};
+  }
+  const float opacity = p.output_groups.group_effective_opacity(group.id);
+  auto clip_frame = [&](std::uint64_t clip) -> const PointFrame* {
+    const auto it = p.clip_frames.find(clip);
+    return it == p.clip_frames.end() ? nullptr : &it->second;
+  };
+  const PointFrame* frame = nullptr;
+  if (const auto& preview = p.output_groups.preview_override(); preview && preview->group_id == group.id) {
+    frame = clip_frame(preview->clip_id);
+  } else {
+    for (const std::uint32_t laser : group.laser_ids) {
+      if (const auto it = paths.find(laser); it != paths.end()) {
+        frame = &it->second;
+        break;
+      }
+    }
+    if (!frame) {
+      if (const auto clip = p.output_groups.group_visible_clip_id(group.id)) frame = clip_frame(*clip);
+    }
+  }
+  if (!frame) return std::nullopt;
+  return Pipeline::Published::GroupPreview{group.id, frame, opacity};
+}
+
+// Whether `published` holds exactly these frames, by identity.
+template <class Key>
+bool same_frames(const Shared<std::unordered_map<Key, PointFrame>>& published,
+                 const std::unordered_map<Key, PointFrame>& current) {
+  if (!published || published->size() != current.size()) return false;
+  for (const auto& [id, frame] : current) {
+    const auto it = published->find(id);
+    if (it == published->end() || it->second.shared() != frame.shared()) return false;
+  }
+  return true;
+}
+
+// The previews' maps are made again only when a frame or an opacity
+// changed, so a steady show hands out the same maps without allocating.
+void publish_previews(Pipeline& p, PipelineState& s) {
+  auto& published = p.published;
+  auto& chosen = published.group_previews;
+  chosen.clear();
+  for (const output_group::OutputGroup& group : p.output_groups.group_list()) {
+    if (auto preview = group_preview(p, group); preview && !preview->frame->points().empty())
+      chosen.push_back(*preview);
+  }
+  bool same = published.group_frames && published.group_opacity && published.group_frames->size() == chosen.size();
+  for (std::size_t i = 0; same && i < chosen.size(); ++i) {
+    const auto frame = published.group_frames->find(chosen[i].group);
+    const auto opacity = published.group_opacity->find(chosen[i].group);
+    same = frame != published.group_frames->end() && frame->second.shared() == chosen[i].frame->shared() &&
+           opacity != published.group_opacity->end() && opacity->second == chosen[i].opacity;
+  }
+  if (!same) {
+    std::unordered_map<std::uint32_t, PointFrame> frames;
+    std::unordered_map<std::uint32_t, float> opacities;
+    for (const auto& c : chosen) {
+      frames.emplace(c.group, *c.frame);
+      opacities.emplace(c.group, c.opacity);
+    }
+    published.group_frames = share_or_empty(std::move(frames));
+    published.group_opacity = share_or_empty(std::move(opacities));
+  }
+  if (!same_frames(published.clip_frames, p.clip_frames)) published.clip_frames = share_or_empty(p.clip_frames);
+  s.group_frames = published.group_frames;
+  s.group_opacity = published.group_opacity;
+  s.clip_frames = published.clip_frames;
+}
+
 }  // namespace
 
 PipelineState Pipeline::build_state() {
@@ -188,6 +270,7 @@ PipelineState Pipeline::build_state() {
     if (auto clip = output_groups.group_visible_clip_id(g.id)) assignments.emplace(g.id, *clip);
   }
   s.group_assignments = share_or_empty(std::move(assignments));
+  publish_previews(*this, s);
 
   // Measured tick rate over the newest tick instants.
   if (tick_instants.size() >= 2) {

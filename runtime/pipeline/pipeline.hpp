@@ -293,6 +293,16 @@ class Pipeline {
     Shared<std::vector<engine::AudioClip>> project_audio_clips;
     Shared<std::vector<std::string>> recorded_files;
     std::size_t recorded_files_count = 0;
+    Shared<std::unordered_map<std::uint32_t, engine::vectorizer::PointFrame>> group_frames;
+    Shared<std::unordered_map<std::uint32_t, float>> group_opacity;
+    Shared<std::unordered_map<std::uint64_t, engine::vectorizer::PointFrame>> clip_frames;
+    // Each group's chosen preview this build, kept to compare without allocating.
+    struct GroupPreview {
+      std::uint32_t group = 0;
+      const engine::vectorizer::PointFrame* frame = nullptr;
+      float opacity = 1.0f;
+    };
+    std::vector<GroupPreview> group_previews;
   } published;
 
  private:

@@ -10,6 +10,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "engine/show/tempo.hpp"
 #include "engine/show/timeline.hpp"
 #include "engine/show/transition.hpp"
+#include "engine/vectorizer/simplify.hpp"
 #include "runtime/cue/cue_manager.hpp"
 #include "runtime/dac/arming_gate.hpp"
 #include "runtime/dac/dac_entry.hpp"
@@ -166,6 +168,13 @@ struct PipelineState {
   float output_level = 1.0f;
   // Shared: the set is rebuilt only when the host changes it.
   Shared<::quorvexia::dac::EnabledDacTypes> enabled_dac_types;
+
+  // Previews: each output group's preview frame and, for those groups, the
+  // effective opacity; the newest frame of every clip. Shared again until a
+  // frame (by identity) or an opacity changes.
+  Shared<std::unordered_map<std::uint32_t, engine::vectorizer::PointFrame>> group_frames;
+  Shared<std::unordered_map<std::uint32_t, float>> group_opacity;
+  Shared<std::unordered_map<std::uint64_t, engine::vectorizer::PointFrame>> clip_frames;
 
   // Audio.
   Shared<std::vector<std::string>> audio_input_devices;

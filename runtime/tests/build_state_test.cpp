@@ -120,6 +120,59 @@ TEST(BuildState, TickTablesMoveIntoTheState) {
   EXPECT_TRUE(p->build_state().laser_routing->empty());
 }
 
+engine::vectorizer::PointFrame points(std::vector<engine::vectorizer::Point> list) {
+  return engine::vectorizer::PointFrame(std::make_shared<const std::vector<engine::vectorizer::Point>>(std::move(list)));
+}
+
+TEST(BuildState, GroupAndClipPreviewsAreSharedUntilAFrameChanges) {
+  PipelineRig rig;
+  auto p = rig.build(show());
+  const auto group = p->output_groups.add_group();
+  ASSERT_TRUE(p->output_groups.add_laser(group, 1));
+  const auto idle = p->output_groups.add_group();  // no laser, no clip
+  const auto dark = p->output_groups.add_group();
+  ASSERT_TRUE(p->output_groups.add_laser(dark, 2));
+  p->output_groups.set_group_opacity(group, 0.5f);
+  const auto line = points({{1, 255, 0, 0, -0.5f, 0, 0}, {1, 255, 0, 0, 0.5f, 0, 0}});
+  const auto clip_line = points({{1, 0, 255, 0, 0, -0.5f, 0}, {1, 0, 255, 0, 0, 0.5f, 0}});
+  p->tick.laser_path_frames.insert_or_assign(1, line);
+  p->tick.laser_path_frames.insert_or_assign(2, points({}));  // a frame without points
+  p->clip_frames.insert_or_assign(7, clip_line);
+
+  const auto a = p->build_state();
+  ASSERT_TRUE(a.group_frames && a.group_opacity && a.clip_frames);
+  ASSERT_EQ(a.group_frames->size(), 1u);
+  EXPECT_EQ(a.group_frames->at(group).shared(), line.shared());
+  EXPECT_EQ(a.group_opacity->size(), 1u);
+  EXPECT_EQ(a.group_opacity->at(group), 0.5f);
+  EXPECT_FALSE(a.group_frames->contains(idle));
+  EXPECT_FALSE(a.group_frames->contains(dark));
+  EXPECT_EQ(a.clip_frames->at(7).shared(), clip_line.shared());
+
+  // Nothing changed: the same maps again.
+  const auto b = p->build_state();
+  EXPECT_EQ(b.group_frames, a.group_frames);
+  EXPECT_EQ(b.group_opacity, a.group_opacity);
+  EXPECT_EQ(b.clip_frames, a.clip_frames);
+
+  // A new frame of the laser: new group maps, the clips' map stays.
+  const auto next = points({{1, 255, 0, 0, -0.4f, 0, 0}, {1, 255, 0, 0, 0.4f, 0, 0}});
+  p->tick.laser_path_frames.insert_or_assign(1, next);
+  const auto c = p->build_state();
+  EXPECT_NE(c.group_frames, b.group_frames);
+  EXPECT_EQ(c.group_frames->at(group).shared(), next.shared());
+  EXPECT_EQ(c.clip_frames, b.clip_frames);
+
+  // The preview override shows its clip's frame on its group.
+  p->output_groups.set_preview_override(quorvexia::runtime::output_group::PreviewOverride{1, 7, group});
+  const auto d = p->build_state();
+  EXPECT_EQ(d.group_frames->at(group).shared(), clip_line.shared());
+
+  // A new clip frame: a new clips' map.
+  p->clip_frames.insert_or_assign(7, next);
+  EXPECT_NE(p->build_state().clip_frames, d.clip_frames);
+}
+
 TEST(BuildState, ClockValuesAndTheMeasuredTickRate) {
   PipelineRig rig;
   auto p = rig.build();
