@@ -10,10 +10,12 @@
 #include <stdexcept>
 #include <thread>
 
+#include "app/ui/preview_input.hpp"
 #include "app/ui/preview_worker.hpp"
 #include "app/ui/toolkit/core/geometry.hpp"
 #include "app/ui/toolkit/core/id.hpp"
 #include "app/ui/toolkit/memory/memory.hpp"
+#include "runtime/pipeline/state.hpp"
 #include "runtime/tests/support/log_capture.hpp"
 
 namespace quorvexia::app::ui {
@@ -249,6 +251,30 @@ TEST(PreviewSizes, WidgetMemoryOrTheDefaults) {
   EXPECT_EQ(stored.main_width, 300.0f);
   EXPECT_EQ(stored.main_height, 280.0f);
   EXPECT_EQ(stored.group_side, 96.0f);
+}
+
+TEST(PreviewInputs, ClonedFromThePublishedStateByReference) {
+  auto state = runtime::PipelineState::make_default();
+  const PointFrame clip = line_and_dot();
+  state.clip_frames = std::make_shared<const std::unordered_map<std::uint64_t, PointFrame>>(
+      std::unordered_map<std::uint64_t, PointFrame>{{7, clip}});
+  state.group_frames = std::make_shared<const GroupFrames>(GroupFrames{{1, clip}});
+  state.group_opacity = std::make_shared<const GroupOpacity>(GroupOpacity{{1, 0.5f}});
+  const PreviewSizes sizes{300, 200, 64};
+  const PreviewInput input = make_preview_input(state, 7, sizes, MainPreviewSettings{3, true, true}, {{1, 120.0f}});
+  ASSERT_TRUE(input.main_preview);
+  EXPECT_EQ(input.main_preview->frame.shared(), clip.shared());
+  EXPECT_EQ(input.main_preview->width, 300.0f);
+  EXPECT_EQ(input.main_preview->height, 200.0f);
+  EXPECT_EQ(input.main_preview->line_width, 3.0f);
+  EXPECT_TRUE(input.main_preview->laser_limitations && input.main_preview->velocity_dimming);
+  EXPECT_EQ(input.group_frames, state.group_frames);
+  EXPECT_EQ(input.group_opacity, state.group_opacity);
+  EXPECT_EQ(input.group_preview_size, 64.0f);
+  EXPECT_EQ(input.window_sizes.at(1), 120.0f);
+  EXPECT_FALSE(input.beam_view);
+  EXPECT_FALSE(make_preview_input(state, 8, sizes, {}).main_preview) << "a clip without a frame";
+  EXPECT_FALSE(make_preview_input(state, std::nullopt, sizes, {}).main_preview);
 }
 
 }  // namespace
