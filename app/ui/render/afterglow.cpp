@@ -7,6 +7,7 @@
 #include <span>
 
 #include "app/ui/render/gpu_health.hpp"
+#include "engine/util/log.hpp"
 
 namespace quorvexia::app::ui::render {
 
@@ -286,6 +287,20 @@ void AfterglowCallback::paint(const toolkit::PaintInfo&, toolkit::CallbackResour
   }
   blend_alpha();
   r->fullscreen(PreviewProgram::CompositeLight, r->clip_);
+}
+
+bool ensure_afterglow_resources(toolkit::CallbackResources& resources) {
+  if (resources.contains<AfterglowResources>()) return true;
+  static bool failed = false;
+  if (failed) return false;
+  auto created = AfterglowResources::create();
+  if (!created) {
+    failed = true;
+    engine::log::get("quorvexia::render::afterglow").error("the afterglow effect is off: {}", created.error());
+    return false;
+  }
+  resources.insert(std::move(*created));
+  return true;
 }
 
 }  // namespace quorvexia::app::ui::render

@@ -112,4 +112,10 @@ class AfterglowCallback final : public toolkit::GpuCallback {
   void paint(const toolkit::PaintInfo& info, toolkit::CallbackResources& resources) override;
 };
 
+// Called each frame that has a GL context (the shell's frame): puts the
+// afterglow's resources into the map the first time, where they stay for
+// the life of the renderer. False, logged once, when they cannot be made;
+// the preview then draws without the effect.
+bool ensure_afterglow_resources(toolkit::CallbackResources& resources);
+
 }  // namespace quorvexia::app::ui::render

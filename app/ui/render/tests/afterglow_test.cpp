@@ -313,6 +313,19 @@ TEST(Afterglow, WithoutItsResourcesNothingIsDrawn) {
   EXPECT_EQ(ctx.afterglow->counters().passes, 0u);
 }
 
+TEST(Afterglow, TheResourcesAreMadeOnceAndStay) {
+  tk::UiHarness h;
+  auto gl = tk::OffscreenRenderer::create(h.imgui(), h.fonts(), 64, 64);
+  ASSERT_TRUE(gl);
+  tk::CallbackResources& resources = (*gl)->callback_resources();
+  EXPECT_FALSE(resources.contains<render::AfterglowResources>());
+  ASSERT_TRUE(render::ensure_afterglow_resources(resources));
+  const auto* made = resources.get<render::AfterglowResources>();
+  ASSERT_NE(made, nullptr);
+  ASSERT_TRUE(render::ensure_afterglow_resources(resources));
+  EXPECT_EQ(resources.get<render::AfterglowResources>(), made);
+}
+
 TEST(Afterglow, TargetSidesStayWithinTheGpusLimits) {
   struct Case {
     unsigned requested;
