@@ -9,7 +9,7 @@
 #include "app/ui/components/a11y.hpp"
 #include "app/ui/components/palette.hpp"
 #include "app/ui/components/spring.hpp"
-#include "app/ui/components/switch_labeled.hpp"
+#include "app/ui/components/switch.hpp"
 #include "app/ui/icon_font/icon_font.hpp"
 #include "app/ui/icon_font/icon_names.hpp"
 #include "app/ui/theme/context_menu.hpp"

@@ -54,6 +54,11 @@ inline Color32 input_placeholder(const ThemeColors& t) { return t.value_input_11
 inline Color32 input_affix(const ThemeColors& t) { return t.muted_017; }
 inline Color32 input_value(const ThemeColors& t) { return t.icon_077; }
 
+// The switch: its track off and on, and its knob.
+inline Color32 switch_track_off(const ThemeColors& t) { return t.widget_bg_hover; }
+inline Color32 switch_track_on(const ThemeColors& t) { return t.switch_on; }
+inline Color32 switch_knob(const ThemeColors& t) { return t.switch_knob; }
+
 // Block buttons.
 inline Color32 block_primary_bg(const ThemeColors& t) { return t.list_124; }
 inline Color32 block_primary_bg_hover(const ThemeColors& t) { return t.list_125; }
