@@ -85,8 +85,13 @@ PrebuiltGeometry PrebuiltGeometry::take(GeometryBuffers& buffers) {
 }
 
 PrebuiltGeometry PrebuiltGeometry::empty() {
-  GeometryBuffers none;
-  return take(none);
+  // One set for the process: a frame without geometry hands uploaders the
+  // arrays they already hold.
+  static const PrebuiltGeometry none = [] {
+    GeometryBuffers buffers;
+    return take(buffers);
+  }();
+  return none;
 }
 
 void build_geometry_into(const GeometryParams& params, GeometryBuffers& out) {

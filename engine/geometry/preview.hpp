@@ -59,7 +59,7 @@ struct PrebuiltGeometry {
 
   // Moves the buffers' lists into shared arrays; the buffers are left empty.
   static PrebuiltGeometry take(GeometryBuffers& buffers);
-  // Three empty arrays (never null).
+  // Three empty arrays (never null), the same ones every time.
   static PrebuiltGeometry empty();
 };
 

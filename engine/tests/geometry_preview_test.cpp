@@ -278,6 +278,7 @@ TEST(PreviewGeometry, TakingMovesTheListsIntoSharedArrays) {
   EXPECT_TRUE(out.vertices.empty() && out.indices.empty() && out.dots.empty());
   const PrebuiltGeometry none = PrebuiltGeometry::empty();
   EXPECT_TRUE(none.vertices && none.indices && none.dots && none.vertices->empty());
+  EXPECT_EQ(PrebuiltGeometry::empty().vertices, none.vertices) << "uploaded once";
 }
 
 }  // namespace
