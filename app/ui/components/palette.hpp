@@ -59,6 +59,9 @@ inline Color32 switch_track_off(const ThemeColors& t) { return t.widget_bg_hover
 inline Color32 switch_track_on(const ThemeColors& t) { return t.switch_on; }
 inline Color32 switch_knob(const ThemeColors& t) { return t.switch_knob; }
 
+// The slider's track (56, 58, 60 in the dark palette).
+inline Color32 slider_track(const ThemeColors& t) { return t.caution_027; }
+
 // Block buttons.
 inline Color32 block_primary_bg(const ThemeColors& t) { return t.list_124; }
 inline Color32 block_primary_bg_hover(const ThemeColors& t) { return t.list_125; }
