@@ -6,7 +6,11 @@
 #include <epoxy/gl.h>
 #include <gtest/gtest.h>
 
+#include <stb_image.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <vector>
 
 #include "app/ui/toolkit/host/offscreen.hpp"
@@ -311,6 +315,52 @@ TEST(Afterglow, WithoutItsResourcesNothingIsDrawn) {
   for (std::uint8_t v : pixels) ASSERT_EQ(v, 0);
   EXPECT_EQ(ctx.afterglow->counters().uploads, 0u);
   EXPECT_EQ(ctx.afterglow->counters().passes, 0u);
+}
+
+// The frame a user sees: last frames' diagonal fading in the trail, a dot
+// and a short line in the clip, composited over black. Compared with the
+// stored picture within 3 per channel; QUORVEXIA_WRITE_GOLDEN=1 writes it.
+TEST(Afterglow, ATrailAndADotLookAsStored) {
+  Context ctx;
+  ASSERT_TRUE(ctx.afterglow);
+  const int side = 96;
+  for (int frame = 0; frame < 4; ++frame) {
+    auto diagonal = callback(side, build({lit(-0.8f + 0.1f * frame, -0.8f), lit(0.8f, 0.6f - 0.1f * frame)}, side, 3),
+                             true, 0.8f, 0.3f);
+    diagonal.prepare(ctx.resources);
+  }
+  auto now = callback(side, build({blank(0, 0), lit(-0.5f, 0.6f), blank(0, 0), lit(0.2f, 0.7f), lit(0.7f, 0.7f)}, side, 8),
+                      true, 0.8f, 0.3f);
+  now.prepare(ctx.resources);
+  Screen screen(side, side);
+  auto pixels = screen.paint(now, ctx.resources);
+  tk::Image image = tk::Image::blank(side, side);
+  // GL's rows run from the bottom: the picture's from the top.
+  for (int y = 0; y < side; ++y)
+    std::copy_n(pixels.data() + static_cast<std::size_t>(side - 1 - y) * side * 4, side * 4,
+                image.rgba.data() + static_cast<std::size_t>(y) * side * 4);
+
+  const std::filesystem::path golden = std::filesystem::path(QUORVEXIA_RENDER_GOLDEN_DIR) / "afterglow_trail_and_dot.png";
+  if (const char* write = std::getenv("QUORVEXIA_WRITE_GOLDEN"); write && std::string(write) == "1") {
+    ASSERT_TRUE(tk::write_png(image, golden));
+  }
+  int w = 0, h = 0, channels = 0;
+  unsigned char* stored = stbi_load(golden.c_str(), &w, &h, &channels, 4);
+  ASSERT_NE(stored, nullptr) << golden;
+  ASSERT_EQ(w, side);
+  ASSERT_EQ(h, side);
+  int off = 0;
+  for (std::size_t i = 0; i < image.rgba.size(); ++i)
+    if (std::abs(int(image.rgba[i]) - int(stored[i])) > 3) ++off;
+  stbi_image_free(stored);
+  EXPECT_EQ(off, 0) << "bytes beyond the tolerance";
+  // And what it shows, top row first: the dot (8 px lines) at frame
+  // (-0.5, 0.6) opaque white, the faded trail dimmer.
+  const auto pixel = [&](int x, int y) { return image.rgba.data() + (static_cast<std::size_t>(y) * side + x) * 4; };
+  EXPECT_EQ(pixel(26, 74)[3], 255);
+  EXPECT_EQ(pixel(26, 74)[0], 255);
+  EXPECT_LT(pixel(76, 53)[3], 200);
+  EXPECT_GT(pixel(76, 53)[3], 0);
 }
 
 TEST(Afterglow, TheResourcesAreMadeOnceAndStay) {
