@@ -14,10 +14,15 @@
 namespace quorvexia::app::ui {
 
 struct LineEditStyle {
+  LineEditStyle(std::string_view family_, float size_, Color32 text_)
+      : family(family_), size(size_), text(text_) {}
   std::string_view family;
   float size = 12.0f;
   Color32 text;
   Color32 selection = Color32{60, 90, 140, 255};
+  // Shown while the buffer is empty.
+  std::string_view hint;
+  Color32 hint_color;
 };
 
 struct LineEditResult {
@@ -39,6 +44,10 @@ LineEditResult line_edit(toolkit::Ui& ui, Rect rect, Id id, std::string& buffer,
 void line_edit_select_all(toolkit::Ui& ui, Id id, std::size_t buffer_size);
 // The selection as byte offsets [begin, end).
 std::pair<std::uint32_t, std::uint32_t> line_edit_selection(toolkit::Ui& ui, Id id);
+
+// Text without Unicode white space at both ends, or at its start only.
+std::string_view trim_white_space(std::string_view text);
+std::string_view trim_leading_white_space(std::string_view text);
 
 // Whether a Tab left the previous field this frame or the last; the first
 // focusable field to ask takes the focus.

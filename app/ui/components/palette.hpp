@@ -54,6 +54,15 @@ inline Color32 input_placeholder(const ThemeColors& t) { return t.value_input_11
 inline Color32 input_affix(const ThemeColors& t) { return t.muted_017; }
 inline Color32 input_value(const ThemeColors& t) { return t.icon_077; }
 
+// The large text box of dialogs.
+inline Color32 large_input_bg(const ThemeColors& t) { return t.caution_027; }
+inline Color32 large_input_border(const ThemeColors& t) { return t.widget_bg; }
+inline Color32 large_input_border_hover(const ThemeColors& t) { return t.widget_bg_hover; }
+inline Color32 large_input_border_focus(const ThemeColors& t) { return t.text_secondary; }
+inline Color32 large_input_placeholder(const ThemeColors& t) { return t.muted_017; }
+// Field captions.
+inline Color32 form_label(const ThemeColors& t) { return t.text_secondary; }
+
 // The switch: its track off and on, and its knob.
 inline Color32 switch_track_off(const ThemeColors& t) { return t.widget_bg_hover; }
 inline Color32 switch_track_on(const ThemeColors& t) { return t.switch_on; }

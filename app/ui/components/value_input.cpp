@@ -26,33 +26,6 @@ using NumberText = std::pair<std::uint64_t, std::string>;
 // The toolkit's default proportional family (the unit's small text).
 constexpr std::string_view kProportionalFamily = "sans";
 
-// The byte length of a white-space character at the start of `s`, 0 if none.
-std::size_t space_at_front(std::string_view s) {
-  if (s.empty()) return 0;
-  const auto b = [&](std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
-  const unsigned c = b(0);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  if (c == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
-  if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;
-  if (c == 0xE2 && b(1) == 0x80 && (b(2) <= 0x8A || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF)) return 3;
-  if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;
-  if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;
-  return 0;
-}
-
-// The byte length of a white-space character at the end of `s`, 0 if none.
-std::size_t space_at_back(std::string_view s) {
-  for (std::size_t n = 1; n <= std::min<std::size_t>(3, s.size()); ++n)
-    if (space_at_front(s.substr(s.size() - n)) == n) return n;
-  return 0;
-}
-
-std::string_view trim(std::string_view s) {
-  while (std::size_t n = space_at_front(s)) s.remove_prefix(n);
-  while (std::size_t n = space_at_back(s)) s.remove_suffix(n);
-  return s;
-}
-
 template <class F>
 std::string shortest_fixed(F v) {
   char buf[400];
@@ -86,12 +59,12 @@ double clamp(double v, double minimum, double maximum) { return std::min(std::ma
 TextEditOutcome parse_typed(std::string_view text, std::optional<std::string_view> suffix, double scale,
                             double minimum, double maximum, bool cyclic) {
   if (suffix) {
-    const std::string_view unit = trim(*suffix);
+    const std::string_view unit = trim_white_space(*suffix);
     if (!unit.empty())
       while (text.size() >= unit.size() && text.substr(text.size() - unit.size()) == unit)
         text.remove_suffix(unit.size());
   }
-  text = trim(text);
+  text = trim_white_space(text);
   if (text.empty()) return {TextEditOutcome::Cleared{}};
   // from_chars reads a leading "-" but not "+".
   if (text.front() == '+') {
@@ -207,8 +180,7 @@ void paint_value_text(toolkit::Ui& ui, Rect rect, std::string_view text,
   const LineText number = measure_line(ui, theme::styles::kMediumFamily, 12.0f, text);
   paint_line(ui, number, {x, y - number.extent.y * 0.5f}, roles::input_value(*palette));
   if (suffix) {
-    std::string_view unit = *suffix;
-    while (std::size_t n = space_at_front(unit)) unit.remove_prefix(n);
+    const std::string_view unit = trim_leading_white_space(*suffix);
     const LineText line = measure_line(ui, kProportionalFamily, 10.0f, unit);
     paint_line(ui, line, {rect.max.x - 6.0f - line.extent.x, y - line.extent.y * 0.5f},
                roles::input_affix(*palette));
