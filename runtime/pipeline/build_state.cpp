@@ -149,6 +149,7 @@ PipelineState Pipeline::build_state() {
 
   // Clock values from the show's own tempo.
   s.bpm = show.bpm_state.bpm();
+  s.base_bpm = show.bpm_state.bpm();
   s.total_beats = total_beats;
   double phase = std::fmod(total_beats, 1.0);
   if (phase < 0.0) phase += 1.0;
@@ -309,12 +310,20 @@ PipelineState Pipeline::build_state() {
   s.undo_label = undo_label;
   s.redo_label = redo_label;
   s.undo_notice = undo_notice;
+  s.can_undo = undo_label.has_value();
+  s.can_redo = redo_label.has_value();
+  s.history_generation = undo_history.revision();
+  s.selected_layer_id = selected_layer;
+  s.any_armed = any_armed;
   s.cues = published.cues;
   if (const CueManager* cue_manager = show.cue_manager.get()) {
     s.cue_playback = cue_manager->playback();
     if (auto current = cue_manager->current()) s.current_cue_index = *current;
   }
   s.timecode_position = show.timecode.frames;
+  s.timecode_rate = show.timecode.rate;
+  s.timecode_playing = show.timecode.playing();
+  s.timeline_end_frame = show.timeline.end_frame;
   s.timeline_clips = published.timeline_clips;
   s.timeline_markers = published.timeline_markers;
   s.tempo_points = published.tempo_points;
@@ -324,6 +333,7 @@ PipelineState Pipeline::build_state() {
   s.bpm_source = bpm_source;
   s.bpm_from_timeline = bpm_source == engine::BpmSource::Timeline;
   s.state_builds = state_builds;
+  s.frame_count = frame_count;
   s.command_queue = command_queue_snapshot;
   s.command_receipts = command_receipts;
 

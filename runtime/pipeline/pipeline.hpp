@@ -257,6 +257,7 @@ class Pipeline {
   float last_bpm_feedback = 120.0f;
   std::set<std::string> active_dac_names;
   bool any_armed = false;
+  std::uint64_t frame_count = 0;  // ticks run
   output::OutputStage output_stage;
   TickTables tick;
   // The layer whose node values the graph editor shows.

@@ -196,8 +196,20 @@ struct PipelineState {
   Shared<std::vector<engine::TimelineMarker>> timeline_markers;
   Shared<std::vector<engine::TempoPoint>> tempo_points;
   Shared<std::vector<engine::AutomationLane>> automation_lanes;
-  // The timecode transport's position in frames.
+  // The timecode transport's position in frames, its frame rate, whether it
+  // plays, and the timeline's end frame when one is set.
   std::uint64_t timecode_position = 0;
+  engine::FrameRate timecode_rate = engine::FrameRate::Fps30NonDrop;
+  bool timecode_playing = false;
+  std::optional<std::uint64_t> timeline_end_frame;
+  // The undo history: whether a step can be undone or redone, and its
+  // revision (moves on with every change of the history).
+  bool can_undo = false;
+  bool can_redo = false;
+  std::uint64_t history_generation = 0;
+  // The layer selected in the selected clip, and whether any DAC is armed.
+  std::optional<std::uint64_t> selected_layer_id;
+  bool any_armed = false;
 
   // Control inputs: the switched-on MIDI ports, the recent MIDI events
   // (oldest first) and the newest OSC message. Null until the inputs report.
@@ -209,6 +221,7 @@ struct PipelineState {
 
   // Clock and tick rate.
   float bpm = 120.0f;
+  float base_bpm = 120.0f;  // the project's own tempo, whatever drives the beat
   float beat_phase = 0.0f;
   double total_beats = 0.0;
   std::uint32_t beat_in_bar = 0;
@@ -220,6 +233,7 @@ struct PipelineState {
   bool bpm_from_timeline = false;
   std::uint64_t link_peers = 0;
   std::uint64_t state_builds = 0;
+  std::uint64_t frame_count = 0;  // show ticks run
 
   // The state before the show thread has published one, and the one
   // validators run against: empty show, 120 BPM, every DAC type enabled.

@@ -166,6 +166,7 @@ void tick_control_inputs(Pipeline& p, Instant now) {
 
 void PipelineTick::tick_at(Pipeline& p, Instant now) {
   const auto tick_start = std::chrono::steady_clock::now();
+  ++p.frame_count;
   const Duration delta = now > p.last_tick_at ? now - p.last_tick_at : Duration::zero();
   p.last_tick_at = now;
   const auto whole = std::chrono::duration_cast<std::chrono::seconds>(delta);
