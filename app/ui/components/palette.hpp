@@ -63,6 +63,13 @@ inline Color32 large_input_placeholder(const ThemeColors& t) { return t.muted_01
 // Field captions.
 inline Color32 form_label(const ThemeColors& t) { return t.text_secondary; }
 
+// The rotary dial: track, value arc and marker, disabled look, automation.
+inline Color32 dial_track(const ThemeColors& t) { return t.widget_bg; }
+inline Color32 dial_arc(const ThemeColors& t) { return t.caution_026; }
+inline Color32 dial_marker(const ThemeColors& t) { return t.accent; }
+inline Color32 control_disabled(const ThemeColors& t) { return t.widget_bg_active; }
+inline Color32 automation(const ThemeColors& t) { return t.warning; }
+
 // The switch: its track off and on, and its knob.
 inline Color32 switch_track_off(const ThemeColors& t) { return t.widget_bg_hover; }
 inline Color32 switch_track_on(const ThemeColors& t) { return t.switch_on; }
