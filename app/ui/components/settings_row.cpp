@@ -96,7 +96,11 @@ SettingsRowResult SettingsRow::show(Region& region, FnRef<void(Region&)> control
   }
   out.control_area =
       Rect{{row.max.x - g.control_width, g.stacked ? row.max.y - g.min_height : row.min.y}, row.max};
-  toolkit::Lay lay = toolkit::Lay::row_rtl(out.control_area, 8.0f);
+  // Controls of the interactive height sit on the band's middle line.
+  const float mid = out.control_area.center().y;
+  toolkit::Lay lay = toolkit::Lay::row_rtl(
+      Rect{{out.control_area.min.x, std::max(out.control_area.min.y, mid - 10.0f)}, out.control_area.max},
+      8.0f);
   Region inner = region.with(lay);
   control(inner);
   return out;

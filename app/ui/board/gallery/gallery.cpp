@@ -18,12 +18,21 @@
 #include "app/ui/components/block_button.hpp"
 #include "app/ui/components/broken_badge.hpp"
 #include "app/ui/components/button.hpp"
+#include "app/ui/components/form_field.hpp"
 #include "app/ui/components/help.hpp"
 #include "app/ui/components/icon_button.hpp"
+#include "app/ui/components/inherited_value_input.hpp"
+#include "app/ui/components/labeled_row.hpp"
 #include "app/ui/components/palette.hpp"
 #include "app/ui/components/panel_heading.hpp"
+#include "app/ui/components/range_slider_track.hpp"
+#include "app/ui/components/rotary_dial.hpp"
 #include "app/ui/components/section_header.hpp"
+#include "app/ui/components/settings_row.hpp"
+#include "app/ui/components/slider_track.hpp"
+#include "app/ui/components/switch.hpp"
 #include "app/ui/components/testing_fonts.hpp"
+#include "app/ui/components/value_input.hpp"
 #include "app/ui/icon_font/icon_names.hpp"
 #include "app/ui/toolkit/host/offscreen.hpp"
 #include "app/ui/toolkit/host/window.hpp"
@@ -49,6 +58,21 @@ struct Samples {
   tk::Rect block_primary{};
   tk::Rect separator_line{};
   tk::Rect board_header{};
+  tk::Rect switch_on{};
+};
+
+// What the form controls edit from frame to frame.
+struct FormState {
+  double speed = 0.35;
+  float hue = 200.0f;
+  std::uint8_t channel = 128;
+  float gamma = 2.2f;
+  float volume = 0.6f;
+  float red_low = 0.1f, red_high = 0.8f;
+  bool enabled = true;
+  bool muted = false;
+  float macro = 0.42f;
+  std::string name = "Laser A";
 };
 
 void section(Region& r, std::string_view title) {
@@ -183,6 +207,69 @@ void boards_page(tk::Ui& u, Samples& s, ui::CollapsedSet& collapsed, ui::BoardSw
   ui::Board{.title = "Scene"}.show_inner(rr, [](Region& b) { ui::badge::badge(b, "3D"); });
 }
 
+void forms_page(tk::Ui& u, Samples& s, FormState& f) {
+  tk::Paint(u).fill_rect(u.display_rect(), ui::theme::current()->panel_bg);
+  tk::Lay col = tk::Lay::column({{20, 10}, {460, 750}}, 4.0f);
+  Region r{u, col, true};
+  section(r, "Labeled rows");
+  ui::LabeledRow("Speed").help("Playback speed").show(r, [&](Region& c) {
+    ui::ValueInput<double>(f.speed, 0.0, 1.0).scale(100.0).decimals(0).suffix("%").show(c);
+  });
+  ui::LabeledRow("Hue").show(r, [&](Region& c) {
+    ui::ValueInput<float>(f.hue, 0.0f, 360.0f).wrap(true).decimals(0).prefix("H").show(c);
+  });
+  ui::LabeledRow("DMX channel").show(r, [&](Region& c) {
+    ui::ValueInput<std::uint8_t>(f.channel, 0, 255).speed(0.1).decimals(0).show(c);
+  });
+  ui::LabeledRow("Gamma").show(r, [&](Region& c) {
+    ui::SliderTrack<float>(f.gamma, 1.0f, 4.0f).step(0.1).fill_from(0.0).reset_to(1.0f).width(160.0f).show(c);
+  });
+  ui::LabeledRow("Volume").show(r, [&](Region& c) {
+    ui::SliderTrack<float>(f.volume, 0.0f, 1.0f).fill_from(0.0).width(160.0f).show(c);
+  });
+  ui::LabeledRow("Red range").show(r, [&](Region& c) {
+    ui::RangeSliderTrack<float>(f.red_low, f.red_high, 0.0f, 1.0f, 200.0f, tk::Color32{230, 40, 40, 255})
+        .reset_range(0.0f, 1.0f)
+        .show(c);
+  });
+  ui::LabeledRow("Enabled").show(r, [&](Region& c) { s.switch_on = ui::toggle_switch(c, f.enabled).rect; });
+  ui::LabeledRow("Muted").show(r, [&](Region& c) { ui::toggle_switch(c, f.muted); });
+  ui::LabeledRow("A label long enough to be cut after its second row of text").show(r, [](Region&) {});
+  ui::LabeledRow("Fade").show(r, [&](Region& c) {
+    ui::InheritedValueInput(ui::InheritedState::inherited(2.5f)).show(c);
+    ui::InheritedValueInput(ui::InheritedState::overridden(1.0f)).show(c);
+    ui::InheritedValueInput(ui::InheritedState::overridden_hold()).show(c);
+  });
+  ui::LabeledRow("Macro").show(r, [&](Region& c) {
+    ui::RotaryDial(f.macro).second_marker(0.7f).ui(c);
+    float automation = 0.8f;
+    ui::RotaryDial(automation).read_only().ui(c);
+  });
+
+  tk::Lay side = tk::Lay::column({{500, 10}, {1080, 750}}, 4.0f);
+  Region sr{u, side, true};
+  section(sr, "Settings rows");
+  ui::settings_row_stack().push_back(0);
+  ui::SettingsRow("Name").show(sr, [&](Region& c) {
+    ui::form_field::name_field_input(c, {"laser_name", 1}, f.name, 220.0f);
+  });
+  ui::SettingsRow("Scan rate").help("Points per second the DAC plays").show(sr, [&](Region& c) {
+    ui::ValueInput<double>(f.speed, 0.0, 1.0).scale(100000.0).decimals(0).suffix("pps").width(90.0f).show(c);
+  });
+  ui::SettingsRow("Output enabled").show(sr, [&](Region& c) {
+    ui::switch_labeled(c, f.enabled, "Output enabled");
+  });
+  ui::settings_row_stack().pop_back();
+  section(sr, "Form fields");
+  ui::form_field::form_label(sr, "Marker name");
+  static std::string marker = "Drop";
+  ui::form_field::text_input(sr, {marker, tk::Id::of("gallery.marker"), 240.0f, "medium", 12.0f, "Name"});
+  ui::form_field::form_label(sr, "Feedback");
+  static std::string feedback;
+  ui::form_field::text_input_large(
+      sr, {feedback, tk::Id::of("gallery.feedback"), 400.0f, "medium", 12.0f, "What happened?"});
+}
+
 bool near(const std::uint8_t* p, int r, int g, int b, int tolerance) {
   return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
          std::abs(p[2] - b) <= tolerance;
@@ -216,9 +303,10 @@ int main(int argc, char** argv) {
   ui::CollapsedSet collapsed{"dotter", "color", "transform"};
   ui::BoardSwitch dotter{.on = true};
   Samples samples;
-  const char* pages[] = {"components.png", "boards.png"};
+  FormState form;
+  const char* pages[] = {"components.png", "boards.png", "forms.png"};
   std::vector<std::shared_ptr<const tk::Image>> shots;
-  for (int page = 0; page < 2; ++page) {
+  for (int page = 0; page < 3; ++page) {
     std::shared_ptr<const tk::Image> shot;
     const auto started = tk::Clock::now();
     int frame = 0;
@@ -233,8 +321,10 @@ int main(int argc, char** argv) {
           if (const auto* s = std::get_if<tk::ScreenshotEvent>(&e)) shot = s->image;
         if (page == 0)
           components_page(u, samples);
-        else
+        else if (page == 1)
           boards_page(u, samples, collapsed, dotter);
+        else
+          forms_page(u, samples, form);
         const bool ready = frame > 5 && tk::Clock::now() - started > std::chrono::milliseconds(800);
         if (ready && !asked) {
           u.viewport().screenshot = true;
@@ -270,6 +360,9 @@ int main(int argc, char** argv) {
     for (float y = samples.board_header.min.y; y < samples.board_header.max.y; y += 1)
       lit += at(b, {x, y})[0] > 150;
   if (lit < 10) return fail("the board header shows no caret or title");
-  std::printf("gallery: %s and %s written to %s\n", pages[0], pages[1], out.c_str());
+  // The switch that is on shows the on track beside its knob.
+  if (!near(at(*shots[2], samples.switch_on.min + tk::Vec2{6, 10}), 232, 204, 0, 4))
+    return fail("the switch that is on is not yellow");
+  std::printf("gallery: %s, %s and %s written to %s\n", pages[0], pages[1], pages[2], out.c_str());
   return 0;
 }
