@@ -47,6 +47,11 @@ std::string lower(std::string s) {
 }
 
 std::string run_capture(const std::vector<std::string>& argv) {
+  // Built before the fork: the child of a threaded process must not
+  // allocate (another thread may hold the allocator's lock).
+  std::vector<char*> args;
+  for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+  args.push_back(nullptr);
   int pipe_fds[2];
   if (::pipe(pipe_fds) != 0) return {};
   const pid_t pid = ::fork();
@@ -54,9 +59,6 @@ std::string run_capture(const std::vector<std::string>& argv) {
     ::dup2(pipe_fds[1], 1);
     ::close(pipe_fds[0]);
     ::close(pipe_fds[1]);
-    std::vector<char*> args;
-    for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-    args.push_back(nullptr);
     ::execvp(args[0], args.data());
     ::_exit(127);
   }

@@ -29,6 +29,7 @@
 #include <exception>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -54,6 +55,28 @@ const engine::log::Logger& logger() {
   static const auto& l = engine::log::get("quorvexia::web_api::server");
   return l;
 }
+
+// How other threads reach the event loop: a post while the loop lives,
+// nothing once it is gone. Callbacks that other threads hold (watch waiters,
+// handlers' replies) post through it and own no object of the loop, so
+// dropping them on another thread never touches the loop.
+class LoopHandle {
+ public:
+  explicit LoopHandle(asio::io_context& context) : context_(&context) {}
+  template <typename F>
+  void post(F&& f) {
+    std::lock_guard lock(mutex_);
+    if (context_) asio::post(*context_, std::forward<F>(f));
+  }
+  void close() {
+    std::lock_guard lock(mutex_);
+    context_ = nullptr;
+  }
+
+ private:
+  std::mutex mutex_;
+  asio::io_context* context_;
+};
 
 struct OpenConnections {
   std::size_t count = 0;
@@ -122,7 +145,8 @@ struct ReplySlot {
 };
 
 awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const Router> router,
-                                 ListenerLimits limits, std::shared_ptr<OpenConnections> open) {
+                                 ListenerLimits limits, std::shared_ptr<OpenConnections> open,
+                                 std::shared_ptr<LoopHandle> loop) {
   const ConnectionSlot slot(std::move(open));
   const auto ex = co_await asio::this_coro::executor;
   beast::tcp_stream stream(std::move(socket));
@@ -208,10 +232,12 @@ awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const Route
     }
 
     auto reply = std::make_shared<ReplySlot>(ex);
-    router->dispatch(admitted, request, [reply, ex](Response r) {
-      asio::post(ex, [reply, r = std::move(r)]() mutable {
-        reply->reply = std::move(r);
-        reply->signal.cancel();
+    router->dispatch(admitted, request, [slot = std::weak_ptr(reply), loop](Response r) {
+      loop->post([slot, r = std::move(r)]() mutable {
+        if (const auto reply = slot.lock()) {
+          reply->reply = std::move(r);
+          reply->signal.cancel();
+        }
       });
     });
     stream.expires_never();
@@ -225,7 +251,8 @@ awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const Route
 }
 
 awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, std::shared_ptr<const Router> router,
-                            ListenerLimits limits, std::shared_ptr<OpenConnections> open) {
+                            ListenerLimits limits, std::shared_ptr<OpenConnections> open,
+                            std::shared_ptr<LoopHandle> loop) {
   const auto ex = co_await asio::this_coro::executor;
   for (;;) {
     error_code ec;
@@ -243,21 +270,26 @@ awaitable<void> accept_loop(std::shared_ptr<tcp::acceptor> acceptor, std::shared
       socket.close(ec);
       continue;
     }
-    asio::co_spawn(ex, serve_connection(std::move(socket), router, limits, open), asio::detached);
+    asio::co_spawn(ex, serve_connection(std::move(socket), router, limits, open, loop), asio::detached);
   }
 }
 
 // Waits for the next configuration; false once its sender is gone.
-awaitable<bool> config_changed(WatchReceiver<WebApiConfig>& config) {
+awaitable<bool> config_changed(WatchReceiver<WebApiConfig>& config, const std::shared_ptr<LoopHandle>& loop) {
   const auto ex = co_await asio::this_coro::executor;
   auto signal = std::make_shared<asio::steady_timer>(ex, std::chrono::steady_clock::time_point::max());
-  config.on_change([signal, ex] { asio::post(ex, [signal] { signal->cancel(); }); });
+  config.on_change([weak = std::weak_ptr(signal), loop] {
+    loop->post([weak] {
+      if (const auto timer = weak.lock()) timer->cancel();
+    });
+  });
   error_code ec;
   co_await signal->async_wait(asio::redirect_error(use_awaitable, ec));
   co_return !config.closed();
 }
 
-awaitable<void> serve_loop(ServerChannels channels, RouterFactory make_router) {
+awaitable<void> serve_loop(ServerChannels channels, RouterFactory make_router,
+                           std::shared_ptr<LoopHandle> loop) {
   const auto ex = co_await asio::this_coro::executor;
   // Token checks and pairing state survive re-binds; their runtime comes
   // with authentication.
@@ -267,7 +299,7 @@ awaitable<void> serve_loop(ServerChannels channels, RouterFactory make_router) {
     const WebApiConfig config = channels.config.borrow_and_mark_seen();
     if (!config.enabled) {
       channels.status.send(Disabled{});
-      if (!co_await config_changed(channels.config)) co_return;
+      if (!co_await config_changed(channels.config, loop)) co_return;
       continue;
     }
     const auto ip = config.allow_lan ? asio::ip::address_v4::any() : asio::ip::address_v4::loopback();
@@ -282,7 +314,7 @@ awaitable<void> serve_loop(ServerChannels channels, RouterFactory make_router) {
       const std::string where = ip.to_string() + ":" + std::to_string(config.port);
       logger().warn("web API failed to bind {}: {}", where, ec.message());
       channels.status.send(Failed{"bind " + where + ": " + ec.message()});
-      if (!co_await config_changed(channels.config)) co_return;
+      if (!co_await config_changed(channels.config, loop)) co_return;
       continue;
     }
     const auto local = acceptor->local_endpoint(ec);
@@ -293,11 +325,11 @@ awaitable<void> serve_loop(ServerChannels channels, RouterFactory make_router) {
       logger().info("web API listening at http://{}", address.text());
       channels.status.send(Listening{address});
     }
-    asio::co_spawn(
-        ex,
-        accept_loop(acceptor, make_router(channels.api_state(auth), config.allow_lan), channels.limits, open),
-        asio::detached);
-    const bool more = co_await config_changed(channels.config);
+    asio::co_spawn(ex,
+                   accept_loop(acceptor, make_router(channels.api_state(auth), config.allow_lan),
+                               channels.limits, open, loop),
+                   asio::detached);
+    const bool more = co_await config_changed(channels.config, loop);
     // Closing the listening socket ends the accept loop; accepted
     // connections keep running until they close.
     acceptor->close(ec);
@@ -320,10 +352,12 @@ void spawn(ServerChannels channels, RouterFactory make_router) {
         channels.status.send(Failed{std::string("asynchronous run-time: ") + e.what()});
         return;
       }
-      asio::co_spawn(*context, serve_loop(std::move(channels), std::move(make_router)),
+      auto loop = std::make_shared<LoopHandle>(*context);
+      asio::co_spawn(*context, serve_loop(std::move(channels), std::move(make_router), loop),
                      [&context](const std::exception_ptr&) { context->stop(); });
       context->run();
       // Dropping the loop cancels every connection still open.
+      loop->close();
       context.reset();
     }).detach();
   } catch (const std::exception& e) {
