@@ -123,7 +123,8 @@ void start_memory_diagnostics() {
 }
 
 // What happens once the configuration directory is locked.
-int start_locked(const cli::Args& args, bool headless, const ShutdownHandle& shutdown) {
+int start_locked(const cli::Args& args, bool headless, const ShutdownHandle& shutdown,
+                 const WindowShell& window) {
   // Lifecycle log capture: the in-memory buffer exists since logging began.
   report_graphics_launch();
 
@@ -188,14 +189,17 @@ int start_locked(const cli::Args& args, bool headless, const ShutdownHandle& shu
                   std::move(seams));
     return 0;
   }
-  // The window shell's error: this build has no window yet.
-  print_line(stderr, "Error: WindowUnavailable(\"this build has no window; --headless runs this build\")");
-  return 1;
+  if (!window) {
+    print_line(stderr, "Error: WindowUnavailable(\"this program was built without a window\")");
+    return 1;
+  }
+  return window(WindowLaunch{std::move(loaded), paths, flags->timeout, flags->web_api_port, flags->web_no_auth,
+                             flags->virtual_dacs, flags->uncapped_fps, flags->in_window_menu});
 }
 
 }  // namespace
 
-int run(const cli::Args& args) {
+int run(const cli::Args& args, const WindowShell& window) {
   const cli::EarlyCommand command = cli::classify(args);
   if (std::holds_alternative<cli::DumpOpenApi>(command)) {
     print_line(stdout, openapi::document_json_pretty());
@@ -244,7 +248,7 @@ int run(const cli::Args& args) {
     return 1;
   }
   if (!headless) handoff::start_listener(handoff::socket_path(*dir));
-  return start_locked(args, headless, shutdown);
+  return start_locked(args, headless, shutdown, window);
 }
 
 }  // namespace quorvexia::app

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "app/window_launch.hpp"
+
 namespace quorvexia::app {
 
 // Runs the program with the arguments after its name and gives the exit
-// status.
-int run(const std::vector<std::string>& args);
+// status. A windowed start hands over to `window`; without one it ends
+// with the shell's error.
+int run(const std::vector<std::string>& args, const WindowShell& window = {});
 
 }  // namespace quorvexia::app

@@ -3,7 +3,7 @@ DEBIAN_PACKAGES=(
   cmake ninja-build g++ ccache pkg-config
   libsimdjson-dev libspdlog-dev libfmt-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libpugixml-dev libfreetype-dev fonts-dejavu-core
+  libpugixml-dev libfreetype-dev fonts-dejavu-core fonts-inter fonts-jetbrains-mono
   libusb-1.0-0-dev libasound2-dev libssl-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev
   libzip-dev
@@ -16,6 +16,7 @@ DEBIAN_PACKAGES=(
 # QUORVEXIA_ASSETS_DIR (the CMake variable of the same name reads it).
 NPM_ASSETS=(
   "@phosphor-icons/web@2.1.2"
+  "@fontsource/instrument-sans@5.3.0"
 )
 QUORVEXIA_ASSETS_DIR="${QUORVEXIA_ASSETS_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/quorvexia/npm}"
 export QUORVEXIA_ASSETS_DIR
@@ -30,6 +31,8 @@ install_npm_assets() {
     fi
   done
   ((${#wanted[@]})) || return 0
+  # npm drops packages it is not asked for from the folder: ask for all.
+  wanted=("${NPM_ASSETS[@]}")
   if ! command -v npm >/dev/null; then
     local sudo=""
     [ "$(id -u)" -ne 0 ] && sudo="sudo"

@@ -8,6 +8,9 @@
 // never fails.
 
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
 
 #include "telemetry/telemetry.hpp"
 
@@ -48,6 +51,16 @@ void capture(std::string_view event, const EventProperties& properties);
 // Sends the session-ended event of the current session through the
 // installed telemetry.
 void capture_session_ended();
+
+// The GPU the window draws with, as crash and error reports describe it:
+// the back-end and device type in their debug form and the adapter's name.
+struct GpuContext {
+  std::string backend;
+  std::string device_type;
+  std::string adapter;
+};
+void set_gpu_context(std::string_view backend, std::string_view device_type, std::string_view adapter);
+std::optional<GpuContext> gpu_context();
 
 // Sets the feature's used flag for the rest of the run (never cleared).
 void mark_feature_used(UsageFeature feature);

@@ -87,6 +87,13 @@ void PrefsManager::reset_hints() {
   set_flag(prefs_.has_seen_laser_receiver_hint, false);
 }
 
+void PrefsManager::unsee_hint(std::string_view hint) {
+  if (hint == "assign_output") set_flag(prefs_.has_seen_assign_output_hint, false);
+  if (hint == "missing_laser") set_flag(prefs_.has_seen_missing_laser_hint, false);
+  if (hint == "modulation_drag") set_flag(prefs_.has_seen_modulation_drag_hint, false);
+  if (hint == "laser_receiver") set_flag(prefs_.has_seen_laser_receiver_hint, false);
+}
+
 std::optional<DetachedWindowPrefs> PrefsManager::detached_window(std::string_view key) const {
   const auto found = prefs_.detached_windows.find(std::string(key));
   if (found == prefs_.detached_windows.end()) return std::nullopt;

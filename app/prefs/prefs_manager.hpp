@@ -52,6 +52,9 @@ class PrefsManager {
   void mark_preview_intro_seen();
   // The four hint flags back to false (not the preview intro).
   void reset_hints();
+  // One hint back to unseen: "assign_output", "missing_laser",
+  // "modulation_drag", "laser_receiver"; other names change nothing.
+  void unsee_hint(std::string_view hint);
 
   // Layout.
   std::optional<DetachedWindowPrefs> detached_window(std::string_view key) const;

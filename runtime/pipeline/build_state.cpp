@@ -315,6 +315,7 @@ PipelineState Pipeline::build_state() {
   s.history_generation = undo_history.revision();
   s.selected_layer_id = selected_layer;
   s.any_armed = any_armed;
+  s.undo_steps_applied = undo_steps_applied;
   s.cues = published.cues;
   if (const CueManager* cue_manager = show.cue_manager.get()) {
     s.cue_playback = cue_manager->playback();

@@ -229,6 +229,7 @@ class Pipeline {
   std::optional<std::string> redo_label;
   UndoHistory undo_history;
   std::optional<UndoNotice> undo_notice;              // the newest undo or redo
+  std::uint64_t undo_steps_applied = 0;               // never goes back, not even with the project
   std::optional<std::uint64_t> undo_labels_revision;  // the history the labels were made from
   bool applying_undo = false;                         // grid operations send no feedback meanwhile
   // Puts a step back into the show: backwards, or forwards for a redo.

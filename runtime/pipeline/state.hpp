@@ -188,6 +188,8 @@ struct PipelineState {
   std::optional<std::string> undo_label;
   std::optional<std::string> redo_label;
   std::optional<UndoNotice> undo_notice;  // the newest undo or redo
+  // Counts the undo and redo steps applied; a new count is a new notice.
+  std::uint64_t undo_steps_applied = 0;
   Shared<engine::CueState> cues;
   // Cue playback and the index of the current cue in the active list.
   CuePlayback cue_playback = CuePlayback::Stopped;

@@ -143,6 +143,7 @@ void Pipeline::apply_undo_entry(const UndoEntry& entry, bool redo) {
       send_clip_feedback(*this, *c);
   }
   undo_notice = UndoNotice{undo_subject(entry), redo, change};
+  ++undo_steps_applied;
   if (counts_as_edit) ++project_revision;
   marks.clips = true;
   ++undo_history.applied_count;

@@ -129,6 +129,17 @@ class Ui {
   Response interact(Rect rect, Id id, Sense sense);
   // The widget being dragged this frame, and the one holding keyboard focus.
   Id dragged() const { return dragged_; }
+  // The drag in progress, readable before any widget of the frame ran: the
+  // widget and when its press began; it lasts from the frame the pointer
+  // passed the threshold until the release.
+  struct Drag {
+    Id id;
+    TimePoint pressed_at{};
+  };
+  std::optional<Drag> drag_in_progress() const {
+    if (!active_.dragging) return std::nullopt;
+    return Drag{active_.id, active_.time};
+  }
   Id focused() const { return focused_; }
   void request_focus(Id id) { focused_ = id; }
   void surrender_focus(Id id) {

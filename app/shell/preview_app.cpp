@@ -1,0 +1,218 @@
+// The per-frame update: one snapshot of the show per frame, the services in
+// their fixed order, the close decisions, persistence and the frame's own
+// timing.
+
+#include "app/shell/preview_app.hpp"
+
+#include <imgui.h>
+
+#include <cmath>
+#include <system_error>
+
+#include "app/handoff/single_instance.hpp"
+#include "app/headless/headless.hpp"
+#include "app/persistence/control_sync.hpp"
+#include "app/ui/theme/colors.hpp"
+#include "app/ui/toolkit/core/ui.hpp"
+#include "engine/util/log.hpp"
+#include "runtime/pipeline/pipeline.hpp"
+#include "runtime/startup/startup_trace.hpp"
+
+namespace quorvexia::app {
+
+namespace {
+
+const engine::log::Logger& frame_logger() {
+  static const auto& l = engine::log::get("quorvexia::app");
+  return l;
+}
+
+// Modal layer bookkeeping, rolled over at the start of every frame.
+constexpr std::string_view kModalShownThisPass = "quorvexia_modal_shown_this_pass";
+constexpr std::string_view kModalShownPreviousPass = "quorvexia_modal_shown_previous_pass";
+constexpr std::string_view kModalCardsThisPass = "quorvexia_modal_cards_this_pass";
+constexpr std::string_view kModalCardsPreviousPass = "quorvexia_modal_cards_previous_pass";
+// The clip deck's rectangle, stored by the deck when it is drawn.
+constexpr std::string_view kClipDeckRect = "quorvexia_clip_deck_rect";
+
+bool lasers_armed(const runtime::PipelineState& state) {
+  if (!state.dac_arming) return false;
+  for (const auto& dac : *state.dac_arming)
+    if (dac.armed) return true;
+  return false;
+}
+
+bool snapshot_unsaved(const runtime::PipelineState& state) {
+  return state.project.project_revision != state.project.saved_revision;
+}
+
+std::string with_unit(double micros) { return fmt::format("{:.1f}ms", micros / 1000.0); }
+
+}  // namespace
+
+void PreviewApp::update(toolkit::Ui& ui) {
+  auto& memory = ui.memory();
+  // 1.
+  memory.insert(toolkit::Id::of(kModalShownPreviousPass),
+                memory.take<bool>(toolkit::Id::of(kModalShownThisPass)).value_or(false));
+  memory.insert(toolkit::Id::of(kModalCardsPreviousPass),
+                memory.take<std::vector<AnnouncedDialog>>(toolkit::Id::of(kModalCardsThisPass)).value_or(
+                    std::vector<AnnouncedDialog>{}));
+  // 2.
+  (void)active_gesture_token(ui);
+  // 3, 4.
+  const toolkit::TimePoint frame_start = now();
+  runtime::startup_trace::mark_first_frame();
+  // 5.
+  if (!theme_applied) {
+    ui::theme::install(ui::theme::ThemeColors::dark(), ui.imgui());
+    theme_applied = true;
+  }
+  // 6. Its absence tells the next launch that this one reached a frame.
+  if (!graphics_marker_cleared) {
+    if (seams.data_dir) {
+      std::error_code ignored;
+      std::filesystem::remove(*seams.data_dir / kMarkerFile, ignored);
+    }
+    graphics_marker_cleared = true;
+  }
+  // 7.
+  ImGui::GetStyle().AntiAliasedLines = true;
+  ImGui::GetStyle().AntiAliasedFill = true;
+  // 8.
+  if (auto_close_at) {
+    if (frame_start >= *auto_close_at) {
+      ui.viewport().close = true;
+      return;
+    }
+    ui.request_repaint_after(*auto_close_at - frame_start);
+  }
+  // 9.
+  bool close_requested = false;
+  for (const auto& event : ui.input().events())
+    if (std::holds_alternative<toolkit::CloseRequested>(event)) close_requested = true;
+  if (!close_requested && !project_manager.discard_approved) close_approved = false;
+  // 10. The frame's one snapshot.
+  const runtime::PipelineState state = pipeline->poll_state();
+  // 11.
+  preview_worker->drain();
+  // 12.
+  project_manager.intake(state);
+  // 14.
+  if (decide_close(ui, state, close_requested)) return;
+  // 15.
+  poll_web_api(ui, state);
+  // 16.
+  if (auto files = handoff::take_pending(); !files.empty()) handle_opened_files(files, "Linux");
+  // 17.
+  std::vector<std::filesystem::path> dropped;
+  for (const auto& event : ui.input().events())
+    if (const auto* drop = std::get_if<toolkit::FilesDropped>(&event))
+      for (const auto& path : drop->paths) dropped.emplace_back(path);
+  if (!dropped.empty()) handle_opened_files(dropped, "window drop");
+  // 18.
+  poll_async_results(ui, state);
+  // 19.
+  sync_active_area_with_workspace_tab(ui, ui_state.workspace_tab);
+  if (ui_state.modal) {
+    active_area::set(ui, ActiveArea::Workspace);
+  } else if (!prefs->prefs().show_clip_deck) {
+    bool pressed = false;
+    for (int b = 0; b < toolkit::kPointerButtons; ++b)
+      pressed = pressed || ui.pointer_pressed(static_cast<toolkit::PointerButton>(b));
+    if (pressed || active_area::get(ui) == ActiveArea::ClipDeck) active_area::set(ui, ActiveArea::Workspace);
+  } else if (const auto* deck = memory.peek<toolkit::Rect>(toolkit::Id::of(kClipDeckRect))) {
+    active_area::set_on_click_in(ui, *deck, ActiveArea::ClipDeck);
+  }
+  // 22.
+  control::poll_learn(*control_learn, state, *pipeline);
+  // 24.
+  agreement_prompt = agreement->acceptance_required() ? std::optional(agreement->current_version()) : std::nullopt;
+  // 27. Thumbnails are drawn into the cache by the clip deck's views.
+  while (thumbnails->try_receive()) {
+  }
+  // 36.
+  persist(state);
+  // 38.
+  const toolkit::TimePoint panels_start = now();
+  ui_state.beam_view_inline = false;
+  render_panels(ui, state);
+  const toolkit::Duration panels = now() - panels_start;
+  // 39.
+  draw_undo_toast(ui);
+  // 42.
+  const toolkit::Duration total = now() - frame_start;
+  const auto micros = [](toolkit::Duration d) {
+    const auto s = std::chrono::duration_cast<std::chrono::seconds>(d);
+    const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(d - s);
+    return (static_cast<double>(s.count()) + static_cast<double>(ns.count()) / 1e9) * 1e6;
+  };
+  last_frame_us = {micros(total), micros(panels)};
+  if (std::chrono::duration_cast<std::chrono::milliseconds>(total).count() > kSlowFrameMs) {
+    frame_logger().warn("[UI PERF] update() total {} (render_panels: {})", with_unit(last_frame_us[0]),
+                  with_unit(last_frame_us[1]));
+  }
+}
+
+bool PreviewApp::decide_close(toolkit::Ui& ui, const runtime::PipelineState& state, bool close_requested) {
+  const bool armed = lasers_armed(state);
+  const auto still_unsaved = [&] {
+    return project_manager.unsaved || snapshot_unsaved(state) ||
+           project_edits_sent > project_manager.edits_at_last_save;
+  };
+  const bool unsaved = still_unsaved();
+  if (project_manager.discard_approved) {
+    if (!armed || close_approved) {
+      ui.viewport().close = true;
+      return true;
+    }
+    armed_quit_prompt = true;
+    return false;
+  }
+  if (close_requested && unsaved) {
+    ui.viewport().cancel_close = true;
+    if (still_unsaved()) {
+      project_manager.ask_unsaved(PendingProjectStep::Quit);
+    } else {
+      project_manager.discard_approved = true;
+    }
+    return false;
+  }
+  if (close_requested && armed) {
+    ui.viewport().cancel_close = true;
+    if (!close_approved) armed_quit_prompt = true;
+  }
+  return false;
+}
+
+void PreviewApp::answer_armed_quit(bool quit) {
+  armed_quit_prompt = false;
+  close_approved = true;
+  if (quit) project_manager.discard_approved = true;
+}
+
+void PreviewApp::persist(const runtime::PipelineState& state) {
+  if (const auto& accepted = agreement->accepted_version();
+      agreement->accepted() && accepted && accepted != prefs->prefs().accepted_agreement_version) {
+    prefs->set_accepted_agreement_version(accepted);
+  }
+  if (pipeline->state_received()) {
+    headless::persist_state(state, *persistence, configs, *prefs, *control_learn);
+  } else if (prefs->dirty()) {
+    prefs->store_into(configs);
+    configs.save_all_dirty();
+  }
+}
+
+void PreviewApp::handle_opened_files(const std::vector<std::filesystem::path>& files, std::string_view origin) {
+  // Opening projects and media from outside comes with the file handlers.
+  frame_logger().info("{} file(s) handed to the window ({}); opening them is not built yet", files.size(), origin);
+}
+
+void PreviewApp::render_panels(toolkit::Ui& ui, const runtime::PipelineState&) {
+  // The panel layout comes with the views; the whole window is one region.
+  panel_regions.clear();
+  panel_regions.push_back(PanelRegion{"workspace", ui.display_rect()});
+}
+
+}  // namespace quorvexia::app
