@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds optimised (Release, in build-release/) and
-# runs the program with the arguments given (headless: the build has no
-# window yet).
+# runs the program with the arguments given: in a window on a display,
+# headless without one.
 set -euo pipefail
 cd "$(dirname "$0")"
 source scripts/deps.sh
@@ -10,11 +10,13 @@ source scripts/build_env.sh
 BUILD_DIR=${BUILD_DIR:-build-release}
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVEXIA_BUILD_TESTS=OFF
 cmake --build "$BUILD_DIR"
-# This build has no window: a normal start runs headless (`auth token` is
-# an early command and takes no flags).
+# Without a display (neither DISPLAY nor WAYLAND_DISPLAY) the program runs
+# headless; `auth token` is an early command and takes no flags.
 args=("$@")
-case " $* " in
-  " auth "* | *" --headless "*) ;;
-  *) args+=(--headless) ;;
-esac
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  case " $* " in
+    " auth "* | *" --headless "*) ;;
+    *) args+=(--headless) ;;
+  esac
+fi
 exec "$BUILD_DIR/app/quorvexia" "${args[@]}"

@@ -153,7 +153,10 @@ void PreviewApp::poll_recording(toolkit::Ui&, const runtime::PipelineState& stat
     telemetry::analytics::capture("recording_finished", {{"trigger", std::string(trigger)}});
   }
   // The show retires the events up to here; the mark never goes back.
-  if (newest) pipeline->acknowledge_recording_events(*newest);
+  if (newest && *newest > recording.acknowledged) {
+    recording.acknowledged = *newest;
+    pipeline->acknowledge_recording_events(*newest);
+  }
 }
 
 }  // namespace quorvexia::app

@@ -16,7 +16,7 @@ namespace quorvexia::app {
 ClosingSummary closing_summary(const runtime::PipelineState& state, std::uint64_t uptime_secs) {
   ClosingSummary s;
   s.uptime_secs = uptime_secs;
-  if (const auto& clips = state.project.clips ? state.project.clips : state.clips) {
+  if (const auto& clips = state.clips) {
     s.clip_count = static_cast<std::uint32_t>(clips->size());
     for (const auto& clip : *clips) {
       s.layer_count += static_cast<std::uint32_t>(clip.layers.size());

@@ -127,8 +127,9 @@ TEST(ProgramStart, BadVirtualDacsEndWithStatusTwo) {
       << r.err;
 }
 
-TEST(ProgramStart, WindowedStartEndsThroughTheWindowShellError) {
+TEST(ProgramStart, AWindowedStartWithoutADisplayEndsWithTheWindowSystemsError) {
   Sandbox box;
+  // No DISPLAY and no WAYLAND_DISPLAY in the run's environment.
   const auto r = run_program({}, box.env());
   EXPECT_EQ(r.status, 1);
   // The single-instance thread logs its start whenever it first runs: before
@@ -137,9 +138,12 @@ TEST(ProgramStart, WindowedStartEndsThroughTheWindowShellError) {
   std::string err = r.err;
   const std::string listener = "[INFO] quorvexia::linux_single_instance: Single-instance listener started\n";
   if (const auto at = err.find(listener); at != std::string::npos) err.erase(at, listener.size());
-  EXPECT_TRUE(
-      err.ends_with("Error: WindowUnavailable(\"this build has no window; --headless runs this build\")\n"))
+  EXPECT_TRUE(err.ends_with("[INFO] quorvexia: Graphics backends: GL\nError: X11: The DISPLAY environment variable is missing\n"))
       << r.err;
+  // The marker written before the window shell ran stays: this launch never
+  // reached a frame.
+  const std::string marker = test::read_file(box.data() / "graphics-launch.marker");
+  EXPECT_TRUE(marker.starts_with("launched_at=") && marker.ends_with("\nbackends=GL\n")) << marker;
 }
 
 TEST(ProgramStart, StartupTraceFollowsTheVariable) {

@@ -106,6 +106,8 @@ struct RecordingManager {
   std::uint64_t counter = 0;
   std::uint64_t frames_high_water = 0;
   std::uint64_t last_seen_event = 0;
+  // The newest event handed back to the show as consumed.
+  std::uint64_t acknowledged = 0;
   bool recording = false;
   std::optional<std::uint64_t> clip_id;
   std::optional<toolkit::TimePoint> started_at;

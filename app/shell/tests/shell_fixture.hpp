@@ -20,14 +20,39 @@ namespace quorvexia::app::test {
 
 namespace toolkit = ui::toolkit;
 
+// The fake show, with a polling cost on the fixture's clock: a frame that
+// polls once lasts exactly that long.
+class TimedShow final : public ShowLink {
+ public:
+  TimedShow(toolkit::TimePoint& clock, const toolkit::Duration& cost) : clock_(clock), cost_(cost) {}
+  void send(runtime::PipelineCommand command) override { inner.send(std::move(command)); }
+  const runtime::PipelineState& poll_state() override {
+    clock_ += cost_;
+    return inner.poll_state();
+  }
+  bool state_received() const override { return inner.state_received(); }
+  void acknowledge_recording_events(std::uint64_t sequence) override {
+    acknowledgements.push_back(sequence);
+    inner.acknowledge_recording_events(sequence);
+  }
+  std::vector<std::uint64_t> acknowledgements;
+  void stop() override { inner.stop(); }
+  FakeShow inner;
+
+ private:
+  toolkit::TimePoint& clock_;
+  const toolkit::Duration& cost_;
+};
+
 struct ShellFixture {
   engine::test::TempDir scratch;
   std::filesystem::path config_dir = scratch.path() / "config";
   std::filesystem::path data_dir = scratch.path() / "data";
   toolkit::TimePoint clock_now = toolkit::TimePoint{} + std::chrono::hours(1);
-  // The clock also moves by this much at each reading (a frame's cost).
-  toolkit::Duration tick{};
+  // What one poll of the show's state costs on the clock.
+  toolkit::Duration poll_cost{};
   FakeShow* show = nullptr;
+  TimedShow* link = nullptr;
   std::unique_ptr<PreviewApp> app;
   toolkit::UiHarness harness;
 
@@ -47,15 +72,12 @@ struct ShellFixture {
   ShellSeams seams() {
     ShellSeams s;
     s.start_show = [this](runtime::PipelineConfig) {
-      auto fake = std::make_unique<FakeShow>();
-      show = fake.get();
+      auto fake = std::make_unique<TimedShow>(clock_now, poll_cost);
+      show = &fake->inner;
+      link = fake.get();
       return std::unique_ptr<ShowLink>(std::move(fake));
     };
-    s.clock = [this] {
-      const auto t = clock_now;
-      clock_now += tick;
-      return t;
-    };
+    s.clock = [this] { return clock_now; };
     s.data_dir = data_dir;
     s.closing_pause = std::chrono::milliseconds(0);
     return s;
@@ -66,10 +88,18 @@ struct ShellFixture {
     return *app;
   }
 
-  // One frame of the application in the harness.
-  void frame() {
+  // One frame of the application in the harness; the viewport commands it
+  // left for the window.
+  toolkit::ViewportCommands frame() {
     harness.step([this](toolkit::Ui& ui) { app->update(ui); });
+    return harness.ui().take_viewport_commands();
   }
+  // A frame in which the window asked to close.
+  toolkit::ViewportCommands close_request() {
+    harness.push(toolkit::CloseRequested{});
+    return frame();
+  }
+  void advance(toolkit::Duration d) { clock_now += d; }
 };
 
 }  // namespace quorvexia::app::test
