@@ -27,11 +27,6 @@ const engine::log::Logger& frame_logger() {
   return l;
 }
 
-// Modal layer bookkeeping, rolled over at the start of every frame.
-constexpr std::string_view kModalShownThisPass = "quorvexia_modal_shown_this_pass";
-constexpr std::string_view kModalShownPreviousPass = "quorvexia_modal_shown_previous_pass";
-constexpr std::string_view kModalCardsThisPass = "quorvexia_modal_cards_this_pass";
-constexpr std::string_view kModalCardsPreviousPass = "quorvexia_modal_cards_previous_pass";
 // The clip deck's rectangle, stored by the deck when it is drawn.
 constexpr std::string_view kClipDeckRect = "quorvexia_clip_deck_rect";
 
@@ -53,10 +48,10 @@ std::string with_unit(double micros) { return fmt::format("{:.1f}ms", micros / 1
 void PreviewApp::update(toolkit::Ui& ui) {
   auto& memory = ui.memory();
   // 1.
-  memory.insert(toolkit::Id::of(kModalShownPreviousPass),
-                memory.take<bool>(toolkit::Id::of(kModalShownThisPass)).value_or(false));
-  memory.insert(toolkit::Id::of(kModalCardsPreviousPass),
-                memory.take<std::vector<AnnouncedDialog>>(toolkit::Id::of(kModalCardsThisPass)).value_or(
+  memory.insert(toolkit::Id::of(modal_keys::kShownPreviousPass),
+                memory.take<bool>(toolkit::Id::of(modal_keys::kShownThisPass)).value_or(false));
+  memory.insert(toolkit::Id::of(modal_keys::kCardsPreviousPass),
+                memory.take<std::vector<AnnouncedDialog>>(toolkit::Id::of(modal_keys::kCardsThisPass)).value_or(
                     std::vector<AnnouncedDialog>{}));
   // 2.
   (void)active_gesture_token(ui);
@@ -207,12 +202,6 @@ void PreviewApp::persist(const runtime::PipelineState& state) {
 void PreviewApp::handle_opened_files(const std::vector<std::filesystem::path>& files, std::string_view origin) {
   // Opening projects and media from outside comes with the file handlers.
   frame_logger().info("{} file(s) handed to the window ({}); opening them is not built yet", files.size(), origin);
-}
-
-void PreviewApp::render_panels(toolkit::Ui& ui, const runtime::PipelineState&) {
-  // The panel layout comes with the views; the whole window is one region.
-  panel_regions.clear();
-  panel_regions.push_back(PanelRegion{"workspace", ui.display_rect()});
 }
 
 }  // namespace quorvexia::app

@@ -38,6 +38,7 @@
 
 namespace quorvexia::runtime {
 struct PipelineConfig;
+struct PipelineCommand;
 }
 
 namespace quorvexia::app {
@@ -81,6 +82,22 @@ struct ActionToast {
   toolkit::Duration duration{};
   std::optional<std::variant<Undo, UseBeatGrid>> action;
   bool emphasised = false;
+};
+
+// What the timeline tour checks of the window and the show.
+struct TimelineTourWorkspace {
+  double frame_rate = 24.0;  // 24, 25, 29.97 or 30
+  std::size_t marker_count = 0;
+  std::size_t audio_clip_count = 0;
+  std::size_t timeline_clip_count = 0;
+  // The practice song's first marked beat, snapped to its beat grid.
+  std::optional<std::uint64_t> snapped_beat_frame;
+  std::vector<std::uint64_t> practice_clip_ids;
+  bool practice_clips_placed = false;
+  std::uint64_t timeline_length = 0;
+  bool on_timeline_tab = false;
+  bool playing = false;
+  bool caller_flag = false;
 };
 
 // A main-window region drawn in the last frame.
@@ -135,6 +152,13 @@ class PreviewApp {
   bool preview_focus_in_effect(const runtime::PipelineState& state) const;
   void show_toast(std::string message, toolkit::Duration duration, std::optional<std::variant<ActionToast::Undo, ActionToast::UseBeatGrid>> action,
                   bool emphasised);
+  // The effects tour's card at `anchor`, while onboarding tours are on.
+  void show_effects_tour(toolkit::Ui& ui, const runtime::PipelineState& state, toolkit::Vec2 anchor);
+  // The facts the timeline tour checks.
+  TimelineTourWorkspace timeline_tour_workspace(const runtime::PipelineState& state, bool caller_flag) const;
+  // The `edit_effect` modal's body: registers the modal card for the pass;
+  // the effect graph editor's pipeline commands go to `commands`.
+  void effect_editor_modal_body(toolkit::Ui& ui, std::vector<runtime::PipelineCommand>& commands);
   // The armed-quit confirmation's answer.
   void answer_armed_quit(bool quit);
   // The UI snapshot of the window as it stands.

@@ -103,4 +103,38 @@ bool PreviewApp::preview_focus_in_effect(const runtime::PipelineState& state) co
   return clip && !is_graph_layer(*clip, ui_state.active_layer);
 }
 
+void PreviewApp::show_effects_tour(toolkit::Ui&, const runtime::PipelineState&, toolkit::Vec2) {
+  // The onboarding tours, with the effects tour's steps and card, come with
+  // the tour engine; until then tours are off and there is nothing to show.
+}
+
+TimelineTourWorkspace PreviewApp::timeline_tour_workspace(const runtime::PipelineState& state,
+                                                          bool caller_flag) const {
+  TimelineTourWorkspace w;
+  switch (state.project.timeline.frame_rate) {
+    case engine::FrameRate::Fps25: w.frame_rate = 25.0; break;
+    case engine::FrameRate::Fps2997DropFrame: w.frame_rate = 29.97; break;
+    case engine::FrameRate::Fps30NonDrop: w.frame_rate = 30.0; break;
+    default: w.frame_rate = 24.0;
+  }
+  if (state.timeline_markers) w.marker_count = state.timeline_markers->size();
+  if (state.audio_clips) w.audio_clip_count = state.audio_clips->size();
+  if (state.timeline_clips) w.timeline_clip_count = state.timeline_clips->size();
+  w.timeline_length = state.project.timeline.end_frame.value_or(0);
+  w.on_timeline_tab = ui_state.workspace_tab == WorkspaceTab::Timeline;
+  // The snapshot carries no transport state yet: playback reads as stopped.
+  w.caller_flag = caller_flag;
+  // The practice song and clips are the tour's own (its memory); the tour
+  // engine fills them in when it comes.
+  return w;
+}
+
+void PreviewApp::effect_editor_modal_body(toolkit::Ui& ui, std::vector<runtime::PipelineCommand>&) {
+  auto& memory = ui.memory();
+  memory.insert(toolkit::Id::of(modal_keys::kShownThisPass), true);
+  auto& cards = memory.get_or_insert<std::vector<AnnouncedDialog>>(toolkit::Id::of(modal_keys::kCardsThisPass));
+  cards.push_back(AnnouncedDialog{std::nullopt, toolkit::Id::of("edit_effect_modal")});
+  // The effect graph editor inside the card comes with the FX graph editor.
+}
+
 }  // namespace quorvexia::app

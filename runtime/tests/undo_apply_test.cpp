@@ -39,6 +39,8 @@ TEST(UndoCapture, AMoveThatSwapsRecordsBothClipsAndUndoRestoresBothCells) {
   EXPECT_EQ(r.clip(a).column, 1u);
   EXPECT_EQ(r.clip(b).column, 0u);
   EXPECT_EQ(r.p->undo_history.applied_count, 2u);
+  // Every applied step is a new notice for the GUI, whatever its text.
+  EXPECT_EQ(r.p->undo_steps_applied, 2u);
 }
 
 TEST(UndoCapture, UndoingTwoAddedClipsDeletesBothInReverse) {

@@ -1,6 +1,7 @@
 #include "app/shell/rendering/active_area.hpp"
 
 #include <bit>
+#include <utility>
 
 #include "app/ui/toolkit/core/ui.hpp"
 
@@ -103,10 +104,14 @@ std::optional<std::uint64_t> active_gesture_token(toolkit::Ui& ui, toolkit::Id w
 }
 
 void sync_active_area_with_workspace_tab(toolkit::Ui& ui, WorkspaceTab tab) {
-  const toolkit::Id id = toolkit::Id::of(kRememberedTabKey);
-  const auto remembered = ui.memory().take<WorkspaceTab>(id);
-  ui.memory().insert(id, tab);
-  if (!remembered || *remembered == tab) return;
+  // Replaced in place: the frame allocates nothing once the tab is stored.
+  WorkspaceTab* stored = ui.memory().get<WorkspaceTab>(toolkit::Id::of(kRememberedTabKey));
+  if (!stored) {
+    ui.memory().insert(toolkit::Id::of(kRememberedTabKey), tab);
+    return;
+  }
+  const WorkspaceTab remembered = std::exchange(*stored, tab);
+  if (remembered == tab) return;
   active_area::set(ui, tab == WorkspaceTab::Timeline ? ActiveArea::Timeline : ActiveArea::Workspace);
 }
 

@@ -31,6 +31,16 @@ struct AnnouncedDialog {
   toolkit::Id area;
 };
 
+// The modal layer's bookkeeping in widget memory: whether a modal was drawn
+// and the dialogs it drew, in this pass and in the previous one (rolled over
+// at the start of every frame).
+namespace modal_keys {
+inline constexpr std::string_view kShownThisPass = "quorvexia_modal_shown_this_pass";
+inline constexpr std::string_view kShownPreviousPass = "quorvexia_modal_shown_previous_pass";
+inline constexpr std::string_view kCardsThisPass = "quorvexia_modal_cards_this_pass";
+inline constexpr std::string_view kCardsPreviousPass = "quorvexia_modal_cards_previous_pass";
+}  // namespace modal_keys
+
 // The open modal dialog.
 enum class ModalKind : std::uint8_t { Settings, OutputSettings, ReportIssue, Feedback, EditEffect };
 // "settings", "output_settings", "report_issue", "feedback", "edit_effect".
