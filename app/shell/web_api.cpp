@@ -8,6 +8,9 @@
 
 #include "app/shell/preview_app.hpp"
 #include "app/shell/screenshot/encode.hpp"
+#include "app/shell/ui_json.hpp"
+#include "app/web_api/requests.hpp"
+#include "app/web_api/server.hpp"
 #include "app/ui/toolkit/core/ui.hpp"
 #include "engine/util/log.hpp"
 #include "runtime/pipeline/state.hpp"
@@ -84,22 +87,48 @@ void PreviewApp::poll_web_api(toolkit::Ui& ui, const runtime::PipelineState& sta
   while (auto event = bridge.events.try_receive()) events.push_back(std::move(*event));
   // 4.
   poll_screenshots(ui);
-  // 5.
+  // 5. The server's questions come as JSON and are answered as JSON.
   while (auto request = bridge.ui.try_receive()) answer_ui_request(ui, state, std::move(*request));
+  if (auto* queue = web_api ? &web_api->server().ui_requests() : nullptr; queue && *queue) {
+    while (auto request = (*queue)->try_recv()) {
+      OneShot<UiResult> reply([sender = std::move(request->reply)](UiResult result) mutable {
+        sender.send(result ? web_api::JsonResult(ui_snapshot_json(*result))
+                           : web_api::JsonResult(std::unexpected(std::move(result.error()))));
+      });
+      std::optional<UiUpdate> update;
+      if (request->update) {
+        auto parsed = parse_ui_update(*request->update);
+        if (!parsed) {
+          std::move(reply).send(std::unexpected(error(runtime::ErrorCode::BadRequest, std::move(parsed.error()))));
+          continue;
+        }
+        update = std::move(*parsed);
+      }
+      answer_ui_request(ui, state, UiRequest{std::move(update), std::move(reply)});
+    }
+  }
   // 6.
   for (const auto& event : events) apply_event(event);
 }
 
 void PreviewApp::poll_screenshots(toolkit::Ui& ui) {
-  while (auto request = bridge.screenshots.try_receive()) {
+  const auto take = [&](std::optional<float> scale, OneShot<PngResult> reply) {
     if (bridge.pending || bridge.encoder_busy->load()) {
-      std::move(request->reply)
-          .send(std::unexpected(error(runtime::ErrorCode::ServerBusy, "a screenshot capture is already in flight")));
-      continue;
+      std::move(reply).send(
+          std::unexpected(error(runtime::ErrorCode::ServerBusy, "a screenshot capture is already in flight")));
+      return;
     }
     ui.viewport().screenshot = true;
     ui.request_repaint();
-    bridge.pending.emplace(UiBridge::PendingScreenshot{request->scale, now(), std::move(request->reply)});
+    bridge.pending.emplace(UiBridge::PendingScreenshot{scale, now(), std::move(reply)});
+  };
+  while (auto request = bridge.screenshots.try_receive()) take(request->scale, std::move(request->reply));
+  if (auto* queue = web_api ? &web_api->server().screenshots() : nullptr; queue && *queue) {
+    while (auto request = (*queue)->try_recv()) {
+      take(request->scale, OneShot<PngResult>([sender = std::move(request->reply)](PngResult png) mutable {
+             sender.send(std::move(png));
+           }));
+    }
   }
   if (!bridge.pending) return;
   ui.request_repaint_after(UiBridge::kCaptureRepaint);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 #include <expected>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -27,19 +28,23 @@
 
 namespace quorvexia::app {
 
-// A reply that is sent once; a receiver that has gone is ignored.
+// A reply that is sent once, whoever waits for it (the server's route, or a
+// test's channel); a receiver that has gone is ignored.
 template <class T>
 class OneShot {
  public:
-  explicit OneShot(engine::Sender<T> sender) : sender_(std::move(sender)) {}
+  explicit OneShot(std::move_only_function<void(T)> send) : send_(std::move(send)) {}
+  // A reply into a channel of one.
   static std::pair<OneShot, engine::Receiver<T>> make() {
     auto [tx, rx] = engine::make_channel<T>(1);
-    return {OneShot(std::move(tx)), std::move(rx)};
+    return {OneShot([tx = std::move(tx)](T value) mutable { (void)tx.try_send(std::move(value)); }), std::move(rx)};
   }
-  void send(T value) && { (void)sender_.try_send(std::move(value)); }
+  void send(T value) && {
+    if (send_) std::exchange(send_, nullptr)(std::move(value));
+  }
 
  private:
-  engine::Sender<T> sender_;
+  std::move_only_function<void(T)> send_;
 };
 
 using PngResult = std::expected<std::vector<std::uint8_t>, runtime::ControlError>;

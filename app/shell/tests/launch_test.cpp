@@ -53,7 +53,8 @@ TEST(ShellLaunch, AProjectThatFailsToOpenLeavesANewProjectAndTheMessage) {
 TEST(ShellLaunch, StartupCommandsArriveInOrderWithTheBarrierLast) {
   ShellFixture f;
   LaunchArgs args;
-  args.web_api = std::make_unique<WebApiHost>(Frontend{[] {}}, f.config_dir, WebApiPrefs{}, std::nullopt, false);
+  args.web_api = std::make_unique<WebApiHost>(web_api::callback_frontend([] {}), f.config_dir, WebApiPrefs{},
+                                              std::nullopt, false);
   const std::uint64_t token = args.web_api->startup_token();
   f.launch(std::move(args), R"({"enabled_dac_types": {"types": []}, "timecode_source": "Smpte"})");
   const auto& sent = f.show->sent;

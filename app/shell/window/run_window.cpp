@@ -1,6 +1,11 @@
 #include "app/shell/window/run_window.hpp"
 
 #include <epoxy/gl.h>
+#define GLFW_INCLUDE_NONE
+#include <GLFW/glfw3.h>
+
+#include <atomic>
+#include <functional>
 
 #include <chrono>
 #include <cstdio>
@@ -136,7 +141,14 @@ int run_window(WindowLaunch launch) {
     print_error("configuration files have a parent directory");
     return 1;
   }
-  auto web_api = std::make_unique<WebApiHost>(Frontend{[] {}}, config_dir, launch.loaded.configs.prefs.value.web_api,
+  // The server's threads wake the window: an empty event ends its wait, and
+  // the next turn of the loop asks for a frame.
+  auto woken = std::make_shared<std::atomic<bool>>(false);
+  auto web_api = std::make_unique<WebApiHost>(web_api::WindowFrontend{[woken] {
+                                                woken->store(true);
+                                                glfwPostEmptyEvent();
+                                              }},
+                                              config_dir, launch.loaded.configs.prefs.value.web_api,
                                               launch.web_api_port, launch.web_no_auth);
   LaunchArgs args{std::move(web_api), launch.paths,       launch.timeout, launch.virtual_dacs,
                   launch.uncapped_fps, launch.in_window_menu, false};
@@ -152,11 +164,14 @@ int run_window(WindowLaunch launch) {
     if (auto loaded = store->load(window->ui().memory()); !loaded)
       logger().warn("Window state not read: {}", loaded.error());
   }
-  window->run([&](toolkit::Ui& ui) {
+  const std::function<void(toolkit::Ui&)> frame = [&](toolkit::Ui& ui) {
     app->update(ui);
     health->poll();
     if (store) (void)store->save_if_due(ui.memory(), ui.now());
-  });
+  };
+  while (window->run_once(frame)) {
+    if (woken->exchange(false)) window->ui().request_repaint();
+  }
   if (store) (void)store->save_now(window->ui().memory());
   app.reset();
   window.reset();
