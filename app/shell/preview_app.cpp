@@ -12,6 +12,7 @@
 #include "app/handoff/single_instance.hpp"
 #include "app/headless/headless.hpp"
 #include "app/persistence/control_sync.hpp"
+#include "app/ui/preview_worker.hpp"
 #include "app/ui/theme/colors.hpp"
 #include "app/ui/toolkit/core/ui.hpp"
 #include "engine/util/log.hpp"
@@ -90,7 +91,7 @@ void PreviewApp::update(toolkit::Ui& ui) {
   // 10. The frame's one snapshot.
   const runtime::PipelineState state = pipeline->poll_state();
   // 11.
-  preview_worker->drain();
+  preview_worker->poll();
   // 12.
   project_manager.intake(state);
   // 14.

@@ -36,6 +36,10 @@
 #include "app/ui/toolkit/core/geometry.hpp"
 #include "runtime/dac/virtual_dac.hpp"
 
+namespace quorvexia::app::ui {
+class PreviewWorker;
+}
+
 namespace quorvexia::runtime {
 struct PipelineConfig;
 struct PipelineCommand;
@@ -166,7 +170,7 @@ class PreviewApp {
 
   // ---- owned, released in this order after the release step ----------------
   std::unique_ptr<ShowLink> pipeline;
-  std::unique_ptr<PreviewWorker> preview_worker;
+  std::unique_ptr<ui::PreviewWorker> preview_worker;
   UiState ui_state;
   std::unique_ptr<ThumbnailWorker> thumbnails;
   AllConfigs configs;

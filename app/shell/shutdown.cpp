@@ -7,6 +7,7 @@
 
 #include "app/host/shutdown.hpp"
 #include "app/shell/preview_app.hpp"
+#include "app/ui/preview_worker.hpp"
 #include "engine/util/log.hpp"
 #include "runtime/pipeline/state.hpp"
 #include "telemetry/analytics.hpp"

@@ -8,6 +8,7 @@
 #include "app/shell/preview_app.hpp"
 #include "app/startup/pipeline_start.hpp"
 #include "app/startup/startup_project.hpp"
+#include "app/ui/preview_worker.hpp"
 #include "engine/util/log.hpp"
 #include "runtime/pipeline/handle.hpp"
 #include "runtime/pipeline/pipeline.hpp"
@@ -82,7 +83,7 @@ std::unique_ptr<PreviewApp> PreviewApp::launch(AllConfigsLoadResult loaded, Laun
     launch_logger().info("Restored detached {} window", spec->name);
   }
   // 12, 13.
-  a.preview_worker = std::make_unique<PreviewWorker>();
+  a.preview_worker = std::make_unique<ui::PreviewWorker>();
   a.thumbnails = std::make_unique<ThumbnailWorker>();
   // 15.
   a.library = library::open_library();

@@ -31,16 +31,6 @@ void Worker<Request, Result>::start(F body) {
   result_tx_.reset();
 }
 
-PreviewWorker::PreviewWorker() : worker_("preview-worker", 0) {
-  worker_.start([](PreviewInput) { return std::optional<PreviewOutput>(); });
-}
-
-void PreviewWorker::offer(PreviewInput input) { worker_.send(input); }
-
-void PreviewWorker::drain() {
-  while (auto out = worker_.try_receive()) newest_ = *out;
-}
-
 ThumbnailWorker::ThumbnailWorker() : worker_("thumbnail-worker", kResultCapacity) {
   worker_.start([](ThumbnailRequest) { return std::optional<ThumbnailResult>(); });
 }

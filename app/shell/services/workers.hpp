@@ -1,8 +1,7 @@
-// The GUI's worker threads as this build has them: the `preview-worker`,
-// `thumbnail-worker`, `updater` and `feedback-sender` threads start with the
-// window and wait on their request channels until the window closes. The
-// preview and thumbnail renderers and the online update and feedback
-// services come later; until then the workers answer nothing, except the
+// The GUI's worker threads as this build has them: the `thumbnail-worker`,
+// `updater` and `feedback-sender` threads start with the window and wait on
+// their request channels until the window closes. The thumbnail renderer
+// and the online update and feedback services come later; until then the workers answer nothing, except the
 // feedback sender, which answers every submission that it cannot send.
 //
 // Thread ownership: the GUI thread; the workers talk through channels only.
@@ -48,32 +47,11 @@ class Worker {
   std::jthread thread_;
 };
 
-struct PreviewInput {
-  float main_square = 0;
-  float group_square = 0;
-};
-struct PreviewOutput {
-  std::uint64_t sequence = 0;
-};
 struct ThumbnailRequest {
   std::uint64_t clip_id = 0;
 };
 struct ThumbnailResult {
   std::uint64_t clip_id = 0;
-};
-
-class PreviewWorker {
- public:
-  PreviewWorker();
-  // Offered without waiting; a full input queue drops it.
-  void offer(PreviewInput input);
-  // Takes every waiting output and keeps the newest.
-  void drain();
-  const std::optional<PreviewOutput>& newest() const { return newest_; }
-
- private:
-  Worker<PreviewInput, PreviewOutput> worker_;
-  std::optional<PreviewOutput> newest_;
 };
 
 class ThumbnailWorker {
