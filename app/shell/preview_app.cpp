@@ -32,6 +32,7 @@ const engine::log::Logger& frame_logger() {
 constexpr std::string_view kClipDeckRect = "quorvexia_clip_deck_rect";
 
 bool lasers_armed(const runtime::PipelineState& state) {
+  if (state.any_armed) return true;
   if (!state.dac_arming) return false;
   for (const auto& dac : *state.dac_arming)
     if (dac.armed) return true;
