@@ -31,28 +31,6 @@ std::string key_list(const std::vector<std::string>& keys) {
   return out + "]";
 }
 
-const ClipEditReceipt* find_receipt(const PipelineState& state, std::uint64_t token) {
-  if (!state.clip_edit_receipts) return nullptr;
-  for (const auto& r : *state.clip_edit_receipts) {
-    if (r.token == token) return &r;
-  }
-  return nullptr;
-}
-
-// The batch's receipt once it says the batch applied; before that, not yet
-// (no receipt) or the refusal.
-std::variant<PollAnswer, const ClipEditReceipt*> applied_receipt(const PipelineState& state,
-                                                                 std::uint64_t token) {
-  const ClipEditReceipt* receipt = find_receipt(state, token);
-  if (!receipt) return PollAnswer(poll::NotYet{});
-  if (receipt->status.kind == K::PartiallyApplied) {
-    return PollAnswer(poll::Failed{ControlError{
-        ErrorCode::BadRequest, "clip edit partially applied; authoritative state must be re-read"}});
-  }
-  if (receipt->status.kind != K::Applied) return PollAnswer(poll::Failed{receipt_error(receipt->status)});
-  return receipt;
-}
-
 PollAnswer settle(std::optional<Snapshot>& snapshot, const PipelineState& state,
                   std::optional<std::uint64_t> created_id = std::nullopt) {
   auto rendered = std::move(*snapshot).render(state);
@@ -111,7 +89,27 @@ PipelineCommand batch_command(std::uint64_t clip_id, std::vector<ClipEdit> edits
   return PipelineCommand::from(ClipCommand(ClipCommand::ApplyClipEdits{clip_id, std::move(edits), token}));
 }
 
+const ClipEditReceipt* find_receipt(const PipelineState& state, std::uint64_t token) {
+  if (!state.clip_edit_receipts) return nullptr;
+  for (const auto& r : *state.clip_edit_receipts) {
+    if (r.token == token) return &r;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+std::variant<PollAnswer, const ClipEditReceipt*> applied_receipt(const PipelineState& state,
+                                                                 std::uint64_t token) {
+  const ClipEditReceipt* receipt = find_receipt(state, token);
+  if (!receipt) return PollAnswer(poll::NotYet{});
+  if (receipt->status.kind == K::PartiallyApplied) {
+    return PollAnswer(poll::Failed{ControlError{
+        ErrorCode::BadRequest, "clip edit partially applied; authoritative state must be re-read"}});
+  }
+  if (receipt->status.kind != K::Applied) return PollAnswer(poll::Failed{receipt_error(receipt->status)});
+  return receipt;
+}
 
 MutationResult poll_clip_edits_snapshot(const engine::clip::Clip& clip, std::vector<ClipEdit> edits,
                                         Snapshot snapshot) {

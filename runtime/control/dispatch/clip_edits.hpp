@@ -12,6 +12,7 @@
 
 #include <span>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/clip/model/clip.hpp"
@@ -43,6 +44,11 @@ MutationResult poll_clip_edit_created(const engine::clip::Clip& clip, ClipEdit e
 // naming the modulator's id: "modulator {kind} position {n} not found".
 std::expected<engine::clip::WriteTarget, ControlError> pin_write_target(
     const engine::clip::ClipModulationState& modulation, const engine::clip::WriteTarget& target);
+
+// The batch's receipt once it says the batch applied; before that, not yet
+// (no receipt) or the refusal.
+std::variant<PollAnswer, const ClipEditReceipt*> applied_receipt(const PipelineState& state,
+                                                                 std::uint64_t token);
 
 ControlError receipt_error(const ClipEditStatus& status);
 ControlError clip_edit_error(const ClipEditError& error);

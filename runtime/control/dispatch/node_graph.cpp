@@ -67,19 +67,9 @@ struct NodeCreatedPoller {
   std::uint64_t layer_id = 0;
 
   PollAnswer operator()(const PipelineState& state) {
-    if (!state.clip_edit_receipts) return poll::NotYet{};
-    const ClipEditReceipt* receipt = nullptr;
-    for (const auto& r : *state.clip_edit_receipts) {
-      if (r.token == token) receipt = &r;
-    }
-    if (!receipt) return poll::NotYet{};
-    if (receipt->status.kind == ClipEditStatus::Kind::PartiallyApplied) {
-      return poll::Failed{ControlError{ErrorCode::BadRequest,
-                                       "clip edit partially applied; authoritative state must be re-read"}};
-    }
-    if (receipt->status.kind != ClipEditStatus::Kind::Applied) {
-      return poll::Failed{clip_edits::receipt_error(receipt->status)};
-    }
+    auto found = clip_edits::applied_receipt(state, token);
+    if (auto* answer = std::get_if<PollAnswer>(&found)) return std::move(*answer);
+    const ClipEditReceipt* receipt = std::get<const ClipEditReceipt*>(found);
     if (receipt->applied.empty()) {
       return poll::Failed{ControlError{ErrorCode::BadRequest, "node create receipt had no id"}};
     }
