@@ -143,14 +143,17 @@ std::optional<SessionExit> reconnect(DriverInputs& in, OutputModelAdapter& adapt
   }
 
   {
-    auto range = in.shared->pps_state.lock();
     const DacCapabilities& caps = replacement->caps();
-    if (range->pps < caps.pps_min || range->pps > caps.pps_max) {
+    const bool fits = in.shared->pps_state.update([&caps](PpsState& range) {
+      if (range.pps < caps.pps_min || range.pps > caps.pps_max) return false;
+      range.pps_min = caps.pps_min;
+      range.pps_max = caps.pps_max;
+      return true;
+    });
+    if (!fits) {
       replacement->close_and_disconnect();
       return SessionExit::IncompatibleReplacement;
     }
-    range->pps_min = caps.pps_min;
-    range->pps_max = caps.pps_max;
   }
 
   // The lost driver is simply dropped; it is not disconnected again.

@@ -50,13 +50,14 @@ Result<> SessionControl::stop() {
 }
 
 Result<> SessionControl::set_pps(std::uint32_t pps) {
-  auto state = shared_->pps_state.lock();
-  if (pps < state->pps_min || pps > state->pps_max) {
-    return fail(Error::invalid_config(
-        fmt::format("PPS {} outside active backend range [{}, {}]", pps, state->pps_min, state->pps_max)));
-  }
-  state->pps = pps;
-  return {};
+  return shared_->pps_state.update([pps](PpsState& state) -> Result<> {
+    if (pps < state.pps_min || pps > state.pps_max) {
+      return fail(Error::invalid_config(
+          fmt::format("PPS {} outside active backend range [{}, {}]", pps, state.pps_min, state.pps_max)));
+    }
+    state.pps = pps;
+    return {};
+  });
 }
 
 void SessionControl::set_color_delay(Duration delay) { shared_->color_delay.set(delay); }

@@ -13,7 +13,7 @@
 #include "dac/device/error.hpp"
 #include "dac/time/clock.hpp"
 #include "engine/util/channel.hpp"
-#include "engine/util/guarded.hpp"
+#include "engine/util/setting_cell.hpp"
 
 namespace quorvexia::dac {
 
@@ -41,8 +41,9 @@ struct SessionShared {
   // The sending end of the scheduler's unbounded queue (safe to use from
   // several threads at once).
   engine::Sender<ControlMsg> control_sender;
-  engine::Guarded<Duration> color_delay;
-  engine::Guarded<PpsState> pps_state;
+  // Changed rarely, read on every scheduler pass without a lock.
+  engine::SettingCell<Duration> color_delay;
+  engine::SettingCell<PpsState> pps_state;
   std::atomic<bool> stop_requested{false};
   // Set when the scheduler disarmed the session because its device reported
   // a stop of its own; cleared by the next arm.

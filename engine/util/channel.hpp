@@ -10,8 +10,11 @@
 //
 // Thread ownership: any thread. Sending and receiving take a lock and an
 // unbounded channel grows, so these channels connect worker threads; the
-// show thread uses ring channels (ring_channel.hpp) instead.
+// show thread uses ring channels (ring_channel.hpp) instead. Polling an
+// empty channel (try_receive) takes no lock, so a real-time thread may
+// look for rare results on one.
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -21,6 +24,8 @@
 #include <memory>
 #include <mutex>
 #include <utility>
+
+#include "engine/util/lock_count.hpp"
 
 namespace quorvexia::engine {
 
@@ -48,6 +53,12 @@ template <class T>
 struct State {
   explicit State(std::size_t cap) : capacity(cap) {}
 
+  // The mutex, counted as taken.
+  std::mutex& hold() {
+    lock_count::note_taken();
+    return mutex;
+  }
+
   std::mutex mutex;
   std::condition_variable not_empty;
   std::condition_variable not_full;
@@ -55,13 +66,22 @@ struct State {
   const std::size_t capacity;
   std::size_t senders = 1;
   std::size_t receivers = 1;
+  // Copies of the queue's length and of `senders`, written under the lock
+  // and read without it, so a poll of an empty channel takes no lock.
+  std::atomic<std::size_t> buffered{0};
+  std::atomic<std::size_t> live_senders{1};
 
   // Call with the lock held.
   bool full() const { return queue.size() >= capacity; }
   T pop() {
     T value = std::move(queue.front());
     queue.pop_front();
+    buffered.store(queue.size(), std::memory_order_release);
     return value;
+  }
+  void push(T&& value) {
+    queue.push_back(std::move(value));
+    buffered.store(queue.size(), std::memory_order_release);
   }
 };
 
@@ -99,12 +119,12 @@ class Sender {
       return disconnected(std::move(value));
     }
     {
-      std::unique_lock lock(state_->mutex);
+      std::unique_lock lock(state_->hold());
       state_->not_full.wait(lock, [&] { return state_->receivers == 0 || !state_->full(); });
       if (state_->receivers == 0) {
         return disconnected(std::move(value));
       }
-      state_->queue.push_back(std::move(value));
+      state_->push(std::move(value));
     }
     state_->not_empty.notify_one();
     return {};
@@ -116,14 +136,14 @@ class Sender {
       return disconnected(std::move(value));
     }
     {
-      std::lock_guard lock(state_->mutex);
+      std::lock_guard lock(state_->hold());
       if (state_->receivers == 0) {
         return disconnected(std::move(value));
       }
       if (state_->full()) {
         return std::unexpected(SendError<T>{SendErrorKind::Full, std::move(value)});
       }
-      state_->queue.push_back(std::move(value));
+      state_->push(std::move(value));
     }
     state_->not_empty.notify_one();
     return {};
@@ -133,7 +153,7 @@ class Sender {
     if (!state_) {
       return true;
     }
-    std::lock_guard lock(state_->mutex);
+    std::lock_guard lock(state_->hold());
     return state_->receivers == 0;
   }
 
@@ -149,8 +169,8 @@ class Sender {
 
   void attach() {
     if (state_) {
-      std::lock_guard lock(state_->mutex);
-      ++state_->senders;
+      std::lock_guard lock(state_->hold());
+      state_->live_senders.store(++state_->senders, std::memory_order_release);
     }
   }
   void detach() {
@@ -159,8 +179,9 @@ class Sender {
     }
     bool last = false;
     {
-      std::lock_guard lock(state_->mutex);
+      std::lock_guard lock(state_->hold());
       last = --state_->senders == 0;
+      state_->live_senders.store(state_->senders, std::memory_order_release);
     }
     if (last) {
       state_->not_empty.notify_all();
@@ -198,7 +219,12 @@ class Receiver {
     if (!state_) {
       return std::unexpected(RecvError::Disconnected);
     }
-    std::unique_lock lock(state_->mutex);
+    // Nothing buffered and a sender left: empty, without the lock.
+    if (state_->buffered.load(std::memory_order_acquire) == 0 &&
+        state_->live_senders.load(std::memory_order_acquire) != 0) {
+      return std::unexpected(RecvError::Empty);
+    }
+    std::unique_lock lock(state_->hold());
     if (state_->queue.empty()) {
       return std::unexpected(state_->senders == 0 ? RecvError::Disconnected : RecvError::Empty);
     }
@@ -211,7 +237,7 @@ class Receiver {
     if (!state_) {
       return std::unexpected(RecvError::Disconnected);
     }
-    std::unique_lock lock(state_->mutex);
+    std::unique_lock lock(state_->hold());
     state_->not_empty.wait(lock, [&] { return !state_->queue.empty() || state_->senders == 0; });
     if (state_->queue.empty()) {
       return std::unexpected(RecvError::Disconnected);
@@ -224,7 +250,7 @@ class Receiver {
     if (!state_) {
       return std::unexpected(RecvError::Disconnected);
     }
-    std::unique_lock lock(state_->mutex);
+    std::unique_lock lock(state_->hold());
     const bool ready = state_->not_empty.wait_until(
         lock, deadline, [&] { return !state_->queue.empty() || state_->senders == 0; });
     if (!state_->queue.empty()) {
@@ -243,7 +269,7 @@ class Receiver {
     if (!state_) {
       return 0;
     }
-    std::lock_guard lock(state_->mutex);
+    std::lock_guard lock(state_->hold());
     return state_->queue.size();
   }
 
@@ -263,7 +289,7 @@ class Receiver {
 
   void attach() {
     if (state_) {
-      std::lock_guard lock(state_->mutex);
+      std::lock_guard lock(state_->hold());
       ++state_->receivers;
     }
   }
@@ -274,12 +300,13 @@ class Receiver {
     std::deque<T> dropped;
     bool last = false;
     {
-      std::lock_guard lock(state_->mutex);
+      std::lock_guard lock(state_->hold());
       last = --state_->receivers == 0;
       if (last) {
         // Nobody can take these any more; free them now rather than
         // when the last Sender goes.
         dropped.swap(state_->queue);
+        state_->buffered.store(0, std::memory_order_release);
       }
     }
     if (last) {

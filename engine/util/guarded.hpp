@@ -15,6 +15,8 @@
 #include <mutex>
 #include <utility>
 
+#include "engine/util/lock_count.hpp"
+
 namespace quorvexia::engine {
 
 template <class T>
@@ -40,7 +42,7 @@ class Guarded {
    private:
     friend class Guarded;
     explicit Guard(Guarded& cell)
-        : cell_(&cell), lock_(cell.mutex_), exceptions_(std::uncaught_exceptions()) {}
+        : cell_(&cell), lock_(cell.taken_mutex()), exceptions_(std::uncaught_exceptions()) {}
 
     Guarded* cell_;
     std::unique_lock<std::mutex> lock_;
@@ -52,7 +54,7 @@ class Guarded {
 
   // A copy of the value, read under the lock.
   T get() const {
-    std::lock_guard lock(mutex_);
+    std::lock_guard lock(taken_mutex());
     return value_;
   }
   void set(T value) { *lock() = std::move(value); }
@@ -61,6 +63,11 @@ class Guarded {
   bool abandoned() const { return abandoned_.load(std::memory_order_relaxed); }
 
  private:
+  std::mutex& taken_mutex() const {
+    lock_count::note_taken();
+    return mutex_;
+  }
+
   mutable std::mutex mutex_;
   T value_{};
   std::atomic<bool> abandoned_{false};

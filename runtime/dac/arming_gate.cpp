@@ -40,6 +40,7 @@ bool DacArmingGate::arm() {
   if (!meta->armed) arming_gate_logger().info("Arming");
   meta->armed = true;
   meta->disarm_reason.reset();
+  s.changes.fetch_add(1, std::memory_order_acq_rel);
   return true;
 }
 
@@ -56,6 +57,7 @@ bool DacArmingGate::disarm(DisarmReason reason) {
   meta->armed = false;
   meta->disarm_reason = reason;
   meta->disarmed_at = std::chrono::steady_clock::now();
+  s.changes.fetch_add(1, std::memory_order_acq_rel);
   return true;
 }
 

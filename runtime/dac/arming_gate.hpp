@@ -59,6 +59,8 @@ class DacArmingGate {
 
   quorvexia::dac::SessionControl& control() { return shared_->control; }
   std::uint64_t generation() const { return shared_->generation.load(std::memory_order_acquire); }
+  // Grows after every change of the metadata.
+  std::uint64_t changes() const { return shared_->changes.load(std::memory_order_acquire); }
 
   // Called between sending the arm and checking the generation; tests use it
   // to place a disarm from another thread exactly there.
@@ -70,6 +72,7 @@ class DacArmingGate {
     quorvexia::dac::SessionControl control;
     mutable engine::Guarded<ArmingMetadata> metadata;
     std::atomic<std::uint64_t> generation{0};
+    std::atomic<std::uint64_t> changes{0};
     std::atomic<bool> arm_intent{false};
     std::function<void()> arm_sent_hook;
   };

@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 #include <fmt/ranges.h>
+#include <algorithm>
 #include <cstdlib>
 
 #include "engine/util/log.hpp"
@@ -71,6 +72,7 @@ void DacManager::set_enabled_types(quorvexia::dac::EnabledDacTypes types) {
   if (!(types == enabled_types_)) {
     for (auto& [id, job] : lifecycle_jobs_) job.set_cancel();
   }
+  ++revision_;
   enabled_types_ = std::move(types);
   std::erase_if(known_devices_, [&](const DacDevice& d) { return !enabled_types_.is_enabled(d.dac_type); });
   discovery_.configure(enabled_types_, virtual_dacs_);
@@ -82,6 +84,7 @@ void DacManager::set_allowed_device_ids(std::set<std::string> ids) {
     connection_logger().info("[DAC Discovery] allowed_device_ids changed: {} -> {}", allowed_device_ids_,
                              ids);
   }
+  ++revision_;
   std::erase_if(session_errors_, [&](const auto& item) { return !ids.contains(item.first); });
   for (auto& [id, job] : lifecycle_jobs_) {
     if (!ids.contains(id)) job.set_cancel();
@@ -93,6 +96,7 @@ void DacManager::set_allowed_device_ids(std::set<std::string> ids) {
 void DacManager::replace_with_stop_job(const std::string& id) {
   auto node = entries_.extract(id);
   if (node.empty()) return;
+  ++revision_;
   lifecycle_jobs_.insert_or_assign(id, LifecycleJob::stop(std::move(node.mapped())));
 }
 
@@ -107,11 +111,12 @@ void DacManager::stop_disallowed_sessions() {
 }
 
 void DacManager::insert_entry(std::string id, DacEntry entry) {
+  ++revision_;
   entries_.insert_or_assign(std::move(id), std::move(entry));
 }
 
 std::optional<std::pair<std::string, DacEntry*>> DacManager::entry_with_id_for_name(std::string_view name) {
-  if (auto it = entries_.find(std::string(name)); it != entries_.end())
+  if (auto it = entries_.find(name); it != entries_.end())
     return std::pair{it->first, &it->second};
   std::optional<std::pair<std::string, DacEntry*>> found;
   int matches = 0;
@@ -185,8 +190,11 @@ bool DacManager::submit_frame(std::string_view name, engine::laser::LaserFrame f
     return false;
   }
   frame.pad_to_min_points();
-  if (!entry.travel_dwells->abandoned()) *entry.travel_dwells->lock() = dwells;
-  if (!entry.travel_profile->abandoned()) *entry.travel_profile->lock() = travel;
+  // A new timing is a new copy; the same one costs nothing.
+  if (const TravelTiming timing{dwells, travel}; !(timing == entry.sent_travel)) {
+    entry.travel->store(std::make_shared<const TravelTiming>(timing), std::memory_order_release);
+    entry.sent_travel = timing;
+  }
   entry.session.send_frame(frame.shared_points());
   return entry.metrics->connected();
 }
@@ -207,6 +215,27 @@ bool DacManager::arm_dac(std::string_view name) {
   return true;
 }
 
+bool DacManager::any_armed() const {
+  return std::any_of(entries_.begin(), entries_.end(),
+                     [](const auto& item) { return item.second.session.control.is_armed(); });
+}
+
+std::uint64_t DacManager::state_revision() const {
+  // Each session adds its own counters and its connection; mixed so that
+  // the same counters under another entry give another number.
+  std::uint64_t revision = revision_;
+  const auto mix = [&revision](std::uint64_t value) {
+    revision = (revision ^ value) * 0x100000001b3ULL + 0x9e3779b97f4a7c15ULL;
+  };
+  for (const auto& [id, entry] : entries_) {
+    mix(entry.session.control.shared().armed_word.load(std::memory_order_acquire));
+    mix(entry.arming_gate.changes());
+    mix(entry.session_error->changes.load(std::memory_order_acquire));
+    mix(entry.metrics->connected() ? 1u : 2u);
+  }
+  return revision;
+}
+
 std::vector<DacArmingState> DacManager::arming_states() const {
   std::vector<DacArmingState> states;
   states.reserve(entries_.size());
@@ -216,6 +245,7 @@ std::vector<DacArmingState> DacManager::arming_states() const {
 
 void DacManager::shutdown() {
   shutting_down_ = true;
+  ++revision_;
   for (auto& [id, job] : lifecycle_jobs_) job.set_cancel();
   std::vector<std::string> ids;
   for (const auto& [id, entry] : entries_) ids.push_back(id);

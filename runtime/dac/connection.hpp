@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -44,6 +45,12 @@ inline constexpr std::string_view kCapacityReachedMessage =
 inline constexpr std::string_view kDeviceBusyMessage = "DAC is busy: another client is using it";
 
 using ObserverMap = std::unordered_map<std::string, std::shared_ptr<OutputObserver>>;
+
+// Looks names up by std::string_view without making a string.
+struct NameHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view name) const noexcept { return std::hash<std::string_view>{}(name); }
+};
 
 struct DacManagerOptions {
   quorvexia::dac::EnabledDacTypes enabled_types;
@@ -92,6 +99,14 @@ class DacManager {
   // `reason` (the show thread's failure path).
   void park_and_disarm_all(DisarmReason reason);
   std::vector<DacArmingState> arming_states() const;
+  // Whether any session is armed, from the sessions' own words.
+  bool any_armed() const;
+
+  // A number that moves whenever the by-name queries or arming_states()
+  // may answer differently: a device found, a job started or failed, a
+  // session opened, stopped, connected, lost, armed or disarmed. Read from
+  // atomics only; the show thread rebuilds its DAC lists when it moves.
+  std::uint64_t state_revision() const;
 
   // ---- queries --------------------------------------------------------------
   // The entry under the stable id, else the one entry with that display name.
@@ -140,7 +155,7 @@ class DacManager {
   void replace_with_stop_job(const std::string& id);
 
   // Teardown order: entries, jobs, retirement, ..., discovery.
-  std::unordered_map<std::string, DacEntry> entries_;
+  std::unordered_map<std::string, DacEntry, NameHash, std::equal_to<>> entries_;
   std::unordered_map<std::string, LifecycleJob> lifecycle_jobs_;
   RetirementWorker retirement_;
   std::vector<DacDevice> known_devices_;
@@ -159,6 +174,8 @@ class DacManager {
   DiscoveryBuilder discovery_builder_;
   const quorvexia::dac::Clock* clock_;
   bool shutting_down_ = false;
+  // Grows with every change of the manager's own lists (see state_revision).
+  std::uint64_t revision_ = 0;
 };
 
 }  // namespace quorvexia::runtime::dac

@@ -47,9 +47,13 @@ void DacManager::update() {
 void DacManager::take_job_results() {
   std::vector<std::pair<std::string, LifecycleResult>> results;
   for (auto& [id, job] : lifecycle_jobs_) {
+    const bool failed_before = job.launch_error().has_value();
     job.launch();
+    // A launch error is answered by name; a repeated one counts once.
+    if (job.launch_error().has_value() != failed_before) ++revision_;
     if (auto result = job.try_result()) results.emplace_back(id, std::move(*result));
   }
+  if (!results.empty()) ++revision_;
   for (auto& [id, result] : results) {
     auto node = lifecycle_jobs_.extract(id);
     const bool cancelled = node.mapped().cancelled();
@@ -97,6 +101,7 @@ void DacManager::take_discovery_result(quorvexia::dac::Instant) {
     break;
   }
   if (!newest) return;
+  ++revision_;
 
   for (const auto& device : *newest) {
     const auto& info = device.info;
@@ -174,6 +179,7 @@ void DacManager::apply_stream_params() {
     if (applied.pps != wanted.pps) {
       auto set = entry.session.control.set_pps(wanted.pps);
       if (set) {
+        if (entry.pps_error) ++revision_;
         entry.pps_error.reset();
         applied.pps = wanted.pps;
       } else {
@@ -181,14 +187,16 @@ void DacManager::apply_stream_params() {
         if (entry.pps_error != text) {
           update_logger().warn("[DAC Session] '{}' rejected PPS {}: {}", id, wanted.pps, text);
           entry.pps_error = std::move(text);
+          ++revision_;
         }
       }
-    } else {
+    } else if (entry.pps_error) {
       entry.pps_error.reset();
+      ++revision_;
     }
     if (applied.color_delay != wanted.color_delay) entry.session.control.set_color_delay(wanted.color_delay);
     if (!(applied.park_x == wanted.park_x) || !(applied.park_y == wanted.park_y)) {
-      if (!entry.park_position->abandoned()) *entry.park_position->lock() = {wanted.park_x, wanted.park_y};
+      entry.park_position->set({wanted.park_x, wanted.park_y});
     }
     applied.color_delay = wanted.color_delay;
     applied.park_x = wanted.park_x;

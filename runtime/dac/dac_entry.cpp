@@ -14,11 +14,12 @@ DacEntry::DacEntry(quorvexia::dac::FrameSession s, DacStreamParams applied, Cell
       info(session.info),
       applied_params(applied),
       park_position(std::make_shared<ParkPositionCell>(std::pair{applied.park_x, applied.park_y})),
-      travel_dwells(cells.travel_dwells ? std::move(cells.travel_dwells)
-                                        : std::make_shared<TravelDwellsCell>()),
-      travel_profile(cells.travel_profile ? std::move(cells.travel_profile)
-                                          : std::make_shared<TravelProfileCell>()),
+      travel(cells.travel ? std::move(cells.travel) : make_travel_cell()),
       observer(cells.observer ? std::move(cells.observer) : std::make_shared<OutputObserver>()) {}
+
+std::shared_ptr<TravelCell> make_travel_cell() {
+  return std::make_shared<TravelCell>(std::make_shared<const TravelTiming>());
+}
 
 DacEntry::DacEntry(DacEntry&&) noexcept = default;
 DacEntry& DacEntry::operator=(DacEntry&&) noexcept = default;

@@ -4,6 +4,8 @@
 // shares with its scheduler thread).
 #pragma once
 
+#include <atomic>
+#include <bit>
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -49,12 +51,47 @@ struct DacDevice {
   friend bool operator==(const DacDevice&, const DacDevice&) = default;
 };
 
-// The cells a session's side and the show thread share; each lock is held
-// for one copy only, never two at once.
-using SessionErrorCell = engine::Guarded<std::optional<std::string>>;
-using ParkPositionCell = engine::Guarded<std::pair<float, float>>;
-using TravelDwellsCell = engine::Guarded<TravelDwells>;
-using TravelProfileCell = engine::Guarded<TravelProfile>;
+// The cells a session's side and the show thread share.
+
+// Why the session last lost its device; `changes` grows after every write,
+// so the show thread notices one without taking the lock.
+struct SessionErrorCell : engine::Guarded<std::optional<std::string>> {
+  void set(std::optional<std::string> text) {
+    *lock() = std::move(text);
+    changes.fetch_add(1, std::memory_order_acq_rel);
+  }
+  std::atomic<std::uint64_t> changes{0};
+};
+
+// Where the safety filter parks: both coordinates in one word, so the show
+// thread replaces them and the scheduler reads them without a lock.
+class ParkPositionCell {
+ public:
+  explicit ParkPositionCell(std::pair<float, float> at = {0.0f, 0.0f}) : bits_(pack(at)) {}
+  void set(std::pair<float, float> at) { bits_.store(pack(at), std::memory_order_release); }
+  std::pair<float, float> get() const {
+    const std::uint64_t bits = bits_.load(std::memory_order_acquire);
+    return {std::bit_cast<float>(static_cast<std::uint32_t>(bits >> 32)),
+            std::bit_cast<float>(static_cast<std::uint32_t>(bits))};
+  }
+
+ private:
+  static std::uint64_t pack(std::pair<float, float> at) {
+    return (std::uint64_t{std::bit_cast<std::uint32_t>(at.first)} << 32) | std::bit_cast<std::uint32_t>(at.second);
+  }
+  std::atomic<std::uint64_t> bits_;
+};
+
+// The travel timing a session's transitions follow, as one immutable copy:
+// the show thread publishes a new one only when a frame brings another
+// timing, and the scheduler takes the newest without a lock.
+struct TravelTiming {
+  TravelDwells dwells;
+  TravelProfile profile;
+  friend bool operator==(const TravelTiming&, const TravelTiming&) = default;
+};
+using TravelCell = std::atomic<std::shared_ptr<const TravelTiming>>;
+std::shared_ptr<TravelCell> make_travel_cell();
 
 // One open DAC session. Members that own resources are torn down in
 // declaration order.
@@ -67,8 +104,12 @@ struct DacEntry {
   std::optional<std::string> pps_error;
   DacStreamParams applied_params;
   std::shared_ptr<ParkPositionCell> park_position;
-  std::shared_ptr<TravelDwellsCell> travel_dwells;
-  std::shared_ptr<TravelProfileCell> travel_profile;
+  std::shared_ptr<TravelCell> travel;
+  TravelTiming sent_travel;  // what `travel` holds, as the show thread last put it
+  // The park frame last made, sent again while the position and rate stay.
+  engine::SharedLaserPoints park_frame;
+  std::pair<float, float> park_frame_at{0.0f, 0.0f};
+  std::uint32_t park_frame_pps = 0;
   std::shared_ptr<OutputObserver> observer;
 
   DacEntry(DacEntry&&) noexcept;
@@ -80,8 +121,7 @@ struct DacEntry {
   // position from `applied`, a new disarmed gate over the session's control.
   struct Cells {
     std::shared_ptr<SessionErrorCell> session_error;
-    std::shared_ptr<TravelDwellsCell> travel_dwells;
-    std::shared_ptr<TravelProfileCell> travel_profile;
+    std::shared_ptr<TravelCell> travel;
     std::shared_ptr<OutputObserver> observer;
   };
   DacEntry(quorvexia::dac::FrameSession session, DacStreamParams applied, Cells cells = {});

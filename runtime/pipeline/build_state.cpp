@@ -217,10 +217,16 @@ PipelineState Pipeline::build_state() {
   }
   if (devices_changed) published.audio_input_devices = share(audio_input_devices);
 
-  if (marks.dacs || !published.dacs) {
+  const std::optional<std::uint64_t> dac_revision = services.dacs->state_revision();
+  const bool dacs_moved = !dac_revision || dac_revision != published.dac_revision;
+  if (marks.dacs || !published.dacs || (dac_revision && dacs_moved)) {
     published.dacs = share(services.dacs->dac_states());
     marks.dacs = false;
   }
+  // Arming is read fresh whenever the set may have moved.
+  if (dacs_moved || !published.dac_arming)
+    published.dac_arming = share_or_empty(services.dacs->arming_states());
+  published.dac_revision = dac_revision;
   if (marks.cues || !published.cues) {
     published.cues = share(cues);
     marks.cues = false;
@@ -261,10 +267,10 @@ PipelineState Pipeline::build_state() {
     published.recorded_files_count = recorded_files.size();
   }
 
-  // Output: the tick's tables move out; arming is read fresh every time.
+  // Output: the tick's tables move out.
   s.laser_routing = share_or_empty(std::exchange(laser_routing, {}));
   s.laser_opacity = share_or_empty(std::exchange(laser_opacity, {}));
-  s.dac_arming = share_or_empty(services.dacs->arming_states());
+  s.dac_arming = published.dac_arming;
   s.created_groups = output_groups.created_groups();
   std::map<std::uint32_t, std::uint64_t> assignments;
   for (const auto& g : *published.output_groups) {

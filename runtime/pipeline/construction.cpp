@@ -33,6 +33,8 @@ std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, Pipelin
   std::unique_ptr<Pipeline> p(new Pipeline());
   if (!services.clock) services.clock = &::quorvexia::dac::system_clock();
   if (!services.heartbeat) services.heartbeat = std::make_shared<dac::ShowHeartbeat>(*services.clock);
+  if (!services.graph_preview_readers)
+    services.graph_preview_readers = std::make_shared<std::atomic<std::uint32_t>>(0);
   if (!services.tick) services.tick = make_show_tick();
   if (!services.handlers) services.handlers = std::make_shared<CommandHandlers>();
   if (!services.output_hooks) services.output_hooks = std::make_shared<OutputHooks>();

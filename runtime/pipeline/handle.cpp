@@ -95,6 +95,9 @@ std::unique_ptr<PipelineHandle> PipelineHandle::start(PipelineConfig config, Pip
   auto [state_tx, state_rx] = make_state_channel();
   std::unique_ptr<PipelineHandle> handle(
       new PipelineHandle(CommandSender(std::move(command_tx), stats), std::move(state_rx)));
+  if (!services.graph_preview_readers)
+    services.graph_preview_readers = std::make_shared<std::atomic<std::uint32_t>>(0);
+  handle->graph_preview_readers_ = services.graph_preview_readers;
   auto inputs = std::make_shared<ShowThreadInputs>(
       ShowThreadInputs{std::move(config), std::move(services), std::move(command_rx), std::move(state_tx),
                        stats, handle->stop_requested_, handle->recording_event_ack_});

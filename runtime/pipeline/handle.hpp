@@ -83,6 +83,11 @@ class PipelineHandle {
   const std::shared_ptr<std::atomic<std::uint64_t>>& recording_event_ack() const {
     return recording_event_ack_;
   }
+  // The count of editors showing node values: an editor adds one while it
+  // shows them, and the show thread copies them only while it is above 0.
+  const std::shared_ptr<std::atomic<std::uint32_t>>& graph_preview_readers() const {
+    return graph_preview_readers_;
+  }
 
  private:
   PipelineHandle(CommandSender commands, StateReceiver states);
@@ -92,6 +97,7 @@ class PipelineHandle {
   StateReceiver states_;
   std::shared_ptr<std::atomic<bool>> stop_requested_;
   std::shared_ptr<std::atomic<std::uint64_t>> recording_event_ack_;
+  std::shared_ptr<std::atomic<std::uint32_t>> graph_preview_readers_;
   std::optional<thread_util::JoinHandle> thread_;
   bool state_received_ = false;
 };

@@ -3,6 +3,7 @@
 // none of them takes a lock.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -64,6 +65,29 @@ using StateReceiver = engine::RingReceiver<PipelineState>;
 std::pair<engine::DoorbellSender<PipelineCommand>, CommandReceiver> make_command_channel();
 std::pair<StateSender, StateReceiver> make_state_channel();
 
+// The newest N instants in storage made once: a push beyond N drops the
+// oldest.
+template <std::size_t N>
+class InstantWindow {
+ public:
+  void push_back(::quorvexia::dac::Instant at) {
+    if (count_ < N) {
+      slots_[(first_ + count_++) % N] = at;
+    } else {
+      slots_[first_] = at;
+      first_ = (first_ + 1) % N;
+    }
+  }
+  std::size_t size() const { return count_; }
+  ::quorvexia::dac::Instant front() const { return slots_[first_]; }
+  ::quorvexia::dac::Instant back() const { return slots_[(first_ + count_ - 1) % N]; }
+
+ private:
+  std::array<::quorvexia::dac::Instant, N> slots_{};
+  std::size_t first_ = 0;
+  std::size_t count_ = 0;
+};
+
 // Shared counters of the command channel: written by senders and the show
 // loop, read as diagnostics.
 struct CommandQueueStats {
@@ -90,6 +114,9 @@ struct PipelineServices {
   std::shared_ptr<PanicReports> panic_reports;
   std::shared_ptr<AudioDeviceScanner> audio_scanner;
   std::shared_ptr<dac::ShowHeartbeat> heartbeat;
+  // How many editors show node values now (any thread counts itself in and
+  // out); while none does, the tick copies none.
+  std::shared_ptr<std::atomic<std::uint32_t>> graph_preview_readers;
   const ::quorvexia::dac::Clock* clock = &::quorvexia::dac::system_clock();
   // The tick's outputs, recorders, running clips, timecode readers and
   // controllers; idle ones when left empty.
@@ -208,7 +235,7 @@ class Pipeline {
       std::make_shared<const std::map<std::uint32_t, engine::project::OgDmxConfig>>();
 
   ::quorvexia::dac::Instant tick_schedule_base{};
-  std::deque<::quorvexia::dac::Instant> tick_instants;  // the newest 30
+  InstantWindow<kTickInstantWindow> tick_instants;
   bool publish_state_next = true;
   // One timing line per pass, when QUORVEXIA_PERF_ALL is in the environment
   // (any value, even empty); read when the pipeline is built.
@@ -284,6 +311,8 @@ class Pipeline {
     Shared<std::vector<output_group::OutputGroup>> output_groups;
     Shared<std::vector<engine::laser_profile::LaserProfile>> laser_profiles;
     Shared<std::vector<DacState>> dacs;
+    Shared<std::vector<dac::DacArmingState>> dac_arming;
+    std::optional<std::uint64_t> dac_revision;  // of the DAC set when last read
     Shared<std::vector<std::string>> audio_input_devices;
     Shared<engine::CueState> cues;
     Shared<std::vector<ClipEditReceipt>> clip_edit_receipts;

@@ -36,6 +36,10 @@ class ShowDacs {
   virtual bool shutdown_and_wait(std::chrono::nanoseconds limit) = 0;
   virtual std::vector<DacState> dac_states() = 0;
   virtual std::vector<dac::DacArmingState> arming_states() = 0;
+  // A number that moves whenever dac_states() or arming_states() may answer
+  // differently; the published lists are rebuilt only then. None: read
+  // both again on every tick.
+  virtual std::optional<std::uint64_t> state_revision() { return std::nullopt; }
 
   // By DAC name; an unknown name does nothing (false). A manager that
   // holds no DACs needs none of these.

@@ -38,11 +38,4 @@ std::map<std::string, std::string> ManagedDacs::legacy_id_migrations() {
   return out;
 }
 
-bool ManagedDacs::any_armed() {
-  for (const auto& state : manager_->arming_states()) {
-    if (state.armed) return true;
-  }
-  return false;
-}
-
 }  // namespace quorvexia::runtime

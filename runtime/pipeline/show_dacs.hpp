@@ -19,6 +19,7 @@ class ManagedDacs final : public ShowDacs {
   }
   std::vector<DacState> dac_states() override;
   std::vector<dac::DacArmingState> arming_states() override { return manager_->arming_states(); }
+  std::optional<std::uint64_t> state_revision() override { return manager_->state_revision(); }
   bool arm_dac(std::string_view name) override { return manager_->arm_dac(name); }
   void park_and_disarm(std::string_view name, pipeline::DisarmReason reason) override;
   bool is_connected_by_name(std::string_view name) override { return manager_->is_connected_by_name(name); }
@@ -41,7 +42,7 @@ class ManagedDacs final : public ShowDacs {
   void set_stream_params(std::unordered_map<std::string, dac::DacStreamParams> params) override {
     manager_->stream_params = std::move(params);
   }
-  bool any_armed() override;
+  bool any_armed() override { return manager_->any_armed(); }
 
   dac::DacManager& manager() { return *manager_; }
 

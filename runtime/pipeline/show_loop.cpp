@@ -109,7 +109,6 @@ bool Pipeline::run_pass(LoopIo& io) {
     tick_schedule_base += period;
     if (now - tick_schedule_base > 2 * period) tick_schedule_base = now;
     tick_instants.push_back(now);
-    if (tick_instants.size() > kTickInstantWindow) tick_instants.pop_front();
     services.tick->tick_at(*this, now);
   }
   const Duration tick_time = clock().now() - tick_start;

@@ -1,5 +1,5 @@
 // Frame submission: padding, the point-rate guard, newest frame winning,
-// park frames and the travel cells the session's transition reads.
+// park frames and the travel timing the session's transition reads.
 #include <gtest/gtest.h>
 
 #include "engine/pipeline/transitions.hpp"
@@ -64,13 +64,17 @@ TEST(FrameSubmission, WrongRateParksCountsAndKeepsTravelCells) {
   auto park = pending(m, "virtual:1");
   ASSERT_EQ(park->size(), 100u);
   for (const LaserPoint& p : *park) EXPECT_EQ(p, LaserPoint::blank_at(0.5f, -0.25f));
-  EXPECT_EQ(entry.travel_dwells->get(), TravelDwells{});
-  EXPECT_EQ(entry.travel_profile->get(), TravelProfile{});
+  const auto initial = entry.travel->load();
+  EXPECT_EQ(*initial, TravelTiming{});
 
-  // At the right rate the travel timing is stored before the frame goes out.
+  // At the right rate the travel timing is stored before the frame goes out,
+  // as a new copy only when it changed.
   EXPECT_TRUE(m.submit_frame("virtual:1", LaserFrame::make(30000, {lit(0, 0)}), dwells, travel));
-  EXPECT_EQ(entry.travel_dwells->get(), dwells);
-  EXPECT_EQ(entry.travel_profile->get().peak_velocity, 123.0f);
+  const auto stored = entry.travel->load();
+  EXPECT_EQ(*stored, (TravelTiming{dwells, travel}));
+  EXPECT_EQ(*initial, TravelTiming{});  // a reader's copy never changes
+  EXPECT_TRUE(m.submit_frame("virtual:1", LaserFrame::make(30000, {lit(0, 0)}), dwells, travel));
+  EXPECT_EQ(entry.travel->load(), stored);
 }
 
 TEST(FrameSubmission, DisconnectedSessionStillGetsTheFrame) {
@@ -94,27 +98,16 @@ TEST(FrameSubmission, StopOutputParksOnlyAnUnambiguousName) {
   m.stop_output("nobody");
 }
 
-TEST(FrameSubmission, TransitionReadsTheCellsOrFallsBack) {
-  auto dwells = std::make_shared<TravelDwellsCell>();
-  auto profile = std::make_shared<TravelProfileCell>();
-  auto transition = transition_fn_for_session(dwells, profile);
+TEST(FrameSubmission, TransitionReadsTheNewestTiming) {
+  auto travel = make_travel_cell();
+  auto transition = transition_fn_for_session(travel);
   const LaserPoint from = lit(-0.8f, 0.0f);
   const LaserPoint to = lit(0.8f, 0.3f);
   EXPECT_EQ(transition(from, to, 30000),
             engine::pipeline::transition_plan(from, to, TravelDwells{100, 0, 600, 65}, 600.0f, 30000));
-  dwells->set(TravelDwells{10, 20, 30, 40});
-  profile->set(TravelProfile{50.0f});
+  travel->store(std::make_shared<const TravelTiming>(TravelTiming{{10, 20, 30, 40}, {50.0f}}));
   EXPECT_EQ(transition(from, to, 30000),
             engine::pipeline::transition_plan(from, to, TravelDwells{10, 20, 30, 40}, 50.0f, 30000));
-
-  // A cell a failed holder left behind gives the initial timing again.
-  try {
-    auto guard = dwells->lock();
-    throw std::runtime_error("holder failed");
-  } catch (const std::runtime_error&) {
-  }
-  EXPECT_EQ(transition(from, to, 30000),
-            engine::pipeline::transition_plan(from, to, TravelDwells{100, 0, 600, 65}, 50.0f, 30000));
 }
 
 }  // namespace submission_test

@@ -46,7 +46,7 @@ struct LoopRig {
 
   // Sets the session's rate and arming, then builds this pass's context.
   LoopCtx ctx(std::uint32_t pps, bool armed) {
-    shared->pps_state.lock()->pps = pps;
+    shared->pps_state.update([pps](PpsState& state) { state.pps = pps; });
     if (armed != shared->desired_armed()) (void)(armed ? control->arm() : control->disarm());
     while (rx->try_receive()) {
     }

@@ -112,6 +112,12 @@ class OutputCoordinator {
                                                    const LaserBrightness& laser_brightness,
                                                    std::span<const laser_profile::LaserProfile> profiles,
                                                    bool blackout);
+  // Takes back a list prepare_output_actions returned, so the next one is
+  // built in its storage.
+  void recycle_actions(std::vector<OutputAction> actions) {
+    actions.clear();
+    spare_actions_ = std::move(actions);
+  }
 
  private:
   void rebuild_test_mode_cache();
@@ -129,6 +135,7 @@ class OutputCoordinator {
   NodeRecycler<std::unordered_map<std::uint32_t, laser::SharedLaserFrame>> prepared_spare_;
   DacActiveLasers active_dac_lasers_;
   NodeRecycler<DacActiveLasers> active_spare_;
+  std::vector<OutputAction> spare_actions_;
   std::uint32_t output_pps_ = 30000;
   float output_brightness_ = 1.0f;
   bool blackout_ = false;

@@ -64,7 +64,8 @@ std::vector<OutputAction> OutputCoordinator::prepare_output_actions(
     bool blackout) {
   const DacActiveLasers& active = active_dac_lasers(lasers, laser_clips);
   prepared_spare_.clear(prepared_frames_);
-  std::vector<OutputAction> actions;
+  std::vector<OutputAction> actions = std::move(spare_actions_);
+  actions.clear();
   for (const laser::Laser& laser : lasers) {
     if (!laser.dac) continue;
     const auto owner = active.find(*laser.dac);

@@ -62,8 +62,7 @@ LifecycleResult run_start(StartRequest request, const std::atomic<bool>& cancel)
 
   DacEntry::Cells cells;
   cells.session_error = std::make_shared<SessionErrorCell>();
-  cells.travel_dwells = std::make_shared<TravelDwellsCell>();
-  cells.travel_profile = std::make_shared<TravelProfileCell>();
+  cells.travel = make_travel_cell();
   auto park = std::make_shared<ParkPositionCell>(std::pair{request.params.park_x, request.params.park_y});
   auto gate_cell = std::make_shared<GateCell>();
 
@@ -83,7 +82,7 @@ LifecycleResult run_start(StartRequest request, const std::atomic<bool>& cancel)
   reconnect.on_disconnect = [id = request.dac_id, error_cell = cells.session_error,
                              gate_cell](const quorvexia::dac::Error& error) {
     const std::string text = error.message();
-    if (!error_cell->abandoned()) *error_cell->lock() = text;
+    if (!error_cell->abandoned()) error_cell->set(text);
     if (!gate_cell->abandoned()) {
       auto gate = gate_cell->lock();
       if (*gate) (*gate)->disarm(DisarmReason::DacDisconnected);
@@ -93,11 +92,11 @@ LifecycleResult run_start(StartRequest request, const std::atomic<bool>& cancel)
   reconnect.on_reconnect = [id = request.dac_id,
                             error_cell = cells.session_error](const quorvexia::dac::DacInfo& info) {
     lifecycle_logger().info("[DAC Session] '{}' reconnected (name: {})", id, info.name);
-    if (!error_cell->abandoned()) error_cell->lock()->reset();
+    if (!error_cell->abandoned()) error_cell->set(std::nullopt);
   };
 
   auto config = quorvexia::dac::FrameSessionConfig::make(request.params.pps)
-                    .with_transition_fn(transition_fn_for_session(cells.travel_dwells, cells.travel_profile))
+                    .with_transition_fn(transition_fn_for_session(cells.travel))
                     .with_output_filter(std::make_unique<QuorvexiaOutputFilter>(std::move(filter_settings)))
                     .with_reconnect(std::move(reconnect));
   config.color_delay = request.params.color_delay;

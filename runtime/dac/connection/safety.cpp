@@ -61,8 +61,7 @@ bool QuorvexiaOutputFilter::watchdog(std::span<LaserPoint> points) {
 void QuorvexiaOutputFilter::filter(std::span<LaserPoint> points,
                                    const quorvexia::dac::OutputFilterContext& context) {
   if (points.empty()) return;
-  std::pair<float, float> park{0.0f, 0.0f};
-  if (!settings_.park_position->abandoned()) park = *settings_.park_position->lock();
+  const std::pair<float, float> park = settings_.park_position->get();
 
   ObserverTap* tap = settings_.tap ? &*settings_.tap : nullptr;
   if (tap) {

@@ -37,8 +37,12 @@ engine::FrameGraph strokes_as_segments(const engine::PathFrame& strokes) {
 
 }  // namespace
 
-std::vector<std::string> submit_actions(std::vector<engine::pipeline::OutputAction> actions, ShowDacs& dacs) {
-  std::vector<std::string> output_dacs;
+namespace {
+
+// Hands each action to its DAC; the names of the DACs that took a frame go
+// to `output_dacs` when given.
+void submit_each(std::vector<engine::pipeline::OutputAction>& actions, ShowDacs& dacs,
+                 std::vector<std::string>* output_dacs) {
   for (engine::pipeline::OutputAction& action : actions) {
     if (auto* frame = std::get_if<engine::pipeline::SubmitFrame>(&action)) {
       if (!frame->frame || !dacs.is_connected_by_name(frame->dac)) continue;
@@ -47,14 +51,22 @@ std::vector<std::string> submit_actions(std::vector<engine::pipeline::OutputActi
       engine::laser::LaserFrame copy = *frame->frame;
       frame->frame.reset();
       if (dacs.submit_frame(frame->dac, std::move(copy), frame->travel_dwells,
-                            engine::laser_profile::TravelProfile{frame->peak_velocity})) {
-        output_dacs.push_back(frame->dac);
+                            engine::laser_profile::TravelProfile{frame->peak_velocity}) &&
+          output_dacs != nullptr) {
+        output_dacs->push_back(frame->dac);
       }
     } else {
       const auto& park = std::get<engine::pipeline::SubmitPark>(action);
       if (dacs.is_connected_by_name(park.dac)) dacs.submit_park(park.dac);
     }
   }
+}
+
+}  // namespace
+
+std::vector<std::string> submit_actions(std::vector<engine::pipeline::OutputAction> actions, ShowDacs& dacs) {
+  std::vector<std::string> output_dacs;
+  submit_each(actions, dacs, &output_dacs);
   return output_dacs;
 }
 
@@ -155,9 +167,10 @@ void OutputStage::tick_submit_output(const OutputTickInput& in, OutputDevices& d
   previous_transition_lasers_ = in.transition_lasers;
 
   const bool blackout = devices.coordinator.blackout();
-  submit_actions(devices.coordinator.prepare_output_actions(in.laser_frames, in.lasers, in.laser_routing,
-                                                            in.laser_opacity, in.profiles, blackout),
-                 devices.dacs);
+  auto actions = devices.coordinator.prepare_output_actions(in.laser_frames, in.lasers, in.laser_routing,
+                                                           in.laser_opacity, in.profiles, blackout);
+  submit_each(actions, devices.dacs, nullptr);
+  devices.coordinator.recycle_actions(std::move(actions));
 
   track_overloads(in.traversal_stats, now);
 

@@ -22,6 +22,7 @@ ClipRuntime* handler_of(Pipeline& p, std::uint64_t clip_id) {
 }  // namespace
 
 void mark_graph_preview(Pipeline& p) {
+  if (p.services.graph_preview_readers->load(std::memory_order_relaxed) == 0) return;
   std::optional<std::uint64_t> clip_id;
   std::optional<std::uint64_t> layer_id;
   const auto* fixed = std::get_if<GraphPreviewTarget::FixedLayer>(&p.graph_preview.value);

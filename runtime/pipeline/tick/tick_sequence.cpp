@@ -132,7 +132,9 @@ void tick_dacs(Pipeline& p) {
   if (const auto took = std::chrono::steady_clock::now() - update_started; over_5ms(took)) {
     tick_log().warn("[PIPELINE PERF] dac_manager.update took {}", ::quorvexia::dac::duration_text(took));
   }
-  p.marks.dacs = true;
+  // A set that counts its changes is read again only when they move
+  // (build_state); any other after every update.
+  if (!dacs.state_revision()) p.marks.dacs = true;
   const bool armed = dacs.any_armed();
   if (armed != p.any_armed) {
     p.any_armed = armed;
