@@ -20,7 +20,13 @@ class FrameSessionMetrics {
 
   Instant started_at() const { return started_at_; }
   bool connected() const { return connected_.load(std::memory_order_acquire); }
-  void set_connected(bool connected) { connected_.store(connected, std::memory_order_release); }
+  void set_connected(bool connected) {
+    if (connected_.exchange(connected, std::memory_order_acq_rel) != connected)
+      connection_changes_.fetch_add(1, std::memory_order_release);
+  }
+  // Grows after every change of connected(), so a reader notices one
+  // between two looks.
+  std::uint64_t connection_changes() const { return connection_changes_.load(std::memory_order_acquire); }
 
   // Nanoseconds from started_at to the scheduler's last sign of life, and
   // to the last write the device accepted; 0 means never.
@@ -43,6 +49,7 @@ class FrameSessionMetrics {
   std::atomic<std::uint64_t> last_loop_activity_ns_{0};
   std::atomic<std::uint64_t> last_write_ns_{0};
   std::atomic<bool> connected_{false};
+  std::atomic<std::uint64_t> connection_changes_{0};
 };
 
 }  // namespace quorvexia::dac

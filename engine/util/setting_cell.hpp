@@ -26,10 +26,10 @@
 namespace quorvexia::engine {
 
 template <class T>
-  requires std::is_trivially_copyable_v<T> && std::is_default_constructible_v<T>
+requires std::is_trivially_copyable_v<T> && std::is_default_constructible_v<T>
 class SettingCell {
  public:
-  explicit SettingCell(T value = T{}) { store_words(value); }
+  explicit SettingCell(T value = T{}) { store_words(value, std::memory_order_relaxed); }
   SettingCell(const SettingCell&) = delete;
   SettingCell& operator=(const SettingCell&) = delete;
 
@@ -38,8 +38,7 @@ class SettingCell {
     for (;;) {
       const std::uint64_t before = sequence_.load(std::memory_order_acquire);
       if ((before & 1u) == 0) {
-        T value = load_words();
-        std::atomic_thread_fence(std::memory_order_acquire);
+        const T value = load_words(std::memory_order_acquire);
         if (sequence_.load(std::memory_order_relaxed) == before) return value;
       }
     }
@@ -58,7 +57,7 @@ class SettingCell {
   template <class F>
   auto update(F&& change) {
     std::lock_guard lock(writer_lock());
-    T value = load_words();
+    T value = load_words(std::memory_order_relaxed);  // only writers change it, and they hold the lock
     if constexpr (std::is_void_v<decltype(change(value))>) {
       change(value);
       publish(value);
@@ -76,24 +75,29 @@ class SettingCell {
     lock_count::note_taken();
     return writers_;
   }
+  // The ordering without fences (which ThreadSanitizer cannot follow):
+  // every word is stored with release after the odd number, and loaded with
+  // acquire before the reader looks at the number again. A reader that
+  // loads any word of a write therefore sees at least that write's odd
+  // number on its second look and tries again; one that loaded only older
+  // words saw the same even number twice, so the words belong to it.
   void publish(const T& value) {
     const std::uint64_t sequence = sequence_.load(std::memory_order_relaxed);
     sequence_.store(sequence + 1, std::memory_order_relaxed);
-    std::atomic_thread_fence(std::memory_order_release);
-    store_words(value);
+    store_words(value, std::memory_order_release);
     sequence_.store(sequence + 2, std::memory_order_release);
   }
-  T load_words() const {
+  T load_words(std::memory_order order) const {
     std::array<std::uint64_t, kWords> words;
-    for (std::size_t i = 0; i < kWords; ++i) words[i] = words_[i].load(std::memory_order_relaxed);
+    for (std::size_t i = 0; i < kWords; ++i) words[i] = words_[i].load(order);
     T value;
     std::memcpy(static_cast<void*>(&value), words.data(), sizeof(T));
     return value;
   }
-  void store_words(const T& value) {
+  void store_words(const T& value, std::memory_order order) {
     std::array<std::uint64_t, kWords> words{};
     std::memcpy(words.data(), static_cast<const void*>(&value), sizeof(T));
-    for (std::size_t i = 0; i < kWords; ++i) words_[i].store(words[i], std::memory_order_relaxed);
+    for (std::size_t i = 0; i < kWords; ++i) words_[i].store(words[i], order);
   }
 
   std::array<std::atomic<std::uint64_t>, kWords> words_{};

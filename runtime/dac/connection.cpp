@@ -96,7 +96,7 @@ void DacManager::set_allowed_device_ids(std::set<std::string> ids) {
 void DacManager::replace_with_stop_job(const std::string& id) {
   auto node = entries_.extract(id);
   if (node.empty()) return;
-  ++revision_;
+  retire_entry_changes(node.mapped());
   lifecycle_jobs_.insert_or_assign(id, LifecycleJob::stop(std::move(node.mapped())));
 }
 
@@ -112,12 +112,12 @@ void DacManager::stop_disallowed_sessions() {
 
 void DacManager::insert_entry(std::string id, DacEntry entry) {
   ++revision_;
+  if (const auto it = entries_.find(id); it != entries_.end()) retire_entry_changes(it->second);
   entries_.insert_or_assign(std::move(id), std::move(entry));
 }
 
 std::optional<std::pair<std::string, DacEntry*>> DacManager::entry_with_id_for_name(std::string_view name) {
-  if (auto it = entries_.find(name); it != entries_.end())
-    return std::pair{it->first, &it->second};
+  if (auto it = entries_.find(name); it != entries_.end()) return std::pair{it->first, &it->second};
   std::optional<std::pair<std::string, DacEntry*>> found;
   int matches = 0;
   for (auto& [id, entry] : entries_) {
@@ -220,19 +220,27 @@ bool DacManager::any_armed() const {
                      [](const auto& item) { return item.second.session.control.is_armed(); });
 }
 
+namespace {
+
+// The changes an entry's other threads have counted: arm and disarm
+// requests (the armed word counts them above its armed bit), recorded
+// arming, session errors and connection changes. Never shrinks.
+std::uint64_t entry_changes(const DacEntry& entry) {
+  return (entry.session.control.shared().armed_word.load(std::memory_order_acquire) >> 1) +
+         entry.arming_gate.changes() + entry.session_error->changes.load(std::memory_order_acquire) +
+         entry.metrics->connection_changes();
+}
+
+}  // namespace
+
+void DacManager::retire_entry_changes(const DacEntry& entry) { revision_ += entry_changes(entry) + 1; }
+
 std::uint64_t DacManager::state_revision() const {
-  // Each session adds its own counters and its connection; mixed so that
-  // the same counters under another entry give another number.
+  // A sum of counters that only grow: an entry that leaves hands its part
+  // to revision_ (retire_entry_changes), so the sum never comes back to a
+  // value it had and any change moves it.
   std::uint64_t revision = revision_;
-  const auto mix = [&revision](std::uint64_t value) {
-    revision = (revision ^ value) * 0x100000001b3ULL + 0x9e3779b97f4a7c15ULL;
-  };
-  for (const auto& [id, entry] : entries_) {
-    mix(entry.session.control.shared().armed_word.load(std::memory_order_acquire));
-    mix(entry.arming_gate.changes());
-    mix(entry.session_error->changes.load(std::memory_order_acquire));
-    mix(entry.metrics->connected() ? 1u : 2u);
-  }
+  for (const auto& [id, entry] : entries_) revision += entry_changes(entry);
   return revision;
 }
 

@@ -153,6 +153,8 @@ class DacManager {
   void drain_and_publish_observers();
   StartRequest start_request(const std::string& id, DacStreamParams params) const;
   void replace_with_stop_job(const std::string& id);
+  // Keeps state_revision() growing when `entry` leaves entries_.
+  void retire_entry_changes(const DacEntry& entry);
 
   // Teardown order: entries, jobs, retirement, ..., discovery.
   std::unordered_map<std::string, DacEntry, NameHash, std::equal_to<>> entries_;
@@ -174,7 +176,8 @@ class DacManager {
   DiscoveryBuilder discovery_builder_;
   const quorvexia::dac::Clock* clock_;
   bool shutting_down_ = false;
-  // Grows with every change of the manager's own lists (see state_revision).
+  // Grows with every change of the manager's own lists, and takes over the
+  // counted changes of each entry that leaves (see state_revision).
   std::uint64_t revision_ = 0;
 };
 

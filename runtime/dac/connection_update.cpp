@@ -47,10 +47,11 @@ void DacManager::update() {
 void DacManager::take_job_results() {
   std::vector<std::pair<std::string, LifecycleResult>> results;
   for (auto& [id, job] : lifecycle_jobs_) {
-    const bool failed_before = job.launch_error().has_value();
+    // A launch error is answered by name: a new or changed text counts, the
+    // same one repeated does not. Copied only while a launch keeps failing.
+    const std::optional<std::string> failed_before = job.launch_error();
     job.launch();
-    // A launch error is answered by name; a repeated one counts once.
-    if (job.launch_error().has_value() != failed_before) ++revision_;
+    if (job.launch_error() != failed_before) ++revision_;
     if (auto result = job.try_result()) results.emplace_back(id, std::move(*result));
   }
   if (!results.empty()) ++revision_;
@@ -63,7 +64,7 @@ void DacManager::take_job_results() {
         lifecycle_jobs_.insert_or_assign(id, LifecycleJob::stop(std::move(started->entry)));
       } else {
         session_errors_.erase(id);
-        entries_.insert_or_assign(id, std::move(started->entry));
+        insert_entry(id, std::move(started->entry));
       }
     } else if (auto* failed = std::get_if<Failed>(&result)) {
       if (wanted)
@@ -138,9 +139,11 @@ void DacManager::take_discovery_result(quorvexia::dac::Instant) {
 }
 
 void DacManager::status_log(quorvexia::dac::Instant now) {
+  // Fetched before the interval check so that its one-time registration
+  // (which allocates) happens on the first update, not ten seconds later.
+  const auto& log = status_logger();
   if (now - last_status_log_ < kStatusEvery) return;
   last_status_log_ = now;
-  const auto& log = status_logger();
   if (!log.enabled(engine::log::Level::Debug)) return;
   log.debug(
       "[DAC Discovery] Status: {} device(s) known, {} session(s) active, allowed_ids={}, enabled types: {}",

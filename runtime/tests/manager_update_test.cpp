@@ -1,11 +1,15 @@
 // DacManager::update and the manager's configuration: discovery lists, start
 // jobs within the slot limit, job results, stream parameters, observers,
-// the allow-list and shut-down.
+// the allow-list and shut-down, and the revision that tells the show
+// thread when its DAC lists may have changed.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
+#include <set>
 
+#include "runtime/pipeline/show_dacs.hpp"
 #include "support/eventually.hpp"
 #include "support/fake_session.hpp"
 #include "support/log_capture.hpp"
@@ -252,6 +256,100 @@ TEST(DacManagerUpdate, AmbiguousDisplayNamesResolveToNothing) {
   EXPECT_EQ(m.entry_with_id_for_name("virtual:2")->first, "virtual:2");
   EXPECT_FALSE(m.entry_with_id_for_name("Twin").has_value());
   EXPECT_EQ(log.count("Multiple DACs match name 'Twin'; refusing ambiguous match"), 1u);
+}
+
+// What the show thread publishes about the DACs, comparable as a whole.
+std::string published_lists(ManagedDacs& dacs) {
+  std::string out;
+  for (const DacState& d : dacs.dac_states()) {
+    out += fmt::format("{} error={} connected={} connecting={} permission={} pps={};", d.device.stable_id,
+                       d.last_error.value_or("-"), d.connected, d.connecting, d.permission_error,
+                       d.pps_rejected);
+  }
+  for (const DacArmingState& a : dacs.arming_states()) {
+    out += fmt::format("{} armed={} reason={} at={};", a.dac_name, a.armed,
+                       a.disarm_reason ? pipeline::disarm_reason_text(*a.disarm_reason) : "-",
+                       a.disarmed_at ? a.disarmed_at->time_since_epoch().count() : -1);
+  }
+  return out;
+}
+
+TEST(DacManagerUpdate, EveryChangeOfThePublishedListsMovesTheRevisionToANewValue) {
+  auto rig = manager_rig();
+  ManagedDacs dacs(std::move(rig.manager));
+  DacManager& m = dacs.manager();
+  const auto entry = [&m] { return m.entry_with_id_for_name("virtual:1")->second; };
+  const auto shared = [&] { return &entry()->session.control.shared(); };
+  // Each step changes what the lists say; the ones marked `same` change
+  // nothing that is published.
+  struct Step {
+    const char* what;
+    std::function<void()> act;
+    bool same = false;
+  };
+  const std::vector<Step> steps = {
+      {"allow", [&] { m.set_allowed_device_ids(ids_of({"virtual:1"})); }, true},
+      {"discovered",
+       [&] {
+         ASSERT_TRUE(rig.lists.try_send(device_list({"virtual:1"})).has_value());
+         m.update();
+       }},
+      {"opened", [&] { m.insert_entry("virtual:1", fake_entry("virtual:1", "Virtual DAC 1")); }},
+      {"quiet update", [&] { m.update(); }, true},
+      {"armed", [&] { ASSERT_TRUE(m.arm_dac("virtual:1")); }},
+      {"armed again", [&] { (void)m.arm_dac("virtual:1"); }, true},
+      {"stopped by the device",
+       [&] { ASSERT_TRUE(shared()->disarm_for_device_stop(shared()->armed_word.load())); }},
+      {"re-armed", [&] { ASSERT_TRUE(m.arm_dac("virtual:1")); }},
+      {"disarmed", [&] { ASSERT_TRUE(entry()->arming_gate.disarm(pipeline::DisarmReason::UserRequest)); }},
+      {"lost",
+       [&] {
+         entry()->session_error->set(std::string("disconnected: cable"));
+         entry()->metrics->set_connected(false);
+       }},
+      {"back",
+       [&] {
+         entry()->session_error->set(std::nullopt);
+         entry()->metrics->set_connected(true);
+       }},
+      {"rate refused",
+       [&] {
+         m.stream_params["virtual:1"].pps = 200000;
+         m.update();
+       }},
+      {"rate taken",
+       [&] {
+         m.stream_params["virtual:1"].pps = 40000;
+         m.update();
+       }},
+      {"not allowed any more",
+       [&] {
+         m.set_allowed_device_ids({});
+         m.update();
+       }},
+      {"opened anew",
+       [&] {
+         m.set_allowed_device_ids(ids_of({"virtual:1"}));
+         m.insert_entry("virtual:1", fake_entry("virtual:1", "Virtual DAC 1"));
+       }},
+      {"replaced", [&] { m.insert_entry("virtual:1", fake_entry("virtual:1", "Virtual DAC 1")); }, true},
+  };
+  std::set<std::uint64_t> seen{m.state_revision()};
+  std::string lists = published_lists(dacs);
+  std::uint64_t revision = m.state_revision();
+  for (const Step& step : steps) {
+    step.act();
+    const std::string now = published_lists(dacs);
+    const std::uint64_t moved = m.state_revision();
+    EXPECT_EQ(now == lists, step.same) << step.what << ": " << now;
+    if (now != lists) {
+      // A value it had before would let the show keep an old list.
+      EXPECT_TRUE(seen.insert(moved).second) << step.what;
+    }
+    EXPECT_GE(moved, revision) << step.what;
+    lists = now;
+    revision = moved;
+  }
 }
 
 }  // namespace manager_update_test

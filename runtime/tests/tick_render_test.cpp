@@ -3,7 +3,8 @@
 // once and shared, laser-dependent ones per laser with the laser's place in
 // its group, transitions cut, fade and morph (fading through black when the
 // frames do not pair up), a failing clip leaves the others playing, and the
-// default tick plays an engine clip end to end.
+// default tick plays an engine clip end to end; node values are captured
+// for the graph preview only while an editor counts itself in.
 #include <gtest/gtest.h>
 
 #include "engine/graph/ops/blend.hpp"
@@ -49,7 +50,9 @@ struct ScriptedClip final : ClipRuntime {
     std::optional<FrameGraph> per_laser;  // what evaluate_for_laser draws when no tick frame
     int evaluations = 0;
     std::vector<engine::clip_handler::LaserContext> contexts;
-    double beats = -1.0;  // of the last tick
+    double beats = -1.0;                                        // of the last tick
+    std::vector<std::optional<std::uint64_t>> captures;         // layers asked for node values
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> pins;  // layer, frame
   };
   explicit ScriptedClip(std::shared_ptr<Script> script) : script(std::move(script)) {}
 
@@ -61,6 +64,10 @@ struct ScriptedClip final : ClipRuntime {
   void process_tick(const engine::clip_handler::TickContext& tick) override {
     script->beats = tick.beats;
     if (script->throws) throw std::runtime_error("layer exploded");
+  }
+  void capture_node_values(std::optional<std::uint64_t> layer) override { script->captures.push_back(layer); }
+  void pin_playback(std::uint64_t layer, std::uint64_t frame) override {
+    script->pins.emplace_back(layer, frame);
   }
   std::shared_ptr<const FrameGraph> frame() const override { return script->frame; }
   bool is_laser_dependent() const override { return script->laser_dependent; }
@@ -175,6 +182,27 @@ TEST(TickRender, ClipsLockedToTheTimelineTickOnTheBeatOfItsGridTheOthersOnTheClo
   EXPECT_DOUBLE_EQ(show.script(7).beats, 20.0);
   EXPECT_DOUBLE_EQ(show.script(8).beats, s.bpm_state.total_beats());
   EXPECT_NE(show.script(8).beats, 20.0);
+}
+
+TEST(TickRender, NodeValuesAreCapturedOnlyWhileAnEditorShowsThemAndAPinHoldsAlways) {
+  Show show(1, {runtime::testing::group_with(1, {1})}, {7});
+  show.assign(1, 7);
+  show.tick();  // the handler is made by this tick
+  show.p->graph_preview.value = runtime::GraphPreviewTarget::FixedLayer{7, 3, 120};
+  auto& readers = *show.p->services.graph_preview_readers;
+  auto& s = show.script(7);
+
+  show.tick();
+  EXPECT_TRUE(s.captures.empty());
+  EXPECT_EQ(s.pins, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{3, 120}}));
+
+  readers.fetch_add(1);
+  show.tick();
+  EXPECT_EQ(s.captures, (std::vector<std::optional<std::uint64_t>>{3}));
+  readers.fetch_sub(1);
+  show.tick();
+  EXPECT_EQ(s.captures.size(), 1u);
+  EXPECT_EQ(s.pins.size(), 3u);
 }
 
 TEST(TickRender, ALaserIndependentClipIsDrawnOnceAndSharedByItsLasers) {

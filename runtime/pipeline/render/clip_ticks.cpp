@@ -22,7 +22,6 @@ ClipRuntime* handler_of(Pipeline& p, std::uint64_t clip_id) {
 }  // namespace
 
 void mark_graph_preview(Pipeline& p) {
-  if (p.services.graph_preview_readers->load(std::memory_order_relaxed) == 0) return;
   std::optional<std::uint64_t> clip_id;
   std::optional<std::uint64_t> layer_id;
   const auto* fixed = std::get_if<GraphPreviewTarget::FixedLayer>(&p.graph_preview.value);
@@ -36,7 +35,10 @@ void mark_graph_preview(Pipeline& p) {
   if (!clip_id) return;
   ClipRuntime* clip = handler_of(p, *clip_id);
   if (clip == nullptr) return;
-  clip->capture_node_values(layer_id);
+  // Node values are copied only while an editor shows them; a pinned
+  // playback position holds whether or not one does.
+  if (p.services.graph_preview_readers->load(std::memory_order_relaxed) != 0)
+    clip->capture_node_values(layer_id);
   if (fixed != nullptr && fixed->pinned_position)
     clip->pin_playback(fixed->layer_id, *fixed->pinned_position);
 }
