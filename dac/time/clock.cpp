@@ -1,5 +1,6 @@
 #include "dac/time/clock.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <thread>
 
@@ -20,13 +21,28 @@ const Clock& system_clock() {
   return clock;
 }
 
-std::string duration_text(Duration d) {
-  const auto ns = d.count();
-  if (ns < 0) return "-" + duration_text(-d);
-  if (ns < 1'000) return fmt::format("{}ns", ns);
-  if (ns < 1'000'000) return fmt::format("{}µs", static_cast<double>(ns) / 1e3);
-  if (ns < 1'000'000'000) return fmt::format("{}ms", static_cast<double>(ns) / 1e6);
-  return fmt::format("{}s", static_cast<double>(ns) / 1e9);
+std::string duration_text(Duration d) { return std::string(duration_text_in_place(d).view()); }
+
+DurationText duration_text_in_place(Duration d) {
+  DurationText text;
+  char* out = text.chars.data();
+  std::size_t room = text.chars.size();
+  // The most negative count has no positive twin; it is far beyond any
+  // duration measured here, so it is shown as the next one up.
+  auto ns = d.count() == std::numeric_limits<Duration::rep>::min() ? d.count() + 1 : d.count();
+  if (ns < 0) {
+    *out++ = '-';
+    --room;
+    ns = -ns;
+  }
+  const auto written = [&] {
+    if (ns < 1'000) return fmt::format_to_n(out, room, "{}ns", ns).size;
+    if (ns < 1'000'000) return fmt::format_to_n(out, room, "{}µs", static_cast<double>(ns) / 1e3).size;
+    if (ns < 1'000'000'000) return fmt::format_to_n(out, room, "{}ms", static_cast<double>(ns) / 1e6).size;
+    return fmt::format_to_n(out, room, "{}s", static_cast<double>(ns) / 1e9).size;
+  }();
+  text.size = static_cast<std::size_t>(out - text.chars.data()) + std::min(written, room);
+  return text;
 }
 
 Duration from_seconds(double seconds) {

@@ -3,8 +3,11 @@
 // clock can drive the pacing.
 #pragma once
 
+#include <array>
 #include <chrono>
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace quorvexia::dac {
 
@@ -36,6 +39,15 @@ inline double to_seconds(Duration d) { return std::chrono::duration<double>(d).c
 
 // A duration as log lines show it: "250µs", "100ms", "1.5s".
 std::string duration_text(Duration d);
+
+// The same words held in place, for threads that must not allocate (the
+// show thread's slow-pass lines); view() lives as long as the value.
+struct DurationText {
+  std::array<char, 32> chars{};
+  std::size_t size = 0;
+  std::string_view view() const { return {chars.data(), size}; }
+};
+DurationText duration_text_in_place(Duration d);
 
 // A duration from a double number of seconds; negative or not-a-number
 // gives zero, too large the longest duration.

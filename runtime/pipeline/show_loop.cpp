@@ -36,6 +36,9 @@ void Pipeline::run(LoopIo io) {
 
 bool Pipeline::run_pass(LoopIo& io) {
   using ::quorvexia::dac::Duration;
+  // Fetched on every pass so that its one-time registration (which
+  // allocates and locks) happens on the first pass, not on the first slow one.
+  const engine::log::Logger& perf_log = lifecycle_log();
   services.heartbeat->stamp();
   if (io.stop.load(std::memory_order_acquire)) {
     lifecycle_log().info("Pipeline shutting down");
@@ -129,9 +132,10 @@ bool Pipeline::run_pass(LoopIo& io) {
 
   const Duration total = clock().now() - tick_start;
   if (std::chrono::duration_cast<std::chrono::milliseconds>(total) > kSlowPass) {
-    lifecycle_log().warn("[PIPELINE PERF] loop total {} (tick: {}, build_state: {})",
-                         ::quorvexia::dac::duration_text(total), ::quorvexia::dac::duration_text(tick_time),
-                         ::quorvexia::dac::duration_text(build_time));
+    perf_log.warn("[PIPELINE PERF] loop total {} (tick: {}, build_state: {})",
+                  ::quorvexia::dac::duration_text_in_place(total).view(),
+                  ::quorvexia::dac::duration_text_in_place(tick_time).view(),
+                  ::quorvexia::dac::duration_text_in_place(build_time).view());
   }
   return true;
 }

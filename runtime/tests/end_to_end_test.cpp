@@ -23,11 +23,13 @@ std::vector<std::vector<LaserPoint>> captured_slices(OutputObserver& observer) {
   ObserverReader& reader = *observer.reader;
   std::vector<std::vector<LaserPoint>> slices;
   const std::uint64_t window_start = reader.points_seen - reader.window.size();
-  for (const ObservedOutput& s : reader.slices) {
+  for (std::size_t i = 0; i < reader.slices.size(); ++i) {
+    const ObservedOutput& s = reader.slices[i];
     const std::uint64_t begin = s.stream_end - s.meta.point_count;
     if (begin < window_start) continue;
-    slices.emplace_back(reader.window.begin() + static_cast<std::ptrdiff_t>(begin - window_start),
-                        reader.window.begin() + static_cast<std::ptrdiff_t>(s.stream_end - window_start));
+    auto& points = slices.emplace_back();
+    for (std::uint64_t at = begin; at < s.stream_end; ++at)
+      points.push_back(reader.window[at - window_start]);
   }
   return slices;
 }

@@ -6,6 +6,7 @@
 #include "runtime/dac/discovery_worker.hpp"
 #include "support/eventually.hpp"
 #include "support/recording_discoverer.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace quorvexia::runtime::dac {
 namespace lifecycle_test {
@@ -171,6 +172,33 @@ TEST(ObserverReader, KeepsTheNewestWindowAndTheSlicesInIt) {
   ASSERT_TRUE(rings->slices.push(SliceMeta{.seq = 301, .point_count = 5}));
   reader.drain();
   EXPECT_EQ(reader.points_seen, 300000u);
+}
+
+TEST(ObserverReader, DrainsWithoutAllocatingAndKeepsTheNewestOnePointSlicesDescribed) {
+  auto rings = std::make_shared<CaptureRings>();
+  ObserverReader reader(rings);
+  const std::size_t before = quorvexia::heap::thread_allocations();
+  // More one-point calls than the window keeps described, over many drains.
+  const std::uint64_t calls = kObserverWindowSlices + 5000;
+  for (std::uint64_t seq = 1; seq <= calls; ++seq) {
+    LaserPoint p;
+    p.x = static_cast<float>(seq);
+    ASSERT_TRUE(rings->points.push(p));
+    ASSERT_TRUE(rings->slices.push(SliceMeta{.seq = seq, .point_count = 1}));
+    if (rings->slices.free_slots() == 0) reader.drain();
+  }
+  reader.drain();
+  EXPECT_EQ(quorvexia::heap::thread_allocations() - before, 0u);
+
+  EXPECT_EQ(reader.points_seen, calls);
+  ASSERT_EQ(reader.window.size(), calls);
+  ASSERT_EQ(reader.slices.size(), kObserverWindowSlices);
+  EXPECT_EQ(reader.slices.front().meta.seq, calls - kObserverWindowSlices + 1);
+  // Each kept slice still ends at its own point.
+  for (const std::size_t i : {std::size_t{0}, kObserverWindowSlices / 2, kObserverWindowSlices - 1}) {
+    const ObservedOutput& slice = reader.slices[i];
+    EXPECT_EQ(reader.window[slice.stream_end - 1].x, static_cast<float>(slice.meta.seq)) << i;
+  }
 }
 
 }  // namespace lifecycle_test

@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 
 #include "engine/util/lock_count.hpp"
+#include "engine/util/thread.hpp"
+#include "runtime/dac/connection/observer.hpp"
 #include "runtime/pipeline/handle.hpp"
 #include "runtime/pipeline/show_dacs.hpp"
 #include "support/eventually.hpp"
@@ -59,6 +62,9 @@ struct VirtualShow {
     auto state = state_reader->try_receive();
     return state ? std::optional<rt::PipelineState>(std::move(*state)) : std::nullopt;
   }
+  rt::dac::OutputObserver& observer(std::string_view id) {
+    return *manager->entry_with_id_for_name(id)->second->observer;
+  }
   void list_devices(const std::vector<std::string>& ids) {
     ASSERT_TRUE(lists->send(rt::testing::device_list(ids)).has_value());
   }
@@ -94,17 +100,38 @@ TEST(ShowLoopSteady, AWarmPassTakesNoLockAndAllocatesNothing) {
     return show.manager->entry_count() == 2;
   }));
   ASSERT_TRUE(show.manager->arm_dac("virtual:1"));
-  for (int i = 0; i < 120; ++i) show.pass();  // caches, tables and rings at their size
+  // The points an observer has taken into its window so far.
+  const auto captured = [](rt::dac::OutputObserver& observer) {
+    std::lock_guard lock(observer.reader_lock);
+    return observer.reader->points_seen;
+  };
+  rt::dac::OutputObserver& first = show.observer("virtual:1");
+  rt::dac::OutputObserver& second = show.observer("virtual:2");
+  ASSERT_TRUE(first.reader && second.reader);
 
-  const std::size_t allocations = quorvexia::heap::thread_allocations();
-  const std::uint64_t locks = quorvexia::engine::lock_count::thread_taken();
-  std::size_t published = 0;
-  for (int i = 0; i < 300; ++i) {
-    if (show.pass()) ++published;
-  }
-  EXPECT_EQ(quorvexia::heap::thread_allocations() - allocations, 0u);
-  EXPECT_EQ(quorvexia::engine::lock_count::thread_taken() - locks, 0u);
-  EXPECT_EQ(published, 300u);
+  // On a thread that logs as the show thread does, so a pass that happens
+  // to run slow reports it without allocating.
+  std::size_t allocations = 0, passes = 0, published = 0;
+  std::uint64_t locks = 0;
+  quorvexia::engine::spawn_realtime("steady-show", [&] {
+    for (int i = 0; i < 120; ++i) show.pass();  // caches, tables and rings at their size
+    // Passes until both sessions have put out enough points for the
+    // observers' windows to have grown and dropped many times over.
+    const std::uint64_t start1 = captured(first);
+    const std::uint64_t start2 = captured(second);
+    const std::size_t allocations_before = quorvexia::heap::thread_allocations();
+    const std::uint64_t locks_before = quorvexia::engine::lock_count::thread_taken();
+    constexpr std::uint64_t kThrough = 20000;
+    while (passes < 300 || captured(first) - start1 < kThrough || captured(second) - start2 < kThrough) {
+      if (show.pass()) ++published;
+      ++passes;
+    }
+    allocations = quorvexia::heap::thread_allocations() - allocations_before;
+    locks = quorvexia::engine::lock_count::thread_taken() - locks_before;
+  }).join();
+  EXPECT_EQ(allocations, 0u) << passes << " passes";
+  EXPECT_EQ(locks, 0u) << passes << " passes";
+  EXPECT_EQ(published, passes);
 }
 
 TEST(ShowLoopSteady, ADacConnectedOrArmedBetweenPassesIsInTheNextState) {

@@ -12,17 +12,15 @@ void ObserverReader::drain() {
     const std::size_t n = meta.point_count;
     // A record whose points never made it into the ring is dropped alone.
     if (rings->points.size() < n) continue;
-    if (window.size() + n > kObserverWindowPoints) {
-      const std::size_t excess = window.size() + n - kObserverWindowPoints;
-      window.erase(window.begin(),
-                   window.begin() + static_cast<std::ptrdiff_t>(std::min(excess, window.size())));
-    }
+    // A full window forgets its oldest points as the new ones come in.
     rings->points.pop(n, [&](const LaserPoint& p) { window.push_back(p); });
     points_seen += n;
     slices.push_back(ObservedOutput{meta, points_seen});
   }
   const std::uint64_t window_start = points_seen - window.size();
-  while (!slices.empty() && slices.front().stream_end <= window_start) slices.pop_front();
+  std::size_t gone = 0;
+  while (gone < slices.size() && slices[gone].stream_end <= window_start) ++gone;
+  slices.drop_front(gone);
 }
 
 std::shared_ptr<OutputObserver> OutputObserver::capturing(std::string emulation,

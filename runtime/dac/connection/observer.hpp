@@ -1,13 +1,13 @@
 // OutputObserver: the capture of what a virtual DAC actually sends. The
 // session's safety filter pushes every filtered call into two lock-free
 // rings (SliceMeta records and their points); the reader drains them into a
-// window of the newest 262144 points with the slices that describe them.
+// window of the newest 262144 points with the slices that describe them,
+// both kept in storage made once (the show thread drains every tick).
 // Hardware DACs get an observer without rings that only counts.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -15,6 +15,7 @@
 
 #include "engine/laser/laser_point.hpp"
 #include "runtime/dac/connection/spsc_ring.hpp"
+#include "runtime/dac/connection/window_ring.hpp"
 
 namespace quorvexia::runtime::dac {
 
@@ -22,6 +23,10 @@ using engine::LaserPoint;
 
 inline constexpr std::size_t kObserverWindowPoints = 262144;
 inline constexpr std::size_t kObserverSliceRecords = 16384;
+// The slices the window keeps described: the most points a report copies
+// out of the window, so whatever a report reads is described whole even at
+// one point per call; only points older than that may outlive their slice.
+inline constexpr std::size_t kObserverWindowSlices = 65536;
 
 // One captured call of the safety filter.
 struct SliceMeta {
@@ -56,8 +61,8 @@ struct CaptureRings {
 struct ObserverReader {
   explicit ObserverReader(std::shared_ptr<CaptureRings> rings);
 
-  std::deque<LaserPoint> window;
-  std::deque<ObservedOutput> slices;
+  WindowRing<LaserPoint> window{kObserverWindowPoints};
+  WindowRing<ObservedOutput> slices{kObserverWindowSlices};
   std::shared_ptr<CaptureRings> rings;
   std::uint64_t points_seen = 0;
 

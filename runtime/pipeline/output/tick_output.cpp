@@ -168,7 +168,7 @@ void OutputStage::tick_submit_output(const OutputTickInput& in, OutputDevices& d
 
   const bool blackout = devices.coordinator.blackout();
   auto actions = devices.coordinator.prepare_output_actions(in.laser_frames, in.lasers, in.laser_routing,
-                                                           in.laser_opacity, in.profiles, blackout);
+                                                            in.laser_opacity, in.profiles, blackout);
   submit_each(actions, devices.dacs, nullptr);
   devices.coordinator.recycle_actions(std::move(actions));
 
@@ -182,6 +182,9 @@ void OutputStage::tick_submit_output(const OutputTickInput& in, OutputDevices& d
 }
 
 void OutputStage::live_raster_section(const OutputTickInput& in, OutputDevices& devices) {
+  // Fetched on every pass so that its one-time registration (which
+  // allocates) happens on the first pass, not on the first slow one.
+  const engine::log::Logger& perf_log = output_logger();
   const auto started = std::chrono::steady_clock::now();
   LiveRasterBroker& broker = devices.broker;
 
@@ -250,12 +253,15 @@ void OutputStage::live_raster_section(const OutputTickInput& in, OutputDevices& 
 
   const auto elapsed = std::chrono::steady_clock::now() - started;
   if (slower_than_5ms(elapsed)) {
-    output_logger().warn("[PIPELINE PERF] live raster section took {}",
-                         ::quorvexia::dac::duration_text(elapsed));
+    perf_log.warn("[PIPELINE PERF] live raster section took {}",
+                  ::quorvexia::dac::duration_text_in_place(elapsed).view());
   }
 }
 
 void OutputStage::ponk_section(const OutputTickInput& in, OutputDevices& devices) {
+  // Fetched on every pass so that its one-time registration (which
+  // allocates) happens on the first pass, not on the first slow one.
+  const engine::log::Logger& perf_log = output_logger();
   const auto started = std::chrono::steady_clock::now();
   const float level = devices.coordinator.output_brightness();
   const bool blackout = devices.coordinator.blackout();
@@ -287,8 +293,8 @@ void OutputStage::ponk_section(const OutputTickInput& in, OutputDevices& devices
 
   const auto elapsed = std::chrono::steady_clock::now() - started;
   if (slower_than_5ms(elapsed)) {
-    output_logger().warn("[PIPELINE PERF] PONK sender section took {}",
-                         ::quorvexia::dac::duration_text(elapsed));
+    perf_log.warn("[PIPELINE PERF] PONK sender section took {}",
+                  ::quorvexia::dac::duration_text_in_place(elapsed).view());
   }
 }
 

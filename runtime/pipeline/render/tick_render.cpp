@@ -16,7 +16,10 @@ bool slow(std::chrono::nanoseconds took) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(took).count() > 2;
 }
 
-std::string text(std::chrono::nanoseconds d) { return ::quorvexia::dac::duration_text(d); }
+// Held in place: a slow pass must not allocate for its own report.
+::quorvexia::dac::DurationText text(std::chrono::nanoseconds d) {
+  return ::quorvexia::dac::duration_text_in_place(d);
+}
 
 }  // namespace
 
@@ -29,6 +32,9 @@ const engine::log::Logger& render_log() {
 
 void ShowRender::render(Pipeline& p, const LinkSnapshot& link) {
   using namespace tick_render;
+  // Fetched on every pass so that its one-time registration (which
+  // allocates) happens on the first pass, not on the first slow one.
+  const engine::log::Logger& perf_log = render_log();
   RenderState& s = state_;
   s.stats = {};
 
@@ -38,16 +44,16 @@ void ShowRender::render(Pipeline& p, const LinkSnapshot& link) {
   auto started = Steady::now();
   tick_clips(p, s);
   if (const auto took = Steady::now() - started; slow(took)) {
-    tick_render::render_log().warn("[PIPELINE PERF] clip_handlers.process_tick took {} for {} handlers",
-                                   text(took), p.clip_handlers.size());
+    perf_log.warn("[PIPELINE PERF] clip_handlers.process_tick took {} for {} handlers", text(took).view(),
+                  p.clip_handlers.size());
   }
   finish_warmups(p, s);
 
   started = Steady::now();
   collect_clip_frames(p, s);
   if (const auto took = Steady::now() - started; slow(took)) {
-    tick_render::render_log().warn("[PIPELINE PERF] frame_postprocess took {} for {} handlers", text(took),
-                                   p.clip_handlers.size());
+    perf_log.warn("[PIPELINE PERF] frame_postprocess took {} for {} handlers", text(took).view(),
+                  p.clip_handlers.size());
   }
 
   started = Steady::now();
@@ -56,25 +62,25 @@ void ShowRender::render(Pipeline& p, const LinkSnapshot& link) {
   if (const auto took = Steady::now() - started; slow(took)) {
     const auto dependent = std::count_if(s.laser_dependence.begin(), s.laser_dependence.end(),
                                          [](const auto& entry) { return entry.second; });
-    tick_render::render_log().warn(
+    perf_log.warn(
         "[PIPELINE PERF] laser_eval took {} for {} lasers ({} evals, {} cached, {} dependent) — eval: {}, "
         "postprocess: {}",
-        text(took), p.tick.laser_clip_assignments.size(), s.stats.evaluations, s.stats.cache_hits, dependent,
-        text(s.stats.eval_time), text(s.stats.postprocess_time - post_before));
+        text(took).view(), p.tick.laser_clip_assignments.size(), s.stats.evaluations, s.stats.cache_hits,
+        dependent, text(s.stats.eval_time).view(), text(s.stats.postprocess_time - post_before).view());
   }
 
   started = Steady::now();
   run_group_effects(p, s);
   if (const auto took = Steady::now() - started; slow(took)) {
-    tick_render::render_log().warn("[PIPELINE PERF] group_fx took {} for {} lasers", text(took),
-                                   p.tick.laser_frames.size());
+    perf_log.warn("[PIPELINE PERF] group_fx took {} for {} lasers", text(took).view(),
+                  p.tick.laser_frames.size());
   }
 
   started = Steady::now();
   flatten_laser_frames(p, s);
   if (const auto took = Steady::now() - started; slow(took)) {
-    tick_render::render_log().warn("[PIPELINE PERF] flatten took {} for {} lasers", text(took),
-                                   p.tick.laser_frames.size());
+    perf_log.warn("[PIPELINE PERF] flatten took {} for {} lasers", text(took).view(),
+                  p.tick.laser_frames.size());
   }
 
   publish_clip_frames(p, s);

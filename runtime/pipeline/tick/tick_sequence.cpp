@@ -124,13 +124,15 @@ void tick_dacs(Pipeline& p) {
     const auto started = std::chrono::steady_clock::now();
     dacs.set_stream_params(params);
     if (const auto took = std::chrono::steady_clock::now() - started; over_5ms(took)) {
-      tick_log().warn("[PIPELINE PERF] set_stream_params took {}", ::quorvexia::dac::duration_text(took));
+      tick_log().warn("[PIPELINE PERF] set_stream_params took {}",
+                      ::quorvexia::dac::duration_text_in_place(took).view());
     }
   }
   const auto update_started = std::chrono::steady_clock::now();
   dacs.update();
   if (const auto took = std::chrono::steady_clock::now() - update_started; over_5ms(took)) {
-    tick_log().warn("[PIPELINE PERF] dac_manager.update took {}", ::quorvexia::dac::duration_text(took));
+    tick_log().warn("[PIPELINE PERF] dac_manager.update took {}",
+                    ::quorvexia::dac::duration_text_in_place(took).view());
   }
   // A set that counts its changes is read again only when they move
   // (build_state); any other after every update.
@@ -167,6 +169,9 @@ void tick_control_inputs(Pipeline& p, Instant now) {
 }
 
 void PipelineTick::tick_at(Pipeline& p, Instant now) {
+  // Fetched on every tick so that the logger's one-time registration (which
+  // allocates and locks) happens on the first tick, not on the first slow one.
+  const engine::log::Logger& perf_log = tick_log();
   const auto tick_start = std::chrono::steady_clock::now();
   ++p.frame_count;
   const Duration delta = now > p.last_tick_at ? now - p.last_tick_at : Duration::zero();
@@ -264,10 +269,10 @@ void PipelineTick::tick_at(Pipeline& p, Instant now) {
 
   const auto total = std::chrono::steady_clock::now() - tick_start;
   if (over_5ms(total)) {
-    tick_log().warn("[PIPELINE PERF] tick phases: ndi={}, dac={}, total={}",
-                    ::quorvexia::dac::duration_text(ndi_done - tick_start),
-                    ::quorvexia::dac::duration_text(dac_done - ndi_done),
-                    ::quorvexia::dac::duration_text(total));
+    perf_log.warn("[PIPELINE PERF] tick phases: ndi={}, dac={}, total={}",
+                  ::quorvexia::dac::duration_text_in_place(ndi_done - tick_start).view(),
+                  ::quorvexia::dac::duration_text_in_place(dac_done - ndi_done).view(),
+                  ::quorvexia::dac::duration_text_in_place(total).view());
   }
 }
 
