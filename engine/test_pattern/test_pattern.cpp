@@ -10,6 +10,7 @@
 #include "engine/input/ilda_loader.hpp"
 #include "engine/test_pattern/ilda_test_pattern_data.hpp"
 #include "engine/util/log.hpp"
+#include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::test_pattern {
 
@@ -146,7 +147,7 @@ PathFrame gen_color_calibration_columns(std::span<const CalibrationColumn> colum
       const float level = 0.2f * static_cast<float>(band) + 0.2f;
       const float y = -0.8f + 0.4f * static_cast<float>(band);
       auto scaled = [&](std::uint8_t v) {
-        return static_cast<std::uint8_t>(std::clamp(level * static_cast<float>(v), 0.0f, 255.0f));
+        return truncated_channel(level * static_cast<float>(v));
       };
       const Rgb colour{scaled(c.r), scaled(c.g), scaled(c.b)};
       const int n = std::min(static_cast<int>(40.0f / level), 160);

@@ -148,6 +148,23 @@ TEST(UtilNumeric, ColorChannelTable) {
   }
 }
 
+// Truncation agrees with a clamp into 0..255 followed by a cast wherever
+// that is defined; NaN, for which the cast is not, gives 0.
+TEST(UtilNumeric, TruncatedChannelTable) {
+  const struct {
+    float input;
+    int expected;
+  } cases[] = {
+      {nan_f, 0},   {-nan_f, 0},         {inf_f, 255},  {-inf_f, 0},    {-1.0f, 0},     {-0.0f, 0},
+      {0.0f, 0},    {0.99999994f, 0},    {1.0f, 1},     {127.9f, 127},  {254.99998f, 254},
+      {255.0f, 255}, {255.5f, 255},      {1.0e30f, 255},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "input " << c.input);
+    EXPECT_EQ(truncated_channel(c.input), c.expected);
+  }
+}
+
 // The fast path must agree with round-then-clamp everywhere the addition of
 // 0.5 could go wrong: every float within 64 steps of each half and each
 // whole number from -2 to 257, plus a sweep in coarse steps.

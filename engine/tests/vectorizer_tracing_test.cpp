@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "engine/vectorizer/marching_squares.hpp"
@@ -82,6 +83,12 @@ TEST(VectorizerImage, GreyConversionAndToneMap) {
   EXPECT_EQ(tone, (std::vector<std::uint8_t>{127, 0, 255}));
   tone_map_into(levels, tone, 77, 77, 2.0f);
   EXPECT_EQ(tone, levels);
+  // A NaN gamma bends every level but the top (1 to any power is 1) into a
+  // NaN: those map to black, above the range stays white.
+  const std::vector<std::uint8_t> spread = {50, 100, 149, 150, 200};
+  std::vector<std::uint8_t> bent(5);
+  tone_map_into(spread, bent, 50, 150, std::numeric_limits<float>::quiet_NaN());
+  EXPECT_EQ(bent, (std::vector<std::uint8_t>{0, 0, 0, 255, 255}));
 }
 
 TEST(VectorizerShaping, SmoothingOrderingAndColours) {

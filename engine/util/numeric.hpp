@@ -3,7 +3,7 @@
 // Numeric conversions shared by the engine: saturating float-to-integer
 // casts, rounding of halves away from zero, the remainder by one and
 // wrapping into [0, 1) (inline, for the per-point kernels) and 8-bit colour
-// channels.
+// channels, rounded or truncated.
 
 #include <bit>
 #include <cmath>
@@ -93,6 +93,16 @@ inline std::uint8_t color_channel_u8(float v) noexcept {
   // the next binade without passing the next integer, so truncating it
   // yields round-half-away-from-zero.
   return static_cast<std::uint8_t>(static_cast<int>(v + 0.5f));
+}
+
+// An 8-bit colour channel truncated toward zero into 0..255, as a clamp
+// followed by a cast would give, except that NaN gives 0: a clamp passes NaN
+// through and converting NaN to an integer is undefined.
+inline std::uint8_t truncated_channel(float v) noexcept {
+  if (!(v > 0.0f)) {
+    return 0;
+  }
+  return static_cast<std::uint8_t>(v < 255.0f ? v : 255.0f);
 }
 
 }  // namespace quorvexia::engine

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "engine/util/log.hpp"
+#include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::vectorizer {
 
@@ -37,7 +38,7 @@ std::pair<std::uint8_t, std::uint8_t> convert_to_gray(std::span<const std::uint8
       const std::uint8_t* p = pixels.data() + i * 4;
       const float v = 0.299f * static_cast<float>(p[ri]) + 0.587f * static_cast<float>(p[1]) +
                       0.114f * static_cast<float>(p[bi]);
-      const auto g = static_cast<std::uint8_t>(std::clamp(v, 0.0f, 255.0f));
+      const std::uint8_t g = truncated_channel(v);
       gray[i] = g;
       note(g);
     }
@@ -65,8 +66,8 @@ void tone_map_into(std::span<const std::uint8_t> gray, std::span<std::uint8_t> t
   const float exponent = 1.0f / gamma;
   for (int v = lo; v <= hi; ++v) {
     const float x = static_cast<float>(v - lo) * inv_range;
-    const float mapped = std::clamp(std::pow(x, exponent) * 255.0f, 0.0f, 255.0f);
-    table[static_cast<std::size_t>(v)] = static_cast<std::uint8_t>(mapped);
+    // A NaN gamma makes the power NaN: that level maps to 0.
+    table[static_cast<std::size_t>(v)] = truncated_channel(std::pow(x, exponent) * 255.0f);
   }
   for (int v = hi + 1; v < 256; ++v) {
     table[static_cast<std::size_t>(v)] = 255;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/util/numeric.hpp"
 #include "engine/vectorizer/processor.hpp"
 
 namespace quorvexia::engine::vectorizer {
@@ -55,10 +56,9 @@ void color_from_picture(const Picture& picture, std::span<const std::uint8_t> pi
     const float y = static_cast<float>(byte_at(pixels, pair + ((col % 2) == 0 ? 1 : 3))) - 16.0f;
     const float u = static_cast<float>(byte_at(pixels, pair)) - 128.0f;
     const float v = static_cast<float>(byte_at(pixels, pair + 2)) - 128.0f;
-    const auto to8 = [](float c) { return static_cast<std::uint8_t>(std::clamp(c, 0.0f, 255.0f)); };
-    r = to8(1.164f * y + 1.596f * v);
-    g = to8(1.164f * y - 0.813f * v - 0.392f * u);
-    b = to8(1.164f * y + 2.017f * u);
+    r = truncated_channel(1.164f * y + 1.596f * v);
+    g = truncated_channel(1.164f * y - 0.813f * v - 0.392f * u);
+    b = truncated_channel(1.164f * y + 2.017f * u);
   }
   p.has_color = 1;
   p.r = r;
@@ -252,8 +252,7 @@ PathFrame process_contour_mode_to_path_frame(std::span<const std::uint8_t> image
                                              ProcessorState& state, StageTimings& timings) {
   const std::uint32_t width = picture.width;
   const std::uint32_t height = picture.height;
-  const float level = std::clamp(params.threshold, 0.0f, 255.0f);
-  const auto threshold = static_cast<std::uint8_t>(std::isnan(level) ? 0.0f : level);
+  const std::uint8_t threshold = truncated_channel(params.threshold);
 
   auto t0 = ContourClock::now();
   extract_contours_into(image, width, height, threshold, state.tracer, state.contours);

@@ -158,13 +158,6 @@ struct Placed {
   std::uint8_t r, g, b;
 };
 
-// A channel value truncated into 0..255. NaN (a NaN brightness or position
-// from the graph's inputs) gives 0: converting it to an integer is undefined.
-std::uint8_t truncated_channel(float v) {
-  if (!(v > 0.0f)) return 0;
-  return static_cast<std::uint8_t>(std::min(v, 255.0f));
-}
-
 std::uint8_t lerp_truncated(std::uint8_t a, std::uint8_t b, float t) {
   const float fa = static_cast<float>(a);
   return truncated_channel(fa + (static_cast<float>(b) - fa) * t);
