@@ -45,8 +45,10 @@ void warn_if_limiter_overlap(float step, std::uint32_t pps) {
 
 LaserPoint blank_copy(const LaserPoint& p) { return LaserPoint::blank_at(p.x, p.y); }
 
+// The copies are few (a dwell's worth): pushed one by one, they cost less
+// than the general fill insertion.
 void append_copies(std::vector<LaserPoint>& out, std::uint64_t n, const LaserPoint& p) {
-  out.insert(out.end(), n, p);
+  for (std::uint64_t i = 0; i < n; ++i) out.push_back(p);
 }
 
 }  // namespace

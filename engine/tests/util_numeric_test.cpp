@@ -194,6 +194,27 @@ TEST(UtilNumeric, ColorChannelAgreesWithRoundAndClamp) {
   }
 }
 
+// The inline 16-bit rounding must agree with the library's rounding and a
+// saturating cast: every float within 64 steps of each half and whole number
+// near the ends of the range and of a sweep through it, and the specials.
+TEST(UtilNumeric, RoundedU16IsRoundThenSaturate) {
+  const auto reference = [](float v) { return saturating_cast<std::uint16_t>(round_half_away(v)); };
+  const auto check_around = [&](float centre) {
+    float v = centre;
+    for (int i = 0; i < 64; ++i) v = std::nextafter(v, -inf_f);
+    for (int i = 0; i < 129; ++i) {
+      ASSERT_EQ(rounded_u16(v), reference(v)) << "input " << v;
+      v = std::nextafter(v, inf_f);
+    }
+  };
+  for (int k = -4; k <= 8; ++k) check_around(static_cast<float>(k) * 0.5f);
+  for (int k = 131060; k <= 131076; ++k) check_around(static_cast<float>(k) * 0.5f);
+  for (float v = 0.25f; v < 65536.0f; v += 7.3f) check_around(v);
+  for (const float v : {nan_f, -nan_f, inf_f, -inf_f, 1.0e30f, -1.0e30f, 0.0f, -0.0f}) {
+    EXPECT_EQ(rounded_u16(v), reference(v)) << "input " << v;
+  }
+}
+
 // The inline remainder must equal the library's bit for bit, signed zeros and
 // NaN patterns included. (Checked once over all 2^32 patterns; the test walks
 // a stride of them plus the values around every binade edge that matters.)

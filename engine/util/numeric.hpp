@@ -95,6 +95,23 @@ inline std::uint8_t color_channel_u8(float v) noexcept {
   return static_cast<std::uint8_t>(static_cast<int>(v + 0.5f));
 }
 
+// saturating_cast<std::uint16_t>(round_half_away(v)) bit for bit, inline and
+// without the library's rounding call: a 16-bit level rounded half away from
+// zero and held to 0..65535; NaN gives 0.
+inline std::uint16_t rounded_u16(float v) noexcept {
+  // Everything below 0.5 rounds to 0 or below (NaN fails the comparison).
+  if (!(v >= 0.5f)) {
+    return 0;
+  }
+  if (v >= 65534.5f) {
+    return 65535;
+  }
+  // Below 2^16 the fraction v - trunc(v) is exact, so comparing it with a
+  // half decides the rounding exactly.
+  const auto whole = static_cast<std::uint32_t>(v);
+  return static_cast<std::uint16_t>(whole + (v - static_cast<float>(whole) >= 0.5f ? 1u : 0u));
+}
+
 // An 8-bit colour channel truncated toward zero into 0..255, as a clamp
 // followed by a cast would give, except that NaN gives 0: a clamp passes NaN
 // through and converting NaN to an integer is undefined.

@@ -12,9 +12,7 @@ using laser_profile::ProfileType;
 
 namespace {
 
-std::uint16_t to_level(float fraction) {
-  return saturating_cast<std::uint16_t>(round_half_away(fraction * 65535.0f));
-}
+std::uint16_t to_level(float fraction) { return rounded_u16(fraction * 65535.0f); }
 
 }  // namespace
 
@@ -63,34 +61,59 @@ FrameColorTransform FrameColorTransform::identity() {
   return t;
 }
 
-std::uint16_t FrameColorTransform::channel(const Channel& c, std::uint8_t value, float brightness,
-                                           float gain) const {
+void FrameColorTransform::prepare_channel(const Channel& c, std::uint8_t value, float brightness,
+                                          Prepared& out, std::size_t k) const {
   const float scaled = static_cast<float>(value) * 257.0f * brightness;
+  out.fixed[k] = true;
   if (type_ == ProfileType::Ttl) {
     // On from half scale, judged before any rounding.
-    return scaled / 65535.0f >= 0.5f ? to_level(c.range.max) : 0;
+    out.level[k] = scaled / 65535.0f >= 0.5f ? to_level(c.range.max) : 0;
+    return;
   }
-  const std::uint16_t level = saturating_cast<std::uint16_t>(round_half_away(scaled));
+  const std::uint16_t level = rounded_u16(scaled);
   // A dark channel stays dark: the range minimum does not lift it.
-  if (level == 0) return 0;
-  float v = (*c.table)[level] * gain;
-  v = v > 0.0f ? std::min(v, 1.0f) : 0.0f;
-  return to_level(c.range.min + (c.range.max - c.range.min) * v);
+  if (level == 0) {
+    out.level[k] = 0;
+    return;
+  }
+  out.fixed[k] = false;
+  out.fraction[k] = (*c.table)[level];
 }
 
-DacColor FrameColorTransform::point(std::uint32_t rgb, float brightness, float gain) const {
+FrameColorTransform::Prepared FrameColorTransform::prepare(std::uint32_t rgb, float brightness) const {
+  Prepared p;
+  for (std::size_t k = 0; k < 3; ++k)
+    prepare_channel(channels_[k], static_cast<std::uint8_t>(rgb >> (8 * k)), brightness, p, k);
+  return p;
+}
+
+DacColor FrameColorTransform::apply(const Prepared& prepared, float gain) const {
+  std::uint16_t levels[3];
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (prepared.fixed[k]) {
+      levels[k] = prepared.level[k];
+      continue;
+    }
+    const laser_profile::VoltageRange& range = channels_[k].range;
+    float v = prepared.fraction[k] * gain;
+    v = v > 0.0f ? std::min(v, 1.0f) : 0.0f;
+    levels[k] = to_level(range.min + (range.max - range.min) * v);
+  }
   DacColor out;
-  out.r = channel(channels_[0], static_cast<std::uint8_t>(rgb), brightness, gain);
-  out.g = channel(channels_[1], static_cast<std::uint8_t>(rgb >> 8), brightness, gain);
-  out.b = channel(channels_[2], static_cast<std::uint8_t>(rgb >> 16), brightness, gain);
+  out.r = levels[0];
+  out.g = levels[1];
+  out.b = levels[2];
   out.intensity = (out.r | out.g | out.b) != 0 ? 65535 : 0;
   return out;
 }
 
+DacColor FrameColorTransform::point(std::uint32_t rgb, float brightness, float gain) const {
+  return apply(prepare(rgb, brightness), gain);
+}
+
 bool FrameColorTransform::is_dark(std::uint32_t rgb, float brightness) const {
-  return channel(channels_[0], static_cast<std::uint8_t>(rgb), brightness, 1.0f) == 0 &&
-         channel(channels_[1], static_cast<std::uint8_t>(rgb >> 8), brightness, 1.0f) == 0 &&
-         channel(channels_[2], static_cast<std::uint8_t>(rgb >> 16), brightness, 1.0f) == 0;
+  const DacColor c = point(rgb, brightness, 1.0f);
+  return c.intensity == 0;
 }
 
 }  // namespace quorvexia::engine::pipeline

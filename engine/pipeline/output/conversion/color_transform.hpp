@@ -66,6 +66,19 @@ class FrameColorTransform {
   // lasers, by `gain` after the gamma table); intensity is full when any
   // channel is lit.
   DacColor point(std::uint32_t rgb, float brightness, float gain) const;
+
+  // The part of point() that the gain does not change, per channel: the
+  // gamma table's fraction, or the final level where the gain cannot move
+  // it (a dark channel, a TTL laser). Emission prepares a colour once for
+  // the run of samples that share it and applies each sample's gain.
+  struct Prepared {
+    std::array<float, 3> fraction{};
+    std::array<std::uint16_t, 3> level{};
+    std::array<bool, 3> fixed{};
+  };
+  Prepared prepare(std::uint32_t rgb, float brightness) const;
+  // point(rgb, brightness, gain) for prepare(rgb, brightness).
+  DacColor apply(const Prepared& prepared, float gain) const;
   // Whether point(rgb, brightness, 1) would leave every channel at 0.
   bool is_dark(std::uint32_t rgb, float brightness) const;
 
@@ -76,7 +89,8 @@ class FrameColorTransform {
     SharedGammaTable table;
     laser_profile::VoltageRange range;
   };
-  std::uint16_t channel(const Channel& c, std::uint8_t value, float brightness, float gain) const;
+  void prepare_channel(const Channel& c, std::uint8_t value, float brightness, Prepared& out,
+                       std::size_t k) const;
 
   std::array<Channel, 3> channels_;
   laser_profile::ProfileType type_ = laser_profile::ProfileType::Analog;

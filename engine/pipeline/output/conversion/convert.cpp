@@ -2,6 +2,7 @@
 // the segments, emitting points with traversal, colour and transitions, and
 // trying cheaper cyclic orders when much of the looped frame is dark.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "engine/frame/path_order.hpp"
@@ -146,11 +147,26 @@ EmittedPoints emit_points(std::span<const PreparedSegment> prepared, const laser
   const float reference = std::max(p.scan_speed, kMinReferenceSpeed);
   const std::uint64_t max_dot = dot_cap(transition);
 
+  // The samples of a path mostly share one colour and brightness: the part
+  // of the colour that the gain leaves alone is prepared once per run of
+  // them (keyed by the brightness's bits, so every value is told apart).
+  FrameColorTransform::Prepared prepared_color;
+  std::uint32_t prepared_rgb = 0;
+  std::uint32_t prepared_brightness = 0;
+  bool any_prepared = false;
   auto colored = [&](const PathPoint& s, float speed, bool compensated) {
     float gain = 1.0f;
     if (compensated && vbc != 0.0f) gain = std::clamp(speed / reference, 0.0f, 1.0f) * vbc + (1.0f - vbc);
-    const DacColor c =
-        color.point(pack_rgb(s.r, s.g, s.b), (1.0f - zone_reduction(laser, s.x, s.y)) * brightness, gain);
+    const std::uint32_t rgb = pack_rgb(s.r, s.g, s.b);
+    const float b = (1.0f - zone_reduction(laser, s.x, s.y)) * brightness;
+    const auto b_bits = std::bit_cast<std::uint32_t>(b);
+    if (!any_prepared || rgb != prepared_rgb || b_bits != prepared_brightness) {
+      prepared_color = color.prepare(rgb, b);
+      prepared_rgb = rgb;
+      prepared_brightness = b_bits;
+      any_prepared = true;
+    }
+    const DacColor c = color.apply(prepared_color, gain);
     return LaserPoint{unit_clamp(s.x), unit_clamp(s.y), c.r, c.g, c.b, c.intensity};
   };
 
