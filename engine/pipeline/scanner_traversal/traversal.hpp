@@ -56,6 +56,17 @@ struct PreparedTraversal {
   std::variant<Empty, Single, Full> value;
 };
 
+// Where one path of an emitted frame went: its points' place in the frame's
+// points, the points its transitions join to and leave from, and whether the
+// point budget stopped it. A path that emitted nothing has no points.
+struct EmittedPath {
+  std::size_t offset = 0;
+  std::size_t count = 0;
+  LaserPoint enter;
+  LaserPoint leave;
+  bool truncated = false;
+};
+
 // Buffers lent to every traversal and given back afterwards, so that paths
 // after the first allocate nothing. Their contents mean nothing between calls.
 struct ScannerScratch {
@@ -72,6 +83,8 @@ struct ScannerScratch {
   std::vector<float> sample_speeds;
   std::vector<LaserPoint> output;       // the points of the frame being emitted
   std::vector<LaserPoint> best_output;  // the points of the best order emitted so far
+  std::vector<LaserPoint> first_output;  // the points of the first order, while others are tried
+  std::vector<EmittedPath> emitted_paths;  // where the first order's paths went
 
   // The conversion's strokes before traversal: kept point lists, the pieces
   // of one mapped stroke, the strokes waiting to be ordered, the frame's

@@ -124,117 +124,191 @@ struct EmittedPoints {
   std::optional<std::uint64_t> unpadded_len;
 };
 
-EmittedPoints emit_points(std::span<const PreparedSegment> prepared, const laser::Laser& laser,
-                          const LaserProfile* profile, const TransitionSettings& transition, float brightness,
-                          ScannerScratch& scratch, bool single_authored) {
-  const LaserProfile& p = profile ? *profile : laser_profile::default_laser_profile();
-  TraversalParams params;
-  params.max_points = transition.pps;
-  params.scan_speed = p.scan_speed;
-  params.motion_accel = motion_accel_for_response(p.motion_response);
-  params.pps = transition.pps;
-  params.corner_settle_us = p.corner_settle_us;
+// Emits paths and authored runs one after another into the scratch's
+// output, joined by transitions. The path's points depend only on the path
+// and the laser's settings, not on where in the order it stands, so an
+// order's paths can be replayed from an earlier emission of them.
+class Emitter {
+ public:
+  Emitter(const laser::Laser& laser, const LaserProfile* profile, const TransitionSettings& transition,
+          float brightness, ScannerScratch& scratch, bool seam_enabled)
+      : laser_(laser),
+        profile_(profile),
+        p_(profile ? *profile : laser_profile::default_laser_profile()),
+        transition_(transition),
+        brightness_(brightness),
+        scratch_(scratch),
+        color_(color_for(profile)),
+        vbc_(std::clamp(p_.velocity_brightness_compensation, 0.0f, 1.0f)),
+        reference_(std::max(p_.scan_speed, kMinReferenceSpeed)),
+        max_dot_(dot_cap(transition)),
+        samples_(std::move(scratch.samples)),
+        speeds_(std::move(scratch.sample_speeds)),
+        out_(std::move(scratch.output)) {
+    params_.max_points = transition.pps;
+    params_.scan_speed = p_.scan_speed;
+    params_.motion_accel = motion_accel_for_response(p_.motion_response);
+    params_.pps = transition.pps;
+    params_.corner_settle_us = p_.corner_settle_us;
+    seam_.enabled = seam_enabled;
+    seam_.blank_after_travel_us = transition.travel_dwells.blank_after_travel_us;
+    seam_.color_shift_us = p_.color_shift_us;
+    out_.clear();
+  }
 
-  SeamSettings seam;
-  const auto* only_paths =
-      prepared.size() == 1 ? std::get_if<PreparedSegment::Paths>(&prepared[0].value) : nullptr;
-  seam.enabled = !(only_paths && only_paths->strokes.size() == 1);
-  seam.blank_after_travel_us = transition.travel_dwells.blank_after_travel_us;
-  seam.color_shift_us = p.color_shift_us;
+  // Emits a path; `record`, when given, is told where its points went.
+  void path(const Stroke& path, EmittedPath* record) {
+    if (record) *record = EmittedPath{};
+    if (path.points.empty()) return;
+    if (path.points.size() == 1) {
+      const PathPoint& d = path.points.front();
+      const std::uint8_t k = std::max({d.r, d.g, d.b});
+      if (k == 0) return;
+      const float wanted = std::ceil(static_cast<float>(p_.dot_max_points) * (static_cast<float>(k) / 255.0f));
+      const std::uint64_t n =
+          std::min(std::max<std::uint64_t>(wanted > 0.0f ? static_cast<std::uint64_t>(wanted) : 0, 1), max_dot_);
+      const LaserPoint dot = colored(d, 0.0f, false);
+      join(dot);
+      const std::size_t start = out_.size();
+      out_.insert(out_.end(), n, dot);
+      previous_ = dot;
+      if (record) *record = EmittedPath{start, out_.size() - start, dot, dot, false};
+      return;
+    }
+    PreparedTraversal t = prepare_traversal(path, params_, scratch_);
+    if (std::holds_alternative<PreparedTraversal::Empty>(t.value)) return;
+    const bool truncated = traverse_prepared_into(t, params_, seam_, samples_, speeds_);
+    if (truncated) ++truncated_;
+    scratch_.give_back(std::move(t));
+    if (samples_.empty()) {
+      if (record) record->truncated = truncated;
+      return;
+    }
+    const LaserPoint enter = colored(samples_.front(), speeds_.front(), false);
+    join(enter);
+    const std::size_t start = out_.size();
+    for (std::size_t i = 0; i < samples_.size(); ++i) out_.push_back(colored(samples_[i], speeds_[i], true));
+    previous_ = colored(samples_.back(), speeds_.back(), false);
+    if (record) *record = EmittedPath{start, out_.size() - start, enter, *previous_, truncated};
+  }
 
-  const FrameColorTransform color = color_for(profile);
-  const float vbc = std::clamp(p.velocity_brightness_compensation, 0.0f, 1.0f);
-  const float reference = std::max(p.scan_speed, kMinReferenceSpeed);
-  const std::uint64_t max_dot = dot_cap(transition);
+  // Emits a path again as `record` says an earlier emission of it went,
+  // its points taken from that emission's `points`.
+  void replay(const EmittedPath& record, const LaserPoints& points) {
+    if (record.truncated) ++truncated_;
+    if (record.count == 0) return;
+    join(record.enter);
+    const auto first = points.begin() + static_cast<std::ptrdiff_t>(record.offset);
+    out_.insert(out_.end(), first, first + static_cast<std::ptrdiff_t>(record.count));
+    previous_ = record.leave;
+  }
+
+  void authored(const FrameSegment::Authored& run) {
+    LaserPoints& a = scratch_.authored_points;
+    authored_points_into(run.points, laser_, profile_, transition_.pps, brightness_, scratch_, a);
+    if (a.empty()) return;
+    join(a.front());
+    out_.insert(out_.end(), a.begin(), a.end());
+    previous_ = a.back();
+  }
+
+  // Pads the points, hands the lists back to the scratch and tells what
+  // was emitted.
+  EmittedPoints finish(bool single_authored) {
+    scratch_.samples = std::move(samples_);
+    scratch_.sample_speeds = std::move(speeds_);
+    EmittedPoints result;
+    result.truncated = truncated_;
+    if (out_.empty()) {
+      out_.assign(laser::kMinFramePoints, LaserPoint{});
+    } else if (!single_authored && out_.size() < laser::kMinFramePoints) {
+      result.unpadded_len = out_.size();
+      const LaserPoint last = out_.back();
+      out_.resize(laser::kMinFramePoints, LaserPoint::blank_at(last.x, last.y));
+    }
+    scratch_.output = std::move(out_);
+    return result;
+  }
+
+ private:
+  void join(const LaserPoint& to) {
+    if (previous_) {
+      apply_transition(out_, *previous_, to, transition_.travel_dwells, transition_.peak_velocity,
+                       transition_.pps);
+    }
+  }
 
   // The samples of a path mostly share one colour and brightness: the part
   // of the colour that the gain leaves alone is prepared once per run of
   // them (keyed by the brightness's bits, so every value is told apart).
-  FrameColorTransform::Prepared prepared_color;
-  std::uint32_t prepared_rgb = 0;
-  std::uint32_t prepared_brightness = 0;
-  bool any_prepared = false;
-  auto colored = [&](const PathPoint& s, float speed, bool compensated) {
+  LaserPoint colored(const PathPoint& s, float speed, bool compensated) {
     float gain = 1.0f;
-    if (compensated && vbc != 0.0f) gain = std::clamp(speed / reference, 0.0f, 1.0f) * vbc + (1.0f - vbc);
+    if (compensated && vbc_ != 0.0f) gain = std::clamp(speed / reference_, 0.0f, 1.0f) * vbc_ + (1.0f - vbc_);
     const std::uint32_t rgb = pack_rgb(s.r, s.g, s.b);
-    const float b = (1.0f - zone_reduction(laser, s.x, s.y)) * brightness;
+    const float b = (1.0f - zone_reduction(laser_, s.x, s.y)) * brightness_;
     const auto b_bits = std::bit_cast<std::uint32_t>(b);
-    if (!any_prepared || rgb != prepared_rgb || b_bits != prepared_brightness) {
-      prepared_color = color.prepare(rgb, b);
-      prepared_rgb = rgb;
-      prepared_brightness = b_bits;
-      any_prepared = true;
+    if (!any_prepared_ || rgb != prepared_rgb_ || b_bits != prepared_brightness_) {
+      prepared_color_ = color_.prepare(rgb, b);
+      prepared_rgb_ = rgb;
+      prepared_brightness_ = b_bits;
+      any_prepared_ = true;
     }
-    const DacColor c = color.apply(prepared_color, gain);
+    const DacColor c = color_.apply(prepared_color_, gain);
     return LaserPoint{unit_clamp(s.x), unit_clamp(s.y), c.r, c.g, c.b, c.intensity};
-  };
+  }
 
-  std::vector<PathPoint> samples = std::move(scratch.samples);
-  std::vector<float> speeds = std::move(scratch.sample_speeds);
+  const laser::Laser& laser_;
+  const LaserProfile* profile_;
+  const LaserProfile& p_;
+  const TransitionSettings& transition_;
+  float brightness_;
+  ScannerScratch& scratch_;
+  const FrameColorTransform color_;
+  const float vbc_;
+  const float reference_;
+  const std::uint64_t max_dot_;
+  TraversalParams params_;
+  SeamSettings seam_;
+  std::vector<PathPoint> samples_;
+  std::vector<float> speeds_;
   // Built in the scratch's buffer (its capacity kept from frame to frame);
   // the frame copies it once into its own list.
-  LaserPoints out = std::move(scratch.output);
-  out.clear();
-  std::optional<LaserPoint> previous;
-  std::uint64_t truncated = 0;
-  auto join = [&](const LaserPoint& to) {
-    if (previous) {
-      apply_transition(out, *previous, to, transition.travel_dwells, transition.peak_velocity,
-                       transition.pps);
-    }
-  };
+  LaserPoints out_;
+  std::optional<LaserPoint> previous_;
+  std::uint64_t truncated_ = 0;
+  FrameColorTransform::Prepared prepared_color_;
+  std::uint32_t prepared_rgb_ = 0;
+  std::uint32_t prepared_brightness_ = 0;
+  bool any_prepared_ = false;
+};
 
+// A frame of one group of paths needs no seam when it is a single path.
+bool seam_wanted(std::span<const PreparedSegment> prepared) {
+  const auto* only_paths =
+      prepared.size() == 1 ? std::get_if<PreparedSegment::Paths>(&prepared[0].value) : nullptr;
+  return !(only_paths && only_paths->strokes.size() == 1);
+}
+
+// Emits the groups; the paths of a frame of one group are recorded in
+// `record` (one entry per stroke) when it is given.
+EmittedPoints emit_points(std::span<const PreparedSegment> prepared, const laser::Laser& laser,
+                          const LaserProfile* profile, const TransitionSettings& transition, float brightness,
+                          ScannerScratch& scratch, bool single_authored,
+                          std::vector<EmittedPath>* record = nullptr) {
+  Emitter emit(laser, profile, transition, brightness, scratch, seam_wanted(prepared));
+  if (record) record->clear();
   for (const PreparedSegment& segment : prepared) {
     if (const auto* authored = std::get_if<PreparedSegment::Authored>(&segment.value)) {
-      LaserPoints& a = scratch.authored_points;
-      authored_points_into(authored->run->points, laser, profile, transition.pps, brightness, scratch, a);
-      if (a.empty()) continue;
-      join(a.front());
-      out.insert(out.end(), a.begin(), a.end());
-      previous = a.back();
+      emit.authored(*authored->run);
       continue;
     }
     for (const Stroke& path : std::get<PreparedSegment::Paths>(segment.value).strokes) {
-      if (path.points.empty()) continue;
-      if (path.points.size() == 1) {
-        const PathPoint& d = path.points.front();
-        const std::uint8_t k = std::max({d.r, d.g, d.b});
-        if (k == 0) continue;
-        const float wanted =
-            std::ceil(static_cast<float>(p.dot_max_points) * (static_cast<float>(k) / 255.0f));
-        const std::uint64_t n = std::min(
-            std::max<std::uint64_t>(wanted > 0.0f ? static_cast<std::uint64_t>(wanted) : 0, 1), max_dot);
-        const LaserPoint dot = colored(d, 0.0f, false);
-        join(dot);
-        out.insert(out.end(), n, dot);
-        previous = dot;
-        continue;
-      }
-      PreparedTraversal t = prepare_traversal(path, params, scratch);
-      if (std::holds_alternative<PreparedTraversal::Empty>(t.value)) continue;
-      if (traverse_prepared_into(t, params, seam, samples, speeds)) ++truncated;
-      scratch.give_back(std::move(t));
-      if (samples.empty()) continue;
-      join(colored(samples.front(), speeds.front(), false));
-      for (std::size_t i = 0; i < samples.size(); ++i) out.push_back(colored(samples[i], speeds[i], true));
-      previous = colored(samples.back(), speeds.back(), false);
+      EmittedPath* r = nullptr;
+      if (record) r = &record->emplace_back();
+      emit.path(path, r);
     }
   }
-  scratch.samples = std::move(samples);
-  scratch.sample_speeds = std::move(speeds);
-
-  EmittedPoints result;
-  result.truncated = truncated;
-  if (out.empty()) {
-    out.assign(laser::kMinFramePoints, LaserPoint{});
-  } else if (!single_authored && out.size() < laser::kMinFramePoints) {
-    result.unpadded_len = out.size();
-    const LaserPoint last = out.back();
-    out.resize(laser::kMinFramePoints, LaserPoint::blank_at(last.x, last.y));
-  }
-  scratch.output = std::move(out);
-  return result;
+  return emit.finish(single_authored);
 }
 
 laser::LaserFrame frame_of(const LaserPoints& points, const EmittedPoints& emitted, std::uint32_t pps) {
@@ -320,37 +394,50 @@ laser::LaserFrame convert_frame_graph_for_laser_with_state(std::span<const Frame
     groups = std::span(&whole, 1);
   }
 
-  EmittedPoints best = emit_points(groups, laser, profile, transition, brightness, scratch, single_authored);
   const auto* paths = groups.size() == 1 ? std::get_if<PreparedSegment::Paths>(&groups[0].value) : nullptr;
+  std::vector<EmittedPath>& recorded = scratch.emitted_paths;
+  EmittedPoints best = emit_points(groups, laser, profile, transition, brightness, scratch, single_authored,
+                                   paths ? &recorded : nullptr);
   if (!p.optimize_path_order || kept_input_order || scratch.output.size() > kMaxCyclicFramePoints || !paths)
     return frame_of(scratch.output, best, transition.pps);
   auto [dark, total] = cyclic_blanking_counts(scratch.output, transition);
   if (!(4 * dark > total)) return frame_of(scratch.output, best, transition.pps);
-  // The best points so far wait in best_output while the alternatives are
-  // emitted into output.
-  std::swap(scratch.best_output, scratch.output);
+  // The first order's points wait in first_output, where the alternatives
+  // replay the paths they keep as they stand; a better alternative waits in
+  // best_output while the next is emitted into output.
+  std::swap(scratch.first_output, scratch.output);
+  const LaserPoints* best_points = &scratch.first_output;
   AlternativeOrders& orders = scratch.alternative_orders;
   cyclic_route_alternative_orders(paths->strokes, p.allow_path_reversal, orders);
+  const bool recorded_seam = seam_wanted(groups);
   for (std::size_t k = 0; k < orders.count; ++k) {
-    PathFrame& alternative = scratch.alternative;
-    store.give_back_all(alternative);
+    PathFrame& reversed = scratch.alternative;
+    store.give_back_all(reversed);
+    // A path's points depend on the seam setting too: they are replayed
+    // only where the order is emitted with the same one.
+    const bool seam = orders.orders[k].size() != 1;
+    Emitter emit(laser, profile, transition, brightness, scratch, seam);
     for (const PlacedStroke& placed : orders.orders[k]) {
-      alternative.push_back(store.copy_of(paths->strokes[placed.stroke]));
-      if (placed.reversed) reverse_points(alternative.back().points);
+      if (!placed.reversed && seam == recorded_seam) {
+        emit.replay(recorded[placed.stroke], scratch.first_output);
+        continue;
+      }
+      reversed.push_back(store.copy_of(paths->strokes[placed.stroke]));
+      if (placed.reversed) reverse_points(reversed.back().points);
+      emit.path(reversed.back(), nullptr);
     }
-    const PreparedSegment one{PreparedSegment::Paths{alternative}};
-    const EmittedPoints candidate =
-        emit_points(std::span(&one, 1), laser, profile, transition, brightness, scratch, false);
+    const EmittedPoints candidate = emit.finish(false);
     const auto [d, t] = cyclic_blanking_counts(scratch.output, transition);
     // Compare the dark fractions exactly: d / t < dark / total.
     if (static_cast<unsigned __int128>(d) * total < static_cast<unsigned __int128>(dark) * t) {
       std::swap(scratch.best_output, scratch.output);
+      best_points = &scratch.best_output;
       best = candidate;
       dark = d;
       total = t;
     }
   }
-  return frame_of(scratch.best_output, best, transition.pps);
+  return frame_of(*best_points, best, transition.pps);
 }
 
 }  // namespace quorvexia::engine::pipeline
