@@ -81,7 +81,9 @@ TEST(ClipEditSettle, TheCreatedPollerAddsTheNewIdToAnObjectReply) {
 
   // A creation that fails on the copy sends nothing.
   auto patch = ClipEdit::Modulation{clip::ModulationEdit{clip::ModulationEdit::RemoveModulator{999}}};
-  auto refused = clip_edits::poll_clip_edit_created(again, patch, Snapshot{}, "modulator");
+  // (the run above published a new state: `again` belongs to the old one)
+  const clip::Clip& latest = show.state.project.clips->front();
+  auto refused = clip_edits::poll_clip_edit_created(latest, patch, Snapshot{}, "modulator");
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().code, ErrorCode::ModulatorNotFound);
 }

@@ -206,7 +206,8 @@ TEST(Afterglow, HalfAfterglowHalvesALineInTwentyFrames) {
   auto none = callback(side, geometry::PrebuiltGeometry::empty(), true, fade, 0.0f);
   // The next frame adds the line to the trail and fades it once; nineteen more.
   for (int frame = 0; frame < 20; ++frame) none.prepare(ctx.resources);
-  const float* p = read(ctx.afterglow->trail()).at(column(0, side), side / 2);
+  const Floats trail = read(ctx.afterglow->trail());
+  const float* p = trail.at(column(0, side), side / 2);
   EXPECT_NEAR(p[0], 0.5f, 0.02f);
   EXPECT_NEAR(p[3], 0.5f, 0.02f);
 }
