@@ -10,8 +10,8 @@
 #include "runtime/pipeline/handlers/audio_clips.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
-#include "runtime/pipeline/project_save.hpp"
-#include "runtime/pipeline/timeline_playback.hpp"
+#include "runtime/pipeline/project/save.hpp"
+#include "runtime/pipeline/tick/timeline_playback.hpp"
 #include "runtime/tests/support/audio_clip.hpp"
 
 namespace show_control_bench {

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "quiet_dacs.hpp"
-#include "runtime/pipeline/handle.hpp"
+#include "runtime/pipeline/loop/handle.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "testing/alloc_counter.hpp"
 

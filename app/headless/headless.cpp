@@ -11,7 +11,7 @@
 #include "app/persistence/control_sync.hpp"
 #include "app/startup/pipeline_start.hpp"
 #include "engine/util/log.hpp"
-#include "runtime/pipeline/handle.hpp"
+#include "runtime/pipeline/loop/handle.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "telemetry/analytics.hpp"
 

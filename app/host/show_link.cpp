@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "runtime/pipeline/handle.hpp"
+#include "runtime/pipeline/loop/handle.hpp"
 
 namespace quorvexia::app {
 

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "runtime/pipeline/command/pipeline_command.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::runtime {
 class PipelineHandle;

@@ -20,7 +20,7 @@
 #include "app/startup/startup_project.hpp"
 #include "app/web_api/server.hpp"
 #include "engine/config_file/config_file.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::app {
 

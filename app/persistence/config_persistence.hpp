@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::app {
 

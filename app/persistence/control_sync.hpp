@@ -10,7 +10,7 @@
 // Neither waits for the show thread; both read one immutable state.
 
 #include "app/control_learn/control_learn_manager.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::app {
 

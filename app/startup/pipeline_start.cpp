@@ -7,7 +7,7 @@
 
 #include "engine/json/record.hpp"
 #include "engine/util/log.hpp"
-#include "runtime/pipeline/handle.hpp"
+#include "runtime/pipeline/loop/handle.hpp"
 
 namespace quorvexia::app::startup {
 

@@ -7,7 +7,7 @@
 #include "app/startup/pipeline_start.hpp"
 #include "engine/json/record.hpp"
 #include "log_capture.hpp"
-#include "runtime/pipeline/handle.hpp"
+#include "runtime/pipeline/loop/handle.hpp"
 #include "support/eventually.hpp"
 #include "support/pipeline_fakes.hpp"
 

@@ -14,7 +14,7 @@
 #include "dac/session/control.hpp"
 #include "dac/time/clock.hpp"
 #include "engine/util/guarded.hpp"
-#include "runtime/pipeline/arming.hpp"
+#include "runtime/pipeline/state/arming.hpp"
 
 namespace quorvexia::runtime::dac {
 

@@ -18,8 +18,8 @@
 #include "engine/laser/laser_frame.hpp"
 #include "engine/laser_profile/laser_profile.hpp"
 #include "engine/util/channel.hpp"
-#include "runtime/pipeline/arming.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/arming.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::runtime {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/clip/macros/macros.hpp"
-#include "runtime/pipeline/clip_batch.hpp"
+#include "runtime/pipeline/clips/batch.hpp"
 #include "support/pipeline_fakes.hpp"
 
 namespace clip_batch_test {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/clip/model/clip_ids.hpp"
-#include "runtime/pipeline/clip_batch.hpp"
+#include "runtime/pipeline/clips/batch.hpp"
 #include "runtime/pipeline/handlers/clip_commands.hpp"
 #include "support/clip_fakes.hpp"
 #include "support/log_capture.hpp"

@@ -3,7 +3,7 @@
 // hand-over to point and pixel writers and the collection of ended writers.
 #include <gtest/gtest.h>
 
-#include "runtime/pipeline/clip_health.hpp"
+#include "runtime/pipeline/clips/health.hpp"
 #include "runtime/pipeline/recording/control.hpp"
 #include "runtime/pipeline/recording/naming.hpp"
 #include "support/eventually.hpp"

@@ -4,8 +4,8 @@
 
 #include <set>
 
-#include "runtime/pipeline/receipts.hpp"
-#include "runtime/pipeline/recording_events.hpp"
+#include "runtime/pipeline/state/receipts.hpp"
+#include "runtime/pipeline/state/recording_events.hpp"
 #include "support/log_capture.hpp"
 
 namespace shared_log_test {

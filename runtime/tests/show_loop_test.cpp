@@ -5,7 +5,7 @@
 
 #include <cstdlib>
 
-#include "runtime/pipeline/handle.hpp"
+#include "runtime/pipeline/loop/handle.hpp"
 #include "support/log_capture.hpp"
 #include "support/pipeline_fakes.hpp"
 

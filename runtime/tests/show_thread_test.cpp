@@ -3,7 +3,7 @@
 // states and its bounded stop. Few tests here start real threads.
 #include <gtest/gtest.h>
 
-#include "runtime/pipeline/handle.hpp"
+#include "runtime/pipeline/loop/handle.hpp"
 #include "support/eventually.hpp"
 #include "support/log_capture.hpp"
 #include "support/pipeline_fakes.hpp"

@@ -12,7 +12,7 @@
 
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
-#include "runtime/pipeline/show_tempo.hpp"
+#include "runtime/pipeline/tick/show_tempo.hpp"
 #include "runtime/pipeline/tick/tick_sequence.hpp"
 #include "support/fake_timeline_manager.hpp"
 #include "support/output_fakes.hpp"

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/graph/ops/blend.hpp"
-#include "runtime/pipeline/clip_runtime_engine.hpp"
+#include "runtime/pipeline/clips/clip_runtime_engine.hpp"
 #include "runtime/pipeline/render/tick_render.hpp"
 #include "runtime/pipeline/render/transitions.hpp"
 #include "support/output_fakes.hpp"

@@ -10,7 +10,7 @@
 #include "runtime/pipeline/handlers/timecode_commands.hpp"
 #include "runtime/pipeline/handlers/timeline_edits.hpp"
 #include "runtime/pipeline/pipeline.hpp"
-#include "runtime/pipeline/timeline_playback.hpp"
+#include "runtime/pipeline/tick/timeline_playback.hpp"
 #include "support/audio_clip.hpp"
 #include "support/fake_timeline_manager.hpp"
 #include "support/pipeline_fakes.hpp"

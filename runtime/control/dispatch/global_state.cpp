@@ -9,7 +9,7 @@
 #include "engine/json/record.hpp"
 #include "runtime/control/parameter_apply/parameter_apply.hpp"
 #include "runtime/control/state_view.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 #include "sync/clock/timecode_position.hpp"
 
 namespace quorvexia::runtime {

@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "engine/fx/effect.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::runtime {
 

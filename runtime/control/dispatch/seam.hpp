@@ -29,7 +29,7 @@
 #include "runtime/control/dispatch/error.hpp"
 #include "runtime/output_group/output_group.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::runtime {
 

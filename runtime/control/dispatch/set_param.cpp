@@ -20,7 +20,7 @@
 #include "runtime/control/dispatch/node_inputs.hpp"
 #include "runtime/control/dispatch/output_groups.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::runtime {
 

@@ -8,11 +8,11 @@
 #include <string_view>
 
 #include "engine/util/log.hpp"
-#include "runtime/pipeline/clip_batch.hpp"
+#include "runtime/pipeline/clips/batch.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
-#include "runtime/pipeline/handlers.hpp"
 #include "runtime/pipeline/handlers/clip_commands.hpp"
 #include "runtime/pipeline/handlers/clip_ops.hpp"
+#include "runtime/pipeline/handlers/command_handlers.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 
 namespace quorvexia::runtime {

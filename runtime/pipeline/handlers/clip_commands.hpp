@@ -4,7 +4,7 @@
 #pragma once
 
 #include "runtime/pipeline/command/clip_command.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::runtime {
 

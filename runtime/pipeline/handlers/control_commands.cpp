@@ -12,11 +12,11 @@
 #include "runtime/pipeline/handlers/audio_track_commands.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/handlers/cue_edits.hpp"
-#include "runtime/pipeline/handlers/project_replace.hpp"
 #include "runtime/pipeline/handlers/timecode_commands.hpp"
 #include "runtime/pipeline/handlers/timeline_edits.hpp"
 #include "runtime/pipeline/pipeline.hpp"
-#include "runtime/pipeline/show_tempo.hpp"
+#include "runtime/pipeline/project/replace.hpp"
+#include "runtime/pipeline/tick/show_tempo.hpp"
 #include "runtime/pipeline/undo/entry.hpp"
 #include "runtime/pipeline/undo/slices.hpp"
 

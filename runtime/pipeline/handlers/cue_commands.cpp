@@ -13,7 +13,7 @@
 #include "runtime/pipeline/command/cue_command.hpp"
 #include "runtime/pipeline/handlers/fx_overrides.hpp"
 #include "runtime/pipeline/pipeline.hpp"
-#include "runtime/pipeline/show_tempo.hpp"
+#include "runtime/pipeline/tick/show_tempo.hpp"
 #include "runtime/pipeline/tick/timeline_tempo.hpp"
 
 namespace quorvexia::runtime {

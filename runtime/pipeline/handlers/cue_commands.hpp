@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "runtime/pipeline/show_control.hpp"
+#include "runtime/pipeline/tick/show_control.hpp"
 
 namespace quorvexia::runtime {
 

@@ -7,7 +7,7 @@
 #include "runtime/pipeline/command/cue_command.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
-#include "runtime/pipeline/show_tempo.hpp"
+#include "runtime/pipeline/tick/show_tempo.hpp"
 
 namespace quorvexia::runtime {
 

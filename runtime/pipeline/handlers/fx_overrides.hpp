@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "engine/show/automation.hpp"
-#include "runtime/pipeline/show_control.hpp"
+#include "runtime/pipeline/tick/show_control.hpp"
 
 namespace quorvexia::runtime {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "runtime/pipeline/handlers.hpp"
+#include "runtime/pipeline/handlers/command_handlers.hpp"
 
 namespace quorvexia::runtime {
 struct LaserConfigExport;

@@ -7,8 +7,8 @@
 #include "runtime/pipeline/command/timecode_command.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/tick/timeline_playback.hpp"
 #include "runtime/pipeline/tick/timeline_tempo.hpp"
-#include "runtime/pipeline/timeline_playback.hpp"
 #include "sync/clock/timecode_position.hpp"
 
 namespace quorvexia::runtime {

@@ -9,7 +9,7 @@
 #include "runtime/pipeline/handlers/audio_clips.hpp"
 #include "runtime/pipeline/handlers/timecode_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
-#include "runtime/pipeline/timeline_playback.hpp"
+#include "runtime/pipeline/tick/timeline_playback.hpp"
 
 namespace quorvexia::runtime {
 

@@ -5,7 +5,7 @@
 #include <variant>
 
 #include "engine/util/log.hpp"
-#include "runtime/pipeline/clip_health.hpp"
+#include "runtime/pipeline/clips/health.hpp"
 #include "runtime/pipeline/command/tokens.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/recording/control.hpp"

@@ -19,7 +19,7 @@
 #include "runtime/pipeline/command/recording_command.hpp"
 #include "runtime/pipeline/recording/worker.hpp"
 #include "runtime/pipeline/recording/writers.hpp"
-#include "runtime/pipeline/recording_events.hpp"
+#include "runtime/pipeline/state/recording_events.hpp"
 
 namespace quorvexia::runtime::recording {
 

@@ -7,7 +7,7 @@
 
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/render/render_steps.hpp"
-#include "runtime/pipeline/show_tempo.hpp"
+#include "runtime/pipeline/tick/show_tempo.hpp"
 #include "sync/clock/timecode_position.hpp"
 
 namespace quorvexia::runtime::tick_render {

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "runtime/pipeline/clip_health.hpp"
+#include "runtime/pipeline/clips/health.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 
 namespace quorvexia::runtime {

@@ -12,13 +12,13 @@
 #include "engine/pipeline/laser_mapping.hpp"
 #include "engine/util/log.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
-#include "runtime/pipeline/output_hooks.hpp"
+#include "runtime/pipeline/output/hooks.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/recording/control.hpp"
-#include "runtime/pipeline/show_tempo.hpp"
 #include "runtime/pipeline/tick/clip_sources.hpp"
+#include "runtime/pipeline/tick/show_tempo.hpp"
+#include "runtime/pipeline/tick/timeline_playback.hpp"
 #include "runtime/pipeline/tick/timeline_tempo.hpp"
-#include "runtime/pipeline/timeline_playback.hpp"
 #include "sync/clock/timecode_position.hpp"
 
 namespace quorvexia::runtime {

@@ -9,7 +9,7 @@
 #include "engine/util/log.hpp"
 #include "runtime/pipeline/handlers/clip_ops.hpp"
 #include "runtime/pipeline/pipeline.hpp"
-#include "runtime/pipeline/timeline_playback.hpp"
+#include "runtime/pipeline/tick/timeline_playback.hpp"
 #include "runtime/pipeline/undo/slices.hpp"
 
 namespace quorvexia::runtime {

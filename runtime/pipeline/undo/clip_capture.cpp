@@ -10,7 +10,7 @@
 #include "engine/clip/write.hpp"
 #include "runtime/control/param_id/param_id.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
-#include "runtime/pipeline/handlers.hpp"
+#include "runtime/pipeline/handlers/command_handlers.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 
 namespace quorvexia::runtime {

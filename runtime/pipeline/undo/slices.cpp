@@ -6,7 +6,7 @@
 
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
-#include "runtime/pipeline/timeline_playback.hpp"
+#include "runtime/pipeline/tick/timeline_playback.hpp"
 
 namespace quorvexia::runtime {
 

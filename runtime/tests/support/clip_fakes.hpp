@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runtime/pipeline/clip_hooks.hpp"
+#include "runtime/pipeline/clips/hooks.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "support/pipeline_fakes.hpp"

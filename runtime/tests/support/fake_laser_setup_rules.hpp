@@ -11,7 +11,7 @@
 #include "runtime/pipeline/command/laser_command.hpp"
 #include "runtime/pipeline/command/output_command.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::runtime::testing {
 

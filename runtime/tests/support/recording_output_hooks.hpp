@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "runtime/output_group/output_group.hpp"
-#include "runtime/pipeline/output_hooks.hpp"
+#include "runtime/pipeline/output/hooks.hpp"
 
 namespace quorvexia::runtime::testing {
 

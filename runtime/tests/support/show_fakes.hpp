@@ -14,7 +14,7 @@
 
 #include "runtime/cue/patch.hpp"
 #include "runtime/pipeline/command/cue_command.hpp"
-#include "runtime/pipeline/control_surfaces.hpp"
+#include "runtime/pipeline/tick/control_surfaces.hpp"
 
 namespace quorvexia::runtime::testing {
 
