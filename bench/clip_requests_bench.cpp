@@ -11,7 +11,7 @@
 
 #include "quiet_dacs.hpp"
 #include "runtime/control/dispatch/clip_grid.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace clip_requests_bench {
 

@@ -15,7 +15,7 @@
 #include "runtime/control/dispatch/dto.hpp"
 #include "runtime/control/dispatch/seam.hpp"
 #include "runtime/pipeline/pipeline.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace control_seam_bench {
 

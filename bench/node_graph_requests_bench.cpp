@@ -9,7 +9,7 @@
 
 #include "runtime/control/dispatch/node_catalog.hpp"
 #include "runtime/control/dispatch/node_graph.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace node_graph_requests_bench {
 

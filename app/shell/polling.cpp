@@ -6,7 +6,7 @@
 #include "app/shell/preview_app.hpp"
 #include "app/ui/toolkit/core/ui.hpp"
 #include "engine/util/log.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 #include "telemetry/analytics.hpp"
 
 namespace quorvexia::app {

@@ -4,8 +4,8 @@
 #include "app/shell/preview_app.hpp"
 #include "app/ui/toolkit/core/ui.hpp"
 #include "engine/util/log.hpp"
-#include "runtime/pipeline/state.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
+#include "runtime/pipeline/state/state.hpp"
 #include "telemetry/analytics.hpp"
 
 namespace quorvexia::app {

@@ -10,7 +10,7 @@
 #include "app/startup/startup_project.hpp"
 #include "app/ui/preview_worker.hpp"
 #include "engine/util/log.hpp"
-#include "runtime/pipeline/handle.hpp"
+#include "runtime/pipeline/loop/handle.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/startup/startup_trace.hpp"
 #include "telemetry/analytics.hpp"

@@ -2,7 +2,7 @@
 
 #include "app/shell/preview_app.hpp"
 #include "app/ui/toolkit/core/ui.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::app {
 

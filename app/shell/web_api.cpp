@@ -9,11 +9,11 @@
 #include "app/shell/preview_app.hpp"
 #include "app/shell/screenshot/encode.hpp"
 #include "app/shell/ui_json.hpp"
+#include "app/ui/toolkit/core/ui.hpp"
 #include "app/web_api/requests.hpp"
 #include "app/web_api/server.hpp"
-#include "app/ui/toolkit/core/ui.hpp"
 #include "engine/util/log.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::app {
 

@@ -22,7 +22,7 @@
 #include "app/web_api/server.hpp"
 #include "engine/tests/log_capture.hpp"
 #include "engine/tests/temp_dir.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace web_api_server_test {
 

@@ -1,6 +1,6 @@
 #include "app/ui/preview_input.hpp"
 
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::app::ui {
 

@@ -3,7 +3,7 @@
 
 #include "app/web_api/server.hpp"
 
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::app::web_api {
 

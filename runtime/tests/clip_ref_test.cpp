@@ -5,7 +5,7 @@
 
 #include "engine/json/record.hpp"
 #include "runtime/control/dispatch/clip_ref.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace clip_ref_test {
 

@@ -8,7 +8,7 @@
 
 #include "engine/json/writer.hpp"
 #include "runtime/control/dispatch/dto.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace control_records_test {
 

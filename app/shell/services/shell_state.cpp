@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::app {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "runtime/pipeline/recording_events.hpp"
+#include "runtime/pipeline/state/recording_events.hpp"
 #include "shell_fixture.hpp"
 
 namespace quorvexia::app::test {

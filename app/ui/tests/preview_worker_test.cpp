@@ -15,7 +15,7 @@
 #include "app/ui/toolkit/core/geometry.hpp"
 #include "app/ui/toolkit/core/id.hpp"
 #include "app/ui/toolkit/memory/memory.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 #include "runtime/tests/support/log_capture.hpp"
 
 namespace quorvexia::app::ui {

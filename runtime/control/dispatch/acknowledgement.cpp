@@ -7,7 +7,7 @@
 
 #include "runtime/control/dispatch/seam.hpp"
 #include "runtime/pipeline/command/tokens.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::runtime {
 

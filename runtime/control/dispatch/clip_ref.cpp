@@ -10,7 +10,7 @@
 #include "engine/json/error.hpp"
 #include "engine/json/node.hpp"
 #include "engine/json/reader.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::runtime {
 

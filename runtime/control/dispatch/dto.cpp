@@ -6,7 +6,7 @@
 
 #include "engine/frame/easing.hpp"
 #include "engine/json/writer.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::runtime {
 

@@ -2,7 +2,7 @@
 
 #include "runtime/control/dispatch/state_summary.hpp"
 
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::runtime {
 

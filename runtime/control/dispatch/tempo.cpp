@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "engine/json/record.hpp"
-#include "runtime/pipeline/state.hpp"
+#include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::runtime {
 
