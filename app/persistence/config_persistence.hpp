@@ -14,6 +14,9 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/laser/laser.hpp"
+#include "engine/laser_profile/laser_profile.hpp"
+#include "runtime/output_group/output_group.hpp"
 #include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::app {

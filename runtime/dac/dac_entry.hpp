@@ -1,7 +1,7 @@
 // The DAC manager's records: DacStreamParams (what the show wants of one
-// DAC's stream), SessionError (why opening a DAC failed), DacDevice (a device
-// discovery reported) and DacEntry (one open DAC session with the cells it
-// shares with its scheduler thread).
+// DAC's stream), SessionError (why opening a DAC failed) and DacEntry (one
+// open DAC session with the cells it shares with its scheduler thread).
+// DacDevice, which the published state carries, is in dac_device.hpp.
 #pragma once
 
 #include <atomic>
@@ -22,6 +22,7 @@
 #include "engine/util/guarded.hpp"
 #include "runtime/dac/arming_gate.hpp"
 #include "runtime/dac/connection/observer.hpp"
+#include "runtime/dac/dac_device.hpp"
 #include "runtime/dac/virtual_dac.hpp"
 
 namespace quorvexia::runtime::dac {
@@ -42,13 +43,6 @@ struct SessionError {
   std::string message;
   bool permission_denied = false;
   friend bool operator==(const SessionError&, const SessionError&) = default;
-};
-
-struct DacDevice {
-  std::string stable_id;
-  quorvexia::dac::DacType dac_type;
-  std::vector<std::string> legacy_ids;
-  friend bool operator==(const DacDevice&, const DacDevice&) = default;
 };
 
 // The cells a session's side and the show thread share.

@@ -49,6 +49,10 @@ EffectInstance effect(std::string id, std::optional<std::string> exclusive = std
   return quorvexia::runtime::testing::effect_named(std::move(id), std::move(exclusive));
 }
 
+quorvexia::runtime::Box<std::vector<EffectInstance>> effects(std::vector<EffectInstance> list) {
+  return make_box<std::vector<EffectInstance>>(std::move(list));
+}
+
 EffectInstance tint() { return quorvexia::runtime::testing::tint_effect(); }
 
 TEST(OutputGroupCommands, OpacityIsClampedAndAlwaysBumpsAndSendsFeedback) {
@@ -77,7 +81,7 @@ TEST(OutputGroupCommands, CreationIsRefusedWithTheCounterAtTheLargestId) {
   OutputRig r(c);
   ASSERT_EQ(r.p->output_groups.next_group_id(), kLargest);
   LogCapture log;
-  run(r, G::AddOutputGroup{{effect("a")}, 5});
+  run(r, G::AddOutputGroup{effects({effect("a")}), 5});
   EXPECT_EQ(r.p->output_groups.groups().size(), 1u);
   EXPECT_EQ(log.count("Refusing output group creation: ID space exhausted"), 1u);
   EXPECT_TRUE(r.hooks->calls.empty());
@@ -85,7 +89,7 @@ TEST(OutputGroupCommands, CreationIsRefusedWithTheCounterAtTheLargestId) {
 
 TEST(OutputGroupCommands, ANewGroupTakesItsEffectsAndIsFoundByItsToken) {
   OutputRig r(show());
-  EXPECT_FALSE(run(r, G::AddOutputGroup{{effect("a"), effect("b")}, 77}));
+  EXPECT_FALSE(run(r, G::AddOutputGroup{effects({effect("a"), effect("b")}), 77}));
   const auto groups = r.p->output_groups.groups();
   ASSERT_EQ(groups.size(), 3u);
   EXPECT_EQ(groups[2].id, 3u);
@@ -136,7 +140,7 @@ TEST(OutputGroupCommands, RemovingTheSelectedGroupClearsEverySelectionOfIt) {
 TEST(OutputGroupCommands, RemovingAGroupWithEffectsOrAPatchOrTimelineUseChangesTheProject) {
   for (int k = 0; k < 3; ++k) {
     OutputRig r(show());
-    if (k == 0) run(r, G::AddEffect{effect("a"), 1});
+    if (k == 0) run(r, G::AddEffect{make_box<EffectInstance>(effect("a")), 1});
     if (k == 1)
       run(r, G::SetGroupDmxPatch{
                  make_box<OgDmxConfig>(OgDmxConfig{quorvexia::engine::project::DmxFixturePatch{}, {}}), 1});
@@ -148,8 +152,8 @@ TEST(OutputGroupCommands, RemovingAGroupWithEffectsOrAPatchOrTimelineUseChangesT
 
 TEST(OutputGroupCommands, EnablingAnEffectThatSwitchesOffItsExclusivePartnerIsAChange) {
   OutputRig r(show());
-  run(r, G::AddEffect{effect("a", "strobe"), 1});
-  run(r, G::AddEffect{effect("b", "strobe"), 1});
+  run(r, G::AddEffect{make_box<EffectInstance>(effect("a", "strobe")), 1});
+  run(r, G::AddEffect{make_box<EffectInstance>(effect("b", "strobe")), 1});
   run(r, G::SetEffectEnabled{0, 1, true});
   r.hooks->calls.clear();
   const auto before = r.epoch(1);
@@ -165,9 +169,9 @@ TEST(OutputGroupCommands, EnablingAnEffectThatSwitchesOffItsExclusivePartnerIsAC
 
 TEST(OutputGroupCommands, EffectEditsReportChangesOnlyWhenSomethingChanged) {
   OutputRig r(show());
-  EXPECT_TRUE(run(r, G::AddEffect{effect("a"), 1}));
-  EXPECT_FALSE(run(r, G::AddEffect{effect("x"), 9}));
-  EXPECT_TRUE(run(r, G::AddEffect{tint(), 1}));
+  EXPECT_TRUE(run(r, G::AddEffect{make_box<EffectInstance>(effect("a")), 1}));
+  EXPECT_FALSE(run(r, G::AddEffect{make_box<EffectInstance>(effect("x")), 9}));
+  EXPECT_TRUE(run(r, G::AddEffect{make_box<EffectInstance>(tint()), 1}));
   EXPECT_TRUE(run(r, G::MoveEffect{0, 1, 1}));
   EXPECT_FALSE(run(r, G::MoveEffect{0, 5, 1}));
   EXPECT_TRUE(run(r, G::SetEffectNameOverride{"Glow", 0, 1}));

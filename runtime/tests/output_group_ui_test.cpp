@@ -11,6 +11,7 @@
 
 namespace output_group_ui_test {
 
+using quorvexia::runtime::make_box;
 using quorvexia::runtime::OutputGroupCommand;
 using quorvexia::runtime::OutputGroupPayload;
 using quorvexia::runtime::PipelineConfig;
@@ -37,7 +38,7 @@ void gui(OutputRig& r, G::Variant v, std::optional<std::uint64_t> gesture = std:
 
 TEST(OutputGroupUi, TwoUnkeyedEditsOfOnePassAreTwoSteps) {
   OutputRig r(show());
-  gui(r, G::AddEffect{effect("a"), 1});
+  gui(r, G::AddEffect{make_box<EffectInstance>(effect("a")), 1});
   gui(r, G::SetGroupClip{4, 2});
   r.p->undo_history.idle_check(r.rig.clock->now());
   const auto& steps = r.p->undo_history.undo_steps();
@@ -73,7 +74,7 @@ TEST(OutputGroupUi, MembershipAndOpacityTakeThePlainPath) {
 
 TEST(OutputGroupUi, ControlEditsOfOneGestureMergeIntoOneStep) {
   OutputRig r(show());
-  gui(r, G::AddEffect{quorvexia::runtime::testing::tint_effect(), 1});
+  gui(r, G::AddEffect{make_box<EffectInstance>(quorvexia::runtime::testing::tint_effect()), 1});
   r.p->undo_history.finalize_open();
   const std::size_t steps = r.p->undo_history.undo_steps().size();
   gui(r, G::SetEffectControlValue{"mix", 0, 1, 0.2f}, 9);

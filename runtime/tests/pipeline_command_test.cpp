@@ -2,6 +2,7 @@
 // wrappers, the profile constructors and the PONK interface text.
 #include <gtest/gtest.h>
 
+#include "engine/fx/effect.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "runtime/pipeline/command/timeline_edit.hpp"
@@ -71,7 +72,7 @@ TEST(PipelineCommand, EffectsOfTheInlineFamilies) {
       PipelineCommand{
           PipelineCommand::OutputGroup{OutputGroupCommand{OutputGroupCommand::MoveLaserInGroup{0, 1, 1}}}},
       ProjectEffect::NoEffect);
-  add("add effect", OutputGroupCommand{OutputGroupCommand::AddEffect{{}, 1}}.into_ui(), ProjectEffect::Edit);
+  add("add effect", OutputGroupCommand{OutputGroupCommand::AddEffect{make_box<quorvexia::engine::fx::EffectInstance>(), 1}}.into_ui(), ProjectEffect::Edit);
   add("dmx patch",
       PipelineCommand{
           PipelineCommand::OutputGroup{OutputGroupCommand{OutputGroupCommand::SetGroupDmxPatch{{}, 1}}}},

@@ -12,6 +12,7 @@
 #include "runtime/control/dispatch/helpers.hpp"
 
 #include "runtime/control/dispatch/describe.hpp"
+#include "runtime/dac/arming_gate.hpp"
 #include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::runtime {

@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "engine/clip/sync_rate.hpp"
-#include "runtime/output_group/output_group.hpp"
 #include "runtime/pipeline/command/box.hpp"
 
+namespace quorvexia::engine::fx {
+class EffectInstance;
+}  // namespace quorvexia::engine::fx
 namespace quorvexia::engine::project {
 struct OgDmxConfig;
 }  // namespace quorvexia::engine::project
@@ -26,7 +28,9 @@ struct PipelineCommand;
 struct EffectGraphAndControls;
 
 struct OutputGroupCommand {
-  using EffectInstance = output_group::EffectInstance;
+  // Effects travel boxed: an effect holds its node graph, and the command
+  // vocabulary is included far and wide without the graph model.
+  using EffectInstance = engine::fx::EffectInstance;
 
   struct SetGroupClip {
     std::optional<std::uint64_t> clip_id;
@@ -54,7 +58,7 @@ struct OutputGroupCommand {
     std::uint32_t group = 0;
   };
   struct AddOutputGroup {
-    std::vector<EffectInstance> effects;
+    Box<std::vector<EffectInstance>> effects;  // none when empty
     std::uint64_t token = 0;
   };
   struct RemoveOutputGroup {
@@ -78,7 +82,7 @@ struct OutputGroupCommand {
     std::uint32_t group = 0;
   };
   struct AddEffect {
-    EffectInstance effect;
+    Box<EffectInstance> effect;  // never empty
     std::uint32_t group = 0;
   };
   struct RemoveEffect {

@@ -62,7 +62,9 @@ void add_output_group(Pipeline& p, G::AddOutputGroup& c) {
   group_log().info("Adding output group");
   const std::uint32_t id = p.output_groups.add_group();
   if (!p.output_groups.adopt_detached_effects(id)) {
-    for (auto& effect : c.effects) p.output_groups.add_effect(id, std::move(effect));
+    if (c.effects) {
+      for (auto& effect : *c.effects) p.output_groups.add_effect(id, std::move(effect));
+    }
   }
   p.services.output_hooks->invalidate_dmx_output_group(id);
   p.output_groups.record_creation(c.token, id);
@@ -289,7 +291,7 @@ bool dispatch_output_group_command(Pipeline& p, OutputGroupCommand command) {
           groups.move_laser(c.group, c.from, c.to);
           refresh_routing_assignments(p);
         } else if constexpr (std::is_same_v<C, G::AddEffect>) {
-          if (!groups.add_effect(c.group, std::move(c.effect))) return false;
+          if (!c.effect || !groups.add_effect(c.group, std::move(*c.effect))) return false;
           hooks.invalidate_dmx_output_group(c.group);
           bump_output_group_laser_epochs(p, c.group);
           return true;

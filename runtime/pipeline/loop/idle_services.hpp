@@ -1,7 +1,6 @@
 // The services a show thread runs with before the real ones are plugged in:
 // no live raster, NDI or PONK output, recorders that cannot record, clips
-// without media, and the running clips read through their handlers by the
-// output stage.
+// without media.
 #pragma once
 
 #include <memory>
@@ -21,22 +20,5 @@ std::shared_ptr<recording::Recorders> make_idle_recorders();
 std::shared_ptr<ClipRuntimes> make_idle_clip_runtimes();
 // A tick that does nothing: the show only answers commands.
 std::unique_ptr<ShowTick> make_idle_tick();
-
-// The output stage's view of the running clips.
-class HandlerRevisions final : public output::RoutedClips {
- public:
-  explicit HandlerRevisions(const ClipHandlers& handlers) : handlers_(handlers) {}
-  std::optional<std::uint64_t> revision(std::uint64_t clip_id) const override {
-    const auto it = handlers_.find(clip_id);
-    return it == handlers_.end() ? std::nullopt : std::optional(it->second->revision());
-  }
-  std::optional<std::uint64_t> loop_count(std::uint64_t clip_id) const override {
-    const auto it = handlers_.find(clip_id);
-    return it == handlers_.end() ? std::nullopt : it->second->loop_count();
-  }
-
- private:
-  const ClipHandlers& handlers_;
-};
 
 }  // namespace quorvexia::runtime

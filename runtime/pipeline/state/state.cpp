@@ -3,6 +3,19 @@
 
 #include <array>
 
+#include "dac/device/enabled_types.hpp"
+#include "engine/clip/model/clip.hpp"
+#include "engine/fx/effect.hpp"
+#include "engine/laser/laser.hpp"
+#include "engine/laser_profile/laser_profile.hpp"
+#include "engine/project/dmx_patch.hpp"
+#include "engine/show/audio_track.hpp"
+#include "engine/show/automation.hpp"
+#include "engine/show/timeline.hpp"
+#include "runtime/dac/arming_gate.hpp"
+#include "runtime/output_group/output_group.hpp"
+#include "runtime/pipeline/project/document.hpp"
+
 namespace quorvexia::runtime {
 
 namespace {

@@ -14,30 +14,59 @@
 #include <utility>
 #include <vector>
 
-#include "dac/device/enabled_types.hpp"
-#include "engine/clip/model/clip.hpp"
-#include "engine/laser/laser.hpp"
-#include "engine/laser_profile/laser_profile.hpp"
-#include "engine/show/audio_track.hpp"
-#include "engine/show/automation.hpp"
+#include "engine/clip/edit/edit_error.hpp"
 #include "engine/show/cue.hpp"
 #include "engine/show/tempo.hpp"
-#include "engine/show/timeline.hpp"
-#include "engine/show/transition.hpp"
 #include "engine/vectorizer/simplify.hpp"
 #include "runtime/cue/cue_manager.hpp"
-#include "runtime/dac/arming_gate.hpp"
-#include "runtime/dac/dac_entry.hpp"
+#include "runtime/dac/dac_device.hpp"
 #include "runtime/midi/event.hpp"
 #include "runtime/osc/event.hpp"
-#include "runtime/output_group/output_group.hpp"
-#include "runtime/pipeline/command/clip_edit.hpp"
-#include "runtime/pipeline/project/document.hpp"
+#include "runtime/pipeline/project/timeline_settings.hpp"
 #include "runtime/pipeline/state/receipts.hpp"
 #include "runtime/pipeline/state/recording_events.hpp"
 #include "runtime/pipeline/undo/notice.hpp"
 
+// The state holds its lists through shared pointers, so it names their
+// element types without their headers: a reader includes the model headers
+// of the parts it reads.
+namespace quorvexia::dac {
+struct EnabledDacTypes;
+}  // namespace quorvexia::dac
+namespace quorvexia::engine {
+struct AudioClip;
+struct AutomationLane;
+struct TempoPoint;
+struct TimelineClip;
+struct TimelineMarker;
+}  // namespace quorvexia::engine
+namespace quorvexia::engine::clip {
+struct Clip;
+}  // namespace quorvexia::engine::clip
+namespace quorvexia::engine::fx {
+struct EffectChain;
+using GroupEffects = std::map<std::uint32_t, EffectChain>;
+}  // namespace quorvexia::engine::fx
+namespace quorvexia::engine::laser {
+struct Laser;
+}  // namespace quorvexia::engine::laser
+namespace quorvexia::engine::laser_profile {
+struct LaserProfile;
+}  // namespace quorvexia::engine::laser_profile
+namespace quorvexia::engine::project {
+struct OgDmxConfig;
+}  // namespace quorvexia::engine::project
+namespace quorvexia::runtime::dac {
+struct DacArmingState;
+}  // namespace quorvexia::runtime::dac
+namespace quorvexia::runtime::output_group {
+struct OutputGroup;
+}  // namespace quorvexia::runtime::output_group
+
 namespace quorvexia::runtime {
+
+struct ProjectDocument;
+using ClipEditError = engine::clip::ClipEditError;
 
 template <class T>
 using Shared = std::shared_ptr<const T>;
