@@ -9,7 +9,7 @@
 #include <limits>
 #include <set>
 
-#include "runtime/pipeline/show_dacs.hpp"
+#include "runtime/pipeline/output/show_dacs.hpp"
 #include "support/eventually.hpp"
 #include "support/fake_session.hpp"
 #include "support/log_capture.hpp"

@@ -9,6 +9,7 @@
 #include "engine/clip/model/clip.hpp"
 #include "engine/project/load.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
+#include "runtime/pipeline/project/document.hpp"
 #include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::runtime {
