@@ -42,30 +42,38 @@ void Reader::report_unknown(std::string_view key) const {
   if (on_unknown_) on_unknown_(parent_path(), key);
 }
 
+std::string Reader::describe(Node v) const {
+  if (request_value_texts_) {
+    if (v.is_null()) return "null";
+    if (v.kind() == Kind::Double) return "floating point `" + format_f64(*v.floating()) + "`";
+  }
+  return json::describe(v);
+}
+
 // ---- primitives -----------------------------------------------------------------
 
 namespace detail {
 
-Status refuse_boolean(Reader& r, Node v) { return r.fail(v, invalid_type(describe(v), "a boolean")); }
+Status refuse_boolean(Reader& r, Node v) { return r.fail(v, invalid_type(r.describe(v), "a boolean")); }
 
 // An integer that does not fit, a negative one for an unsigned type, or one
 // beyond 64 bits is an invalid value; anything else an invalid type.
 Status refuse_integer(Reader& r, Node v, std::string_view name) {
   std::uint64_t u = 0;
   std::int64_t i = 0;
-  if (v.read_unsigned(u) || v.read_negative(i) || v.big_integer())
-    return r.fail(v, invalid_value(describe(v), name));
-  return r.fail(v, invalid_type(describe(v), name));
+  if (v.read_unsigned(u) || v.read_negative(i) || (v.big_integer() && !r.request_value_texts()))
+    return r.fail(v, invalid_value(r.describe(v), name));
+  return r.fail(v, invalid_type(r.describe(v), name));
 }
 
 // Not a number, or (an f32) a number beyond its range.
 Status refuse_float(Reader& r, Node v, std::string_view name) {
   double d = 0.0;
-  if (!v.read_number(d)) return r.fail(v, invalid_type(describe(v), name));
+  if (!v.read_number(d)) return r.fail(v, invalid_type(r.describe(v), name));
   return r.fail(v, invalid_value(describe_number(v), "a finite f32"));
 }
 
-Status refuse_string(Reader& r, Node v) { return r.fail(v, invalid_type(describe(v), "a string")); }
+Status refuse_string(Reader& r, Node v) { return r.fail(v, invalid_type(r.describe(v), "a string")); }
 
 }  // namespace detail
 
@@ -91,7 +99,7 @@ void write_json(Writer& w, const Value& v) { w.value(v); }
 // ---- sequences --------------------------------------------------------------------
 
 Status expect_sequence(Reader& r, Node v) {
-  if (!v.is_array()) return r.fail(v, invalid_type(describe(v), "a sequence"));
+  if (!v.is_array()) return r.fail(v, invalid_type(r.describe(v), "a sequence"));
   return {};
 }
 
@@ -101,12 +109,12 @@ Status refuse_repeated_key(Reader& r, Node map, std::string_view key, bool seen)
 }
 
 Status expect_map(Reader& r, Node v) {
-  if (!v.is_object()) return r.fail(v, invalid_type(describe(v), "a map"));
+  if (!v.is_object()) return r.fail(v, invalid_type(r.describe(v), "a map"));
   return {};
 }
 
 Status expect_fixed_array(Reader& r, Node v, std::size_t n) {
-  if (!v.is_array()) return r.fail(v, invalid_type(describe(v), "an array of length " + std::to_string(n)));
+  if (!v.is_array()) return r.fail(v, invalid_type(r.describe(v), "an array of length " + std::to_string(n)));
   if (v.size() < n) return r.fail(v, invalid_length(v.size(), "an array of length " + std::to_string(n)));
   return detail::check_sequence_end(r, v, n);
 }
@@ -128,7 +136,7 @@ std::string record_text(RecordName name) {
 
 Status expect_record(Reader& r, Node v, RecordName name, bool allow_array) {
   if (v.is_object() || (allow_array && v.is_array())) return {};
-  return r.fail(v, invalid_type(describe(v), record_text(name)));
+  return r.fail(v, invalid_type(r.describe(v), record_text(name)));
 }
 
 std::unexpected<Error> missing_in_sequence(Reader& r, Node v, std::size_t index, RecordName name,
@@ -139,7 +147,7 @@ std::unexpected<Error> missing_in_sequence(Reader& r, Node v, std::size_t index,
 }
 
 Status expect_tuple(Reader& r, Node payload, VariantName name, std::size_t count) {
-  if (!payload.is_array()) return r.fail(payload, invalid_type(describe(payload), "tuple variant"));
+  if (!payload.is_array()) return r.fail(payload, invalid_type(r.describe(payload), "tuple variant"));
   if (payload.size() < count) {
     return r.fail(payload, invalid_length(payload.size(), "tuple variant " + name.text() + " with " +
                                                               std::to_string(count) +
@@ -216,7 +224,7 @@ Status check_sequence_end(Reader& r, Node v, std::size_t consumed) {
   const std::size_t size = v.size();
   if (size <= consumed) return {};
   if (r.trailing_characters_message()) return r.fail(v, "trailing characters");
-  if (r.source() == Source::Tree || r.fewer_elements_message())
+  if ((r.source() == Source::Tree && !r.sequence_length_message()) || r.fewer_elements_message())
     return r.fail(v, invalid_length(size, "fewer elements in array"));
   const std::string expected =
       consumed == 1 ? "1 element in sequence" : std::to_string(consumed) + " elements in sequence";
@@ -289,7 +297,7 @@ Status read_tag(Reader& r, Node v, const EnumSpec& spec, Tagged& out) {
   } else if (v.is_string()) {
     name = v.string();
   } else {
-    return r.fail(v, invalid_type(describe(v), "string or map"));
+    return r.fail(v, invalid_type(r.describe(v), "string or map"));
   }
   const auto index = spec.lookup(name);
   if (!index) return r.fail(v, unknown_variant(name, spec.listed()));
@@ -302,7 +310,7 @@ Status read_tag(Reader& r, Node v, const EnumSpec& spec, Tagged& out) {
 Status read_internal_tag(Reader& r, Node v, std::string_view tag_key, const EnumSpec& spec,
                          std::string_view enum_name, std::uint32_t& index) {
   if (!v.is_object())
-    return r.fail(v, invalid_type(describe(v), "internally tagged enum " + std::string(enum_name)));
+    return r.fail(v, invalid_type(r.describe(v), "internally tagged enum " + std::string(enum_name)));
   // The tag is found first, wherever it stands; the body is read after.
   Node tag;
   for (const NodeMember& m : v.members()) {
@@ -312,7 +320,7 @@ Status read_internal_tag(Reader& r, Node v, std::string_view tag_key, const Enum
   }
   if (!tag) return r.fail(v, missing_field(tag_key));
   PathScope scope(r, tag_key);
-  if (!tag.is_string()) return r.fail(tag, invalid_type(describe(tag), "variant identifier"));
+  if (!tag.is_string()) return r.fail(tag, invalid_type(r.describe(tag), "variant identifier"));
   const std::string_view name = tag.string();
   const auto found = spec.lookup(name);
   if (!found) return r.fail(tag, unknown_variant(name, spec.listed()));
@@ -323,7 +331,7 @@ Status read_internal_tag(Reader& r, Node v, std::string_view tag_key, const Enum
 Status read_unit_payload(Reader& r, Node, const Tagged& t) {
   if (!t.payload || t.payload.is_null()) return {};
   if (r.buffered() && t.payload.is_object() && t.payload.size() == 0) return {};
-  return r.fail(t.payload, invalid_type(describe(t.payload), "unit"));
+  return r.fail(t.payload, invalid_type(r.describe(t.payload), "unit"));
 }
 
 Status expect_tuple_payload(Reader& r, Node v, const Tagged& t) {
@@ -339,7 +347,7 @@ Status expect_newtype_payload(Reader& r, Node v, const Tagged& t) {
 Status expect_struct_payload(Reader& r, Node v, const Tagged& t) {
   if (!t.payload) return r.fail(v, invalid_type("unit variant", "struct variant"));
   if (t.payload.is_object() || (r.buffered() && t.payload.is_array())) return {};
-  return r.fail(t.payload, invalid_type(describe(t.payload), "struct variant"));
+  return r.fail(t.payload, invalid_type(r.describe(t.payload), "struct variant"));
 }
 
 Status read_unit_enum(Reader& r, Node v, const EnumSpec& spec, std::uint32_t& index) {
@@ -354,7 +362,7 @@ Status read_unit_enum(Reader& r, Node v, const EnumSpec& spec, std::uint32_t& in
     const auto u = v.unsigned_integer();
     if (u || v.negative_integer()) {
       if (!u || *u >= spec.names.size())
-        return r.fail(v, invalid_value(describe(v), "variant index 0 <= i < " + std::to_string(spec.names.size())));
+        return r.fail(v, invalid_value(r.describe(v), "variant index 0 <= i < " + std::to_string(spec.names.size())));
       index = static_cast<std::uint32_t>(*u);
       return {};
     }

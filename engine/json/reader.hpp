@@ -65,6 +65,20 @@ class Reader {
   // Reports it as "trailing characters" instead (the legacy documents' form).
   void set_trailing_characters_message(bool on) { trailing_characters_message_ = on; }
   bool trailing_characters_message() const { return trailing_characters_message_; }
+  // Reports a surplus element as "invalid length N, expected M elements in
+  // sequence" on every source, a document tree included (request bodies read
+  // as trees name it so).
+  void set_sequence_length_message(bool on) { sequence_length_message_ = on; }
+  bool sequence_length_message() const { return sequence_length_message_; }
+  // Names a found value as request replies do: null as "null" (not "unit
+  // value"), and any non-integer number, an integer beyond 64 bits included,
+  // as a floating point in its shortest form, with an exponent where it is
+  // very large or small ("floating point `1e300`"); such an integer is then of
+  // the wrong type for an integer field, not out of its range.
+  void set_request_value_texts(bool on) { request_value_texts_ = on; }
+  bool request_value_texts() const { return request_value_texts_; }
+  // The found-value text of `v` under this reader's options (see describe).
+  std::string describe(Node v) const;
 
  private:
   struct Segment {
@@ -87,6 +101,8 @@ class Reader {
   std::size_t depth_ = 0;
   bool fewer_elements_message_ = false;
   bool trailing_characters_message_ = false;
+  bool sequence_length_message_ = false;
+  bool request_value_texts_ = false;
 };
 
 // Pops a path segment when leaving a scope.

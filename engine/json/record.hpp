@@ -50,6 +50,7 @@ struct Record {
   std::array<std::string_view, sizeof...(Fields)> keys;
   bool allow_array = true;
   bool has_older_keys = false;
+  bool refuses_unknown = false;
   Migration migration{};
 
   static constexpr std::size_t size = sizeof...(Fields);
@@ -58,6 +59,16 @@ struct Record {
   Record objects_only() const {
     Record r = *this;
     r.allow_array = false;
+    return r;
+  }
+  // Refuses a key the record does not declare, where it is met, with
+  // "unknown field `x`, expected `a` or `b`" (the declared keys in
+  // declaration order) at the object's path, instead of reporting it to the
+  // reader's unknown-key callback and skipping it. Keys are read in the order
+  // held, so an unknown key comes before a missing one.
+  Record refuse_unknown() const {
+    Record r = *this;
+    r.refuses_unknown = true;
     return r;
   }
   // Runs `fn` on every value before the record is read from it.
@@ -83,6 +94,13 @@ Record<T, Fields...> record(std::string_view name, Fields... f) {
   Record<T, Fields...> rec{name, std::tuple<Fields...>{f...}, {f.key...}};
   rec.has_older_keys = (!f.older_keys[0].empty() || ...);
   return rec;
+}
+
+// A record's declared keys, in declaration order (what its unknown-key
+// message lists).
+template <class T, class... F>
+std::span<const std::string_view> struct_fields(const Record<T, F...>& rec) {
+  return rec.keys;
 }
 
 namespace detail {
@@ -146,7 +164,9 @@ Status read_record_impl(Reader& r, Node v, T& out, const Record<T, F...>& rec, R
           next < N && same_key(rec.keys[next], m.key) ? static_cast<int>(next) : find_key(rec.keys, m.key);
       if (i < 0 && rec.has_older_keys) i = find_older_key(rec.fields, m.key);
       if (i < 0) {
-        if (m.key != skip_key && m.key != rec.migration.version_key) r.report_unknown(m.key);
+        if (m.key == skip_key || m.key == rec.migration.version_key) continue;
+        if (rec.refuses_unknown) return r.fail(v, unknown_field(m.key, rec.keys));
+        r.report_unknown(m.key);
         continue;
       }
       if (seen[i]) return r.fail(v, duplicate_field(rec.keys[i]));

@@ -103,20 +103,8 @@ const auto kOscillatorPatch =
         field("phase_speed_hz", &OscillatorPatch::phase_speed_hz), field("spread", &OscillatorPatch::spread),
         field("phase_bpm_sync", &OscillatorPatch::phase_bpm_sync),
         field("phase_bpm_sync_rate", &OscillatorPatch::phase_bpm_sync_rate))
-        .objects_only();
-constexpr std::string_view kOscillatorPatchKeys[] = {"cycles",
-                                                     "phase_offset",
-                                                     "speed",
-                                                     "level",
-                                                     "exponent",
-                                                     "pulse_width",
-                                                     "waveform",
-                                                     "phase_mod_sync",
-                                                     "phase_mod_sync_rate",
-                                                     "phase_speed_hz",
-                                                     "spread",
-                                                     "phase_bpm_sync",
-                                                     "phase_bpm_sync_rate"};
+        .objects_only()
+        .refuse_unknown();
 
 const auto kAudioPatch =
     json::record<AudioPatch>("AudioPatch", field("mode", &AudioPatch::mode),
@@ -124,15 +112,14 @@ const auto kAudioPatch =
                              field("fall", &AudioPatch::fall), field("freq_low", &AudioPatch::freq_low),
                              field("freq_high", &AudioPatch::freq_high),
                              field("waveform_window_ms", &AudioPatch::waveform_window_ms))
-        .objects_only();
-constexpr std::string_view kAudioPatchKeys[] = {"mode",      "channel",           "gain", "fall", "freq_low",
-                                                "freq_high", "waveform_window_ms"};
+        .objects_only()
+        .refuse_unknown();
 
 const auto kEnvelopePatch =
     json::record<EnvelopePatch>("EnvelopePatch", field("duration", &EnvelopePatch::duration),
                                 field("keyframes", &EnvelopePatch::keyframes))
-        .objects_only();
-constexpr std::string_view kEnvelopePatchKeys[] = {"duration", "keyframes"};
+        .objects_only()
+        .refuse_unknown();
 
 const auto kSequencerPatch =
     json::record<SequencerPatch>("SequencerPatch", field("beats", &SequencerPatch::beats),
@@ -140,32 +127,23 @@ const auto kSequencerPatch =
                                  field("rate_sync_rate", &SequencerPatch::rate_sync_rate),
                                  field("bipolar", &SequencerPatch::bipolar),
                                  field("snap", &SequencerPatch::snap), field("seed", &SequencerPatch::seed))
-        .objects_only();
-constexpr std::string_view kSequencerPatchKeys[] = {"beats",   "keyframes", "rate_sync_rate",
-                                                    "bipolar", "snap",      "seed"};
+        .objects_only()
+        .refuse_unknown();
 
 const auto kNoisePatch =
     json::record<NoisePatch>("NoisePatch", field("detail", &NoisePatch::detail),
                              field("speed", &NoisePatch::speed), field("level", &NoisePatch::level),
                              field("seed", &NoisePatch::seed),
                              field("sync_across_lasers", &NoisePatch::sync_across_lasers))
-        .objects_only();
-constexpr std::string_view kNoisePatchKeys[] = {"detail", "speed", "level", "seed", "sync_across_lasers"};
+        .objects_only()
+        .refuse_unknown();
 
-// Reads one patch record, refusing the first key the record does not have.
+// Reads one patch record; the records refuse the first key they do not have.
 template <class T, class Rec>
-std::expected<ModulatorPatch, json::Error> read_patch(const Rec& record,
-                                                      std::span<const std::string_view> keys,
-                                                      const json::Value& v) {
-  std::optional<json::Error> unknown;
-  json::Reader r(json::Source::Tree, [&](std::string_view parent, std::string_view key) {
-    if (unknown) return;
-    unknown =
-        json::Error{json::unknown_field(key, keys), parent.empty() ? std::string(key) : std::string(parent)};
-  });
+std::expected<ModulatorPatch, json::Error> read_patch(const Rec& record, const json::Value& v) {
+  json::Reader r(json::Source::Tree);
   T out;
   if (auto read = json::read_record(r, v, out, record); !read) return std::unexpected(read.error());
-  if (unknown) return std::unexpected(*unknown);
   return ModulatorPatch{std::move(out)};
 }
 
@@ -262,17 +240,17 @@ std::optional<ModulatorPatch> ModulatorPatch::between(const Modulator& from, con
 std::expected<ModulatorPatch, json::Error> read_modulator_patch(ModulatorType kind, const json::Value& v) {
   switch (kind) {
     case ModulatorType::Oscillator:
-      return read_patch<OscillatorPatch>(kOscillatorPatch, kOscillatorPatchKeys, v);
+      return read_patch<OscillatorPatch>(kOscillatorPatch, v);
     case ModulatorType::Audio:
-      return read_patch<AudioPatch>(kAudioPatch, kAudioPatchKeys, v);
+      return read_patch<AudioPatch>(kAudioPatch, v);
     case ModulatorType::Envelope:
-      return read_patch<EnvelopePatch>(kEnvelopePatch, kEnvelopePatchKeys, v);
+      return read_patch<EnvelopePatch>(kEnvelopePatch, v);
     case ModulatorType::Sequencer:
-      return read_patch<SequencerPatch>(kSequencerPatch, kSequencerPatchKeys, v);
+      return read_patch<SequencerPatch>(kSequencerPatch, v);
     case ModulatorType::Noise:
-      return read_patch<NoisePatch>(kNoisePatch, kNoisePatchKeys, v);
+      return read_patch<NoisePatch>(kNoisePatch, v);
   }
-  return read_patch<NoisePatch>(kNoisePatch, kNoisePatchKeys, v);
+  return read_patch<NoisePatch>(kNoisePatch, v);
 }
 
 std::string to_string(const ModulatorConfig& c) {
