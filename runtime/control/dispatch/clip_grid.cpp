@@ -2,8 +2,8 @@
 
 #include "runtime/control/dispatch/clip_grid.hpp"
 
-#include <filesystem>
 #include <fmt/format.h>
+#include <filesystem>
 #include <system_error>
 
 #include "engine/clip/model/clip.hpp"
@@ -18,14 +18,6 @@ namespace {
 
 namespace clip = engine::clip;
 
-MutationResult send_clip_command(ClipCommand::Variant command, Snapshot snapshot) {
-  std::vector<PipelineCommand> commands;
-  // The grid edits go into the undo history, as the GUI's do.
-  commands.push_back(PipelineCommand(
-      PipelineCommand::ClipUi{std::nullopt, make_box<ClipCommand>(ClipCommand{std::move(command)})}));
-  return MutationOutcome(outcome::Commands{std::move(commands), std::move(snapshot)});
-}
-
 MutationResult send_project(engine::project::ProjectFile project, std::optional<std::string> path,
                             Snapshot snapshot) {
   std::vector<PipelineCommand> commands;
@@ -34,7 +26,9 @@ MutationResult send_project(engine::project::ProjectFile project, std::optional<
   return MutationOutcome(outcome::Commands{std::move(commands), std::move(snapshot)});
 }
 
-ControlError no_clip(std::uint64_t id) { return ControlError{ErrorCode::ClipNotFound, fmt::format("clip {} not found", id)}; }
+ControlError no_clip(std::uint64_t id) {
+  return ControlError{ErrorCode::ClipNotFound, fmt::format("clip {} not found", id)};
+}
 
 bool names_project_file(std::string_view path) {
   constexpr std::string_view kExtension = ".quor";
@@ -50,10 +44,18 @@ bool names_project_file(std::string_view path) {
 
 }  // namespace
 
+MutationResult send_clip_command(ClipCommand command, Snapshot snapshot) {
+  std::vector<PipelineCommand> commands;
+  // Grid and layer edits go into the undo history, as the GUI's do.
+  commands.push_back(
+      PipelineCommand(PipelineCommand::ClipUi{std::nullopt, make_box<ClipCommand>(std::move(command))}));
+  return MutationOutcome(outcome::Commands{std::move(commands), std::move(snapshot)});
+}
+
 std::expected<clip::Layer, std::string> NewLayer::build(std::optional<std::string> name,
                                                         std::uint64_t number) const {
-  static constexpr std::string_view kDisplayNames[] = {"Shape", "Lissajous",      "File", "Video Input",
-                                                       "Laser Receiver", "Text", "Draw"};
+  static constexpr std::string_view kDisplayNames[] = {"Shape",          "Lissajous", "File", "Video Input",
+                                                       "Laser Receiver", "Text",      "Draw"};
   const std::string_view display =
       input_mode ? kDisplayNames[static_cast<std::size_t>(*input_mode)] : std::string_view("Layer");
   std::string layer_name = name ? std::move(*name) : fmt::format("{} {}", display, number);
@@ -71,11 +73,13 @@ MutationResult CreateClipMutation::apply(const ControlContext& context) && {
   const PipelineState& state = context.state;
   const std::optional<std::uint64_t> max_columns =
       state.project.document ? state.project.document->max_columns.to_option() : std::nullopt;
-  const clip::GridCell target = cell ? *cell : clip::find_empty_slot(clips, state.selected_clip_id, max_columns);
+  const clip::GridCell target =
+      cell ? *cell : clip::find_empty_slot(clips, state.selected_clip_id, max_columns);
   for (const auto& c : clips) {
     if (c.column == target.column && c.row == target.row) {
-      return std::unexpected(ControlError{ErrorCode::CellOccupied, fmt::format("row {}, column {} already holds a clip",
-                                                                               target.row + 1, target.column + 1)});
+      return std::unexpected(ControlError{
+          ErrorCode::CellOccupied,
+          fmt::format("row {}, column {} already holds a clip", target.row + 1, target.column + 1)});
     }
   }
 
@@ -91,13 +95,15 @@ MutationResult CreateClipMutation::apply(const ControlContext& context) && {
   new_clip.column = target.column;
   new_clip.row = target.row;
   const std::uint64_t id = new_clip.id;
-  return send_clip_command(ClipCommand::PasteClip{std::move(new_clip)}, Snapshot{snapshot::Clip{id}});
+  return send_clip_command(ClipCommand(ClipCommand::PasteClip{std::move(new_clip)}),
+                           Snapshot{snapshot::Clip{id}});
 }
 
 MutationResult DeleteClipMutation::apply(const ControlContext& context) && {
   if (auto found = context.require_clip(clip_id); !found) return std::unexpected(no_clip(clip_id));
-  return send_clip_command(ClipCommand::DeleteClip{clip_id},
-                           Snapshot{snapshot::Json{sorted_object({{"deleted", engine::json::Value(clip_id)}})}});
+  return send_clip_command(
+      ClipCommand(ClipCommand::DeleteClip{clip_id}),
+      Snapshot{snapshot::Json{sorted_object({{"deleted", engine::json::Value(clip_id)}})}});
 }
 
 MutationResult MoveClipMutation::apply(const ControlContext& context) && {
@@ -113,18 +119,21 @@ MutationResult MoveClipMutation::apply(const ControlContext& context) && {
                               {"row", engine::json::Value(row)},
                               {"column", engine::json::Value(column)},
                               {"swapped_with", std::move(swapped_with)}});
-  return send_clip_command(ClipCommand::MoveClip{clip_id, static_cast<std::size_t>(row), static_cast<std::size_t>(column)},
+  return send_clip_command(ClipCommand(ClipCommand::MoveClip{clip_id, static_cast<std::size_t>(row),
+                                                             static_cast<std::size_t>(column)}),
                            Snapshot{snapshot::Json{std::move(reply)}});
 }
 
 MutationResult SelectClipMutation::apply(const ControlContext& context) && {
   if (auto found = context.require_clip(clip_id); !found) return std::unexpected(no_clip(clip_id));
-  return send_clip_command(ClipCommand::SelectClip{clip_id}, Snapshot{snapshot::ActiveClip{clip_id}});
+  return send_clip_command(ClipCommand(ClipCommand::SelectClip{clip_id}),
+                           Snapshot{snapshot::ActiveClip{clip_id}});
 }
 
 MutationResult HistoryMutation::apply(const ControlContext&) && {
-  if (direction == Direction::Undo) return send_clip_command(ClipCommand::Undo{}, Snapshot{snapshot::Empty{}});
-  return send_clip_command(ClipCommand::Redo{}, Snapshot{snapshot::Empty{}});
+  if (direction == Direction::Undo)
+    return send_clip_command(ClipCommand(ClipCommand::Undo{}), Snapshot{snapshot::Empty{}});
+  return send_clip_command(ClipCommand(ClipCommand::Redo{}), Snapshot{snapshot::Empty{}});
 }
 
 MutationResult NewProjectMutation::apply(const ControlContext&) && {
@@ -139,14 +148,15 @@ std::expected<PreparedProject, ControlError> prepare_project_load(std::string pa
   std::error_code ec;
   const auto status = std::filesystem::status(path, ec);
   if (status.type() == std::filesystem::file_type::not_found) {
-    return std::unexpected(ControlError{ErrorCode::FileNotFound, fmt::format("project file not found: {}", path)});
+    return std::unexpected(
+        ControlError{ErrorCode::FileNotFound, fmt::format("project file not found: {}", path)});
   }
   if (ec || status.type() != std::filesystem::file_type::regular) return std::unexpected(not_a_project);
 
   auto loaded = engine::project::load_project_to_loaded(path);
   if (!loaded) {
-    return std::unexpected(
-        ControlError{ErrorCode::ProjectLoadFailed, fmt::format("failed to load project: {}", loaded.error().to_string())});
+    return std::unexpected(ControlError{
+        ErrorCode::ProjectLoadFailed, fmt::format("failed to load project: {}", loaded.error().to_string())});
   }
   PreparedProject prepared;
   prepared.project = std::make_shared<engine::project::ProjectFile>(loaded->replace_payload());
@@ -157,7 +167,9 @@ std::expected<PreparedProject, ControlError> prepare_project_load(std::string pa
 
 MutationResult LoadProjectFileMutation::apply(const ControlContext&) && {
   if (!prepared) return std::unexpected(std::move(prepared.error()));
-  if (!prepared->project) return std::unexpected(ControlError{ErrorCode::ProjectLoadFailed, "failed to load project: already sent"});
+  if (!prepared->project)
+    return std::unexpected(
+        ControlError{ErrorCode::ProjectLoadFailed, "failed to load project: already sent"});
   Snapshot loaded{snapshot::ProjectLoaded{prepared->path, prepared->clip_count}};
   engine::project::ProjectFile project = std::move(*prepared->project);
   prepared->project.reset();
@@ -165,7 +177,9 @@ MutationResult LoadProjectFileMutation::apply(const ControlContext&) && {
 }
 
 engine::json::Value history_json(const PipelineState& state) {
-  auto label = [](const std::optional<std::string>& l) { return l ? engine::json::Value(*l) : engine::json::Value(); };
+  auto label = [](const std::optional<std::string>& l) {
+    return l ? engine::json::Value(*l) : engine::json::Value();
+  };
   return sorted_object({{"can_undo", engine::json::Value(state.can_undo)},
                         {"can_redo", engine::json::Value(state.can_redo)},
                         {"undo_label", label(state.undo_label)},

@@ -23,6 +23,12 @@ struct ProjectFile;
 
 namespace quorvexia::runtime {
 
+struct ClipCommand;
+
+// One clip command as a GUI edit (recorded for undo), replying with the
+// snapshot once acknowledged.
+MutationResult send_clip_command(ClipCommand command, Snapshot snapshot);
+
 // The first layer a create request asks for: a simple layer of an input
 // mode, or a node-graph layer.
 struct NewLayer {
