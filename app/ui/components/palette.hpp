@@ -110,4 +110,15 @@ inline Color32 button_danger_bg_hover(const ThemeColors& t) { return t.button_15
 inline Color32 button_danger_bg_active(const ThemeColors& t) { return t.button_160; }
 inline Color32 button_danger_text(const ThemeColors& t) { return t.button_161; }
 
+// Choices: dropdown rows, segments, tabs and menus.
+inline Color32 text_disabled(const ThemeColors& t) { return t.icon_067; }
+inline Color32 text_bright(const ThemeColors& t) { return t.list_143; }
+inline Color32 surface_hover(const ThemeColors& t) { return t.widget_bg_hover; }
+inline Color32 surface_selected(const ThemeColors& t) { return t.workspace_011; }
+inline Color32 surface_active(const ThemeColors& t) { return t.hover_bg; }
+inline Color32 surface_raised(const ThemeColors& t) { return t.workspace_013; }
+inline Color32 accent_muted(const ThemeColors& t) { return t.dropdown_filter_highlight; }
+inline Color32 segmented_track(const ThemeColors& t) { return t.workspace_002; }
+inline Color32 menu_border(const ThemeColors& t) { return t.window_border; }
+
 }  // namespace quorvexia::app::ui::roles
