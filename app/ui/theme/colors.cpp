@@ -59,10 +59,10 @@ ThemeColors ThemeColors::dark() {
       C{0xff, 0xff, 0xff, 0xff},  // 37 canvas_037
       C{0xff, 0xff, 0xff, 0xff},  // 38 canvas_038
       C{0x0d, 0x0e, 0x0f, 0xff},  // 39 canvas_bg
-      C{0x30, 0x32, 0x34, 0xff},  // 40 canvas_040
-      C{0x17, 0x18, 0x19, 0xff},  // 41 canvas_041
-      C{0x30, 0x32, 0x34, 0xff},  // 42 canvas_042
-      C{0x06, 0x06, 0x06, 0x06},  // 43 canvas_043
+      C{0x30, 0x32, 0x34, 0xff},  // 40 canvas_border
+      C{0x17, 0x18, 0x19, 0xff},  // 41 checker_even
+      C{0x30, 0x32, 0x34, 0xff},  // 42 checker_odd
+      C{0x06, 0x06, 0x06, 0x06},  // 43 grid
       C{0x44, 0x46, 0x48, 0xff},  // 44 canvas_044
       C{0xff, 0x64, 0x67, 0xff},  // 45 laser_channel_045
       C{0x7b, 0xf1, 0xa8, 0xff},  // 46 laser_channel_046
@@ -298,10 +298,10 @@ std::array<Color32, ThemeColors::kCount> ThemeColors::entries() const {
   out[37] = p.canvas_037;
   out[38] = p.canvas_038;
   out[39] = p.canvas_bg;
-  out[40] = p.canvas_040;
-  out[41] = p.canvas_041;
-  out[42] = p.canvas_042;
-  out[43] = p.canvas_043;
+  out[40] = p.canvas_border;
+  out[41] = p.checker_even;
+  out[42] = p.checker_odd;
+  out[43] = p.grid;
   out[44] = p.canvas_044;
   out[45] = p.laser_channel_045;
   out[46] = p.laser_channel_046;

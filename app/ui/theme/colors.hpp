@@ -64,10 +64,10 @@ struct ThemeColors {
   Color32 canvas_037;  // 37
   Color32 canvas_038;  // 38
   Color32 canvas_bg;  // 39
-  Color32 canvas_040;  // 40
-  Color32 canvas_041;  // 41
-  Color32 canvas_042;  // 42
-  Color32 canvas_043;  // 43
+  Color32 canvas_border;  // 40
+  Color32 checker_even;  // 41
+  Color32 checker_odd;  // 42
+  Color32 grid;  // 43
   Color32 canvas_044;  // 44
   Color32 laser_channel_045;  // 45
   Color32 laser_channel_046;  // 46
