@@ -2,7 +2,9 @@
 
 #include <imgui.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 #include "app/ui/preview/mesh_writer.hpp"
 #include "app/ui/toolkit/paint/paint.hpp"
@@ -24,16 +26,40 @@ std::span<const T> list_of(const std::shared_ptr<const std::vector<T>>& list) {
 
 }  // namespace
 
-Color32 color_to_light(float r, float g, float b, float a) {
+namespace {
+
+// The light's colour with its hue at full value, unmultiplied, and its
+// opacity; alpha 0 for no light.
+struct Light {
+  std::uint8_t r = 0, g = 0, b = 0, a = 0;
+};
+
+inline Light light_of(float r, float g, float b, float a) {
   // fmax ignores a NaN in favour of the other argument.
   const float m = std::fmax(std::fmax(r, g), b);
-  if (!(m > 0.0f)) return Color32::transparent();
+  if (!(m > 0.0f)) return {};
   const std::uint8_t alpha = to_byte(m * a * 255.0f);
-  if (alpha == 0) return Color32::transparent();
+  if (alpha == 0) return {};
   const float scale = 255.0f / m;
-  const std::uint8_t cr = to_byte(r * scale), cg = to_byte(g * scale), cb = to_byte(b * scale);
-  if (alpha == 255) return Color32::opaque(cr, cg, cb);
-  return Color32::from_unmultiplied(cr, cg, cb, alpha);
+  return {to_byte(r * scale), to_byte(g * scale), to_byte(b * scale), alpha};
+}
+
+// A light as the draw list takes it (straight alpha, R in the low byte):
+// the unmultiplied hue and opacity packed as they are, with no round trip
+// through the premultiplied form.
+inline ImU32 packed_light(const float (&c)[4]) {
+  const Light l = light_of(c[0], c[1], c[2], c[3]);
+  if (l.a == 0) return 0;
+  return IM_COL32(l.r, l.g, l.b, l.a);
+}
+
+}  // namespace
+
+Color32 color_to_light(float r, float g, float b, float a) {
+  const Light l = light_of(r, g, b, a);
+  if (l.a == 0) return Color32::transparent();
+  if (l.a == 255) return Color32::opaque(l.r, l.g, l.b);
+  return Color32::from_unmultiplied(l.r, l.g, l.b, l.a);
 }
 
 void render_overlay_from_geometry(toolkit::Paint& painter, Rect rect,
@@ -47,10 +73,16 @@ void render_overlay_from_geometry(toolkit::Paint& painter, Rect rect,
                         color_to_light(dot.color));
   if (vertices.empty()) return;
   detail::add_mesh(*painter.list(), static_cast<std::uint32_t>(vertices.size()), indices,
-                   [&](std::uint32_t i, ImDrawVert& out) {
+                   [&, last = std::array<float, 4>{0, 0, 0, 0}, packed = ImU32{0}](std::uint32_t i,
+                                                                                      ImDrawVert& out) mutable {
                      const engine::geometry::StrokeVertex& v = vertices[i];
                      out.pos = ImVec2(origin.x + v.position[0] * size.x, origin.y + v.position[1] * size.y);
-                     out.col = color_to_light(v.color).to_imu32();
+                     // Neighbouring vertices mostly share their colour.
+                     if (std::memcmp(last.data(), v.color, sizeof v.color) != 0) {
+                       std::memcpy(last.data(), v.color, sizeof v.color);
+                       packed = packed_light(v.color);
+                     }
+                     out.col = packed;
                    });
 }
 

@@ -88,6 +88,10 @@ const Rect kRect{{10, 20}, {110, 220}};
 const std::vector<geometry::StrokeVertex> kQuad = {vertex(0.1f, 0.1f, 1, 0, 0), vertex(0.9f, 0.1f, 0, 2, 0),
                                                    vertex(0.9f, 0.2f, 0, 0, 0.5f), vertex(0.1f, 0.2f, 1, 1, 1, 0.5f)};
 const std::vector<std::uint32_t> kQuadIndices = {0, 1, 2, 0, 2, 3};
+// Their colours as the draw list takes them: the hue at full value, the
+// brightness as (straight) alpha.
+const ImU32 kQuadLight[] = {IM_COL32(255, 0, 0, 255), IM_COL32(0, 255, 0, 255), IM_COL32(0, 0, 255, 127),
+                            IM_COL32(255, 255, 255, 127)};
 
 TEST(PreviewPainter, DotsComeFirstThenTheMeshWithItsIndicesUnchanged) {
   tk::UiHarness h;
@@ -111,7 +115,7 @@ TEST(PreviewPainter, DotsComeFirstThenTheMeshWithItsIndicesUnchanged) {
     const ImDrawVert& v = p.vertices[mesh.vertices[i] - p.first_vertex];
     EXPECT_FLOAT_EQ(v.pos.x, 10 + kQuad[i].position[0] * 100) << i;
     EXPECT_FLOAT_EQ(v.pos.y, 20 + kQuad[i].position[1] * 200) << i;
-    EXPECT_EQ(v.col, preview::color_to_light(kQuad[i].color).to_imu32()) << i;
+    EXPECT_EQ(v.col, kQuadLight[i]) << i;
   }
   ASSERT_EQ(p.index_tail.size(), kQuadIndices.size());
   for (std::size_t k = 0; k < kQuadIndices.size(); ++k) EXPECT_EQ(p.index_tail[k] - mesh.vertices[0], kQuadIndices[k]);
