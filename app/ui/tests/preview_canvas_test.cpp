@@ -19,6 +19,7 @@
 #include "app/ui/theme/colors.hpp"
 #include "app/ui/toolkit/layout/lay.hpp"
 #include "app/ui/toolkit/paint/gpu_callback.hpp"
+#include "app/ui/toolkit/paint/paint.hpp"
 #include "app/ui/toolkit/testing/harness.hpp"
 
 namespace preview_canvas_test {
@@ -583,6 +584,55 @@ TEST(MainPreviewInteraction, WithoutItsStepsTheCanvasDragsOnlyToPanAndPicksNothi
     ASSERT_NE(shown, nullptr);
     EXPECT_FALSE(*shown);
   }
+}
+
+// Paints a marker of its own colour from each painting step.
+class Marking final : public preview::PreviewInteraction {
+ public:
+  static constexpr Color32 kHalo = Color32::opaque(1, 2, 3), kBox = Color32::opaque(4, 5, 6),
+                           kMask = Color32::opaque(7, 8, 9), kDraw = Color32::opaque(10, 11, 12);
+  static void mark(preview::CanvasFrame& f, Color32 c) {
+    tk::Paint(f.ui).fill_rect({f.square.min, f.square.min + Vec2{10, 10}}, c);
+  }
+  void paint_hover_halo(preview::CanvasFrame& f) override { mark(f, kHalo); }
+  bool paint_selection_box(preview::CanvasFrame& f) override {
+    mark(f, kBox);
+    return false;
+  }
+  void mask_editing(preview::CanvasFrame& f) override { mark(f, kMask); }
+  preview::DrawStep draw_overlay(preview::CanvasFrame& f) override {
+    mark(f, kDraw);
+    return {};
+  }
+};
+
+TEST(MainPreviewInteraction, ThePaintingStepsSitBetweenTheCanvasLayers) {
+  tk::UiHarness h;
+  Marking steps;
+  preview::DrawSession session;
+  session.layer_view = true;  // the output stays visible while drawing
+  quorvexia::engine::clip::DrawSettings settings;
+  preview::MainPreview in;
+  in.interaction = &steps;
+  in.show_oscilloscope_grid = true;
+  in.geometry = green_quad();
+  in.mask_shape = quorvexia::engine::clip::MaskShape{};
+  in.draw_overlay = preview::DrawOverlay{{9}, &settings, {}, &session, false};
+  const Frame f = run(h, in, {{0, 0}, {200, 200}});
+  // The first shape of each colour, in draw order.
+  auto first = [&](ImU32 color) {
+    for (std::size_t i = 0; i < f.drawn.items.size(); ++i) {
+      const int s = f.drawn.items[i].shape;
+      if (s >= 0 && f.drawn.shapes[static_cast<std::size_t>(s)].has(color)) return static_cast<int>(i);
+    }
+    return -1;
+  };
+  const int order[] = {first(colors().canvas_bg.to_imu32()), first(colors().grid.to_imu32()),
+                       first(Marking::kHalo.to_imu32()),     first(kGreen),
+                       first(Marking::kBox.to_imu32()),      first(Marking::kMask.to_imu32()),
+                       first(Marking::kDraw.to_imu32()),     first(colors().canvas_border.to_imu32())};
+  for (std::size_t i = 0; i < std::size(order); ++i) EXPECT_GE(order[i], 0) << i;
+  for (std::size_t i = 1; i < std::size(order); ++i) EXPECT_LT(order[i - 1], order[i]) << i;
 }
 
 }  // namespace preview_canvas_test
