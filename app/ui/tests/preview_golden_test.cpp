@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "app/ui/preview/main_preview.hpp"
+#include "app/ui/render/afterglow.hpp"
 #include "app/ui/tests/draw_shapes.hpp"
 #include "app/ui/toolkit/host/offscreen.hpp"
 #include "app/ui/toolkit/layout/lay.hpp"
@@ -86,6 +87,35 @@ TEST(MainPreviewPicture, CheckerboardGraticuleAndGeometryLookAsStored) {
   EXPECT_LT(pixel(70, 32)[1], 60);
   EXPECT_GT(pixel(80, 80)[1], 200);  // the green diagonal over the centre lines
   EXPECT_LT(pixel(80, 80)[0], 60);
+}
+
+// The same geometry through the GPU path: the afterglow draws the lines
+// where the painter would, over the background the painter laid.
+TEST(MainPreviewPicture, TheAfterglowDrawsTheGeometryOnAGlRenderer) {
+  constexpr int kSide = 160;
+  tk::UiHarness h({.display_size = {kSide, kSide}});
+  auto gl = tk::OffscreenRenderer::create(h.imgui(), h.fonts(), kSide, kSide);
+  if (!gl) GTEST_SKIP() << "no EGL context: " << gl.error();
+  h.set_font_upload([&] { (*gl)->sync_fonts(); });
+  ASSERT_TRUE(quorvexia::app::ui::render::ensure_afterglow_resources((*gl)->callback_resources()));
+
+  preview::MainPreview in;
+  in.geometry = fixed_geometry(kSide);
+  in.line_width = 3.0f;
+  in.gpu_afterglow = false;
+  in.glow = 0.3f;  // the bloom passes are placed and draw nothing yet
+  h.step([&](tk::Ui& ui) {
+    tk::Lay lay = tk::Lay::column({{0, 0}, {kSide, kSide}}, 0.0f);
+    in.show(ui, lay);
+  });
+  ASSERT_EQ(h.ui().gpu_callbacks().size(), 3u);
+  const tk::Image image = (*gl)->render(h.draw_data());
+  const auto pixel = [&](int x, int y) { return image.rgba.data() + (static_cast<std::size_t>(y) * kSide + x) * 4; };
+  EXPECT_GT(pixel(70, 32)[0], 200);  // the red outline
+  EXPECT_LT(pixel(70, 32)[1], 60);
+  EXPECT_GT(pixel(80, 80)[1], 200);  // the green diagonal
+  EXPECT_LT(pixel(80, 80)[0], 60);
+  EXPECT_EQ(pixel(50, 60)[0], 13);  // the plain background between them
 }
 
 }  // namespace preview_golden_test
