@@ -37,6 +37,12 @@ struct ListScroll {
   float offset = 0.0f;
 };
 
+// The last frame a dropdown popup was shown in.
+struct OpenPopupMark {
+  std::uint64_t frame = 0;
+};
+Id open_mark_id() { return Id::of("kit.dropdown_open_mark"); }
+
 Id scroll_id(Id popup) { return popup.with("dropdown_list_scroll"); }
 
 struct TypeAheadMatch {
@@ -251,6 +257,11 @@ std::optional<std::size_t> popup_body(tk::Ui& ui, tk::Lay& lay, std::vector<Drop
 
 }  // namespace
 
+bool any_popup_open(toolkit::Ui& ui) {
+  const OpenPopupMark* mark = ui.memory().peek<OpenPopupMark>(open_mark_id());
+  return mark && mark->frame + 1 >= ui.frame();
+}
+
 Id popup_id(const Response& button) { return button.id.with("dropdown_popup"); }
 
 bool is_open(toolkit::Ui& ui, const Response& button) { return tk::Popup::is_open(ui, popup_id(button)); }
@@ -344,6 +355,7 @@ std::optional<std::size_t> show(toolkit::Ui& ui, const Response& button, std::ve
       chosen = popup_body(ui, p.lay(), entries, g, fresh, state, keys, hovered, popup);
     }
   }
+  if (shown) ui.memory().insert(open_mark_id(), OpenPopupMark{ui.frame()});
   if (moved && hovered) state.highlighted = hovered;
   if (shown && !chosen)
     ui.memory().insert(popup, std::move(state));

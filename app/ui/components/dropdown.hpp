@@ -136,6 +136,10 @@ float item_need(toolkit::Ui& ui, const DropdownItem& item);
 std::optional<std::size_t> show(toolkit::Ui& ui, const Response& button, std::vector<DropdownEntry>& entries,
                                 const Options& options);
 
+// Whether a dropdown popup was shown in this frame or the last: a popup
+// that closes on outside clicks stays open while the user picks from one.
+bool any_popup_open(toolkit::Ui& ui);
+
 // The popup's filter field: a magnifying glass and a frameless one-line
 // editor with the hint "Filter…", a separator below; whether the text
 // changed. Takes keyboard focus when `focus` is set or nothing has it.

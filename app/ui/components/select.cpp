@@ -15,18 +15,16 @@
 
 namespace quorvexia::app::ui {
 
-using namespace select;
-
 LineText caret_galley(toolkit::Ui& ui) {
-  return measure_line(ui, icon_font::kBoldFamily, kCaretSize, icon_font::icons::caret_down.glyph());
+  return measure_line(ui, icon_font::kBoldFamily, select::kCaretSize, icon_font::icons::caret_down.glyph());
 }
 
 float Select::fit_width(toolkit::Ui& ui, std::span<const std::string_view> labels) {
   const float caret = caret_galley(ui).extent.x;
   float widest = 0.0f;
   for (const std::string_view label : labels)
-    widest = std::max(widest, measure_line(ui, theme::styles::kMediumFamily, kTextSize, label).extent.x + kPadding +
-                                  kCaretGap + caret + kPadding);
+    widest = std::max(widest, measure_line(ui, theme::styles::kMediumFamily, select::kTextSize, label).extent.x + select::kPadding +
+                                  select::kCaretGap + caret + select::kPadding);
   return widest;
 }
 
@@ -43,13 +41,13 @@ Response Select::ui(Region& region) && {
   toolkit::FontRegistry* fonts = ui.fonts();
   const bool laid_out = fonts && fonts->has_family(theme::styles::kMediumFamily) && !text_.empty();
   if (laid_out) {
-    label.build(*fonts, toolkit::TextRun{theme::styles::kMediumFamily, kTextSize, kTextSize, {}, text_},
-                {.wrap_width = std::max(0.0f, bound - 2 * kPadding - kCaretGap - caret.extent.x), .max_lines = 1});
+    label.build(*fonts, toolkit::TextRun{theme::styles::kMediumFamily, select::kTextSize, select::kTextSize, {}, text_},
+                {.wrap_width = std::max(0.0f, bound - 2 * select::kPadding - select::kCaretGap - caret.extent.x), .max_lines = 1});
     label_width = label.size().x;
   }
   const float width =
-      std::min(std::max(label_width + kPadding + kCaretGap + caret.extent.x + kPadding, min_width_), bound);
-  const Rect rect = region.lay.allocate(Vec2{width, kHeight});
+      std::min(std::max(label_width + select::kPadding + select::kCaretGap + caret.extent.x + select::kPadding, min_width_), bound);
+  const Rect rect = region.lay.allocate(Vec2{width, select::kHeight});
   const bool enabled = region.enabled;
   Response r = ui.interact(rect, place_id("select", rect.min),
                            enabled ? toolkit::Sense::click().focusable() : toolkit::Sense::hover());
@@ -73,17 +71,17 @@ Response Select::ui(Region& region) && {
 
   if (!ui.clip().intersect(rect).empty()) {
     toolkit::Paint paint(ui);
-    paint.fill_rect(rect, fill, toolkit::CornerRadii::all(kRadius));
-    paint.stroke_rect(rect, 1.0f, roles::button_border(*palette), toolkit::CornerRadii::all(kRadius),
+    paint.fill_rect(rect, fill, toolkit::CornerRadii::all(select::kRadius));
+    paint.stroke_rect(rect, 1.0f, roles::button_border(*palette), toolkit::CornerRadii::all(select::kRadius),
                       toolkit::StrokeAlign::Inside);
     if (laid_out) {
       // The layout was built without a colour: paint it in this frame's.
-      label.build(*fonts, toolkit::TextRun{theme::styles::kMediumFamily, kTextSize, kTextSize, text, text_},
-                  {.wrap_width = std::max(0.0f, bound - 2 * kPadding - kCaretGap - caret.extent.x), .max_lines = 1});
-      label.paint(paint, {rect.min.x + kPadding, rect.center().y - label.size().y * 0.5f});
+      label.build(*fonts, toolkit::TextRun{theme::styles::kMediumFamily, select::kTextSize, select::kTextSize, text, text_},
+                  {.wrap_width = std::max(0.0f, bound - 2 * select::kPadding - select::kCaretGap - caret.extent.x), .max_lines = 1});
+      label.paint(paint, {rect.min.x + select::kPadding, rect.center().y - label.size().y * 0.5f});
     }
     const float caret_x =
-        std::max(rect.max.x - kPadding - caret.extent.x, rect.min.x + kPadding + label_width + kCaretGap);
+        std::max(rect.max.x - select::kPadding - caret.extent.x, rect.min.x + select::kPadding + label_width + select::kCaretGap);
     paint_line(ui, caret, {caret_x, rect.center().y - caret.extent.y * 0.5f}, roles::text_disabled(*palette));
   }
   if (enabled && r.hovered) ui.set_cursor(toolkit::CursorIcon::Hand);
