@@ -24,20 +24,20 @@ using ui::Dropdown;
 using ui::DropdownItem;
 namespace dd = ui::dropdown;
 
-struct Entry {
+struct DropEntry {
   enum Kind { Item, Header, Separator } kind = Item;
   std::string label;
   bool enabled = true;
 };
 
-std::vector<Entry> items(std::initializer_list<const char*> labels) {
-  std::vector<Entry> out;
-  for (const char* l : labels) out.push_back({Entry::Item, l});
+std::vector<DropEntry> drop_items(std::initializer_list<const char*> labels) {
+  std::vector<DropEntry> out;
+  for (const char* l : labels) out.push_back({DropEntry::Item, l});
   return out;
 }
-std::vector<Entry> numbered(int n, const char* prefix = "Item ") {
-  std::vector<Entry> out;
-  for (int i = 0; i < n; ++i) out.push_back({Entry::Item, prefix + std::to_string(i)});
+std::vector<DropEntry> drop_numbered(int n, const char* prefix = "Item ") {
+  std::vector<DropEntry> out;
+  for (int i = 0; i < n; ++i) out.push_back({DropEntry::Item, prefix + std::to_string(i)});
   return out;
 }
 
@@ -45,7 +45,7 @@ std::vector<Entry> numbered(int n, const char* prefix = "Item ") {
 // ordinals, `selected` marks the current one.
 struct DropFixture {
   KitHarness k;
-  std::vector<Entry> entries;
+  std::vector<DropEntry> entries;
   std::optional<std::size_t> selected;
   dd::Options options;
   tk::Rect area_override{};
@@ -53,17 +53,17 @@ struct DropFixture {
   std::optional<std::size_t> picked;
   std::vector<std::size_t> picks;
 
-  explicit DropFixture(std::vector<Entry> e) : entries(std::move(e)) {}
+  explicit DropFixture(std::vector<DropEntry> e) : entries(std::move(e)) {}
 
   void frame() {
     k.column([&](ui::Region& r) {
       box = ui::Select("Waveform").min_width(100.0f).ui(r);
       Dropdown<std::size_t> d;
       std::size_t ordinal = 0;
-      for (const Entry& e : entries) {
-        if (e.kind == Entry::Header) {
+      for (const DropEntry& e : entries) {
+        if (e.kind == DropEntry::Header) {
           d.header(e.label);
-        } else if (e.kind == Entry::Separator) {
+        } else if (e.kind == DropEntry::Separator) {
           d.separator();
         } else {
           DropdownItem item = DropdownItem::make(e.label).with_selected(selected == ordinal);
@@ -118,10 +118,10 @@ TEST(Dropdown, FilterFieldFromSixteenItemsHeadersAndSeparatorsNotCounted) {
     bool filter;
   } cases[] = {{15, false}, {16, true}};
   for (const Case& c : cases) {
-    auto list = numbered(c.items);
-    list.insert(list.begin(), {Entry::Header, "Group"});
-    list.insert(list.begin() + 4, {Entry::Separator, ""});
-    list.insert(list.begin() + 6, {Entry::Header, "Other"});
+    auto list = drop_numbered(c.items);
+    list.insert(list.begin(), {DropEntry::Header, "Group"});
+    list.insert(list.begin() + 4, {DropEntry::Separator, ""});
+    list.insert(list.begin() + 6, {DropEntry::Header, "Other"});
     DropFixture f(list);
     f.open();
     ASSERT_TRUE(f.is_open());
@@ -145,11 +145,11 @@ TEST(Dropdown, FilterFieldFromSixteenItemsHeadersAndSeparatorsNotCounted) {
   }
 }
 
-std::vector<Entry> waves_and_more() {
-  std::vector<Entry> list{{Entry::Header, "Basic"}, {Entry::Item, "Sine"},  {Entry::Item, "Square"},
-                          {Entry::Item, "Saw"},     {Entry::Separator, ""},     {Entry::Header, "Other"},
-                          {Entry::Item, "Noise"}};
-  for (char c = 'A'; c <= 'M'; ++c) list.push_back({Entry::Item, std::string("Pulse ") + c});
+std::vector<DropEntry> waves_and_more() {
+  std::vector<DropEntry> list{{DropEntry::Header, "Basic"}, {DropEntry::Item, "Sine"},  {DropEntry::Item, "Square"},
+                          {DropEntry::Item, "Saw"},     {DropEntry::Separator, ""},     {DropEntry::Header, "Other"},
+                          {DropEntry::Item, "Noise"}};
+  for (char c = 'A'; c <= 'M'; ++c) list.push_back({DropEntry::Item, std::string("Pulse ") + c});
   return list;
 }
 
@@ -190,7 +190,7 @@ TEST(Dropdown, NoMatchesShowsOnlyItsRowAndEnterPicksNothing) {
 }
 
 TEST(Dropdown, OpeningHighlightsTheSelectedItemAndCentresIt) {
-  DropFixture f(numbered(50));
+  DropFixture f(drop_numbered(50));
   f.selected = 39;
   f.frame();
   f.click_at(f.box.rect.center());
@@ -207,7 +207,7 @@ TEST(Dropdown, OpeningHighlightsTheSelectedItemAndCentresIt) {
 }
 
 TEST(Dropdown, WithoutSelectionTheFirstEnabledItemIsHighlighted) {
-  auto list = items({"Off", "Red", "Green"});
+  auto list = drop_items({"Off", "Red", "Green"});
   list[0].enabled = false;
   DropFixture f(list);
   f.open();
@@ -217,7 +217,7 @@ TEST(Dropdown, WithoutSelectionTheFirstEnabledItemIsHighlighted) {
 }
 
 TEST(Dropdown, EnterOnADisabledSelectedRowPicksNothing) {
-  auto list = items({"Off", "Red", "Green"});
+  auto list = drop_items({"Off", "Red", "Green"});
   list[0].enabled = false;
   DropFixture f(list);
   f.selected = 0;
@@ -233,7 +233,7 @@ TEST(Dropdown, EnterOnADisabledSelectedRowPicksNothing) {
 }
 
 TEST(Dropdown, APickClosesInItsFrameAndReopeningStartsFresh) {
-  DropFixture f(items({"Sine", "Square", "Saw"}));
+  DropFixture f(drop_items({"Sine", "Square", "Saw"}));
   f.selected = 0;
   f.open();
   f.key(tk::Key::Down);
@@ -263,7 +263,7 @@ TEST(Dropdown, APickClosesInItsFrameAndReopeningStartsFresh) {
 }
 
 TEST(Dropdown, ARestingPointerDoesNotTakeTheHighlightBackFromTheKeys) {
-  DropFixture f(items({"Sine", "Square", "Saw", "Noise"}));
+  DropFixture f(drop_items({"Sine", "Square", "Saw", "Noise"}));
   f.open();
   const auto square = f.row_of("Square");
   ASSERT_TRUE(square);
@@ -281,7 +281,7 @@ TEST(Dropdown, ARestingPointerDoesNotTakeTheHighlightBackFromTheKeys) {
 }
 
 TEST(Dropdown, AClickOnTheButtonWhileOpenClosesWithoutAValue) {
-  DropFixture f(items({"Sine", "Square"}));
+  DropFixture f(drop_items({"Sine", "Square"}));
   f.open();
   ASSERT_TRUE(f.is_open());
   ASSERT_NE(f.state(), nullptr);
@@ -384,8 +384,8 @@ TEST(Dropdown, WidthNeedCountsPrefixAndTrailingAllowances) {
 
 TEST(Dropdown, ALongLabelWidensThePopup) {
   const std::string label = "A label long enough to widen the popup past its minimum";
-  DropFixture f(items({"Short"}));
-  f.entries.push_back({Entry::Item, label});
+  DropFixture f(drop_items({"Short"}));
+  f.entries.push_back({DropEntry::Item, label});
   f.open();
   const float need = ui::measure_line(f.k.h.ui(), "sans", 12.0f, label).extent.x;
   EXPECT_NEAR(f.popup_rect()->width(), need + 8.0f + 2 * dd::kMenuMargin, 0.01f);
