@@ -97,7 +97,7 @@ std::expected<void, ControlError> configure_oscillator(clip::Clip& scratch, std:
 // Reads the whole settings record of the kind; keys it does not declare are
 // ignored.
 template <class Record>
-std::expected<Record, ControlError> read_record(ModulatorType type, const json::Value& config) {
+std::expected<Record, ControlError> read_settings(ModulatorType type, const json::Value& config) {
   json::Reader reader(json::Source::Tree);
   Record record;
   if (auto read = read_json(reader, json::Node(config), record); !read) {
@@ -110,7 +110,7 @@ std::expected<Record, ControlError> read_record(ModulatorType type, const json::
 template <class Record>
 std::expected<void, ControlError> replace_record(clip::Clip& scratch, std::uint64_t id, ModulatorType type,
                                                  const json::Value& config, Record clip::Modulator::*member) {
-  auto record = read_record<Record>(type, config);
+  auto record = read_settings<Record>(type, config);
   if (!record) return std::unexpected(std::move(record.error()));
   for (clip::Modulator& m : scratch.modulation.modulators) {
     if (m.id == id) {
