@@ -3,38 +3,21 @@
 
 #include "app/host/web_api_host.hpp"
 
+#include "app/web_api/auth.hpp"
 #include "runtime/pipeline/command/tokens.hpp"
 
 namespace quorvexia::app {
 
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-// The stored digests of the paired devices' tokens; a malformed one (not 64
-// hexadecimal digits) matches no token and is left out.
-web_api::AuthState auth_state_for(const WebApiPrefs& prefs) {
+web_api::AuthState WebApiHost::auth_state_for(const WebApiPrefs& prefs) {
   web_api::AuthState auth;
   for (const auto& device : prefs.paired_devices) {
-    const auto& hex = device.token_sha256_hex;
-    if (hex.size() != 64) continue;
-    std::array<std::uint8_t, 32> digest{};
-    bool valid = true;
-    for (std::size_t i = 0; i < digest.size() && valid; ++i) {
-      const int high = hex_value(hex[2 * i]);
-      const int low = hex_value(hex[2 * i + 1]);
-      valid = high >= 0 && low >= 0;
-      digest[i] = static_cast<std::uint8_t>(high * 16 + low);
-    }
-    if (valid) auth.token_digests.push_back(digest);
+    if (const auto digest = web_api::decode_digest_hex(device.token_sha256_hex))
+      auth.device_tokens.push_back(web_api::TokenEntry{device.name, *digest});
   }
   return auth;
 }
+
+namespace {
 
 web_api::WebApiServer start(web_api::Frontend frontend, web_api::WebApiConfig config,
                             web_api::AuthState auth) {

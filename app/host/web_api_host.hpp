@@ -48,12 +48,20 @@ class WebApiHost {
   // port winning and turning the API on.
   static web_api::WebApiConfig config_for(const WebApiPrefs& prefs, std::optional<std::uint16_t> port,
                                           bool no_auth);
+  // The first token state: the paired devices of the preferences, in
+  // order; a device whose stored digest is not 64 hexadecimal digits
+  // matches no token and is left out.
+  static web_api::AuthState auth_state_for(const WebApiPrefs& prefs);
   // The web API preferences changed: the listener binds again.
   void reconfigure(const WebApiPrefs& prefs);
   web_api::WebApiServer& server() { return server_; }
   // The token of the start-up barrier; never 0.
   std::uint64_t startup_token() const { return startup_token_; }
-  void set_startup_report(startup::StartupReport report) { report_ = std::move(report); }
+  // Keeps the report and hands it to the server's readiness watch.
+  void set_startup_report(startup::StartupReport report) {
+    server_.set_startup_report(report);
+    report_ = std::move(report);
+  }
   const std::optional<startup::StartupReport>& startup_report() const { return report_; }
 
   // Queued admin-socket requests: none without the admin socket.

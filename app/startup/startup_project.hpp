@@ -14,25 +14,12 @@
 #include <span>
 #include <string>
 
+#include "app/startup/report.hpp"
 #include "engine/project/load.hpp"
 #include "engine/project/project_file.hpp"
 #include "runtime/pipeline/command/control_command.hpp"
 
 namespace quorvexia::app::startup {
-
-// What the readiness report says about the start-up project.
-enum class StartupOutcome : std::uint8_t {
-  Default = 0,   // no project was asked for
-  Loaded = 1,    // the asked-for project was loaded
-  Fallback = 2,  // loading it failed; the default project is used instead
-};
-
-struct StartupReport {
-  std::optional<std::filesystem::path> requested_path;
-  std::optional<std::string> error;
-  StartupOutcome outcome = StartupOutcome::Default;
-  friend bool operator==(const StartupReport&, const StartupReport&) = default;
-};
 
 // Whether a project was asked for, and whether loading it worked.
 enum class ProjectOutcome : std::uint8_t { None, Loaded, Failed };

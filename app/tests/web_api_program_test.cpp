@@ -79,4 +79,57 @@ TEST(WebApiProgram, ATakenPortIsReportedAndTheProgramRunsOn) {
   ::close(held);
 }
 
+// The program's listening port from its log line.
+std::string wait_base_url(const std::filesystem::path& log) {
+  if (!test::wait_for_text(log, " (API docs at /docs)")) return {};
+  const auto text = test::read_file(log);
+  std::smatch m;
+  if (!std::regex_search(text, m, std::regex(R"(Web API listening on http://127\.0\.0\.1:(\d+)/)"))) return {};
+  return "http://127.0.0.1:" + m[1].str();
+}
+
+TEST(WebApiProgram, ATokenFromTheCommandLineIsAcceptedAndOthersAreNot) {
+  test::Sandbox box;
+  write_prefs(box);
+  const auto issued = test::run_program({"auth", "token", "--name", "ci"}, box.env());
+  ASSERT_EQ(issued.status, 0) << issued.err;
+  const std::string token = issued.out.substr(0, 43);
+  const auto log = box.root / "program.log";
+  const pid_t pid = test::start_program({"--headless", "--web-api-port=0"}, box.env(), log);
+  const std::string base = wait_base_url(log);
+  ASSERT_FALSE(base.empty()) << test::read_file(log);
+
+  const auto bare = curl({base + "/api/v1/ready"});
+  EXPECT_EQ(bare.status, 401);
+  EXPECT_EQ(bare.header("www-authenticate"), "Bearer");
+  const auto wrong = curl({"-H", "Authorization: Bearer " + std::string(43, 'A'), base + "/api/v1/ready"});
+  EXPECT_EQ(wrong.status, 401);
+  // Nothing marks the API ready yet; the report is there already.
+  const auto report = curl({"-H", "Authorization: Bearer " + token, base + "/api/v1/ready"});
+  EXPECT_TRUE(report.status == 200 || report.status == 503) << report.status;
+  EXPECT_NE(report.body.find(R"("ready":)"), std::string::npos) << report.body;
+  EXPECT_NE(report.body.find(R"("startup":{"outcome":"default","requested_path":null,"error":null})"),
+            std::string::npos)
+      << report.body;
+
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(test::wait_program(pid).status, 0) << test::read_file(log);
+}
+
+TEST(WebApiProgram, WithoutAuthenticationTheProgramRefusesToServeTheNetwork) {
+  test::Sandbox box;
+  std::filesystem::create_directories(box.config());
+  std::ofstream(box.config() / "prefs.json")
+      << R"({"enabled_dac_types": {"types": []}, "web_api": {"allow_lan": true}})";
+  const auto log = box.root / "program.log";
+  const pid_t pid = test::start_program({"--headless", "--web-api-port=0", "--web-no-auth"}, box.env(), log);
+  EXPECT_TRUE(test::wait_for_text(log, "Web API failed: --web-no-auth needs allow_lan off; refusing to serve "
+                                       "without authentication on the network"))
+      << test::read_file(log);
+  EXPECT_TRUE(test::wait_for_text(log, "Running headless\n")) << test::read_file(log);
+  EXPECT_EQ(test::read_file(log).find("Web API listening"), std::string::npos);
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(test::wait_program(pid).status, 0) << test::read_file(log);
+}
+
 }  // namespace web_api_program_test

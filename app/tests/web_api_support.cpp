@@ -2,6 +2,8 @@
 
 #include "app/tests/web_api_support.hpp"
 
+#include "app/web_api/auth.hpp"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -98,6 +100,14 @@ RouterFactory open_router() {
     const Gate pass = [](const ApiState&, const Request&) -> std::optional<Response> { return std::nullopt; };
     return std::make_shared<const Router>(std::move(state), routes::registration_list(),
                                           RouteGates{pass, pass}, web_ui_assets());
+  };
+}
+
+RouterFactory open_after_gates() {
+  return [](ApiState state, bool) {
+    const Gate pass = [](const ApiState&, const Request&) -> std::optional<Response> { return std::nullopt; };
+    return std::make_shared<const Router>(std::move(state), routes::registration_list(),
+                                          RouteGates{&require_auth, pass}, web_ui_assets());
   };
 }
 

@@ -27,6 +27,9 @@ bool wait_closed(WatchReceiver<WebApiStatus>& status);
 
 // A router over the whole table with gates that let everything pass.
 RouterFactory open_router();
+// A router over the whole table with the bearer-token gate and no
+// readiness gate.
+RouterFactory open_after_gates();
 
 struct TestServer {
   explicit TestServer(RouterFactory router = &listener_router, ListenerLimits limits = {},
@@ -38,7 +41,7 @@ struct TestServer {
   SocketAddress wait_listening();
   std::string url(const std::string& target) const;
 
- private:
+  // A server over channels the test prepared (its own auth state or clock).
   TestServer(std::pair<WebApiServer, ServerChannels> pair, RouterFactory router);
 };
 

@@ -95,7 +95,7 @@ TEST(WebApiTable, ThePairsWithoutAHandlerAreEveryOtherOne) {
   // Every pair not listed here still answers 501 "not_implemented".
   const std::set<std::pair<Method, std::string_view>> built{
       {Method::Get, "/product"}, {Method::Get, "/openapi.json"}, {Method::Get, "/ui"},
-      {Method::Put, "/ui"},      {Method::Get, "/screenshot"},
+      {Method::Put, "/ui"},      {Method::Get, "/screenshot"},   {Method::Get, "/ready"},
   };
   int waiting = 0;
   for (const auto& line : routes::registration_list()) {
@@ -107,7 +107,7 @@ TEST(WebApiTable, ThePairsWithoutAHandlerAreEveryOtherOne) {
       }
     }
   }
-  EXPECT_EQ(waiting, 307);
+  EXPECT_EQ(waiting, 306);
 }
 
 // ---- matching and serving, with gates that let everything pass ----------
@@ -145,7 +145,7 @@ struct OpenTable {
   }
 
   web_api::Response serve(const std::string& method, const std::string& path) {
-    web_api::Request request{method, path, {}, {}, {}};
+    web_api::Request request{method, path, {}, {}, {}, {}};
     auto decision = router->admit(request);
     if (auto* reply = std::get_if<web_api::Response>(&decision)) return *reply;
     web_api::Response out;

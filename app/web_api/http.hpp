@@ -20,6 +20,9 @@ struct Request {
   std::string query;   // after the '?', without it; empty when none
   std::vector<Header> headers;
   std::string body;
+  // The client's IP address without the port; none for a request that did
+  // not come over a socket.
+  std::optional<std::string> peer_ip;
 
   // The first header of that name (names compare without letter case).
   std::optional<std::string_view> header(std::string_view name) const;

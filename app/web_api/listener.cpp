@@ -33,6 +33,7 @@
 #include <string>
 #include <thread>
 
+#include "app/web_api/auth.hpp"
 #include "app/web_api/error.hpp"
 #include "app/web_api/router.hpp"
 #include "app/web_api/server.hpp"
@@ -188,6 +189,8 @@ awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const Route
 
     const auto& message = head->get();
     Request request = to_request(message);
+    if (const auto peer = stream.socket().remote_endpoint(ec); !ec) request.peer_ip = peer.address().to_string();
+    ec = {};
     const bool head_only = message.method() == http::verb::head;
     const bool keep_alive = message.keep_alive();
     const auto length = head->content_length();
@@ -288,17 +291,22 @@ awaitable<bool> config_changed(WatchReceiver<WebApiConfig>& config, const std::s
   co_return !config.closed();
 }
 
-awaitable<void> serve_loop(ServerChannels channels, RouterFactory make_router,
+// Token checks and pairing state (`auth`) survive re-binds.
+awaitable<void> serve_loop(ServerChannels channels, RouterFactory make_router, std::shared_ptr<AuthRuntime> auth,
                            std::shared_ptr<LoopHandle> loop) {
   const auto ex = co_await asio::this_coro::executor;
-  // Token checks and pairing state survive re-binds; their runtime comes
-  // with authentication.
-  const std::shared_ptr<AuthRuntime> auth;
   auto open = std::make_shared<OpenConnections>();
   for (;;) {
     const WebApiConfig config = channels.config.borrow_and_mark_seen();
     if (!config.enabled) {
       channels.status.send(Disabled{});
+      if (!co_await config_changed(channels.config, loop)) co_return;
+      continue;
+    }
+    if (config.allow_lan && config.no_auth) {
+      // Without tokens only this machine may reach the show.
+      channels.status.send(Failed{
+          "--web-no-auth needs allow_lan off; refusing to serve without authentication on the network"});
       if (!co_await config_changed(channels.config, loop)) co_return;
       continue;
     }
@@ -353,7 +361,10 @@ void spawn(ServerChannels channels, RouterFactory make_router) {
         return;
       }
       auto loop = std::make_shared<LoopHandle>(*context);
-      asio::co_spawn(*context, serve_loop(std::move(channels), std::move(make_router), loop),
+      // The no-auth switch is the one in force when the thread starts.
+      auto auth =
+          std::make_shared<AuthRuntime>(channels.auth_state, channels.config.borrow().no_auth, channels.clock);
+      asio::co_spawn(*context, serve_loop(std::move(channels), std::move(make_router), std::move(auth), loop),
                      [&context](const std::exception_ptr&) { context->stop(); });
       context->run();
       // Dropping the loop cancels every connection still open.

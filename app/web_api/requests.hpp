@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "app/startup/report.hpp"
 #include "app/web_api/channels.hpp"
 #include "runtime/control/dispatch/error.hpp"
 
@@ -61,24 +62,38 @@ struct DevicePaired {
 };
 using WebApiEvent = std::variant<TokenSeen, DevicePaired>;
 
-// A one-time pairing code and the instant it stops being valid.
+// A one-time pairing code: six decimal digits, leading zeros kept, valid
+// while the monotonic clock has not passed `expires_at`.
 struct PairingCode {
-  std::string code;
+  std::string digits;
   std::chrono::steady_clock::time_point expires_at;
+
+  // A fresh code from the operating system's random source, valid for two
+  // minutes from `now`; nothing when the random source fails.
+  static std::optional<PairingCode> generate(std::chrono::steady_clock::time_point now);
+  // The six digits of a random value: its remainder by 1,000,000.
+  static std::string digits_of(std::uint32_t random);
 };
 
-// What the host publishes for token checks: the SHA-256 digests of the
-// paired devices' tokens, the current pairing code and the revocation
-// generation.
+// One paired device: its name and the SHA-256 digest of its token.
+struct TokenEntry {
+  std::string name;
+  std::array<std::uint8_t, 32> token_sha256{};
+};
+
+// What the host publishes for token checks: the paired devices in the order
+// of the preferences, the current pairing code and the revocation
+// generation, raised each time devices are removed and never lowered.
 struct AuthState {
-  std::vector<std::array<std::uint8_t, 32>> token_digests;
+  std::vector<TokenEntry> device_tokens;
   std::optional<PairingCode> pairing_code;
   std::uint64_t auth_generation = 0;
 };
 
-// Whether the start-up project has been applied; goes from false to true
-// once.
+// How far the start-up project is: how it was chosen, and whether it has
+// been applied (false to true once, never back).
 struct Readiness {
+  startup::StartupReport startup;
   bool ready = false;
 };
 

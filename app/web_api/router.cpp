@@ -9,6 +9,7 @@
 #include <cctype>
 #include <map>
 
+#include "app/web_api/auth.hpp"
 #include "app/web_api/error.hpp"
 #include "engine/util/assert.hpp"
 
@@ -113,18 +114,12 @@ Response not_built() { return json_error(501, "not_implemented", "this route is 
 
 }  // namespace
 
-RouteGates standin_gates() {
-  RouteGates gates;
-  gates.auth = [](const ApiState&, const Request&) -> std::optional<Response> {
-    return json_error(401, "unauthorized", "missing or invalid bearer token");
-  };
-  gates.ready = [](const ApiState& state, const Request&) -> std::optional<Response> {
-    if (state.readiness.borrow().ready) return std::nullopt;
-    return json_error(503, "server_not_ready",
-                      "The initial project is still being applied; wait for /api/v1/ready");
-  };
-  return gates;
+std::optional<Response> require_ready(const ApiState& state, const Request&) {
+  if (state.readiness.borrow().ready) return std::nullopt;
+  return json_error(503, "server_not_ready", "The initial project is still being applied; wait for /api/v1/ready");
 }
+
+RouteGates listener_gates() { return RouteGates{&require_auth, &require_ready}; }
 
 Router::Router(ApiState state, std::vector<RouteLine> lines, RouteGates gates, std::span<const Asset> assets)
     : state_(std::move(state)),
@@ -248,7 +243,7 @@ void Router::dispatch(const Admitted& admitted, const Request& request,
 
 std::shared_ptr<const Router> listener_router(ApiState state, bool allow_lan) {
   (void)allow_lan;  // steers the Host check of "/mcp" once it is mounted
-  return std::make_shared<const Router>(std::move(state), routes::registration_list(), standin_gates(),
+  return std::make_shared<const Router>(std::move(state), routes::registration_list(), listener_gates(),
                                         web_ui_assets());
 }
 

@@ -39,10 +39,10 @@ struct RouteGates {
   Gate ready;
 };
 
-// The gates until token authentication exists: every gated route is
-// refused with 401, so no build serves the show without a token; the
-// readiness gate reads the readiness watch.
-RouteGates standin_gates();
+// The listener's gates: the bearer-token check, then the readiness gate,
+// which holds requests back with 503 until the start-up project is applied.
+RouteGates listener_gates();
+std::optional<Response> require_ready(const ApiState& state, const Request& head);
 
 // A route found for a path: its line, its full template and the captures.
 struct RouteMatch {

@@ -70,7 +70,8 @@ std::pair<WebApiServer, ServerChannels> WebApiServer::with_channels(Frontend fro
                           std::move(snapshot_rx),
                           std::move(status_tx),
                           std::move(events_tx),
-                          ListenerLimits{}};
+                          ListenerLimits{},
+                          MonotonicClock{}};
   WebApiServer server(std::move(bridge_rx), std::move(screenshot_rx), std::move(host_rx),
                       std::move(changes_tx), std::move(config_tx), std::move(auth_tx), std::move(snapshot_tx),
                       std::move(ready_tx), std::move(status_rx), std::move(events_rx), std::move(ui_rx));
@@ -111,6 +112,13 @@ void WebApiServer::publish_snapshot(const runtime::PipelineState& state) {
 
 void WebApiServer::set_auth_state(AuthState auth) {
   auth_state_.send(std::make_shared<const AuthState>(std::move(auth)));
+}
+
+void WebApiServer::set_startup_report(startup::StartupReport report) {
+  readiness_.modify([&](Readiness& r) {
+    r.startup = std::move(report);
+    return true;
+  });
 }
 
 void WebApiServer::mark_ready() {

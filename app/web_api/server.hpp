@@ -83,6 +83,9 @@ struct ListenerLimits {
 
 class AuthRuntime;
 
+// The monotonic clock of the token and pairing rules; tests give their own.
+using MonotonicClock = std::function<std::chrono::steady_clock::time_point()>;
+
 // What every handler and gate gets; cheap to copy (handles only).
 struct ApiState {
   std::shared_ptr<AuthRuntime> auth;
@@ -112,6 +115,7 @@ struct ServerChannels {
   WatchSender<WebApiStatus> status;
   QueueSender<WebApiEvent> events;
   ListenerLimits limits;
+  MonotonicClock clock;  // none: the steady clock
 
   ApiState api_state(std::shared_ptr<AuthRuntime> auth) const;
 };
@@ -133,6 +137,10 @@ class WebApiServer {
   // Replaces the configuration; the listener binds again.
   void set_config(WebApiConfig config) { config_.send(config); }
   void set_auth_state(AuthState auth);
+  // Replaces the readiness report; `ready` keeps its value.
+  void set_startup_report(startup::StartupReport report);
+  // The start-up project has been applied: guarded routes pass from now on.
+  // Changes nothing while the API is off.
   void mark_ready();
 
   // The window's questions, taken on the GUI thread; none when headless.

@@ -27,6 +27,7 @@ void install_handlers(std::vector<RouteLine>& lines) {
   plug(lines, Method::Get, "/ui", &ui);
   plug(lines, Method::Put, "/ui", &ui);
   plug(lines, Method::Get, "/screenshot", &get_screenshot);
+  plug(lines, Method::Get, "/ready", &get_ready);
 }
 
 }  // namespace quorvexia::app::web_api::routes

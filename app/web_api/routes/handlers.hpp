@@ -2,8 +2,10 @@
 
 // The handlers built so far, plugged into the lines of the registration list.
 
+#include <string>
 #include <vector>
 
+#include "app/web_api/requests.hpp"
 #include "app/web_api/routes/route.hpp"
 
 namespace quorvexia::app::web_api::routes {
@@ -18,5 +20,8 @@ void get_openapi(HandlerCall& call);
 void ui(HandlerCall& call);
 // GET "/screenshot": a capture of the window.
 void get_screenshot(HandlerCall& call);
+// GET "/ready": the readiness report, 503 until the start-up project is in.
+void get_ready(HandlerCall& call);
+std::string readiness_json(const Readiness& readiness);
 
 }  // namespace quorvexia::app::web_api::routes
