@@ -18,25 +18,34 @@
 #include "app/ui/components/block_button.hpp"
 #include "app/ui/components/broken_badge.hpp"
 #include "app/ui/components/button.hpp"
+#include "app/ui/components/card_picker.hpp"
+#include "app/ui/components/dropdown.hpp"
 #include "app/ui/components/form_field.hpp"
 #include "app/ui/components/help.hpp"
 #include "app/ui/components/icon_button.hpp"
 #include "app/ui/components/inherited_value_input.hpp"
 #include "app/ui/components/labeled_row.hpp"
+#include "app/ui/components/menubar.hpp"
 #include "app/ui/components/palette.hpp"
 #include "app/ui/components/panel_heading.hpp"
 #include "app/ui/components/range_slider_track.hpp"
 #include "app/ui/components/rotary_dial.hpp"
 #include "app/ui/components/section_header.hpp"
+#include "app/ui/components/segmented_control.hpp"
+#include "app/ui/components/select.hpp"
+#include "app/ui/components/selectable_row.hpp"
 #include "app/ui/components/settings_row.hpp"
 #include "app/ui/components/slider_track.hpp"
 #include "app/ui/components/switch.hpp"
+#include "app/ui/components/tabs.hpp"
 #include "app/ui/components/testing_fonts.hpp"
 #include "app/ui/components/value_input.hpp"
 #include "app/ui/icon_font/icon_names.hpp"
 #include "app/ui/toolkit/host/offscreen.hpp"
 #include "app/ui/toolkit/host/window.hpp"
+#include "app/ui/theme/icons.hpp"
 #include "app/ui/toolkit/layout/lay.hpp"
+#include "app/ui/toolkit/layout/popup.hpp"
 #include "app/ui/toolkit/paint/paint.hpp"
 #include "app/ui/toolkit/text/fonts.hpp"
 
@@ -59,6 +68,18 @@ struct Samples {
   tk::Rect separator_line{};
   tk::Rect board_header{};
   tk::Rect switch_on{};
+  tk::Rect open_select{};
+  tk::Rect dropdown_popup{};
+  tk::Rect segment_pill{};
+};
+
+// What the choice controls edit from frame to frame.
+struct ChoiceState {
+  std::size_t waveform = 12;
+  std::size_t source = 1;
+  std::size_t tab = 0;
+  std::size_t region = 1;
+  bool opened = false;
 };
 
 // What the form controls edit from frame to frame.
@@ -270,6 +291,93 @@ void forms_page(tk::Ui& u, Samples& s, FormState& f) {
       sr, {feedback, tk::Id::of("gallery.feedback"), 400.0f, "medium", 12.0f, "What happened?"});
 }
 
+void choices_page(tk::Ui& u, Samples& s, ChoiceState& c) {
+  tk::Paint(u).fill_rect(u.display_rect(), ui::theme::current()->panel_bg);
+  tk::Lay col = tk::Lay::column({{20, 10}, {360, 750}}, 4.0f);
+  Region r{u, col, true};
+  section(r, "Dropdown");
+  // Thirty entries under headers, opened for the screenshot.
+  static const std::vector<std::string> names = [] {
+    std::vector<std::string> n;
+    for (const char* base : {"Sine", "Square", "Saw", "Triangle", "Noise", "Pulse"})
+      for (int i = 1; i <= 5; ++i) n.push_back(std::string(base) + " " + std::to_string(i));
+    return n;
+  }();
+  const tk::Response box = ui::Select(names[c.waveform]).min_width(200.0f).ui(r);
+  if (!c.opened) {
+    tk::Popup::open(u, ui::dropdown::popup_id(box));
+    c.opened = true;
+  }
+  ui::Dropdown<std::size_t> dropdown;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (i % 10 == 0) {
+      if (i > 0) dropdown.separator();
+      dropdown.header(i == 0 ? "Smooth" : i == 10 ? "Edged" : "Other");
+    }
+    ui::DropdownItem item = ui::DropdownItem::make(names[i]).with_selected(i == c.waveform);
+    item.enabled = i % 7 != 3;
+    if (i == 2) item.help = "The shape most patterns start from";
+    dropdown.item(i, std::move(item));
+  }
+  if (auto picked = std::move(dropdown).show(u, box)) c.waveform = *picked;
+  s.open_select = box.rect;
+  s.dropdown_popup = u.last_area_rect(ui::dropdown::popup_id(box)).value_or(tk::Rect{});
+
+  tk::Lay side = tk::Lay::column({{400, 10}, {1080, 750}}, 6.0f);
+  Region sr{u, side, true};
+  section(sr, "Select boxes");
+  {
+    tk::Lay row = row_in(sr, 20.0f);
+    Region rr{u, row, true};
+    ui::Select("Fade").ui(rr);
+    ui::Select("Morph").min_width(140.0f).ui(rr);
+    ui::Select("A transition name far too long for its box").max_width(160.0f).ui(rr);
+    Region disabled{u, row, false};
+    ui::Select("Disabled").ui(disabled);
+  }
+  section(sr, "Segments");
+  {
+    tk::Lay row = row_in(sr, 24.0f);
+    Region rr{u, row, true};
+    const ui::Segment sources[] = {{std::nullopt, "Internal"}, {std::nullopt, "SMPTE"}, {std::nullopt, "MTC"}};
+    const ui::SegmentedResponse seg = ui::SegmentedControl(tk::Id::of("timecode_source"), sources, c.source).show(rr);
+    if (seg.changed) c.source = seg.selected;
+    s.segment_pill = seg.segment_rects[c.source];
+    const ui::Segment modes[] = {{std::nullopt, "Simple"}, {std::nullopt, "Remap"}};
+    ui::SegmentedControl(tk::Id::of("gallery.mode"), modes, 1).show(rr);
+    const ui::Segment tools[] = {{icons::magnifying_glass, "Search"}, {icons::check, "Done"}};
+    ui::SegmentedControl::with_optional(tk::Id::of("gallery.tools"), tools, std::nullopt).show(rr);
+  }
+  section(sr, "Tabs");
+  {
+    const ui::Tab tabs[] = {{"Layers", icons::magnifying_glass}, {"Clips", icons::check}, {"Output", icons::caret_down}};
+    const ui::TabsResponse t = ui::Tabs{tabs, c.tab, true}.show(sr);
+    if (t.changed) c.tab = t.selected;
+  }
+  section(sr, "Menu entries and rows");
+  ui::MenuItem("Macros & Layers").checked(true).ui(sr);
+  ui::MenuItem("Clip Options").shortcut("no room").checked(true).ui(sr);
+  ui::MenuItem("Modulators").shortcut("Ctrl+M").ui(sr);
+  ui::MenuItem("Output Groups").enabled(false).ui(sr);
+  for (std::size_t i = 0; i < 3; ++i) {
+    const bool selected = c.region == i;
+    const auto row = ui::selectable_row(sr, tk::Id::of("gallery.bz_row_", i), selected, [&](Region& content) {
+      ui::theme::label(u, content.lay,
+                       ui::selectable::row_text(i == 0 ? "Projection Area" : i == 1 ? "Blind Zone 1" : "Blind Zone 2",
+                                                selected));
+    });
+    if (row.clicked) c.region = i;
+  }
+  section(sr, "Cards");
+  const ui::Card cards[] = {
+      {icons::magnifying_glass, "Shape", "Lines, circles and polygons drawn by the beam."},
+      {icons::check, "Text", "Words in any installed font, traced as outlines."},
+      {icons::caret_down, "Audio", "Shapes that follow the music's level and beat."},
+  };
+  const tk::Vec2 origin = sr.lay.remaining().min;
+  ui::card_picker::render_grid(sr, cards, 2, origin, 200.0f, ui::theme::current()->workspace_013, true, 0);
+}
+
 bool near(const std::uint8_t* p, int r, int g, int b, int tolerance) {
   return std::abs(p[0] - r) <= tolerance && std::abs(p[1] - g) <= tolerance &&
          std::abs(p[2] - b) <= tolerance;
@@ -304,9 +412,10 @@ int main(int argc, char** argv) {
   ui::BoardSwitch dotter{.on = true};
   Samples samples;
   FormState form;
-  const char* pages[] = {"components.png", "boards.png", "forms.png"};
+  ChoiceState choices;
+  const char* pages[] = {"components.png", "boards.png", "forms.png", "choices.png"};
   std::vector<std::shared_ptr<const tk::Image>> shots;
-  for (int page = 0; page < 3; ++page) {
+  for (int page = 0; page < 4; ++page) {
     std::shared_ptr<const tk::Image> shot;
     const auto started = tk::Clock::now();
     int frame = 0;
@@ -323,8 +432,10 @@ int main(int argc, char** argv) {
           components_page(u, samples);
         else if (page == 1)
           boards_page(u, samples, collapsed, dotter);
-        else
+        else if (page == 2)
           forms_page(u, samples, form);
+        else
+          choices_page(u, samples, choices);
         const bool ready = frame > 5 && tk::Clock::now() - started > std::chrono::milliseconds(800);
         if (ready && !asked) {
           u.viewport().screenshot = true;
@@ -363,6 +474,20 @@ int main(int argc, char** argv) {
   // The switch that is on shows the on track beside its knob.
   if (!near(at(*shots[2], samples.switch_on.min + tk::Vec2{6, 10}), 232, 204, 0, 4))
     return fail("the switch that is on is not yellow");
-  std::printf("gallery: %s, %s and %s written to %s\n", pages[0], pages[1], pages[2], out.c_str());
+  // The dropdown is open: the box in its open look, the popup's frame and a
+  // row's label inside it, and the segments' pill.
+  const tk::Image& d = *shots[3];
+  if (!near(at(d, inside(samples.open_select)), 85, 87, 90, 3)) return fail("the open select box is not in its open look");
+  if (samples.dropdown_popup.height() < 200.0f) return fail("the dropdown popup is not open");
+  if (!near(at(d, samples.dropdown_popup.max - tk::Vec2{3, 10}), 48, 50, 52, 3))
+    return fail("the dropdown popup has no raised fill");
+  int lit_rows = 0;
+  for (float y = samples.dropdown_popup.min.y; y < samples.dropdown_popup.max.y; y += 1)
+    for (float x = samples.dropdown_popup.min.x + 8; x < samples.dropdown_popup.min.x + 60; x += 1)
+      lit_rows += at(d, {x, y})[0] > 180;
+  if (lit_rows < 40) return fail("the dropdown shows no rows");
+  if (!near(at(d, samples.segment_pill.min + tk::Vec2{3, 10}), 62, 64, 66, 3))
+    return fail("the selected segment has no pill");
+  std::printf("gallery: %s, %s, %s and %s written to %s\n", pages[0], pages[1], pages[2], pages[3], out.c_str());
   return 0;
 }
