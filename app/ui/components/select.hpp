@@ -27,7 +27,12 @@ LineText caret_galley(toolkit::Ui& ui);
 
 class Select {
  public:
-  explicit Select(std::string text) : text_(std::move(text)) {}
+  // A borrowed label (read once, by `ui`), or an owned one.
+  explicit Select(std::string_view text) : text_(text) {}
+  explicit Select(const char* text) : text_(text) {}
+  explicit Select(std::string&& text) : owned_(std::move(text)), text_(owned_) {}
+  Select(const Select&) = delete;
+  Select& operator=(const Select&) = delete;
   Select&& min_width(float w) && {
     min_width_ = w;
     return std::move(*this);
@@ -43,7 +48,8 @@ class Select {
   static float fit_width(toolkit::Ui& ui, std::span<const std::string_view> labels);
 
  private:
-  std::string text_;
+  std::string owned_;
+  std::string_view text_;
   std::optional<float> max_width_;
   float min_width_ = 0.0f;
 };

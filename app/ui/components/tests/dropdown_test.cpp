@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/ui/components/dropdown.hpp"
+#include "app/ui/components/dropdown/row.hpp"
 #include "app/ui/components/palette.hpp"
 #include "app/ui/components/select.hpp"
 #include "app/ui/theme/colors.hpp"
@@ -518,6 +519,134 @@ TEST(Select, OpenLookAndNoHandWhenDisabled) {
     ASSERT_NE(open, nullptr);
     EXPECT_EQ(open->color, ui::roles::button_bg_active(*palette)) << enabled;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- rows -----------------------------------------------------------------
+
+TEST(DropdownRow, BackgroundAndEmphasisRanges) {
+  const auto palette = ui::theme::current();
+  KitHarness k;
+  const tk::Rect row{{20, 20}, {220, 40}};
+  struct Case {
+    const char* what;
+    bool selected, active;
+    std::optional<tk::Color32> fill;
+  } fills[] = {
+      {"neither", false, false, std::nullopt},
+      {"active", false, true, ui::roles::surface_hover(*palette)},
+      {"selected", true, false, ui::roles::surface_selected(*palette)},
+      {"both: selected wins", true, true, ui::roles::surface_selected(*palette)},
+  };
+  for (const Case& c : fills) {
+    k.column([&](ui::Region& r) { ui::row::paint_row_background(r.ui, row, c.selected, c.active); });
+    const auto* f = k.fill_at(row);
+    EXPECT_EQ(f ? std::optional(f->color) : std::nullopt, c.fill) << c.what;
+  }
+  struct Range {
+    const char* what;
+    std::optional<ui::MatchRange> match;
+    std::vector<std::string> runs;
+  } ranges[] = {
+      {"a prefix", ui::MatchRange{0, 3}, {"Saw", "tooth"}},
+      {"cut at the label's end", ui::MatchRange{4, 10}, {"Sawt", "ooth"}},
+      {"empty range", ui::MatchRange{0, 0}, {"Sawtooth"}},
+      {"no range", std::nullopt, {"Sawtooth"}},
+  };
+  for (const Range& c : ranges) {
+    k.settled_column([&](ui::Region& r) {
+      DropdownItem item = DropdownItem::make("Sawtooth");
+      ui::row::paint_item_content(r.ui, row, item, ui::roles::text_primary(*palette), c.match);
+    });
+    std::vector<std::string> drawn;
+    for (const auto& t : k.h.drawn().texts()) drawn.push_back(t.text);
+    EXPECT_EQ(drawn, c.runs) << c.what;
+    if (c.runs.size() == 2) {
+      const bool prefix = c.match->start == 0;
+      EXPECT_EQ(k.h.drawn().texts()[prefix ? 0 : 1].color, ui::roles::accent_muted(*palette)) << c.what;
+    }
+  }
+}
+
+TEST(DropdownRow, PrefixTakesWhatItUsedAndALongLabelIsCut) {
+  KitHarness k;
+  const tk::Rect row{{20, 20}, {140, 40}};
+  k.settled_column([&](ui::Region& r) {
+    DropdownItem item = DropdownItem::make("A label far too long for this narrow row")
+                            .with_prefix([](ui::Region& p) { p.lay.allocate(tk::Vec2{12, 12}); })
+                            .with_prefix_width(32.0f);
+    ui::row::paint_item_content(r.ui, row, item, ui::roles::text_primary(*ui::theme::current()), std::nullopt);
+    EXPECT_FALSE(item.prefix) << "the painter is consumed";
+  });
+  ASSERT_EQ(k.h.drawn().texts().size(), 1u);
+  const auto& text = k.h.drawn().texts()[0];
+  EXPECT_FLOAT_EQ(text.position.x, 20 + 4 + 12 + 4) << "the label starts after what the prefix used";
+  EXPECT_TRUE(text.text.ends_with("\xE2\x80\xA6"));
+}
+
+TEST(DropdownRow, DisabledMenuRowShowsHelpButIgnoresClicks) {
+  KitHarness k;
+  tk::Response r;
+  auto frame = [&](bool enabled) {
+    k.column([&](ui::Region& region) {
+      DropdownItem item = DropdownItem::make("Three bands").with_help("Bass, mid and treble drawn as layered waveforms");
+      item.enabled = enabled;
+      r = ui::row::menu_row(region, "Three bands", std::move(item));
+    });
+  };
+  for (const bool enabled : {true, false}) {
+    frame(enabled);
+    k.h.pointer_to(r.rect.center());
+    k.h.press();
+    frame(enabled);
+    k.h.release();
+    frame(enabled);
+    EXPECT_EQ(r.clicked_primary(), enabled);
+    const auto* label = k.h.drawn().find_text("Three bands");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->color, enabled ? ui::roles::text_primary(*ui::theme::current())
+                                    : ui::roles::text_disabled(*ui::theme::current()));
+    k.h.advance(0.6);
+    frame(enabled);
+    frame(enabled);
+    EXPECT_NE(k.h.drawn().find_text("Bass, mid and treble drawn as layered waveforms"), nullptr) << enabled;
+  }
+}
+
+TEST(Dropdown, TypeAheadEmphasisLastsWhileTheBufferLives) {
+  DropFixture f(drop_items({"Square", "Saw", "Sine"}));
+  f.open();
+  f.type("ine");
+  EXPECT_EQ(f.highlighted(), 2u);
+  const auto* emphasis = f.text("ine");
+  ASSERT_NE(emphasis, nullptr);
+  EXPECT_EQ(emphasis->color, ui::roles::accent_muted(*ui::theme::current()));
+  EXPECT_NE(f.text("S"), nullptr);
+  f.k.h.advance(0.7);
+  f.frame();
+  EXPECT_EQ(f.text("ine"), nullptr) << "the buffer is gone and so is the emphasis";
+  EXPECT_NE(f.text("Sine"), nullptr);
+  EXPECT_EQ(f.highlighted(), 2u) << "the highlight stays";
+}
+
+TEST(Dropdown, EnterOnTheFocusedBoxOpensItAndThenPicks) {
+  DropFixture f(drop_items({"Sine", "Square"}));
+  f.frame();
+  // A press on the box gives it keyboard focus; close the popup it opened.
+  f.click_at(f.box.rect.center());
+  f.click_at(f.box.rect.center());
+  ASSERT_FALSE(f.is_open());
+  ASSERT_EQ(f.k.h.ui().focused(), f.box.id);
+  f.key(tk::Key::Enter);
+  EXPECT_TRUE(f.is_open());
+  f.frame();
+  f.key(tk::Key::Down);
+  f.key(tk::Key::Enter);
+  EXPECT_EQ(f.picked, 1u);
+  EXPECT_FALSE(f.is_open());
 }
 
 }  // namespace
