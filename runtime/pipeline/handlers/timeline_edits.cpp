@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "engine/util/log.hpp"
+#include "runtime/output_group/automation_target_kind.hpp"
 #include "runtime/pipeline/command/timeline_edit.hpp"
 #include "runtime/pipeline/handlers/audio_clips.hpp"
 #include "runtime/pipeline/handlers/timecode_commands.hpp"
@@ -78,19 +79,14 @@ Check clip_moves(const Pipeline& p, const std::vector<TimelineClipMove>& moves) 
 enum class TargetKind { Invalid, Scalar, Color };
 
 TargetKind target_kind(const Pipeline& p, const engine::AutomationTarget& target) {
-  const std::uint32_t group_id = target.output_group_id();
-  const auto* group = p.output_groups.group(group_id);
-  if (!group) return TargetKind::Invalid;
-  if (const auto* macro = std::get_if<engine::AutomationTarget::OutputGroupMacro>(&target.target)) {
-    return macro->link_index < engine::kMacroLinkCount ? TargetKind::Scalar : TargetKind::Invalid;
+  switch (output_group::classify(p.output_groups.group(target.output_group_id()), target)) {
+    case output_group::AutomationTargetKind::Scalar:
+      return TargetKind::Scalar;
+    case output_group::AutomationTargetKind::Color:
+      return TargetKind::Color;
+    default:
+      return TargetKind::Invalid;
   }
-  if (const auto* fx = std::get_if<engine::AutomationTarget::OutputGroupFxControl>(&target.target)) {
-    const auto* effect = group->effect_chain.find(fx->effect_id);
-    const auto* control = effect ? effect->control(fx->control_key) : nullptr;
-    if (!control) return TargetKind::Invalid;
-    return control->kind.get_if<engine::fx::ColorControl>() ? TargetKind::Color : TargetKind::Scalar;
-  }
-  return TargetKind::Scalar;
 }
 
 // The last start frame at which a window of `duration` still ends inside
