@@ -9,6 +9,7 @@
 
 #include "app/ui/components/dropdown.hpp"
 #include "app/ui/components/dropdown/row.hpp"
+#include "app/ui/components/menubar.hpp"
 #include "app/ui/components/palette.hpp"
 #include "app/ui/components/select.hpp"
 #include "app/ui/theme/colors.hpp"
@@ -647,6 +648,92 @@ TEST(Dropdown, EnterOnTheFocusedBoxOpensItAndThenPicks) {
   f.key(tk::Key::Enter);
   EXPECT_EQ(f.picked, 1u);
   EXPECT_FALSE(f.is_open());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Dropdown, RightAlignmentAndTwoRowsWithOneLabel) {
+  KitHarness k;
+  ui::Response box;
+  std::optional<int> picked;
+  auto frame = [&] {
+    k.column([&](ui::Region& r) {
+      tk::Lay row = tk::Lay::row_rtl(r.lay.allocate(20.0f), 0.0f);
+      ui::Region right = r.with(row);
+      box = ui::Select("Import").ui(right);
+      Dropdown<int> d;
+      d.item(0, DropdownItem::make("Same")).item(1, DropdownItem::make("Same"));
+      d.align(ui::PopupAlign::BelowRight).min_width(200.0f);
+      picked = std::move(d).show(r.ui, box);
+    });
+  };
+  frame();
+  k.h.pointer_to(box.rect.center());
+  k.h.press();
+  frame();
+  k.h.release();
+  frame();
+  frame();
+  const tk::Rect popup = *k.h.ui().last_area_rect(ui::dropdown::popup_id(box));
+  EXPECT_FLOAT_EQ(popup.max.x, box.rect.max.x) << "right edges aligned";
+  EXPECT_FLOAT_EQ(popup.min.y, box.rect.max.y + 2.0f) << "below, 2 points apart";
+  // The second "Same" is its own row.
+  const tk::Vec2 second{popup.min.x + 20, popup.min.y + 4 + 20 + 10};
+  k.h.pointer_to(second);
+  k.h.press();
+  frame();
+  k.h.release();
+  frame();
+  EXPECT_EQ(picked, 1);
+}
+
+TEST(Dropdown, TheWheelScrollsTheListAndTheHighlightStays) {
+  DropFixture f(drop_numbered(40));
+  f.open();
+  EXPECT_NE(f.text("Item 0"), nullptr);
+  const float first = f.text("Item 0")->position.y;
+  const tk::Rect popup = *f.popup_rect();
+  f.k.h.pointer_to(popup.center());
+  f.frame();
+  const auto highlighted = f.highlighted();
+  f.k.h.wheel({0, -1});
+  f.frame();
+  ASSERT_NE(f.text("Item 3"), nullptr);
+  EXPECT_LT(f.text("Item 3")->position.y, first + 3 * 20.0f) << "scrolled up the content";
+  // Scrolling moved the pointer over another row without moving the pointer.
+  EXPECT_EQ(f.highlighted(), highlighted);
+}
+
+TEST(MenuBar, SubmenuOpensBesideItsEntryOnHover) {
+  KitHarness k;
+  tk::Response entry;
+  std::vector<std::uint32_t> chosen;
+  const std::uint32_t ids[] = {11, 42};
+  auto frame = [&] {
+    k.column([&](ui::Region& r) {
+      entry = ui::menubar::submenu_button(r, "Output Preview", [&](ui::Region& body) {
+        for (const std::uint32_t id : ids)
+          if (ui::MenuItem(id == 11 ? "Left laser" : "Right laser").ui(body).clicked_primary()) chosen.push_back(id);
+      });
+    });
+  };
+  frame();
+  EXPECT_EQ(k.h.drawn().find_text("Left laser"), nullptr);
+  EXPECT_GE(entry.rect.width(), 212.0f);
+  k.h.pointer_to(entry.rect.center());
+  frame();
+  frame();
+  const auto* right = k.h.drawn().find_text("Right laser");
+  ASSERT_NE(right, nullptr);
+  EXPECT_GE(right->position.x, entry.rect.max.x) << "beside the entry";
+  k.h.pointer_to(right->position + tk::Vec2{2, 4});
+  k.h.press();
+  frame();
+  k.h.release();
+  frame();
+  EXPECT_EQ(chosen, (std::vector<std::uint32_t>{42}));
 }
 
 }  // namespace
