@@ -34,6 +34,7 @@
 #include <thread>
 
 #include "app/web_api/auth.hpp"
+#include "app/web_api/body.hpp"
 #include "app/web_api/error.hpp"
 #include "app/web_api/router.hpp"
 #include "app/web_api/server.hpp"
@@ -131,10 +132,7 @@ awaitable<void> refuse(beast::tcp_stream& stream, const Response& reply, std::ch
   stream.close();
 }
 
-Response body_too_large(std::uint64_t limit) {
-  return json_error(413, "request_too_large",
-                    "request body exceeds the limit of " + std::to_string(limit) + " bytes");
-}
+Response body_too_large() { return BodyRejection{413, std::string(kBodyTooLarge)}.into_response(); }
 
 // Waits until the handler's reply arrives (it may come later, posted from
 // another task of this thread).
@@ -208,7 +206,7 @@ awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const Route
     }
     const Admitted& admitted = std::get<Admitted>(decision);
     if (length && *length > admitted.body_limit) {
-      co_await refuse(stream, body_too_large(admitted.body_limit), limits.idle_timeout);
+      co_await refuse(stream, body_too_large(), limits.idle_timeout);
       co_return;
     }
     if (has_body) {
@@ -226,7 +224,7 @@ awaitable<void> serve_connection(tcp::socket socket, std::shared_ptr<const Route
         stream.expires_after(limits.idle_timeout);
         co_await http::async_read_some(stream, buffer, full, asio::redirect_error(use_awaitable, ec));
         if (ec == http::error::body_limit) {
-          co_await refuse(stream, body_too_large(admitted.body_limit), limits.idle_timeout);
+          co_await refuse(stream, body_too_large(), limits.idle_timeout);
           co_return;
         }
         if (ec) co_return;
