@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <optional>
 
 #include "sync/clock/bpm_state.hpp"
 #include "sync/clock/internal_timecode.hpp"
@@ -91,6 +92,70 @@ TEST(TimecodePosition, FormatsEachRateAndDropFrameLabels) {
   };
   for (const auto& c : cases) EXPECT_EQ(format_timecode(c.frames, c.rate), c.text) << c.frames;
   EXPECT_EQ(max_position(FrameRate::Fps30NonDrop), 2591999u);
+}
+
+TEST(TimecodePosition, ParsesLabelsAtEachRateAndRejectsMalformedText) {
+  struct Case {
+    const char* text;
+    FrameRate rate;
+    std::optional<std::uint64_t> frames;
+  };
+  const Case cases[] = {
+      {"00:01:00;00", FrameRate::Fps2997DropFrame, std::nullopt},
+      {"00:01:00;01", FrameRate::Fps2997DropFrame, std::nullopt},
+      {"00:01:00;02", FrameRate::Fps2997DropFrame, 1800},
+      {"00:10:00;00", FrameRate::Fps2997DropFrame, 17982},
+      {"00:10:00:01", FrameRate::Fps2997DropFrame, 17983},
+      {"23:59:59;29", FrameRate::Fps2997DropFrame, 2589407},
+      {"00:00:00:30", FrameRate::Fps2997DropFrame, std::nullopt},
+      {" +1:2:3:4 ", FrameRate::Fps25, 93079},
+      {"\u3000+1:2:3:4\u3000", FrameRate::Fps25, 93079},
+      {"\t\n01:02:03:04\u2003", FrameRate::Fps25, 93079},
+      {"01;02;03;04", FrameRate::Fps30NonDrop, 111694},
+      {"01:02:03:04", FrameRate::Fps30NonDrop, 111694},
+      {"24:00:00:00", FrameRate::Fps25, std::nullopt},
+      {"00:60:00:00", FrameRate::Fps25, std::nullopt},
+      {"00:00:60:00", FrameRate::Fps25, std::nullopt},
+      {"00:00:00:25", FrameRate::Fps25, std::nullopt},
+      {"00:00:00:24", FrameRate::Fps25, 24},
+      {"00:00:00:24", FrameRate::Fps24, std::nullopt},
+      {"23:59:59:23", FrameRate::Fps24, 2073599},
+      {"0000:00:00:023", FrameRate::Fps24, 23},
+      {"00:00:00", FrameRate::Fps25, std::nullopt},
+      {"00:00:00:00:00", FrameRate::Fps25, std::nullopt},
+      {"00::00:00", FrameRate::Fps25, std::nullopt},
+      {"-1:00:00:00", FrameRate::Fps25, std::nullopt},
+      {"00:00:00:256", FrameRate::Fps25, std::nullopt},
+      {"+:00:00:00", FrameRate::Fps25, std::nullopt},
+      {"++1:00:00:00", FrameRate::Fps25, std::nullopt},
+      {"01:00:00:00:", FrameRate::Fps25, std::nullopt},
+      {"01:0 0:00:00", FrameRate::Fps25, std::nullopt},
+      {"", FrameRate::Fps25, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    const auto p = TimecodePosition::parse_hmsf(c.text, c.rate);
+    if (!c.frames) {
+      EXPECT_FALSE(p) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(p) << c.text;
+    EXPECT_EQ(*p, (TimecodePosition{*c.frames, c.rate})) << c.text;
+  }
+}
+
+TEST(TimecodePosition, EveryFrameOfTheDayFormatsAndParsesBackAtEachRate) {
+  for (const FrameRate rate :
+       {FrameRate::Fps24, FrameRate::Fps25, FrameRate::Fps2997DropFrame, FrameRate::Fps30NonDrop}) {
+    std::uint64_t mismatches = 0;
+    for (std::uint64_t f = 0; f <= TimecodePosition::max_position(rate); ++f) {
+      const TimecodePosition p{f, rate};
+      const auto back = TimecodePosition::parse_hmsf(p.format(), rate);
+      if (!back || *back != p) {
+        if (++mismatches < 5) ADD_FAILURE() << "frame " << f << " at " << quorvexia::engine::label(rate);
+      }
+    }
+    EXPECT_EQ(mismatches, 0u) << quorvexia::engine::label(rate);
+  }
 }
 
 TEST(InternalTimecode, AdvancesWithSubframesLoopsAndStopsAtTheEnd) {
