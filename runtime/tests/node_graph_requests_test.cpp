@@ -1,10 +1,12 @@
 // The node-graph requests over the test shows: validation before the clip,
 // the layer a request addresses, the id the show thread gives a new node,
-// input defaults as scalars or as a node's own colour, and the replies
-// rendered from the state the edit made.
+// input defaults as scalars or as a node's own colour, Text nodes' fonts, and
+// the replies rendered from the state the edit made.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "engine/graph/kinds/media.hpp"
 #include "engine/json/writer.hpp"
 #include "runtime/control/dispatch/node_graph.hpp"
 #include "support/control_show.hpp"
@@ -270,6 +272,142 @@ TEST(SetNodeInputDefaultRequest, ScalarsToBindingsColoursToTheNodesOwnColour) {
   EXPECT_EQ(error_text(set(50, scalar_key, InputDefault{0.5f})).substr(0, 15), "node_not_found:");
   EXPECT_EQ(error_text(set(50, colour_key, InputDefault{InputDefault::Rgb{0, 0, 0}})).substr(0, 15),
             "node_not_found:");
+}
+
+// Fonts the text-font tests script: two program fonts, a default, and
+// lookups that find "mono.ttf" and any absolute path, counted.
+struct FontFiles final : text_fonts::FontSource {
+  mutable std::vector<std::string> lookups;
+
+  std::vector<text_fonts::FontEntry> bundled_fonts() const override {
+    return {{"Hershey Sans", "HersheySans1.svg", "/fonts/HersheySans1.svg"}, {"Mono", "mono.ttf", "/fonts/mono.ttf"}};
+  }
+  std::shared_ptr<const std::vector<text_fonts::FontEntry>> os_fonts() const override {
+    return std::make_shared<const std::vector<text_fonts::FontEntry>>();
+  }
+  std::optional<std::string> default_font_path() const override { return "/fonts/HersheySans1.svg"; }
+  std::optional<std::string> resolve_font_path(const std::string& name) const override {
+    lookups.push_back(name);
+    if (name == "mono.ttf") return "/fonts/mono.ttf";
+    if (name.starts_with("/")) return name;
+    return std::nullopt;
+  }
+};
+
+graph::NodeKind text_kind(std::optional<std::string> font) {
+  graph::kinds::Text text;
+  text.settings.emplace();
+  text.settings->font_path = std::move(font);
+  return graph::NodeKind(std::move(text));
+}
+
+std::optional<std::string> stored_font(const ControlShow& show, std::uint64_t id) {
+  const auto& settings = node_of(show, id).kind.get_if<graph::kinds::Text>()->settings;
+  return settings ? settings->font_path : std::nullopt;
+}
+
+constexpr std::string_view kUnknownFont =
+    "bad_request: font not found: {}; use a font file's path or a bundled font: HersheySans1.svg, mono.ttf";
+
+TEST(TextFontRequests, AddedAndConfiguredTextNodesGetTheirFontFiles) {
+  ControlShow show(graph_show());
+  auto fonts = std::make_shared<FontFiles>();
+
+  struct Case {
+    std::optional<std::string> font;
+    std::optional<std::string> stored;  // none: refused
+  };
+  const Case adds[] = {
+      {std::nullopt, "/fonts/HersheySans1.svg"},
+      {"", "/fonts/HersheySans1.svg"},
+      {"mono.ttf", "/fonts/mono.ttf"},
+      {"nope.svg", std::nullopt},
+  };
+  std::uint64_t next_id = 3;
+  for (const Case& c : adds) {
+    auto add = request<AddNodeMutation>();
+    add.kind = text_kind(c.font);
+    add.fonts = fonts;
+    auto applied = std::move(add).apply(show.context());
+    if (!c.stored) {
+      EXPECT_EQ(error_text(applied), fmt::format(fmt::runtime(kUnknownFont), *c.font));
+      continue;
+    }
+    ASSERT_TRUE(show.run(std::move(applied)).value().has_value());
+    EXPECT_EQ(stored_font(show, next_id), c.stored) << c.font.value_or("(unset)");
+    ++next_id;
+  }
+  // A Text kind without settings gets the default ones with the default font.
+  auto bare = request<AddNodeMutation>();
+  bare.kind = graph::kinds::Text{};
+  bare.fonts = fonts;
+  ASSERT_TRUE(show.run(std::move(bare).apply(show.context())).value().has_value());
+  EXPECT_EQ(stored_font(show, next_id), "/fonts/HersheySans1.svg");
+
+  // Node 5 holds "/fonts/mono.ttf": the same string again is not looked up,
+  // another is resolved against the program's fonts.
+  fonts->lookups.clear();
+  auto same = request<SetNodeConfigMutation>();
+  same.node_stable_id = 5;
+  same.kind = text_kind("/fonts/mono.ttf");
+  same.fonts = fonts;
+  ASSERT_TRUE(show.run(std::move(same).apply(show.context())).value().has_value());
+  EXPECT_TRUE(fonts->lookups.empty());
+  auto other = request<SetNodeConfigMutation>();
+  other.node_stable_id = 5;
+  other.kind = text_kind("missing.ttf");
+  other.fonts = fonts;
+  EXPECT_EQ(error_text(std::move(other).apply(show.context())), fmt::format(fmt::runtime(kUnknownFont), "missing.ttf"));
+  EXPECT_EQ(fonts->lookups, std::vector<std::string>{"missing.ttf"});
+  // A node that was no Text node has no previous font.
+  auto replaced = request<SetNodeConfigMutation>();
+  replaced.node_stable_id = kCurve;
+  replaced.kind = text_kind("/fonts/mono.ttf");
+  replaced.fonts = fonts;
+  ASSERT_TRUE(show.run(std::move(replaced).apply(show.context())).value().has_value());
+  EXPECT_EQ(fonts->lookups.back(), "/fonts/mono.ttf");
+}
+
+TEST(TextFontRequests, ASetGraphKeepsAFontItsNodeHadAndFailsWholeOnAnUnknownOne) {
+  ControlShow show(graph_show());
+  auto fonts = std::make_shared<FontFiles>();
+  // The layer's graph gets a Text node 3 whose font no lookup finds (a file
+  // that has since gone, say).
+  auto add = request<SetGraphMutation>();
+  graph::NodeGraph g = graph_of(show);
+  g.nodes_mut().push_back(graph::NodeSpec::defaults_for(text_kind("/gone/old.svg"), 3, {0.0f, 0.0f}));
+  add.graph = g;
+  add.fonts = fonts;
+  ASSERT_TRUE(show.run(std::move(add).apply(show.context())).value().has_value());
+  ASSERT_EQ(stored_font(show, 3), "/gone/old.svg");
+
+  // Kept by id and string: stored as it was, without a lookup; a new Text
+  // node beside it gets the default, and two naming one font share its
+  // lookup.
+  fonts->lookups.clear();
+  graph::NodeGraph kept = graph_of(show);
+  kept.nodes_mut().push_back(graph::NodeSpec::defaults_for(text_kind(std::nullopt), 4, {1.0f, 0.0f}));
+  kept.nodes_mut().push_back(graph::NodeSpec::defaults_for(text_kind("mono.ttf"), 5, {2.0f, 0.0f}));
+  kept.nodes_mut().push_back(graph::NodeSpec::defaults_for(text_kind("mono.ttf"), 6, {3.0f, 0.0f}));
+  auto keep = request<SetGraphMutation>();
+  keep.graph = kept;
+  keep.fonts = fonts;
+  ASSERT_TRUE(show.run(std::move(keep).apply(show.context())).value().has_value());
+  EXPECT_EQ(fonts->lookups, std::vector<std::string>{"mono.ttf"});
+  EXPECT_EQ(stored_font(show, 3), "/gone/old.svg");
+  EXPECT_EQ(stored_font(show, 4), "/fonts/HersheySans1.svg");
+  EXPECT_EQ(stored_font(show, 5), "/fonts/mono.ttf");
+  EXPECT_EQ(stored_font(show, 6), "/fonts/mono.ttf");
+
+  // One unknown font fails the whole graph; nothing is sent.
+  graph::NodeGraph changed = graph_of(show);
+  changed.nodes_mut()[*changed.index_for_stable_id(4)].kind = text_kind("mono.ttf");
+  changed.nodes_mut()[*changed.index_for_stable_id(3)].kind = text_kind("renamed.svg");
+  auto change = request<SetGraphMutation>();
+  change.graph = changed;
+  change.fonts = fonts;
+  EXPECT_EQ(error_text(std::move(change).apply(show.context())), fmt::format(fmt::runtime(kUnknownFont), "renamed.svg"));
+  EXPECT_EQ(stored_font(show, 4), "/fonts/HersheySans1.svg");
 }
 
 }  // namespace node_graph_requests_test

@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "engine/graph/kinds/media.hpp"
 #include "engine/json/writer.hpp"
 #include "runtime/control/dispatch/clip_edits.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
@@ -54,6 +55,43 @@ const graph::NodeSpec* find_node(const graph::NodeGraph& g, std::uint64_t stable
   return index ? &g.nodes()[*index] : nullptr;
 }
 
+// The font of the node with that id when it is a Text node that has one:
+// the previous font its new configuration is resolved against.
+std::optional<std::string> current_font(const graph::NodeGraph& g, std::uint64_t stable_id) {
+  const graph::NodeSpec* node = find_node(g, stable_id);
+  const auto* text = node ? node->kind.get_if<graph::kinds::Text>() : nullptr;
+  if (!text || !text->settings) return std::nullopt;
+  return text->settings->font_path;
+}
+
+// The fonts as one set-graph request sees them: each name is looked up once
+// (and the default font asked for once), so a graph of many Text nodes does
+// not search the font folders node by node.
+class RequestFonts final : public text_fonts::FontSource {
+ public:
+  explicit RequestFonts(const text_fonts::FontSource& fonts) : fonts_(fonts) {}
+
+  std::vector<text_fonts::FontEntry> bundled_fonts() const override { return fonts_.bundled_fonts(); }
+  std::shared_ptr<const std::vector<text_fonts::FontEntry>> os_fonts() const override { return fonts_.os_fonts(); }
+  std::optional<std::string> default_font_path() const override {
+    if (!default_) default_ = fonts_.default_font_path();
+    return *default_;
+  }
+  std::optional<std::string> resolve_font_path(const std::string& name) const override {
+    for (const auto& [asked, found] : resolved_) {
+      if (asked == name) return found;
+    }
+    auto found = fonts_.resolve_font_path(name);
+    resolved_.emplace_back(name, found);
+    return found;
+  }
+
+ private:
+  const text_fonts::FontSource& fonts_;
+  mutable std::optional<std::optional<std::string>> default_;
+  mutable std::vector<std::pair<std::string, std::optional<std::string>>> resolved_;
+};
+
 // Whether the kind keeps a colour of its own at the input `index`.
 bool keeps_own_colour(const graph::NodeKind& kind, std::size_t index) {
   return (index == 5 && (kind.is<graph::kinds::ParametricCurve>() || kind.is<graph::kinds::Dotter>())) ||
@@ -97,6 +135,11 @@ MutationResult SetGraphMutation::apply(const ControlContext& context) && {
   }
   auto t = resolve(context, at);
   if (!t) return std::unexpected(std::move(t.error()));
+  const RequestFonts request_fonts(*fonts);
+  for (graph::NodeSpec& node : graph.nodes_mut()) {
+    auto font = text_fonts::resolve_text_font(node.kind, current_font(*t->graph, node.stable_id), request_fonts);
+    if (!font) return std::unexpected(std::move(font.error()));
+  }
   return clip_edits::poll_clip_edit_snapshot(*t->clip, graph_edit(*t, GraphEdit::SetGraph{std::move(graph)}),
                                              snapshot::GraphLayer{t->clip->id, t->layer_id});
 }
@@ -104,6 +147,9 @@ MutationResult SetGraphMutation::apply(const ControlContext& context) && {
 MutationResult AddNodeMutation::apply(const ControlContext& context) && {
   auto t = resolve(context, at);
   if (!t) return std::unexpected(std::move(t.error()));
+  if (auto font = text_fonts::resolve_text_font(kind, std::nullopt, *fonts); !font) {
+    return std::unexpected(std::move(font.error()));
+  }
   std::vector<ClipEdit> edits;
   edits.push_back(
       graph_edit(*t, GraphEdit::AddNode{std::move(kind), position.value_or(graph::NodePosition{0.0f, 0.0f})}));
@@ -138,6 +184,9 @@ MutationResult ConnectNodesMutation::apply(const ControlContext& context) && {
 MutationResult SetNodeConfigMutation::apply(const ControlContext& context) && {
   auto t = resolve(context, at);
   if (!t) return std::unexpected(std::move(t.error()));
+  if (auto font = text_fonts::resolve_text_font(kind, current_font(*t->graph, node_stable_id), *fonts); !font) {
+    return std::unexpected(std::move(font.error()));
+  }
   return clip_edits::poll_clip_edit_snapshot(
       *t->clip, graph_edit(*t, GraphEdit::SetNodeConfig{node_stable_id, std::move(kind)}),
       snapshot::NodeState{t->clip->id, t->layer_id, node_stable_id});

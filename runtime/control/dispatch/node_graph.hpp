@@ -12,12 +12,14 @@
 // Thread ownership: the host thread; reads only the published state.
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "engine/graph/model/node_graph.hpp"
 #include "runtime/control/dispatch/input_defaults.hpp"
 #include "runtime/control/dispatch/seam.hpp"
+#include "runtime/control/dispatch/text_fonts.hpp"
 
 namespace quorvexia::runtime::node_graph {
 
@@ -32,18 +34,22 @@ struct GetGraphMutation final : Mutation {
 };
 
 // Validated before anything else, so a bad graph is named even for a
-// missing clip.
+// missing clip. A Text node's font resolves to its file, except one the
+// node of the same id already had.
 struct SetGraphMutation final : Mutation {
   Address at;
   engine::graph::NodeGraph graph;
+  std::shared_ptr<const text_fonts::FontSource> fonts = text_fonts::engine_font_source();
   MutationResult apply(const ControlContext& context) && override;
 };
 
-// Replies with the id the show thread gave the node.
+// Replies with the id the show thread gave the node. A Text node without a
+// font gets the default font.
 struct AddNodeMutation final : Mutation {
   Address at;
   engine::graph::NodeKind kind;
   std::optional<engine::graph::NodePosition> position;  // none: (0, 0)
+  std::shared_ptr<const text_fonts::FontSource> fonts = text_fonts::engine_font_source();
   MutationResult apply(const ControlContext& context) && override;
 };
 
@@ -63,10 +69,13 @@ struct ConnectNodesMutation final : Mutation {
   MutationResult apply(const ControlContext& context) && override;
 };
 
+// A Text node's font resolves to its file unless it is the node's current
+// font.
 struct SetNodeConfigMutation final : Mutation {
   Address at;
   std::uint64_t node_stable_id = 0;
   engine::graph::NodeKind kind;
+  std::shared_ptr<const text_fonts::FontSource> fonts = text_fonts::engine_font_source();
   MutationResult apply(const ControlContext& context) && override;
 };
 
