@@ -72,6 +72,27 @@ TEST(BpmState, TapsAverageTheLastThreeIntervalsAndLongGapsStartAnewSeries) {
   EXPECT_EQ(s.bpm(), 300.0f);
 }
 
+TEST(BpmState, SlowTapsNeverSetATempoAndAnUnchangedTempoLeavesTheCountAlone) {
+  HandClock c;
+  BpmState s(137.0f, c);
+  for (int i = 0; i < 5; ++i) {
+    s.tap();  // each tap 4 s after the last opens a new series
+    EXPECT_EQ(s.bpm(), 137.0f);
+    c.t += 4s;
+  }
+  EXPECT_NEAR(s.total_beats(), 20.0 * 137.0 / 60.0, 1e-9);
+
+  // The same tempo (also when clamped to it) is no change: the count goes
+  // on bit for bit like an untouched clock's.
+  BpmState touched(300.0f, c), untouched(300.0f, c);
+  for (int i = 0; i < 1000; ++i) {
+    c.t += 333333333ns;
+    touched.set_bpm(i % 2 ? 300.0f : 1000.0f);
+    ASSERT_EQ(touched.total_beats(), untouched.total_beats()) << i;
+  }
+  EXPECT_EQ(touched.bpm(), 300.0f);
+}
+
 TEST(TimecodePosition, FormatsEachRateAndDropFrameLabels) {
   struct Case {
     std::uint64_t frames;
@@ -189,6 +210,66 @@ TEST(InternalTimecode, AdvancesWithSubframesLoopsAndStopsAtTheEnd) {
   t.tick_at(c.now());
   EXPECT_EQ(t.frames, 0u);
   EXPECT_TRUE(t.playing());
+}
+
+TEST(InternalTimecode, DropFrameAveragesItsRateAndTheDayEndPauses) {
+  HandClock c;
+  InternalTimecode t(FrameRate::Fps2997DropFrame, c.now());
+  t.state = TransportState::Playing;
+  std::uint64_t before = 0;
+  for (int second = 0; second < 1001; ++second) {
+    for (int i = 0; i < 100; ++i) {
+      c.t += 10ms;
+      t.tick_at(c.now());
+    }
+    ASSERT_TRUE(t.frames - before == 29 || t.frames - before == 30) << second;
+    before = t.frames;
+  }
+  // 1001 s hold exactly 30000 frames.
+  EXPECT_NEAR(static_cast<double>(t.frames) + t.subframe, 30000.0, 1e-6);
+  EXPECT_NEAR(t.precise_seconds(), 1001.0, 1e-6);
+
+  InternalTimecode day(FrameRate::Fps30NonDrop, c.now());
+  day.state = TransportState::Playing;
+  day.frames = 2591990;
+  c.t += 1s;
+  day.tick_at(c.now());
+  EXPECT_EQ(day.frames, 2591999u);
+  EXPECT_EQ(day.state, TransportState::Paused);
+}
+
+TEST(InternalTimecode, SignalLossRowsKeepRunningReturnWhilePausedAndMtcLocates) {
+  HandClock c;
+  InternalTimecode t(FrameRate::Fps25, c.now());
+  t.set_source(TimecodeSource::Smpte);
+  t.set_smpte_position(1000);
+  for (int i = 0; i < 10; ++i) {  // keep-running: ten seconds lost, never paused
+    t.update_smpte_signal(false, c.now(), 2000, true);
+    c.t += 1s;
+    t.tick_at(c.now());
+  }
+  EXPECT_TRUE(t.playing());
+  EXPECT_EQ(t.frames, 1250u);
+  // A far position while freewheeling is taken at once, not held as a jump.
+  t.set_smpte_position(9000);
+  EXPECT_EQ(t.frames, 9000u);
+  EXPECT_TRUE(t.playing());
+  EXPECT_FALSE(t.pending);
+  EXPECT_FALSE(t.signal_lost_at);
+
+  t.state = TransportState::Paused;
+  t.update_smpte_signal(false, c.now(), 2000, false);
+  EXPECT_FALSE(t.signal_lost_at);
+  EXPECT_EQ(t.state, TransportState::Paused);
+
+  InternalTimecode m(FrameRate::Fps30NonDrop, c.now());
+  m.set_source(TimecodeSource::Mtc);
+  m.state = TransportState::Paused;
+  c.t += 5s;
+  m.set_mtc_position(108000, true, c.now());
+  EXPECT_EQ(m.frames, 108000u);
+  EXPECT_EQ(m.state, TransportState::Paused);
+  EXPECT_EQ(m.last_tick, c.now());
 }
 
 TEST(InternalTimecode, SkipsAndRateChangesStayInsideTheDay) {
