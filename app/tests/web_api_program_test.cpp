@@ -111,9 +111,16 @@ TEST(WebApiProgram, ATokenFromTheCommandLineIsAcceptedAndOthersAreNot) {
   EXPECT_NE(report.body.find(R"("startup":{"outcome":"default","requested_path":null,"error":null})"),
             std::string::npos)
       << report.body;
+  // Pairing needs no token, but a JSON body.
+  const auto pair = curl({"-X", "POST", "-H", "Content-Type: text/plain", "--data-binary",
+                          R"({"code":"000000","name":"x"})", base + "/api/v1/pair"});
+  EXPECT_EQ(pair.status, 400);
+  EXPECT_NE(pair.body.find("Expected request with `Content-Type: application/json`"), std::string::npos)
+      << pair.body;
 
   ::kill(pid, SIGTERM);
   EXPECT_EQ(test::wait_program(pid).status, 0) << test::read_file(log);
+  EXPECT_EQ(test::read_file(log).find("web API pairing"), std::string::npos) << test::read_file(log);
 }
 
 TEST(WebApiProgram, WithoutAuthenticationTheProgramRefusesToServeTheNetwork) {

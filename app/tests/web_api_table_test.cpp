@@ -96,6 +96,7 @@ TEST(WebApiTable, ThePairsWithoutAHandlerAreEveryOtherOne) {
   const std::set<std::pair<Method, std::string_view>> built{
       {Method::Get, "/product"}, {Method::Get, "/openapi.json"}, {Method::Get, "/ui"},
       {Method::Put, "/ui"},      {Method::Get, "/screenshot"},   {Method::Get, "/ready"},
+      {Method::Post, "/pair"},
   };
   int waiting = 0;
   for (const auto& line : routes::registration_list()) {
@@ -107,7 +108,7 @@ TEST(WebApiTable, ThePairsWithoutAHandlerAreEveryOtherOne) {
       }
     }
   }
-  EXPECT_EQ(waiting, 306);
+  EXPECT_EQ(waiting, 305);
 }
 
 // ---- matching and serving, with gates that let everything pass ----------

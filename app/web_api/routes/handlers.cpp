@@ -28,6 +28,7 @@ void install_handlers(std::vector<RouteLine>& lines) {
   plug(lines, Method::Put, "/ui", &ui);
   plug(lines, Method::Get, "/screenshot", &get_screenshot);
   plug(lines, Method::Get, "/ready", &get_ready);
+  plug(lines, Method::Post, "/pair", &post_pair);
 }
 
 }  // namespace quorvexia::app::web_api::routes

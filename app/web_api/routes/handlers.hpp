@@ -23,5 +23,7 @@ void get_screenshot(HandlerCall& call);
 // GET "/ready": the readiness report, 503 until the start-up project is in.
 void get_ready(HandlerCall& call);
 std::string readiness_json(const Readiness& readiness);
+// POST "/pair": a one-time code for a new device's token.
+void post_pair(HandlerCall& call);
 
 }  // namespace quorvexia::app::web_api::routes
