@@ -57,7 +57,7 @@ void BM_WebApiAdmitHead(benchmark::State& state) {
   Table table;
   std::vector<web_api::Request> heads;
   for (const auto& path : kPaths) {
-    heads.push_back(web_api::Request{"GET", path, {}, {{"Host", "127.0.0.1:9620"}, {"Accept", "*/*"}}, {}});
+    heads.push_back(web_api::Request{"GET", path, {}, {{"Host", "127.0.0.1:9620"}, {"Accept", "*/*"}}, {}, std::nullopt});
   }
   for (auto _ : state) {
     for (const auto& head : heads) benchmark::DoNotOptimize(table.router->admit(head));
