@@ -61,8 +61,7 @@ void print_line(std::FILE* stream, const std::string& text) {
 }
 
 void setup_logging() {
-  static auto capture = std::make_shared<telemetry::LifecycleLog>();
-  engine::log::set_output(capture);
+  engine::log::set_output(telemetry::process_lifecycle_log());
   // The default level is Info; target directives of QUORVEXIA_LOG stay.
   std::string spec;
   if (const char* env = std::getenv(engine::log::filter_env_var)) spec = env;
@@ -125,7 +124,10 @@ void start_memory_diagnostics() {
 // What happens once the configuration directory is locked.
 int start_locked(const cli::Args& args, bool headless, const ShutdownHandle& shutdown,
                  const WindowShell& window) {
-  // Lifecycle log capture: the in-memory buffer exists since logging began.
+  // Lifecycle log capture: the in-memory buffer exists since logging began;
+  // the files start here, once this process is known to be the one that
+  // keeps running, so the graphics line below lands in this session's file.
+  telemetry::init_lifecycle_files();
   report_graphics_launch();
 
   AllConfigsLoadResult loaded = AllConfigs::load();

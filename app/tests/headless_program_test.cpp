@@ -92,3 +92,40 @@ TEST(HeadlessProgram, AConfigurationThatCannotBeWrittenIsLoggedAndTheLoopGoesOn)
 }
 
 }  // namespace headless_program_test
+
+namespace headless_program_test {
+
+// The lifecycle file of the last run moves aside at start; this run's DAC
+// session lines go to a new one, read back as they land.
+TEST(HeadlessProgram, LifecycleFileOfThePreviousRunMovesAsideAndThisRunsSessionsAreKept) {
+  Sandbox box;
+  std::filesystem::create_directories(box.config());
+  std::filesystem::create_directories(box.data());
+  std::FILE* f = std::fopen((box.config() / "prefs.json").c_str(), "w");
+  std::fputs(std::string(test::kNoDiscoveryPrefs).c_str(), f);
+  std::fclose(f);
+  f = std::fopen((box.config() / "lasers.json").c_str(), "w");
+  std::fputs(R"({"version":2,"lasers":[{"id":1,"name":"L","dac":"virtual:1"}],"output_groups":[],"laser_profiles":[]})", f);
+  std::fclose(f);
+  const std::string old_run = "[INFO] quorvexia_runtime::dac::connection::lifecycle: [DAC Session] Opening 'old'\n";
+  f = std::fopen((box.data() / "diagnostic-lifecycle.log").c_str(), "w");
+  std::fputs(old_run.c_str(), f);
+  std::fclose(f);
+
+  const auto log = box.root / "run.log";
+  const pid_t pid = test::start_program({"--headless", "--virtual-dacs=1"}, box.env(), log);
+  const auto current = box.data() / "diagnostic-lifecycle.log";
+  const bool opened = test::wait_for_text(current, "[DAC Session] Opening 'virtual:1'\n");
+  ::kill(pid, SIGTERM);
+  const auto r = test::wait_program(pid);
+  ASSERT_TRUE(opened) << test::read_file(log);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(test::read_file(box.data() / "diagnostic-lifecycle.previous.log"), old_run);
+  const std::string kept = test::read_file(current);
+  EXPECT_EQ(kept.find("'old'"), std::string::npos) << kept;
+  EXPECT_NE(kept.find("[DAC Session] Stopped 'virtual:1'\n"), std::string::npos) << kept;
+  // Only lifecycle lines: the start-up lines stay in the output.
+  EXPECT_EQ(kept.find("Running headless"), std::string::npos) << kept;
+}
+
+}  // namespace headless_program_test

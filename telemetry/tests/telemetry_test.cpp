@@ -29,6 +29,10 @@ TEST(LifecycleLog, FormatsAndKeepsTheLast500Lines) {
   ASSERT_EQ(lines.size(), 500u);
   EXPECT_EQ(lines.front(), "[INFO] t: 2");
   EXPECT_EQ(lines.back(), "[INFO] t: 501");
+  std::string joined = "[INFO] t: 2";
+  for (int i = 3; i < 502; ++i) joined += "\n[INFO] t: " + std::to_string(i);
+  EXPECT_EQ(log.snapshot(), joined);
+  EXPECT_EQ(LifecycleLog().snapshot(), "");
 }
 
 TEST(LocalTelemetry, PanicsAreKeptAndNeverCleared) {
