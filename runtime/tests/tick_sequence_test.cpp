@@ -34,7 +34,7 @@ using namespace std::chrono_literals;
 struct ScriptedReaders final : quorvexia::runtime::TimecodeReaders {
   std::optional<ExternalTimecode> poll_ltc() override { return std::exchange(ltc, std::nullopt); }
   bool ltc_signal_present() const override { return ltc_present; }
-  std::optional<ExternalTimecode> drain_mtc() override { return std::nullopt; }
+  std::optional<ExternalTimecode> drain_mtc(Instant) override { return std::nullopt; }
   bool mtc_signal_present() const override { return false; }
   std::optional<ExternalTimecode> ltc;
   bool ltc_present = true;
@@ -199,13 +199,13 @@ TEST(TickPhases, TimecodeJumpsAtThirtyFramesPerSecondAndSixtyTicks) {
   clock.set_source(engine::TimecodeSource::Smpte);
   clock.state = quorvexia::sync::TransportState::Playing;
   clock.frames = 100;
-  r.readers->ltc = ExternalTimecode{101};
+  r.readers->ltc = ExternalTimecode{{101, clock.rate}};
   r.tick(r.t0 + 16ms);
   EXPECT_EQ(r.broker->invalidations, 0);
-  r.readers->ltc = ExternalTimecode{103};
+  r.readers->ltc = ExternalTimecode{{103, clock.rate}};
   r.tick(r.t0 + 32ms);
   EXPECT_EQ(r.broker->invalidations, 1);
-  r.readers->ltc = ExternalTimecode{102};
+  r.readers->ltc = ExternalTimecode{{102, clock.rate}};
   r.tick(r.t0 + 48ms);
   EXPECT_EQ(r.broker->invalidations, 2);
   EXPECT_EQ(clock.frames, 102u) << "the show's clock chases the LTC reader";

@@ -103,27 +103,28 @@ void InternalTimecode::reset_chase() {
   pending_count = 0;
 }
 
-void InternalTimecode::chase(std::uint64_t q) {
+void InternalTimecode::chase(TimecodePosition q) {
   if (signal_lost_at) {
-    frames = q;
+    take(q);
     state = TransportState::Playing;
     pending.reset();
     signal_lost_at.reset();
     subframe = 0.0;
     return;
   }
+  // Jumps are measured on frame counts alone.
   if (!pending) {
-    if (playing() && distance(q, frames) > kJumpFrames) {
+    if (playing() && distance(q.frames, frames) > kJumpFrames) {
       state = TransportState::Paused;
       pending = q;
       pending_count = 1;
     } else {
-      frames = q;
+      take(q);
       state = TransportState::Playing;
     }
     return;
   }
-  if (distance(q, *pending) > kJumpFrames) {
+  if (distance(q.frames, pending->frames) > kJumpFrames) {
     pending = q;
     pending_count = 1;
     return;
@@ -131,24 +132,24 @@ void InternalTimecode::chase(std::uint64_t q) {
   ++pending_count;
   pending = q;
   if (pending_count >= kConfirmations) {
-    frames = q;
+    take(q);
     state = TransportState::Playing;
     pending.reset();
   }
 }
 
-void InternalTimecode::set_smpte_position(std::uint64_t position) {
+void InternalTimecode::set_smpte_position(TimecodePosition position) {
   if (source == engine::TimecodeSource::Smpte) chase(position);
 }
 
-void InternalTimecode::set_mtc_position(std::uint64_t position, bool full_frame,
+void InternalTimecode::set_mtc_position(TimecodePosition position, bool full_frame,
                                         ::quorvexia::dac::Instant now) {
   if (source != engine::TimecodeSource::Mtc) return;
   if (!full_frame) {
     chase(position);
     return;
   }
-  frames = position;
+  take(position);
   pending.reset();
   signal_lost_at.reset();
   subframe = 0.0;

@@ -10,6 +10,7 @@
 
 #include "dac/time/clock.hpp"
 #include "engine/show/timecode.hpp"
+#include "sync/clock/timecode_position.hpp"
 
 namespace quorvexia::sync {
 
@@ -32,11 +33,12 @@ class InternalTimecode {
   std::optional<std::uint64_t> end_frame;
   std::optional<std::pair<std::uint64_t, std::uint64_t>> loop_range;  // [start, end)
   bool loop_enabled = false;
-  std::optional<std::uint64_t> pending;
+  std::optional<TimecodePosition> pending;
   std::uint8_t pending_count = 0;
   std::optional<::quorvexia::dac::Instant> signal_lost_at;
   bool mtc_locked = false;
 
+  TimecodePosition position() const { return {frames, rate}; }
   bool playing() const { return state == TransportState::Playing; }
   bool advancing() const;
   void tick_at(::quorvexia::dac::Instant now);
@@ -48,15 +50,21 @@ class InternalTimecode {
   // Forgets the last external signal: no pending jump, no freewheel.
   void reset_chase();
 
-  void set_smpte_position(std::uint64_t position);
-  void set_mtc_position(std::uint64_t position, bool full_frame, ::quorvexia::dac::Instant now);
+  // External positions come with their own rate, which the clock takes on
+  // with them: a source at another rate keeps its time.
+  void set_smpte_position(TimecodePosition position);
+  void set_mtc_position(TimecodePosition position, bool full_frame, ::quorvexia::dac::Instant now);
   void update_smpte_signal(bool locked, ::quorvexia::dac::Instant now, std::uint64_t freewheel_ms,
                            bool keep_running);
   void update_mtc_signal(bool locked, ::quorvexia::dac::Instant now, std::uint64_t freewheel_ms,
                          bool keep_running);
 
  private:
-  void chase(std::uint64_t q);
+  void chase(TimecodePosition q);
+  void take(TimecodePosition q) {
+    frames = q.frames;
+    rate = q.frame_rate;
+  }
   void update_signal(bool locked, ::quorvexia::dac::Instant now, std::uint64_t freewheel_ms,
                      bool keep_running);
 };

@@ -242,7 +242,7 @@ TEST(InternalTimecode, SignalLossRowsKeepRunningReturnWhilePausedAndMtcLocates) 
   HandClock c;
   InternalTimecode t(FrameRate::Fps25, c.now());
   t.set_source(TimecodeSource::Smpte);
-  t.set_smpte_position(1000);
+  t.set_smpte_position({1000, t.rate});
   for (int i = 0; i < 10; ++i) {  // keep-running: ten seconds lost, never paused
     t.update_smpte_signal(false, c.now(), 2000, true);
     c.t += 1s;
@@ -251,7 +251,7 @@ TEST(InternalTimecode, SignalLossRowsKeepRunningReturnWhilePausedAndMtcLocates) 
   EXPECT_TRUE(t.playing());
   EXPECT_EQ(t.frames, 1250u);
   // A far position while freewheeling is taken at once, not held as a jump.
-  t.set_smpte_position(9000);
+  t.set_smpte_position({9000, t.rate});
   EXPECT_EQ(t.frames, 9000u);
   EXPECT_TRUE(t.playing());
   EXPECT_FALSE(t.pending);
@@ -266,10 +266,37 @@ TEST(InternalTimecode, SignalLossRowsKeepRunningReturnWhilePausedAndMtcLocates) 
   m.set_source(TimecodeSource::Mtc);
   m.state = TransportState::Paused;
   c.t += 5s;
-  m.set_mtc_position(108000, true, c.now());
+  m.set_mtc_position({108000, FrameRate::Fps30NonDrop}, true, c.now());
   EXPECT_EQ(m.frames, 108000u);
   EXPECT_EQ(m.state, TransportState::Paused);
   EXPECT_EQ(m.last_tick, c.now());
+}
+
+TEST(InternalTimecode, ChasedPositionsKeepTheirSourcesRate) {
+  HandClock c;
+  InternalTimecode t(FrameRate::Fps30NonDrop, c.now());
+  t.set_source(TimecodeSource::Smpte);
+  t.set_smpte_position({250, FrameRate::Fps25});
+  EXPECT_EQ(t.position(), (TimecodePosition{250, FrameRate::Fps25}));
+  EXPECT_DOUBLE_EQ(t.precise_seconds(), 10.0);
+  // A confirmed jump lands at the rate it was sent in.
+  t.set_smpte_position({2000, FrameRate::Fps24});
+  t.set_smpte_position({2001, FrameRate::Fps24});
+  EXPECT_EQ(t.rate, FrameRate::Fps25);
+  t.set_smpte_position({2002, FrameRate::Fps24});
+  EXPECT_EQ(t.position(), (TimecodePosition{2002, FrameRate::Fps24}));
+  // Freewheeling then runs at the source's rate: one second is 24 frames.
+  t.update_smpte_signal(false, c.now(), 5000, false);
+  c.t += 1s;
+  t.tick_at(c.now());
+  EXPECT_EQ(t.frames, 2026u);
+
+  InternalTimecode m(FrameRate::Fps25, c.now());
+  m.set_source(TimecodeSource::Mtc);
+  m.set_mtc_position({108000, FrameRate::Fps30NonDrop}, true, c.now());
+  EXPECT_DOUBLE_EQ(m.precise_seconds(), 3600.0);
+  m.set_mtc_position({107892 + 1800, FrameRate::Fps2997DropFrame}, false, c.now());
+  EXPECT_EQ(m.position(), (TimecodePosition{109692, FrameRate::Fps2997DropFrame}));
 }
 
 TEST(InternalTimecode, SkipsAndRateChangesStayInsideTheDay) {
@@ -292,17 +319,18 @@ TEST(InternalTimecode, ChasesLtcConfirmingJumpsAndFreewheelsOnLoss) {
   HandClock c;
   InternalTimecode t(FrameRate::Fps30NonDrop, c.now());
   t.set_source(TimecodeSource::Smpte);
-  t.set_smpte_position(1000);  // a stopped transport starts on the first position
+  t.set_smpte_position({1000, t.rate});  // a stopped transport starts on the first position
   EXPECT_TRUE(t.playing());
-  t.set_smpte_position(1030);
+  t.set_smpte_position({1030, t.rate});
   EXPECT_EQ(t.frames, 1030u);
   t.frames = 1000;
-  t.set_smpte_position(1031);
+  t.set_smpte_position({1031, t.rate});
   EXPECT_EQ(t.state, TransportState::Paused);
-  t.set_smpte_position(1100);
+  t.set_smpte_position({1100, t.rate});
   EXPECT_EQ(t.pending_count, 1);
-  t.set_smpte_position(1101);
-  t.set_smpte_position(1102);
+  EXPECT_EQ(t.pending, (TimecodePosition{1100, FrameRate::Fps30NonDrop}));
+  t.set_smpte_position({1101, t.rate});
+  t.set_smpte_position({1102, t.rate});
   EXPECT_EQ(t.frames, 1102u);
   EXPECT_TRUE(t.playing());
 

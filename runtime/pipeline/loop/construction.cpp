@@ -11,6 +11,7 @@
 #include "runtime/pipeline/output/show_dacs.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/render/tick_render.hpp"
+#include "runtime/pipeline/tick/timecode_readers.hpp"
 
 namespace quorvexia::runtime {
 
@@ -45,7 +46,8 @@ std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, Pipelin
   if (!services.ponk_senders) services.ponk_senders = make_idle_ponk_senders();
   if (!services.recorders) services.recorders = make_idle_recorders();
   if (!services.clip_runtimes) services.clip_runtimes = make_engine_clip_runtimes();
-  if (!services.timecode_readers) services.timecode_readers = std::make_unique<IdleTimecodeReaders>();
+  if (!services.timecode_readers)
+    services.timecode_readers = std::make_unique<SyncTimecodeReaders>(std::make_shared<NoMtcEvents>());
   if (!services.control_inputs) services.control_inputs = std::make_unique<IdleControlInputs>();
   if (!services.laser_receivers) services.laser_receivers = std::make_unique<IdleLaserReceivers>();
   const auto now = services.clock->now();

@@ -13,6 +13,7 @@
 #include "dac/time/clock.hpp"
 #include "runtime/control/state_view.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
+#include "sync/clock/timecode_position.hpp"
 
 namespace quorvexia::runtime {
 
@@ -22,10 +23,10 @@ struct LinkSnapshot {
   double beat = 0.0;
 };
 
-// A position decoded from an external timecode, in frames of the clock's
-// rate; MTC tells whether it came as a full frame message.
+// A position decoded from an external timecode, at the rate the source
+// sends; MTC tells whether it came as a full frame message.
 struct ExternalTimecode {
-  std::uint64_t frames = 0;
+  sync::TimecodePosition position;
   bool full_frame = true;
 };
 
@@ -37,7 +38,9 @@ class TimecodeReaders {
   // is present now.
   virtual std::optional<ExternalTimecode> poll_ltc() = 0;
   virtual bool ltc_signal_present() const = 0;
-  virtual std::optional<ExternalTimecode> drain_mtc() = 0;
+  // The newest MTC position of the messages received up to `now`, the
+  // tick's instant, against which a silent source times out.
+  virtual std::optional<ExternalTimecode> drain_mtc(::quorvexia::dac::Instant now) = 0;
   virtual bool mtc_signal_present() const = 0;
 };
 
@@ -64,7 +67,7 @@ class IdleTimecodeReaders final : public TimecodeReaders {
  public:
   std::optional<ExternalTimecode> poll_ltc() override { return std::nullopt; }
   bool ltc_signal_present() const override { return false; }
-  std::optional<ExternalTimecode> drain_mtc() override { return std::nullopt; }
+  std::optional<ExternalTimecode> drain_mtc(::quorvexia::dac::Instant) override { return std::nullopt; }
   bool mtc_signal_present() const override { return false; }
 };
 

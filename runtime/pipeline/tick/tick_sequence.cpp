@@ -151,9 +151,9 @@ void tick_control_inputs(Pipeline& p, Instant now) {
 
   sync::InternalTimecode& clock = p.show.timecode;
   TimecodeReaders& readers = *p.services.timecode_readers;
-  if (const auto mtc = readers.drain_mtc(); mtc && clock.source == engine::TimecodeSource::Mtc) {
+  if (const auto mtc = readers.drain_mtc(now); mtc && clock.source == engine::TimecodeSource::Mtc) {
     const std::uint64_t before = clock.frames;
-    clock.set_mtc_position(mtc->frames, mtc->full_frame, now);
+    clock.set_mtc_position(mtc->position, mtc->full_frame, now);
     invalidate_on_jump(p, frames_moved(clock.frames, before));
   }
   clock.update_mtc_signal(readers.mtc_signal_present(), now, p.show.ltc.freewheel_ms,
@@ -203,7 +203,7 @@ void PipelineTick::tick_at(Pipeline& p, Instant now) {
   clock.tick_at(now);
   if (clock.frames < before) p.output_groups.clear_all_tweens();
   TimecodeReaders& readers = *p.services.timecode_readers;
-  if (const auto ltc = readers.poll_ltc()) clock.set_smpte_position(ltc->frames);
+  if (const auto ltc = readers.poll_ltc()) clock.set_smpte_position(ltc->position);
   clock.update_smpte_signal(readers.ltc_signal_present(), now, p.show.ltc.freewheel_ms,
                             p.show.ltc.keep_running_on_loss);
   invalidate_on_jump(p, frames_moved(clock.frames, before));
