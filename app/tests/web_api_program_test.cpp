@@ -123,6 +123,25 @@ TEST(WebApiProgram, ATokenFromTheCommandLineIsAcceptedAndOthersAreNot) {
   EXPECT_EQ(test::read_file(log).find("web API pairing"), std::string::npos) << test::read_file(log);
 }
 
+TEST(WebApiProgram, AMissingStartUpProjectIsReportedAsAFallback) {
+  test::Sandbox box;
+  write_prefs(box);
+  const auto issued = test::run_program({"auth", "token"}, box.env());
+  ASSERT_EQ(issued.status, 0) << issued.err;
+  const auto missing = (box.root / "missing.quor").string();
+  const auto log = box.root / "program.log";
+  const pid_t pid = test::start_program({"--headless", "--web-api-port=0", missing}, box.env(), log);
+  const std::string base = wait_base_url(log);
+  ASSERT_FALSE(base.empty()) << test::read_file(log);
+  const auto report = curl({"-H", "Authorization: Bearer " + issued.out.substr(0, 43), base + "/api/v1/ready"});
+  EXPECT_NE(report.body.find(R"("startup":{"outcome":"fallback","requested_path":")" + missing +
+                             R"(","error":"Project file not found: )" + missing + R"("})"),
+            std::string::npos)
+      << report.body;
+  ::kill(pid, SIGTERM);
+  EXPECT_EQ(test::wait_program(pid).status, 0) << test::read_file(log);
+}
+
 TEST(WebApiProgram, WithoutAuthenticationTheProgramRefusesToServeTheNetwork) {
   test::Sandbox box;
   std::filesystem::create_directories(box.config());
