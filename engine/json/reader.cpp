@@ -330,7 +330,7 @@ Status read_internal_tag(Reader& r, Node v, std::string_view tag_key, const Enum
 
 Status read_unit_payload(Reader& r, Node, const Tagged& t) {
   if (!t.payload || t.payload.is_null()) return {};
-  if (r.buffered() && t.payload.is_object() && t.payload.size() == 0) return {};
+  if (r.empty_map_as_unit() && t.payload.is_object() && t.payload.size() == 0) return {};
   return r.fail(t.payload, invalid_type(r.describe(t.payload), "unit"));
 }
 

@@ -77,6 +77,10 @@ class Reader {
   // the wrong type for an integer field, not out of its range.
   void set_request_value_texts(bool on) { request_value_texts_ = on; }
   bool request_value_texts() const { return request_value_texts_; }
+  // Takes {"Name": {}} for a unit variant on every source (buffered content
+  // always does), as request bodies read as trees may write one.
+  void set_empty_map_as_unit(bool on) { empty_map_as_unit_ = on; }
+  bool empty_map_as_unit() const { return empty_map_as_unit_ || buffered(); }
   // The found-value text of `v` under this reader's options (see describe).
   std::string describe(Node v) const;
 
@@ -103,6 +107,7 @@ class Reader {
   bool trailing_characters_message_ = false;
   bool sequence_length_message_ = false;
   bool request_value_texts_ = false;
+  bool empty_map_as_unit_ = false;
 };
 
 // Pops a path segment when leaving a scope.

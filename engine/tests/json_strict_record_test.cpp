@@ -183,4 +183,21 @@ TEST(RequestTexts, TreeBodiesTellWhatWasFound) {
   EXPECT_EQ(request_read_array("[1, 0, null]"), "invalid type: null, expected f32");
 }
 
+TEST(RequestTexts, AnEmptyMapNamesAUnitVariantWhereAsked) {
+  constexpr std::string_view kNames[] = {"Off", "On"};
+  const qj::EnumSpec spec{kNames};
+  const auto read = [&](std::string_view text, bool option) {
+    const qj::Value v = qj::to_tree(*qj::parse(text));
+    qj::Reader r(qj::Source::Tree);
+    r.set_empty_map_as_unit(option);
+    std::uint32_t index = 0;
+    auto done = qj::read_unit_enum(r, v, spec, index);
+    return done ? "ok " + std::to_string(index) : done.error().message;
+  };
+  EXPECT_EQ(read(R"({"On": {}})", true), "ok 1");
+  EXPECT_EQ(read(R"({"On": null})", true), "ok 1");
+  EXPECT_EQ(read(R"({"On": {"a": 1}})", true), "invalid type: map, expected unit");
+  EXPECT_EQ(read(R"({"On": {}})", false), "invalid type: map, expected unit");
+}
+
 }  // namespace json_strict_record_test

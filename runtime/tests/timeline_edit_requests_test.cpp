@@ -142,6 +142,9 @@ TEST(TimelineEditRead, ValuesAreReadByTheirKind) {
       {R"(["remove_tempo_point"])",
        "invalid length 0, expected struct variant TimelineEditMutation::RemoveTempoPoint with 1 element"},
       {R"(["remove_tempo_point", 4, 5])", "invalid length 2, expected 1 element in sequence"},
+      {R"(["move_clip", 1, 2])",
+       "invalid length 2, expected struct variant TimelineEditMutation::MoveClip with 3 elements"},
+      {R"(["move_clip", 1, 2, null])", ok_of<E::MoveClip>()},
       {R"(["set_keyframe_curve", 2, 7])",
        "invalid length 2, expected struct variant TimelineEditMutation::SetKeyframeCurve with 3 elements"},
       // Clip moves and keyframe references are bare tuples.
@@ -306,6 +309,9 @@ TEST(TimelineEditRead, EveryOperationReadsIntoItsEdit) {
   ASSERT_EQ(kmoves.moves.size(), 2u);
   EXPECT_EQ(kmoves.moves[1], (engine::AutomationKeyframeMove{5, 6, 7, 8.0f}));
   EXPECT_EQ(read_as<E::SetKeyframeCurve>(R"(["set_keyframe_curve", 2, 7, "Hold"])").curve, engine::CurveType::Hold);
+  EXPECT_EQ(read_as<E::SetKeyframeCurve>(R"(["set_keyframe_curve", 2, 7, {"Hold": {}}])").curve,
+            engine::CurveType::Hold);
+  EXPECT_EQ(read_as<E::EditMarker>(R"(["edit_marker", 2, "", {"pink": null}])").color, engine::MarkerColor::Pink);
   EXPECT_EQ(read_as<E::ClearWindow>(R"(["clear_window", 1, 5, 5])").end_frame, 5u);
 }
 

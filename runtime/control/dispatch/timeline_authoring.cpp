@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 #include <limits>
 #include <string>
+#include <type_traits>
 #include <unordered_set>
 
 #include "engine/clip/model/clip.hpp"
@@ -364,6 +365,10 @@ template <class A, class Rec>
 json::Status read_operation(json::Reader& r, const Operation& op, const Rec& rec, TimelineEditMutation& out) {
   A a{};
   const std::string variant = "TimelineEditMutation::" + std::string(rec.name);
+  // A move's group may be left out of the object, but not out of the
+  // values: there it is given, as null for none.
+  if (std::is_same_v<A, E::MoveClip> && op.positional && op.values.size() < rec.size)
+    return r.fail(op.values, json::invalid_length(op.values.size(), "struct variant " + variant + " with 3 elements"));
   if (op.positional) {
     QV_JSON_TRY(json::read_record(r, op.values, a, rec, variant));
   } else {
@@ -492,12 +497,6 @@ json::Status read_json(json::Reader& r, json::Node v, TimelineEditMutation& out)
   return read_named(r, action, Operation{v, false}, out);
 }
 
-void write_json(json::Writer& w, const TimelineEditMutation&) {
-  // Requests are only read; a request written is an empty object.
-  w.begin_object();
-  w.end_object();
-}
-
 std::expected<TimelineEditMutation, json::Error> read_timeline_edit_request(std::string_view body) {
   auto parsed = json::parse(body);
   if (!parsed) return std::unexpected(json::Error{parsed.error().message, ".", json::Value::npos});
@@ -505,6 +504,7 @@ std::expected<TimelineEditMutation, json::Error> read_timeline_edit_request(std:
   json::Reader r(json::Source::Tree);
   r.set_sequence_length_message(true);
   r.set_request_value_texts(true);
+  r.set_empty_map_as_unit(true);
   TimelineEditMutation out;
   if (auto read = read_json(r, tree, out); !read) {
     json::Error e = std::move(read.error());

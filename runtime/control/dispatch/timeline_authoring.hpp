@@ -45,7 +45,8 @@ struct TimelineEditMutation final : Mutation {
   std::expected<void, ControlError> validate(const ControlContext& context) const;
   MutationResult apply(const ControlContext& context) && override;
 };
-QV_JSON_DECLARE(TimelineEditMutation);
+// Requests are only read, never written.
+engine::json::Status read_json(engine::json::Reader& r, engine::json::Node v, TimelineEditMutation& out);
 
 // Reads a request body: parsed, every object's repeated key keeping its last
 // value and its keys visited in byte order. The error's path is "action" for
