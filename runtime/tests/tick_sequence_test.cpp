@@ -211,6 +211,17 @@ TEST(TickPhases, TimecodeJumpsAtThirtyFramesPerSecondAndSixtyTicks) {
   EXPECT_EQ(clock.frames, 102u) << "the show's clock chases the LTC reader";
 }
 
+TEST(TickPhases, AnLtcPositionKeepsItsRateIntoTheShowsClock) {
+  Rig r;
+  auto& clock = r.pipeline->show.timecode;
+  ASSERT_EQ(clock.rate, engine::FrameRate::Fps30NonDrop);
+  clock.set_source(engine::TimecodeSource::Smpte);
+  r.readers->ltc = ExternalTimecode{{250, engine::FrameRate::Fps25}};
+  r.tick(r.t0 + 16ms);
+  EXPECT_EQ(clock.position(), (quorvexia::sync::TimecodePosition{250, engine::FrameRate::Fps25}));
+  EXPECT_DOUBLE_EQ(clock.precise_seconds(), 10.0);
+}
+
 TEST(TickPhases, TheClockStopsAtTheTimelinesEndAndAfterTheFreewheelTimeTheHandlersSet) {
   Rig r;
   auto& clock = r.pipeline->show.timecode;
