@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <iterator>
 #include <span>
 
 #include <fmt/format.h>
@@ -63,6 +64,21 @@ constexpr std::array<std::string_view, 10> kDriverPhrases{
     "reconnect"};
 // The DAC library's loggers are named below this.
 constexpr std::string_view kDacLibraryTarget = "quorvexia_dac";
+
+// Whether the target, read with "-" as "_", names the DAC library; checked
+// in place, as every record passes here.
+bool names_dac_library(std::string_view target) {
+  const std::string_view needle = kDacLibraryTarget;
+  for (std::size_t at = 0; at + needle.size() <= target.size(); ++at) {
+    bool match = true;
+    for (std::size_t i = 0; i < needle.size() && match; ++i) {
+      const char c = target[at + i];
+      match = c == needle[i] || (needle[i] == '_' && c == '-');
+    }
+    if (match) return true;
+  }
+  return false;
+}
 
 bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
@@ -139,7 +155,10 @@ std::string LifecycleLog::format(engine::log::Level level, std::string_view targ
 }
 
 void LifecycleLog::write(engine::log::Level level, std::string_view logger, std::string_view message) {
-  std::string line = format(level, logger, message);
+  // Room for the line break up front: one allocation for the line.
+  std::string line;
+  line.reserve(level_text(level).size() + logger.size() + message.size() + 6);
+  fmt::format_to(std::back_inserter(line), "[{}] {}: {}", level_text(level), logger, message);
   {
     std::lock_guard lock(mutex_);
     if (lines_.size() >= kKeptLines) lines_.pop_front();
@@ -177,9 +196,7 @@ const std::shared_ptr<LifecycleLog>& process_lifecycle_log() {
 bool is_lifecycle_record(std::string_view target, std::string_view message) {
   if (message.starts_with("Graphics ")) return true;
   if (message.starts_with("[DAC Session]")) return contains_any(ascii_lower(message), kSessionPhrases);
-  std::string name(target);
-  std::ranges::replace(name, '-', '_');
-  if (name.find(kDacLibraryTarget) == std::string::npos) return false;
+  if (!names_dac_library(target)) return false;
   return contains_any(ascii_lower(message), kDriverPhrases);
 }
 
