@@ -33,7 +33,9 @@ void ClipHooks::reset_preset_phasor(Pipeline&, std::uint64_t, std::uint64_t,
                                     const engine::clip::ParameterOwner&) {}
 void ClipHooks::set_draw_provisional(Pipeline&, std::uint64_t, std::uint64_t, std::optional<std::uint64_t>,
                                      const DrawProvisional*) {}
-void ClipHooks::request_preview(Pipeline&, std::uint64_t) {}
+void ClipHooks::request_preview(Pipeline& p, std::uint64_t clip_id) {
+  p.sources.preview_leases.request(clip_id, p.clock().now());
+}
 void ClipHooks::send_clip_selection_feedback(Pipeline&, std::optional<std::uint64_t>) {}
 void ClipHooks::send_clip_feedback(Pipeline&, const engine::clip::Clip&, std::optional<std::uint64_t>) {}
 

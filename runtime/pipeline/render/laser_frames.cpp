@@ -48,6 +48,7 @@ void collect_clip_frames(Pipeline& p, RenderState& s) {
     const auto clip = p.clip_handlers.find(lease.clip_id);
     if (clip != p.clip_handlers.end() && !clip_failed(s, lease.clip_id) && clip->second->has_path_frame()) {
       lease.served = true;
+      p.sources.preview_leases.served_clips.push_back(lease.clip_id);
     }
   }
 }

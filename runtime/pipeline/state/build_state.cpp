@@ -278,6 +278,10 @@ PipelineState Pipeline::build_state() {
   }
   s.group_assignments = share_or_empty(std::move(assignments));
   publish_previews(*this, s);
+  if (auto& served = sources.preview_leases.served_clips; !served.empty()) {
+    s.preview_rendered_clips = std::make_shared<const std::vector<std::uint64_t>>(served);
+    served.clear();
+  }
 
   // Measured tick rate over the newest tick instants.
   if (tick_instants.size() >= 2) {

@@ -204,6 +204,9 @@ struct PipelineState {
   Shared<std::unordered_map<std::uint32_t, engine::vectorizer::PointFrame>> group_frames;
   Shared<std::unordered_map<std::uint32_t, float>> group_opacity;
   Shared<std::unordered_map<std::uint64_t, engine::vectorizer::PointFrame>> clip_frames;
+  // Clips rendered for a preview request since the previous state; null
+  // when none.
+  Shared<std::vector<std::uint64_t>> preview_rendered_clips;
 
   // Audio.
   Shared<std::vector<std::string>> audio_input_devices;

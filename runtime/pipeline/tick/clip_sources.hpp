@@ -29,6 +29,9 @@ struct PreviewLeases {
     bool served = false;
   };
   std::vector<Lease> leases;
+  // Clips whose lease was served (a frame rendered) since the published
+  // state last listed them.
+  std::vector<std::uint64_t> served_clips;
 
   // A repeated request renews its lease; a third clip evicts the lease
   // closest to expiry (the first of equal ones).
