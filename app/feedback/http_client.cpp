@@ -5,8 +5,10 @@
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <boost/beast/ssl.hpp>
 
 #include <fmt/format.h>
 
@@ -20,25 +22,27 @@ namespace http = beast::http;
 using tcp = asio::ip::tcp;
 
 struct Address {
+  bool tls = false;
   std::string host;
   std::string port;
   std::string target;
 };
 
 std::expected<Address, HttpFailure> parse_url(const std::string& url) {
-  constexpr std::string_view scheme = "http://";
-  if (!url.starts_with(scheme)) {
+  const bool tls = url.starts_with("https://");
+  if (!tls && !url.starts_with("http://")) {
     return std::unexpected(HttpFailure{HttpFailure::Kind::Other, fmt::format("unsupported address: {}", url)});
   }
-  std::string_view rest = std::string_view(url).substr(scheme.size());
+  std::string_view rest = std::string_view(url).substr(tls ? 8 : 7);
   const auto slash = rest.find('/');
   const std::string_view authority = rest.substr(0, slash);
   Address out;
+  out.tls = tls;
   out.target = slash == std::string_view::npos ? "/" : std::string(rest.substr(slash));
   const auto colon = authority.rfind(':');
   if (colon == std::string_view::npos) {
     out.host = authority;
-    out.port = "80";
+    out.port = tls ? "443" : "80";
   } else {
     out.host = authority.substr(0, colon);
     out.port = authority.substr(colon + 1);
@@ -63,44 +67,71 @@ class BeastClient final : public HttpClient {
   std::expected<HttpResponse, HttpFailure> post(const HttpRequest& request) override {
     auto address = parse_url(request.url);
     if (!address) return std::unexpected(address.error());
-
-    asio::io_context io;
-    beast::tcp_stream stream(io);
-    beast::flat_buffer buffer;
     http::request<http::string_body> req{http::verb::post, address->target, 11};
     req.set(http::field::host, address->host);
     req.set(http::field::content_type, request.content_type);
     for (const auto& [name, value] : request.headers) req.set(name, value);
     req.body() = request.body;
     req.prepare_payload();
+
+    asio::io_context io;
+    if (!address->tls) {
+      beast::tcp_stream stream(io);
+      return exchange(io, stream, stream, *address, req, [](auto next) { next(beast::error_code{}); });
+    }
+    asio::ssl::context context(asio::ssl::context::tls_client);
+    context.set_default_verify_paths();
+    context.set_verify_mode(asio::ssl::verify_peer);
+    beast::ssl_stream<beast::tcp_stream> stream(io, context);
+    if (!SSL_set_tlsext_host_name(stream.native_handle(), address->host.c_str())) {
+      return std::unexpected(HttpFailure{HttpFailure::Kind::Other, "cannot name the server for TLS"});
+    }
+    stream.set_verify_callback(asio::ssl::host_name_verification(address->host));
+    return exchange(io, stream, beast::get_lowest_layer(stream), *address, req, [&stream](auto next) {
+      stream.async_handshake(asio::ssl::stream_base::client, next);
+    });
+  }
+
+ private:
+  // Resolve, connect, handshake (for TLS), send and receive under one time
+  // limit.
+  template <class Stream, class Handshake>
+  std::expected<HttpResponse, HttpFailure> exchange(asio::io_context& io, Stream& stream, beast::tcp_stream& tcp,
+                                                    const Address& address,
+                                                    http::request<http::string_body>& req, Handshake handshake) {
+    beast::flat_buffer buffer;
     http::response<http::string_body> res;
     beast::error_code failure;
-
-    // One time limit over connect, send and receive together.
-    stream.expires_after(timeout_);
+    tcp.expires_after(timeout_);
     tcp::resolver resolver(io);
-    resolver.async_resolve(address->host, address->port, [&](beast::error_code ec, tcp::resolver::results_type found) {
+    resolver.async_resolve(address.host, address.port, [&](beast::error_code ec, tcp::resolver::results_type found) {
       if (ec) {
         failure = ec;
         return;
       }
-      stream.async_connect(found, [&](beast::error_code ec, const tcp::endpoint&) {
+      tcp.async_connect(found, [&](beast::error_code ec, const tcp::endpoint&) {
         if (ec) {
           failure = ec;
           return;
         }
-        http::async_write(stream, req, [&](beast::error_code ec, std::size_t) {
+        handshake([&](beast::error_code ec) {
           if (ec) {
             failure = ec;
             return;
           }
-          http::async_read(stream, buffer, res, [&](beast::error_code ec, std::size_t) { failure = ec; });
+          http::async_write(stream, req, [&](beast::error_code ec, std::size_t) {
+            if (ec) {
+              failure = ec;
+              return;
+            }
+            http::async_read(stream, buffer, res, [&](beast::error_code ec, std::size_t) { failure = ec; });
+          });
         });
       });
     });
     io.run();
     beast::error_code ignored;
-    stream.socket().shutdown(tcp::socket::shutdown_both, ignored);
+    tcp.socket().shutdown(tcp::socket::shutdown_both, ignored);
     if (failure) {
       const auto kind = is_io_failure(failure) ? HttpFailure::Kind::Io : HttpFailure::Kind::Other;
       return std::unexpected(HttpFailure{kind, failure.message()});
@@ -108,7 +139,6 @@ class BeastClient final : public HttpClient {
     return HttpResponse{res.result_int(), std::move(res.body())};
   }
 
- private:
   std::chrono::milliseconds timeout_;
 };
 

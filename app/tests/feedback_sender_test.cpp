@@ -159,6 +159,13 @@ TEST(FeedbackSender, FailedConnectionsAreNetworkErrors) {
       send_feedback({"http://127.0.0.1:" + std::to_string(port) + "/api/v2", kKey}, *client, payload("x"));
   ASSERT_TRUE(std::holds_alternative<NetworkError>(refused));
   EXPECT_EQ(std::get<NetworkError>(refused).message, "No network connection");
+  const auto refused_tls =
+      send_feedback({"https://127.0.0.1:" + std::to_string(port) + "/api/v2", kKey}, *client, payload("x"));
+  ASSERT_TRUE(std::holds_alternative<NetworkError>(refused_tls));
+  EXPECT_EQ(std::get<NetworkError>(refused_tls).message, "No network connection");
+  const auto other = send_feedback({"ftp://127.0.0.1/api/v2", kKey}, *client, payload("x"));
+  ASSERT_TRUE(std::holds_alternative<NetworkError>(other));
+  EXPECT_EQ(std::get<NetworkError>(other).message, "unsupported address: ftp://127.0.0.1/api/v2/feedback");
 
   // A server that never answers: the client's own time-out, set short here.
   LoopbackServer silent;
