@@ -137,8 +137,8 @@ void HeadlessHost::round() {
   control::poll_learn(*learn, state, *pipeline);
   report_web_status(*this);
   web_api->poll_admin(*prefs, configs.prefs);
-  for (const BridgeUiAction action : web_api->poll(*pipeline, state, *prefs, *learn, library.get())) {
-    if (action == BridgeUiAction::ResetOnboardingFlags) {
+  for (const BridgeUiAction& action : web_api->poll(*pipeline, state, *prefs, *learn, library.get())) {
+    if (std::holds_alternative<ResetOnboardingAction>(action)) {
       logger().info("Onboarding has nothing to reset when running headless");
     }
   }

@@ -14,12 +14,14 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/config/app_prefs.hpp"
 #include "app/startup/startup_project.hpp"
 #include "app/web_api/server.hpp"
 #include "engine/config_file/config_file.hpp"
+#include "runtime/control/dispatch/onboarding.hpp"
 #include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::app {
@@ -34,7 +36,10 @@ class Library;
 using WebApiStatus = web_api::WebApiStatus;
 
 // What the web API asks of a window; headless mode answers the ones it can.
-enum class BridgeUiAction : std::uint8_t { ResetOnboardingFlags };
+struct ResetOnboardingAction {
+  runtime::ResetOnboardingFlags flags;
+};
+using BridgeUiAction = std::variant<ResetOnboardingAction>;
 
 class WebApiHost {
  public:

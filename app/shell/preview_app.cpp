@@ -12,7 +12,9 @@
 #include "app/handoff/single_instance.hpp"
 #include "app/headless/headless.hpp"
 #include "app/persistence/control_sync.hpp"
+#include "app/ui/preview_input.hpp"
 #include "app/ui/preview_worker.hpp"
+#include "app/ui/render/afterglow.hpp"
 #include "app/ui/theme/colors.hpp"
 #include "app/ui/toolkit/core/ui.hpp"
 #include "engine/util/log.hpp"
@@ -30,6 +32,8 @@ const engine::log::Logger& frame_logger() {
 
 // The clip deck's rectangle, stored by the deck when it is drawn.
 constexpr std::string_view kClipDeckRect = "quorvexia_clip_deck_rect";
+// Whether the node-graph editor took the Tab key in this frame.
+constexpr std::string_view kNodeGraphTabClaimedKey = "node_graph_tab_claimed";
 
 bool lasers_armed(const runtime::PipelineState& state) {
   if (state.any_armed) return true;
@@ -121,15 +125,71 @@ void PreviewApp::update(toolkit::Ui& ui) {
   } else if (const auto* deck = memory.peek<toolkit::Rect>(toolkit::Id::of(kClipDeckRect))) {
     active_area::set_on_click_in(ui, *deck, ActiveArea::ClipDeck);
   }
+  // 20. Tab moves the focus inside the node-graph editor, unless a text
+  // field has it.
+  bool tab_claimed = false;
+  if (active_area::get(ui) == ActiveArea::NodeGraph && ui.focused().none()) {
+    tab_claimed = ui.input().take_key(toolkit::Key::Tab);
+    if (tab_claimed) views().node_graph_tab(ui);
+  }
+  memory.insert(toolkit::Id::of(kNodeGraphTabClaimedKey), tab_claimed);
+  // 21.
+  views().keyboard_shortcuts(*this, ui, state, view_commands);
+  send_view_commands();
   // 22.
   control::poll_learn(*control_learn, state, *pipeline);
+  // 23.
+  views().automation_overlay(ui, state);
   // 24.
   agreement_prompt = agreement->acceptance_required() ? std::optional(agreement->current_version()) : std::nullopt;
+  // 25.
+  views().modals(*this, ui, state, view_commands);
+  send_view_commands();
+  // 26.
+  if (ui_state.palette_open) views().palette_window(*this, ui, state, ui_state.palette_open);
   // 27. Thumbnails are drawn into the cache by the clip deck's views.
   while (thumbnails->try_receive()) {
   }
+  // 28-30. The mapping lists the learn windows changed go to the show.
+  if (control_learn->midi_learn.enabled) send_learn_changes(views().midi_learn_window(*this, ui, state));
+  if (control_learn->osc_learn.enabled) send_learn_changes(views().osc_learn_window(*this, ui, state));
+  // 31. The frame that ends the loop-fix notice comes on time.
+  if (recording.stop_after_loop) views().loop_analysis(*this, state);
+  if (const auto& notice = recording.loop_fix_notice) {
+    const toolkit::Duration age = frame_start - notice->set_at;
+    ui.request_repaint_after(age >= RecordingManager::kLoopFixNoticeLife
+                                 ? toolkit::Duration::zero()
+                                 : toolkit::Duration(RecordingManager::kLoopFixNoticeLife) - age);
+  }
+  // 32.
+  if (ui_state.record_window_open) {
+    views().record_window(*this, ui, state, view_commands);
+    send_view_commands();
+  }
+  // 33.
+  const bool beam_view = beam_view_visible();
+  if (beam_view && preview_worker->latest()) views().beam_view_input(*preview_worker->latest());
+  // 34. Made once for the life of the renderer; a failure is logged once
+  // and the previews draw without the afterglow.
+  if (seams.gpu_resources) (void)ui::render::ensure_afterglow_resources(*seams.gpu_resources);
+  // 35.
+  views().video_texture(ui, state);
   // 36.
   persist(state);
+  // 37. The squares laid out in the previous frame size the next build;
+  // a full input queue drops it, and the next frame offers another.
+  if (beam_view) {
+    views().beam_view_window(*this, ui, state, view_commands);
+    send_view_commands();
+  }
+  show_output_previews(ui);
+  const auto& preview_prefs = prefs->prefs().preview;
+  preview_worker->submit(ui::make_preview_input(
+      state, state.selected_clip_id, ui::read_preview_sizes(memory),
+      ui::MainPreviewSettings{preview_prefs.line_width, preview_prefs.laser_limitations,
+                              preview_prefs.velocity_dimming},
+      std::move(preview_window_sizes), beam_view ? std::optional<ui::BeamViewInput>(ui::BeamViewInput{}) : std::nullopt));
+  preview_window_sizes.clear();
   // 38.
   const toolkit::TimePoint panels_start = now();
   ui_state.beam_view_inline = false;
@@ -137,6 +197,25 @@ void PreviewApp::update(toolkit::Ui& ui) {
   const toolkit::Duration panels = now() - panels_start;
   // 39.
   draw_undo_toast(ui);
+  // 40. A press outside the output-group panel ends the group's focus.
+  if (state.focused_output_group) {
+    const auto* panel = memory.peek<toolkit::Rect>(toolkit::Id::of(kOutputGroupPanelRectKey));
+    bool outside = false;
+    for (int b = 0; b < toolkit::kPointerButtons; ++b) {
+      const auto button = static_cast<toolkit::PointerButton>(b);
+      if (ui.pointer_pressed(button) && (!panel || !panel->contains(ui.press_position(button)))) outside = true;
+    }
+    if (outside) {
+      pipeline->send(runtime::PipelineCommand{runtime::PipelineCommand::OutputGroup{
+          runtime::OutputGroupCommand{runtime::OutputGroupCommand::SetFocusedOutputGroup{std::nullopt}}}});
+    }
+  }
+  // 41. A drag of clips ends with the primary button's release, wherever
+  // the pointer is.
+  if (ui.pointer_released(toolkit::PointerButton::Primary)) {
+    if (auto* drag = memory.get<ClipColumnsDrag>(toolkit::Id::of(kClipColumnsDragKey)); drag && !drag->empty())
+      *drag = ClipColumnsDrag{};
+  }
   // 42.
   const toolkit::Duration total = now() - frame_start;
   const auto micros = [](toolkit::Duration d) {
@@ -201,9 +280,27 @@ void PreviewApp::persist(const runtime::PipelineState& state) {
   }
 }
 
+void PreviewApp::send_view_commands() {
+  for (auto& command : view_commands) pipeline->send(std::move(command));
+  view_commands.clear();
+}
+
+void PreviewApp::send_learn_changes(std::vector<ControlLearnCommand> changes) {
+  for (auto& change : changes) {
+    if (auto* midi = std::get_if<runtime::MidiMappingPairs>(&change)) {
+      pipeline->send(runtime::PipelineCommand::control(runtime::ControlCommand{runtime::ControlCommand::SetMidiMappings{
+          runtime::make_box<runtime::MidiMappingList>(runtime::MidiMappingList{std::move(*midi)})}}));
+    } else {
+      pipeline->send(runtime::PipelineCommand::control(runtime::ControlCommand{runtime::ControlCommand::SetOscMappings{
+          runtime::make_box<runtime::OscMappingSet>(
+              runtime::OscMappingSet{std::move(std::get<std::vector<runtime::OscMapping>>(change))})}}));
+    }
+  }
+}
+
 void PreviewApp::handle_opened_files(const std::vector<std::filesystem::path>& files, std::string_view origin) {
-  // Opening projects and media from outside comes with the file handlers.
-  frame_logger().info("{} file(s) handed to the window ({}); opening them is not built yet", files.size(), origin);
+  frame_logger().info("{} file(s) handed to the window ({})", files.size(), origin);
+  views().open_files(*this, files, origin);
 }
 
 }  // namespace quorvexia::app

@@ -18,6 +18,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/control_learn/control_learn_manager.hpp"
@@ -29,6 +30,7 @@
 #include "app/prefs/prefs_manager.hpp"
 #include "app/shell/rendering/active_area.hpp"
 #include "app/shell/services/agreement.hpp"
+#include "app/shell/services/frame_views.hpp"
 #include "app/shell/services/shell_state.hpp"
 #include "app/shell/services/workers.hpp"
 #include "app/shell/web_api.hpp"
@@ -38,7 +40,10 @@
 
 namespace quorvexia::app::ui {
 class PreviewWorker;
+namespace toolkit {
+class CallbackResources;
 }
+}  // namespace quorvexia::app::ui
 
 namespace quorvexia::runtime {
 struct PipelineConfig;
@@ -72,6 +77,12 @@ struct ShellSeams {
   // The pause at shut-down that lets the usage events leave.
   std::chrono::milliseconds closing_pause{200};
   AgreementManager::Check agreement_check;
+  // The views that come with their own work; none: the base, which draws
+  // nothing.
+  std::unique_ptr<FrameViews> views;
+  // The renderer's resources for GPU paint callbacks; none without GPU
+  // drawing (the harness).
+  toolkit::CallbackResources* gpu_resources = nullptr;
 };
 
 // The undo or notification toast.
@@ -127,6 +138,8 @@ std::string tempo_label(double bpm);
 
 class PreviewApp {
  public:
+  // The side of an output preview window's square, in points.
+  static constexpr float kOutputPreviewSide = 200.0f;
   // A frame this long or longer (whole milliseconds over 20) is logged.
   static constexpr std::int64_t kSlowFrameMs = 20;
   static constexpr auto kToastFade = std::chrono::milliseconds(400);
@@ -211,6 +224,10 @@ class PreviewApp {
   // Project edits sent so far (compared with the count at the last save).
   std::uint64_t project_edits_sent = 0;
   ShellSeams seams;
+  // What the views returned in this frame, sent before the frame ends; kept
+  // between frames so that a steady frame allocates nothing.
+  std::vector<runtime::PipelineCommand> view_commands;
+  std::unordered_map<std::uint32_t, float> preview_window_sizes;
 
  private:
   PreviewApp() = default;
@@ -222,10 +239,16 @@ class PreviewApp {
   void poll_recording(toolkit::Ui& ui, const runtime::PipelineState& state);
   void handle_opened_files(const std::vector<std::filesystem::path>& files, std::string_view origin);
   void render_panels(toolkit::Ui& ui, const runtime::PipelineState& state);
+  // The open output preview windows; their squares' sides in pixels go to
+  // the preview worker's next input.
+  void show_output_previews(toolkit::Ui& ui);
+  void send_view_commands();
+  void send_learn_changes(std::vector<ControlLearnCommand> changes);
   void draw_undo_toast(toolkit::Ui& ui);
   void persist(const runtime::PipelineState& state);
   void release();
   toolkit::TimePoint now() const { return seams.clock(); }
+  FrameViews& views() { return *seams.views; }
 };
 
 }  // namespace quorvexia::app

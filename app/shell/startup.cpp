@@ -30,6 +30,7 @@ namespace startup_trace = runtime::startup_trace;
 
 std::unique_ptr<PreviewApp> PreviewApp::launch(AllConfigsLoadResult loaded, LaunchArgs args, ShellSeams seams) {
   if (!seams.clock) seams.clock = [] { return toolkit::Clock::now(); };
+  if (!seams.views) seams.views = std::make_unique<FrameViews>();
   if (!seams.start_show) {
     seams.start_show = [](runtime::PipelineConfig config) {
       return link_to(runtime::PipelineHandle::start(std::move(config), runtime::PipelineServices{}));
@@ -49,7 +50,7 @@ std::unique_ptr<PreviewApp> PreviewApp::launch(AllConfigsLoadResult loaded, Laun
   a.configs = std::move(loaded.configs);
   a.config_load_errors = std::move(loaded.errors);
   // 3. The manager gives a record without a receiver unit id a new one and
-  // marks it changed; the first persistence pass writes it.
+  // marks it changed; the persistence passes write it.
   a.prefs = std::make_unique<PrefsManager>(a.configs.prefs.value);
   const auto& prefs = a.prefs->prefs();
   // 5.

@@ -53,10 +53,10 @@ void encode_and_reply(std::shared_ptr<const toolkit::Image> image, std::optional
 
 std::string flags_debug(const ResetOnboardingFlags& f) {
   return fmt::format(
-      "ResetOnboardingFlags {{ agreement: {}, assign_output_hint: {}, missing_laser_hint: {}, "
+      "ResetOnboardingFlags {{ welcome: {}, agreement: {}, assign_output_hint: {}, missing_laser_hint: {}, "
       "modulation_drag_hint: {}, laser_receiver_hint: {}, node_graph_tour: {}, laser_setup_tour: {}, "
       "shape_3d_tour: {}, effects_tour: {}, library_tour: {}, timeline_tour: {} }}",
-      f.agreement, f.assign_output_hint, f.missing_laser_hint, f.modulation_drag_hint, f.laser_receiver_hint,
+      f.welcome, f.agreement, f.assign_output_hint, f.missing_laser_hint, f.modulation_drag_hint, f.laser_receiver_hint,
       f.node_graph_tour, f.laser_setup_tour, f.shape_3d_tour, f.effects_tour, f.library_tour, f.timeline_tour);
 }
 
@@ -80,8 +80,8 @@ void PreviewApp::poll_web_api(toolkit::Ui& ui, const runtime::PipelineState& sta
   std::vector<WebApiEvent> events;
   if (web_api) {
     web_api->poll_admin(*prefs, configs.prefs);
-    for (const BridgeUiAction action : web_api->poll(*pipeline, state, *prefs, *control_learn, library.get())) {
-      if (action == BridgeUiAction::ResetOnboardingFlags) events.emplace_back(ResetOnboarding{});
+    for (const BridgeUiAction& action : web_api->poll(*pipeline, state, *prefs, *control_learn, library.get())) {
+      if (const auto* reset = std::get_if<ResetOnboardingAction>(&action)) events.emplace_back(ResetOnboarding{reset->flags});
     }
   }
   while (auto event = bridge.events.try_receive()) events.push_back(std::move(*event));

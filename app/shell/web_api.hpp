@@ -25,6 +25,7 @@
 #include "app/ui/toolkit/core/geometry.hpp"
 #include "engine/util/channel.hpp"
 #include "runtime/control/dispatch/error.hpp"
+#include "runtime/control/dispatch/onboarding.hpp"
 
 namespace quorvexia::app {
 
@@ -125,20 +126,9 @@ struct UiRequest {
   void respond(UiResult result) && { std::move(reply).send(std::move(result)); }
 };
 
-// The onboarding items a reset asks for.
-struct ResetOnboardingFlags {
-  bool agreement = false;
-  bool assign_output_hint = false;
-  bool missing_laser_hint = false;
-  bool modulation_drag_hint = false;
-  bool laser_receiver_hint = false;
-  bool node_graph_tour = false;
-  bool laser_setup_tour = false;
-  bool shape_3d_tour = false;
-  bool effects_tour = false;
-  bool library_tour = false;
-  bool timeline_tour = false;
-};
+// The onboarding items a reset asks for (the window acts on all but the
+// welcome screen's, which it does not have).
+using runtime::ResetOnboardingFlags;
 struct ResetOnboarding {
   ResetOnboardingFlags flags;
 };

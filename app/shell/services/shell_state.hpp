@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -124,6 +125,17 @@ struct RecordingManager {
   std::optional<std::string> last_error;
   bool stop_after_loop = false;
 
+  // The loop analysis's notice about the loop it fixed: its ends snapped
+  // together, or too far apart to join. It lives for kLoopFixNoticeLife.
+  struct LoopFixNotice {
+    enum class Kind : std::uint8_t { Snapped, TooFarApart };
+    Kind kind = Kind::Snapped;
+    toolkit::TimePoint set_at{};
+    std::uint64_t clip_id = 0;
+  };
+  static constexpr std::chrono::seconds kLoopFixNoticeLife{3};
+  std::optional<LoopFixNotice> loop_fix_notice;
+
   void start(std::uint64_t id, std::uint64_t clip, toolkit::TimePoint now) {
     counter = id;
     frames_high_water = 0;
@@ -137,6 +149,18 @@ struct RecordingManager {
     started_at.reset();
   }
 };
+
+// The clip deck's drag of clips across its columns, kept in widget memory
+// under kClipColumnsDragKey while the primary button is held.
+struct ClipColumnsDrag {
+  std::vector<std::uint64_t> clip_ids;
+  std::optional<std::uint64_t> from_column;
+  bool empty() const { return clip_ids.empty(); }
+};
+inline constexpr std::string_view kClipColumnsDragKey = "clip_columns_global_drag";
+
+// The output-group panel's rectangle, stored by the panel when it is drawn.
+inline constexpr std::string_view kOutputGroupPanelRectKey = "output_group_panel_rect";
 
 // What the project manager does when the unsaved-changes prompt is answered.
 enum class PendingProjectStep : std::uint8_t { New, Open, OpenPath, Quit };

@@ -43,6 +43,28 @@ TEST(ShellFrame, APassedCloseDeadlineEndsTheFrameBeforeAnyLayout) {
   EXPECT_EQ(f.show->polls, polls);  // not even the snapshot was taken
 }
 
+TEST(ShellFrame, AFiveSecondTimeoutClosesOnTimeAndAsksForThatFrame) {
+  struct Case {
+    int elapsed_ms;
+    bool closes;
+    int repaint_in_ms;  // when it does not close
+  };
+  for (const Case c : {Case{0, false, 5000}, Case{2500, false, 2500}, Case{4999, false, 1}, Case{5000, true, 0},
+                       Case{60000, true, 0}}) {
+    ShellFixture f;
+    LaunchArgs args;
+    args.timeout = 5;
+    f.launch(std::move(args));
+    f.advance(std::chrono::milliseconds(c.elapsed_ms));
+    EXPECT_EQ(f.frame().close, c.closes) << c.elapsed_ms;
+    if (c.closes) continue;
+    auto& ui = f.harness.ui();
+    const auto next = ui.repaint().next_frame_at();
+    ASSERT_TRUE(next) << c.elapsed_ms;
+    EXPECT_EQ(*next - ui.now(), std::chrono::milliseconds(c.repaint_in_ms)) << c.elapsed_ms;
+  }
+}
+
 TEST(ShellFrame, AFrameOf21MsLogsItsDurationsAndOneOf20MsDoesNot) {
   struct Case {
     int micros;

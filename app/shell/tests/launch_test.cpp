@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+#include <string>
+
 #include "shell_fixture.hpp"
 
 namespace quorvexia::app::test {
@@ -94,6 +98,29 @@ TEST(ShellLaunch, ADetachedBeamViewStoredOpenIsOpenAgain) {
     EXPECT_EQ(f.app->detached.is_open("beam_view"), c.open) << c.window;
     EXPECT_EQ(f.app->beam_view_visible(), c.open) << c.window;
   }
+}
+
+TEST(ShellLaunch, PreferencesWithoutAUnitIdGetOneThatIsWrittenAndKept) {
+  ShellFixture f;
+  f.launch();  // the fixture's preferences name no unit id
+  ASSERT_TRUE(f.started_unit_id);
+  const runtime::laser_receiver::UnitId first = *f.started_unit_id;
+  EXPECT_NE(first, runtime::laser_receiver::UnitId{});
+  f.frame();
+  // The first frame's persistence hands it to the file's record (written
+  // after the debounce, or at shut-down at the latest).
+  EXPECT_TRUE(f.app->configs.prefs.dirty);
+  EXPECT_EQ(f.app->configs.prefs.value.laser_receiver_idn_unit_id, first);
+  f.app.reset();
+  std::ifstream in(f.config_dir / "prefs.json");
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(text.find("\"laser_receiver_idn_unit_id\""), std::string::npos) << text;
+
+  // The next launch reads the file as written and starts the show with it.
+  f.started_unit_id.reset();
+  f.app = PreviewApp::launch(AllConfigs::load_from(f.config_dir), {}, f.seams());
+  ASSERT_TRUE(f.started_unit_id);
+  EXPECT_EQ(*f.started_unit_id, first);
 }
 
 TEST(ShellLaunch, FirstFrameRemovesTheMarkerAndLaterFramesLeaveIt) {

@@ -55,6 +55,10 @@ struct ShellFixture {
   TimedShow* link = nullptr;
   std::unique_ptr<PreviewApp> app;
   toolkit::UiHarness harness;
+  // The views the next launch hands the application (none: the base).
+  std::unique_ptr<FrameViews> views;
+  // The receiver unit id the show was started with.
+  std::optional<runtime::laser_receiver::UnitId> started_unit_id;
 
   ShellFixture() {
     std::filesystem::create_directories(config_dir);
@@ -71,7 +75,8 @@ struct ShellFixture {
 
   ShellSeams seams() {
     ShellSeams s;
-    s.start_show = [this](runtime::PipelineConfig) {
+    s.start_show = [this](runtime::PipelineConfig config) {
+      started_unit_id = config.laser_receiver_settings;
       auto fake = std::make_unique<TimedShow>(clock_now, poll_cost);
       show = &fake->inner;
       link = fake.get();
@@ -80,6 +85,7 @@ struct ShellFixture {
     s.clock = [this] { return clock_now; };
     s.data_dir = data_dir;
     s.closing_pause = std::chrono::milliseconds(0);
+    s.views = std::move(views);
     return s;
   }
 

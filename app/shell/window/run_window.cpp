@@ -154,6 +154,7 @@ int run_window(WindowLaunch launch) {
                   launch.uncapped_fps, launch.in_window_menu, false};
   ShellSeams seams;
   seams.data_dir = data_path;
+  seams.gpu_resources = &window->callback_resources();
   auto app = PreviewApp::launch(std::move(launch.loaded), std::move(args), std::move(seams));
 
   std::optional<toolkit::MemoryStore> store;

@@ -27,6 +27,7 @@
 #include "engine/json/value.hpp"
 #include "engine/show/tempo.hpp"
 #include "runtime/control/dispatch/error.hpp"
+#include "runtime/control/dispatch/onboarding.hpp"
 #include "runtime/output_group/output_group.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "runtime/pipeline/state/state.hpp"
@@ -180,23 +181,6 @@ struct Failed {
 using PollAnswer = std::variant<poll::NotYet, poll::Settled, poll::Failed>;
 // Called with each newer state until it first answers settled or failed.
 using Poller = std::move_only_function<PollAnswer(const PipelineState&)>;
-
-// Which onboarding hints and tours the GUI shows again.
-struct ResetOnboardingFlags {
-  bool welcome = false;
-  bool agreement = false;
-  bool assign_output_hint = false;
-  bool missing_laser_hint = false;
-  bool modulation_drag_hint = false;
-  bool laser_receiver_hint = false;
-  bool node_graph_tour = false;
-  bool laser_setup_tour = false;
-  bool shape_3d_tour = false;
-  bool effects_tour = false;
-  bool library_tour = false;
-  bool timeline_tour = false;
-  friend bool operator==(const ResetOnboardingFlags&, const ResetOnboardingFlags&) = default;
-};
 
 namespace outcome {
 struct Immediate {

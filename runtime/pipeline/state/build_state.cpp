@@ -291,6 +291,7 @@ PipelineState Pipeline::build_state() {
 
   s.selected_clip_id = selected_clip_id();
   s.selected_clip_position = total_beats;
+  s.focused_output_group = focused_output_group;
 
   s.clips = published.clips;
   s.lasers = published.lasers;

@@ -244,6 +244,8 @@ struct PipelineState {
   // The layer selected in the selected clip, and whether any DAC is armed.
   std::optional<std::uint64_t> selected_layer_id;
   bool any_armed = false;
+  // The output group the group panel has focused, if any.
+  std::optional<std::uint32_t> focused_output_group;
 
   // Control inputs: the switched-on MIDI ports, the recent MIDI events
   // (oldest first) and the newest OSC message. Null until the inputs report.
