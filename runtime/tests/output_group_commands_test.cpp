@@ -218,12 +218,14 @@ TEST(OutputGroupCommands, ClipsSelectionsAndFocus) {
   run(r, G::SetFocusedGroupClip{5, 0, 1});  // not the focused group
   EXPECT_FALSE(r.p->focused_group_clip);
   run(r, G::SetFocusedOutputGroup{1});
+  EXPECT_EQ(r.p->build_state().focused_output_group, 1u);  // the window reads it
   run(r, G::SetFocusedGroupClip{5, 9, 1});
   EXPECT_EQ(r.p->focused_group_clip, (quorvexia::runtime::FocusedGroupClip{5, 9, 1}));
   run(r, G::ClearFocusedGroupClip{6});
   EXPECT_TRUE(r.p->focused_group_clip);
   run(r, G::SetFocusedOutputGroup{42});
   EXPECT_FALSE(r.p->focused_output_group);
+  EXPECT_FALSE(r.p->build_state().focused_output_group);
   EXPECT_FALSE(r.p->focused_group_clip);
 
   run(r, G::SelectOutputGroup{42});
