@@ -138,7 +138,7 @@ std::string tempo_label(double bpm);
 
 class PreviewApp {
  public:
-  // The side of an output preview window's square, in points.
+  // The side of an output preview window, in points.
   static constexpr float kOutputPreviewSide = 200.0f;
   // A frame this long or longer (whole milliseconds over 20) is logged.
   static constexpr std::int64_t kSlowFrameMs = 20;

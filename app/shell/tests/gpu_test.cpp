@@ -1,13 +1,12 @@
 // The shell's frame on the offscreen GL host: the afterglow's resources are
 // made for the renderer, and an open output preview window shows its
-// group's frame through them.
+// group's frame.
 
 #include <gtest/gtest.h>
 
 #include "app/ui/preview_worker.hpp"
 #include "app/ui/render/afterglow.hpp"
 #include "app/ui/toolkit/host/offscreen.hpp"
-#include "app/ui/toolkit/paint/gpu_callback.hpp"
 #include "env_guard.hpp"
 #include "shell_fixture.hpp"
 
@@ -45,8 +44,10 @@ TEST(ShellGpu, AnOpenOutputPreviewShowsItsGroupsFrame) {
   EXPECT_TRUE((*gl)->callback_resources().contains<ui::render::AfterglowResources>());
 
   f.frame();
-  ASSERT_EQ(f.harness.ui().gpu_callbacks().size(), 1u);
-  const toolkit::Rect square = f.harness.ui().gpu_callbacks()[0]->rect;
+  // The window's square, down the right edge.
+  const toolkit::Rect display = f.harness.ui().display_rect();
+  const toolkit::Rect square = toolkit::Rect::from_size({display.max.x - 12.0f - PreviewApp::kOutputPreviewSide, 12.0f},
+                                                        {PreviewApp::kOutputPreviewSide, PreviewApp::kOutputPreviewSide});
   const toolkit::Image image = (*gl)->render(f.harness.draw_data());
   // Rows from the top, as the window shows them.
   const auto lit = [&](float x, float y) {

@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/ui/preview_worker.hpp"
@@ -327,38 +329,34 @@ bool frames_until(ShellFixture& f, Pred pred) {
   return false;
 }
 
-runtime::PipelineState with_group_frame(std::uint32_t group) {
+// One lit point: the built dot's radius is one over the side it was built for.
+runtime::PipelineState with_group_dot(std::uint32_t group) {
   using engine::vectorizer::Point;
   auto s = runtime::PipelineState::make_default();
-  const engine::vectorizer::PointFrame frame(std::make_shared<const std::vector<Point>>(
-      std::vector<Point>{Point{1, 255, 255, 255, -0.5f, 0, 0}, Point{1, 255, 255, 255, 0.5f, 0, 0}}));
+  const engine::vectorizer::PointFrame frame(
+      std::make_shared<const std::vector<Point>>(std::vector<Point>{Point{1, 255, 255, 255, 0, 0, 0}}));
   s.group_frames = std::make_shared<const ui::GroupFrames>(ui::GroupFrames{{group, frame}});
   return s;
 }
 
-TEST(ShellViews, AnOpenOutputPreviewIsBuiltAtItsSizeAndPaintedAndTheBeamViewTakesTheOutput) {
+TEST(ShellViews, AnOpenOutputPreviewIsBuiltAtItsSquaresSizeAndTheBeamViewTakesTheOutput) {
   ViewsFixture f;
   f.launch();
-  f.show->publish(with_group_frame(5));
+  f.show->publish(with_group_dot(5));
   f.app->ui_state.output_previews.insert(5);
   ASSERT_TRUE(frames_until(f, [](const ui::PreviewOutput& out) { return out.window_previews.contains(5); }));
+  const auto& built = f.app->preview_worker->latest()->window_previews.at(5);
+  ASSERT_EQ(built.dots->size(), 1u);
+  EXPECT_FLOAT_EQ(std::round(1.0f / (*built.dots)[0].radius[0]), PreviewApp::kOutputPreviewSide);
   EXPECT_FALSE(f.app->preview_worker->latest()->window_previews.contains(6));
   EXPECT_EQ(f.journal->beam_inputs, 0);  // the beam view is not visible
-
-  f.frame();
-  const auto callbacks = f.harness.ui().gpu_callbacks();
-  ASSERT_EQ(callbacks.size(), 1u);
-  EXPECT_FLOAT_EQ(callbacks[0]->rect.width(), PreviewApp::kOutputPreviewSide);
-  EXPECT_FLOAT_EQ(callbacks[0]->rect.max.x, f.harness.ui().display_rect().max.x - 12.0f);
 
   f.app->toggle_detached_panel(kBeamViewPanel);
   f.frame();
   EXPECT_EQ(f.journal->beam_inputs, 1);
-  // Closed, the window is neither built nor painted.
+  // Closed, the window is no longer built.
   f.app->ui_state.output_previews.clear();
-  ASSERT_TRUE(frames_until(f, [](const ui::PreviewOutput& out) { return out.window_previews.empty(); }));
-  f.frame();
-  EXPECT_TRUE(f.harness.ui().gpu_callbacks().empty());
+  EXPECT_TRUE(frames_until(f, [](const ui::PreviewOutput& out) { return out.window_previews.empty(); }));
 }
 
 }  // namespace
