@@ -14,6 +14,7 @@
 #include "runtime/control/dispatch/clip_edits.hpp"
 #include "runtime/control/dispatch/dto.hpp"
 #include "runtime/control/dispatch/seam.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/state/state.hpp"
 

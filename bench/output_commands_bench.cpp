@@ -14,6 +14,7 @@
 #include "runtime/pipeline/command/laser_command.hpp"
 #include "runtime/pipeline/command/output_command.hpp"
 #include "runtime/pipeline/command/output_group_command.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 
 namespace {

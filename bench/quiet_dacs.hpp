@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/clip/model/clip.hpp"
+#include "runtime/dac/arming_gate.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/services.hpp"
 

@@ -14,6 +14,7 @@
 
 #include "app/shell/preview_app.hpp"
 #include "app/ui/toolkit/testing/harness.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "testing/alloc_counter.hpp"
 

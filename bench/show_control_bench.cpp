@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "quiet_dacs.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/audio_clips.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"

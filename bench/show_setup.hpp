@@ -15,6 +15,7 @@
 #include "engine/clip/lissajous.hpp"
 #include "engine/clip/model/clip.hpp"
 #include "engine/clip/model/layer_content.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 
 namespace quorvexia::bench {

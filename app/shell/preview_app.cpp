@@ -18,6 +18,7 @@
 #include "app/ui/theme/colors.hpp"
 #include "app/ui/toolkit/core/ui.hpp"
 #include "engine/util/log.hpp"
+#include "runtime/dac/arming_gate.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/startup/startup_trace.hpp"
 

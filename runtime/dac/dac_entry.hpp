@@ -1,5 +1,5 @@
 // The DAC manager's records: DacStreamParams (what the show wants of one
-// DAC's stream), SessionError (why opening a DAC failed) and DacEntry (one
+// DAC's stream, in stream_params.hpp), SessionError (why opening a DAC failed) and DacEntry (one
 // open DAC session with the cells it shares with its scheduler thread).
 // DacDevice, which the published state carries, is in dac_device.hpp.
 #pragma once
@@ -23,21 +23,13 @@
 #include "runtime/dac/arming_gate.hpp"
 #include "runtime/dac/connection/observer.hpp"
 #include "runtime/dac/dac_device.hpp"
+#include "runtime/dac/stream_params.hpp"
 #include "runtime/dac/virtual_dac.hpp"
 
 namespace quorvexia::runtime::dac {
 
 using engine::laser_profile::TravelDwells;
 using engine::laser_profile::TravelProfile;
-
-struct DacStreamParams {
-  std::chrono::nanoseconds color_delay{0};
-  float park_x = 0.0f;
-  float park_y = 0.0f;
-  std::uint32_t pps = 30000;
-
-  friend bool operator==(const DacStreamParams&, const DacStreamParams&) = default;
-};
 
 struct SessionError {
   std::string message;

@@ -33,7 +33,6 @@
 #include "runtime/pipeline/clips/hooks.hpp"
 #include "runtime/pipeline/clips/identity.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
-#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/command_handlers.hpp"
 #include "runtime/pipeline/loop/warmup.hpp"
 #include "runtime/pipeline/output/hooks.hpp"
@@ -54,6 +53,7 @@
 namespace quorvexia::runtime {
 
 class LaserSetupRules;
+struct PipelineConfig;
 
 // The show thread's two channels: commands in from any thread (the loop
 // sleeps on them until its next tick is due) and states out through one

@@ -18,8 +18,8 @@
 #include "engine/laser/laser_frame.hpp"
 #include "engine/laser_profile/laser_profile.hpp"
 #include "engine/util/channel.hpp"
-#include "runtime/dac/arming_gate.hpp"
-#include "runtime/dac/dac_entry.hpp"
+#include "runtime/dac/dac_device.hpp"
+#include "runtime/dac/stream_params.hpp"
 #include "runtime/pipeline/state/arming.hpp"
 #include "runtime/pipeline/state/state.hpp"
 

@@ -7,7 +7,9 @@
 #include <limits>
 
 #include "engine/json/writer.hpp"
+#include "runtime/dac/arming_gate.hpp"
 #include "runtime/pipeline/command/tokens.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "support/control_show.hpp"
 
 namespace acknowledgement_test {

@@ -11,6 +11,7 @@
 
 #include "runtime/audio_track/decode_pool.hpp"
 #include "runtime/pipeline/command/timeline_edit.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/audio_clips.hpp"
 #include "runtime/pipeline/handlers/timeline_edits.hpp"
 #include "support/audio_clip.hpp"

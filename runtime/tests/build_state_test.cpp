@@ -3,6 +3,7 @@
 // while the log is full, and the audio-device scan that never blocks.
 #include <gtest/gtest.h>
 
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "support/log_capture.hpp"
 #include "support/pipeline_fakes.hpp"

@@ -6,6 +6,7 @@
 
 #include "engine/clip/model/clip_ids.hpp"
 #include "runtime/pipeline/clips/batch.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/clip_commands.hpp"
 #include "support/clip_fakes.hpp"
 #include "support/log_capture.hpp"

@@ -6,6 +6,7 @@
 
 #include "engine/json/writer.hpp"
 #include "runtime/control/dispatch/clip_edits.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "support/control_show.hpp"
 
 namespace clip_edit_settle_test {

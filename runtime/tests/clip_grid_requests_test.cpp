@@ -13,6 +13,7 @@
 #include "engine/project/save.hpp"
 #include "runtime/control/dispatch/clip_grid.hpp"
 #include "runtime/control/dispatch/state_summary.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "support/control_show.hpp"
 
 namespace clip_grid_requests_test {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/pipeline/command/control_command.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/control_commands.hpp"
 #include "support/pipeline_fakes.hpp"
 #include "support/show_fakes.hpp"

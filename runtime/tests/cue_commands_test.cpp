@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "runtime/pipeline/command/cue_command.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/handlers/cue_edits.hpp"
 #include "support/log_capture.hpp"

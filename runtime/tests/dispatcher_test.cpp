@@ -5,6 +5,7 @@
 
 #include "runtime/pipeline/command/clip_command.hpp"
 #include "runtime/pipeline/command/timeline_edit.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/loop/tracked_checks.hpp"
 #include "support/pipeline_fakes.hpp"
 

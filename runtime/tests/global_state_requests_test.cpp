@@ -11,6 +11,7 @@
 #include "engine/json/record.hpp"
 #include "runtime/control/dispatch/global_state.hpp"
 #include "runtime/control/dispatch/tempo.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "support/control_show.hpp"
 
 namespace global_state_requests_test {

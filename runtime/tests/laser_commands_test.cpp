@@ -8,6 +8,7 @@
 
 #include "engine/laser_profile/laser_profile.hpp"
 #include "runtime/pipeline/command/laser_command.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/laser_commands.hpp"
 #include "support/log_capture.hpp"
 #include "support/output_rig.hpp"

@@ -9,6 +9,7 @@
 #include "engine/json/value.hpp"
 #include "runtime/control/dispatch/laser_setup.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/laser_setup.hpp"
 #include "support/fake_laser_setup_rules.hpp"
 #include "support/output_rig.hpp"

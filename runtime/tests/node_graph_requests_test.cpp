@@ -9,6 +9,7 @@
 #include "engine/graph/kinds/media.hpp"
 #include "engine/json/writer.hpp"
 #include "runtime/control/dispatch/node_graph.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "support/control_show.hpp"
 
 namespace node_graph_requests_test {

@@ -7,6 +7,7 @@
 
 #include "runtime/laser_config_export.hpp"
 #include "runtime/pipeline/command/output_command.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/output_commands.hpp"
 #include "runtime/pipeline/output/live_raster.hpp"
 #include "support/log_capture.hpp"

@@ -11,6 +11,7 @@
 #include "engine/graph/model/node_graph.hpp"
 #include "engine/project/dmx_patch.hpp"
 #include "runtime/pipeline/command/output_group_command.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/output_group_commands.hpp"
 #include "support/log_capture.hpp"
 #include "support/output_rig.hpp"

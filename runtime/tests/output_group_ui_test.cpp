@@ -7,6 +7,7 @@
 #include "engine/fx/controls.hpp"
 #include "runtime/pipeline/command/output_group_command.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "support/output_rig.hpp"
 
 namespace output_group_ui_test {

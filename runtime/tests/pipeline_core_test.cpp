@@ -2,6 +2,8 @@
 // warm-up retry schedule and the laser receiver's error text.
 #include <gtest/gtest.h>
 
+#include "runtime/dac/arming_gate.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "support/log_capture.hpp"
 #include "support/pipeline_fakes.hpp"

@@ -7,6 +7,7 @@
 
 #include "engine/project/load.hpp"
 #include "runtime/pipeline/command/control_command.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/control_commands.hpp"
 #include "runtime/pipeline/project/replace.hpp"
 #include "runtime/pipeline/project/save.hpp"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/pipeline/clips/health.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/recording/control.hpp"
 #include "runtime/pipeline/recording/naming.hpp"
 #include "support/eventually.hpp"

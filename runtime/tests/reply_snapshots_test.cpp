@@ -11,6 +11,8 @@
 #include "engine/json/writer.hpp"
 #include "runtime/control/dispatch/helpers.hpp"
 #include "runtime/control/dispatch/seam.hpp"
+#include "runtime/dac/arming_gate.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "support/control_show.hpp"
 #include "support/show_fakes.hpp"
 

@@ -16,6 +16,7 @@
 #include "bench/quiet_dacs.hpp"
 #include "bench/show_setup.hpp"
 #include "engine/tests/bit_hash.hpp"
+#include "runtime/pipeline/config.hpp"
 
 namespace show_tick_frames_test {
 

@@ -10,6 +10,7 @@
 #include <map>
 #include <set>
 
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/tick/show_tempo.hpp"

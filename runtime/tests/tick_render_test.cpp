@@ -9,6 +9,7 @@
 
 #include "engine/graph/ops/blend.hpp"
 #include "runtime/pipeline/clips/clip_runtime_engine.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/render/tick_render.hpp"
 #include "runtime/pipeline/render/transitions.hpp"
 #include "support/output_fakes.hpp"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/pipeline/command/control_command.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/audio_track_commands.hpp"
 #include "runtime/pipeline/handlers/control_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"

@@ -6,6 +6,7 @@
 #include "engine/graph/presets/view.hpp"
 #include "runtime/pipeline/command/timecode_command.hpp"
 #include "runtime/pipeline/command/timeline_edit.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/fx_overrides.hpp"
 #include "runtime/pipeline/handlers/timecode_commands.hpp"
 #include "runtime/pipeline/handlers/timeline_edits.hpp"

@@ -10,6 +10,7 @@
 #include "runtime/pipeline/command/clip_command.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "runtime/pipeline/command/timeline_edit.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/audio_clips.hpp"
 #include "runtime/pipeline/handlers/clip_ops.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "log_capture.hpp"
+#include "runtime/dac/arming_gate.hpp"
 #include "shell_fixture.hpp"
 
 namespace quorvexia::app::test {

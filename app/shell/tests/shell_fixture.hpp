@@ -13,6 +13,7 @@
 #include "app/shell/preview_app.hpp"
 #include "app/tests/fake_show.hpp"
 #include "app/ui/toolkit/testing/harness.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "temp_dir.hpp"
 

@@ -7,6 +7,7 @@
 
 #include "engine/util/log.hpp"
 #include "runtime/pipeline/clips/clip_runtime_engine.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/loop/idle_services.hpp"
 #include "runtime/pipeline/output/show_dacs.hpp"
 #include "runtime/pipeline/pipeline.hpp"

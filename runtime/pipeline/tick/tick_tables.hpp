@@ -14,7 +14,7 @@
 
 #include "engine/pipeline/output/coordinator.hpp"
 #include "engine/util/node_recycler.hpp"
-#include "runtime/dac/dac_entry.hpp"
+#include "runtime/dac/stream_params.hpp"
 #include "runtime/pipeline/output/tick_output.hpp"
 
 namespace quorvexia::runtime {

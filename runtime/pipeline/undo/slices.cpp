@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "runtime/dac/arming_gate.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/tick/timeline_playback.hpp"

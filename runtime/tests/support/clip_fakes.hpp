@@ -9,6 +9,7 @@
 #include "runtime/pipeline/clips/hooks.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "support/pipeline_fakes.hpp"
 
 namespace quorvexia::runtime::testing {

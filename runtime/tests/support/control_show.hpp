@@ -16,6 +16,7 @@
 #include "runtime/control/dispatch/acknowledgement.hpp"
 #include "runtime/control/dispatch/seam.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "support/pipeline_fakes.hpp"
 
 namespace quorvexia::runtime::testing {

@@ -7,6 +7,7 @@
 
 #include "engine/graph/catalog/catalog.hpp"
 #include "engine/graph/model/node_graph.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "support/pipeline_fakes.hpp"
 #include "support/recording_output_hooks.hpp"
 

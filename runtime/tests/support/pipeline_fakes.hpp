@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/dac/arming_gate.hpp"
+#include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "support/manual_clock.hpp"
 
