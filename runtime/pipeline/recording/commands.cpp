@@ -25,7 +25,7 @@ const engine::log::Logger& control_log() {
       engine::log::get("quorvexia_runtime::pipeline::handlers::control_recording");
   return l;
 }
-const engine::log::Logger& lifecycle_log() {
+const engine::log::Logger& pipeline_lifecycle_log() {
   static const engine::log::Logger& l = engine::log::get("quorvexia_runtime::pipeline::lifecycle");
   return l;
 }
@@ -104,7 +104,7 @@ void start_loop(Pipeline& p, const RecordingCommand::StartLoop& c) {
 void give_back_recording_frame_rate(Pipeline& p) {
   const auto saved = std::exchange(p.frame_rate_before_recording, std::nullopt);
   if (!saved) return;
-  lifecycle_log().info("Recording stopped: restoring fps {} -> {}", p.frame_rate, *saved);
+  pipeline_lifecycle_log().info("Recording stopped: restoring fps {} -> {}", p.frame_rate, *saved);
   p.frame_rate = *saved;
   p.services.heartbeat->set_frame_period(p.frame_period());
 }

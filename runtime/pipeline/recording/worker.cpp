@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "engine/util/thread.hpp"
+#include "runtime/pipeline/recording/recorders.hpp"
 
 namespace quorvexia::runtime::recording {
 
