@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include "engine/json/fwd.hpp"
+#include "engine/util/utf8.hpp"
 
 namespace quorvexia::engine::graph {
 
@@ -72,7 +73,7 @@ void write_json(json::Writer& w, const OscInputParams& v);
 void write_json(json::Writer& w, const MidiInputParams& v);
 void write_json(json::Writer& w, MidiInputSource v);
 
-// Unicode White_Space trimming (both ends), shared with other text users.
-std::string_view trim_unicode_whitespace(std::string_view text);
+// Unicode White_Space trimming (both ends); callers here name it as before.
+using ::quorvexia::engine::trim_unicode_whitespace;
 
 }  // namespace quorvexia::engine::graph

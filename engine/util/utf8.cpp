@@ -114,4 +114,34 @@ std::string to_utf8_lossy(std::string_view text) {
   return out;
 }
 
+bool is_unicode_white_space(char32_t c) {
+  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+
+std::size_t white_space_length(std::string_view text) {
+  if (text.empty()) return 0;
+  char32_t c;
+  bool ok;
+  const std::size_t len = next(text, 0, c, ok);
+  return ok && is_unicode_white_space(c) ? len : 0;
+}
+
+std::string_view trim_unicode_whitespace(std::string_view text) {
+  while (const std::size_t n = white_space_length(text)) text.remove_prefix(n);
+  // A character is at most four bytes: try the shortest tail that decodes
+  // whole as white space.
+  for (bool trimmed = true; trimmed;) {
+    trimmed = false;
+    for (std::size_t n = 1; n <= 4 && n <= text.size(); ++n) {
+      if (white_space_length(text.substr(text.size() - n)) == n) {
+        text.remove_suffix(n);
+        trimmed = true;
+        break;
+      }
+    }
+  }
+  return text;
+}
+
 }  // namespace quorvexia::engine

@@ -3,6 +3,7 @@
 // UTF-8 checks and decoding for text that comes from files: font glyph names,
 // file names, channel assignments.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -20,5 +21,16 @@ std::string to_utf8_lossy(std::string_view text);
 
 // Appends the UTF-8 form of code point `c`.
 void append_utf8(std::string& out, char32_t c);
+
+// Unicode White_Space: the ASCII blanks, NEL, no-break spaces, the
+// typographic spaces, the line and paragraph separators, the ideographic space.
+bool is_unicode_white_space(char32_t c);
+
+// The byte length of the white-space character `text` starts with; 0 when it
+// starts with anything else, an invalid sequence included.
+std::size_t white_space_length(std::string_view text);
+
+// `text` without the white space at either end.
+std::string_view trim_unicode_whitespace(std::string_view text);
 
 }  // namespace quorvexia::engine

@@ -4,6 +4,7 @@
 
 #include "app/ui/toolkit/core/ui.hpp"
 #include "app/ui/toolkit/paint/paint.hpp"
+#include "engine/util/utf8.hpp"
 
 namespace quorvexia::app::ui {
 
@@ -61,39 +62,14 @@ std::uint32_t next_char(const std::string& s, std::uint32_t at) {
 
 Id state_id(Id id) { return id.with("line_edit_state"); }
 
-// The byte length of a white-space character at the start of `s`, 0 if none.
-std::size_t space_at_front(std::string_view s) {
-  if (s.empty()) return 0;
-  const auto b = [&](std::size_t i) { return i < s.size() ? static_cast<unsigned char>(s[i]) : 0u; };
-  const unsigned c = b(0);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  if (c == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
-  if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;
-  if (c == 0xE2 && b(1) == 0x80 && (b(2) <= 0x8A || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF)) return 3;
-  if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;
-  if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;
-  return 0;
-}
-
-// The byte length of a white-space character at the end of `s`, 0 if none.
-std::size_t space_at_back(std::string_view s) {
-  for (std::size_t n = 1; n <= std::min<std::size_t>(3, s.size()); ++n)
-    if (space_at_front(s.substr(s.size() - n)) == n) return n;
-  return 0;
-}
-
 }  // namespace
 
 std::string_view trim_leading_white_space(std::string_view s) {
-  while (std::size_t n = space_at_front(s)) s.remove_prefix(n);
+  while (const std::size_t n = engine::white_space_length(s)) s.remove_prefix(n);
   return s;
 }
 
-std::string_view trim_white_space(std::string_view s) {
-  s = trim_leading_white_space(s);
-  while (std::size_t n = space_at_back(s)) s.remove_suffix(n);
-  return s;
-}
+std::string_view trim_white_space(std::string_view s) { return engine::trim_unicode_whitespace(s); }
 
 bool take_tab_focus(toolkit::Ui& ui) {
   TabHandOff* t = ui.memory().get<TabHandOff>(tab_id());

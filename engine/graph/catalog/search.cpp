@@ -107,19 +107,12 @@ std::string lower(std::string_view s) {
   return out;
 }
 
-// Unicode White_Space.
-bool is_white_space(char32_t cp) {
-  return (cp >= 0x09 && cp <= 0x0D) || cp == 0x20 || cp == 0x85 || cp == 0xA0 || cp == 0x1680 ||
-         (cp >= 0x2000 && cp <= 0x200A) || cp == 0x2028 || cp == 0x2029 || cp == 0x202F || cp == 0x205F ||
-         cp == 0x3000;
-}
-
 std::vector<std::string_view> split_white_space(std::string_view s) {
   std::vector<std::string_view> words;
   std::size_t word_start = std::string_view::npos;
   for (std::size_t i = 0; i < s.size();) {
     const std::size_t at = i;
-    const bool space = is_white_space(decode(s, i));
+    const bool space = is_unicode_white_space(decode(s, i));
     if (space && word_start != std::string_view::npos) {
       words.push_back(s.substr(word_start, at - word_start));
       word_start = std::string_view::npos;

@@ -4,6 +4,7 @@
 
 #include "app/ui/components/tween.hpp"
 #include "app/ui/toolkit/core/ui.hpp"
+#include "engine/util/utf8.hpp"
 
 namespace quorvexia::app::ui {
 
@@ -12,24 +13,6 @@ namespace {
 // The input clock counts whole nanoseconds: a gap that reads a hair over the
 // limit after the conversion to seconds is still the limit.
 constexpr double kClockResolution = 1e-9;
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else if (c < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (c >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-}
 
 void pop_utf8(std::string& s) {
   while (!s.empty()) {
@@ -40,19 +23,6 @@ void pop_utf8(std::string& s) {
 }
 
 bool control_char(char32_t c) { return c < 0x20 || (c >= 0x7F && c <= 0x9F); }
-
-// White space as the filter splits at it (the Unicode White_Space set).
-std::size_t space_len(std::string_view s, std::size_t i) {
-  const auto b = [&](std::size_t k) { return i + k < s.size() ? static_cast<unsigned char>(s[i + k]) : 0u; };
-  const unsigned c = b(0);
-  if (c == ' ' || (c >= 0x09 && c <= 0x0D)) return 1;
-  if (c == 0xC2 && (b(1) == 0x85 || b(1) == 0xA0)) return 2;
-  if (c == 0xE1 && b(1) == 0x9A && b(2) == 0x80) return 3;
-  if (c == 0xE2 && b(1) == 0x80 && (b(2) <= 0x8A || b(2) == 0xA8 || b(2) == 0xA9 || b(2) == 0xAF)) return 3;
-  if (c == 0xE2 && b(1) == 0x81 && b(2) == 0x9F) return 3;
-  if (c == 0xE3 && b(1) == 0x80 && b(2) == 0x80) return 3;
-  return 0;
-}
 
 }  // namespace
 
@@ -131,7 +101,7 @@ KeyOutcome DropdownState::take_keys(toolkit::Ui& ui, bool filterable) {
       consume[i] = 1;
       if (control_char(t->codepoint)) continue;
       const char32_t c = t->codepoint >= 'A' && t->codepoint <= 'Z' ? t->codepoint - 'A' + 'a' : t->codepoint;
-      append_utf8(type_ahead, c);
+      engine::append_utf8(type_ahead, c);
       type_ahead_at = now;
       out.typed = true;
     }
@@ -198,12 +168,12 @@ std::vector<std::string> query_tokens(std::string_view query) {
   std::vector<std::string> tokens;
   std::size_t i = 0;
   while (i < query.size()) {
-    if (const std::size_t n = space_len(query, i)) {
+    if (const std::size_t n = engine::white_space_length(query.substr(i))) {
       i += n;
       continue;
     }
     std::string token;
-    while (i < query.size() && space_len(query, i) == 0) token.push_back(fold_ascii(query[i++]));
+    while (i < query.size() && engine::white_space_length(query.substr(i)) == 0) token.push_back(fold_ascii(query[i++]));
     tokens.push_back(std::move(token));
   }
   return tokens;
