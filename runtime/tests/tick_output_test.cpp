@@ -3,6 +3,11 @@
 // their invalidation, output level and opacity, PONK frames.
 #include <gtest/gtest.h>
 
+#include <random>
+
+#include "engine/frame/authored.hpp"
+#include "engine/frame/path_order.hpp"
+
 #include "engine/pipeline/output/conversion/conversion.hpp"
 #include "runtime/pipeline/output/tick_output.hpp"
 #include "runtime/pipeline/render/flatten.hpp"
@@ -56,6 +61,51 @@ TEST(Flatten, StrokesGetOneBlankPointOnEachSideOfAJump) {
   const auto trailing_empty = flatten_segments_to_point_frame(std::vector{stroke(2, 0.0f), stroke(0, 0.0f)});
   ASSERT_EQ(trailing_empty.points().size(), 3u);
   EXPECT_EQ(trailing_empty.points()[2], blank(0.1f, 0.2f));
+}
+
+// Mixed frames (empty strokes first, between and last; points; authored
+// runs with blanked points) written into one reused list give what the
+// frame layer's flattener gives for the strokes the segments stand for.
+TEST(Flatten, IntoAReusedListMatchesTheFrameLayersFlattener) {
+  std::mt19937 rng(7);
+  std::vector<Point> reused(50, blank(9.0f, 9.0f));
+  for (int round = 0; round < 300; ++round) {
+    std::vector<FrameSegment> frame;
+    std::vector<Stroke> strokes;
+    const int segments = static_cast<int>(rng() % 7);
+    for (int k = 0; k < segments; ++k) {
+      const float x0 = static_cast<float>(rng() % 100) / 100.0f;
+      const auto c = static_cast<std::uint8_t>(rng());
+      switch (rng() % 3) {
+        case 0: {
+          FrameSegment s = stroke(static_cast<int>(rng() % 4), x0, c);
+          strokes.push_back(std::get<Stroke>(s.value));
+          frame.push_back(std::move(s));
+          break;
+        }
+        case 1:
+          frame.push_back(FrameSegment{FrameSegment::Point{x0, -x0, c, 1, 2}});
+          strokes.push_back(Stroke{{PathPoint{x0, -x0, 0.0f, c, 1, 2}}, false, false});
+          break;
+        default: {
+          FrameSegment::Authored run;
+          for (int i = static_cast<int>(rng() % 6); i > 0; --i)
+            run.points.push_back(engine::AuthoredPoint{x0 + 0.01f * i, 0.1f, c, c, 3, rng() % 3 == 0});
+          for (Stroke& s : engine::convert_authored_to_path_frame(run.points)) strokes.push_back(std::move(s));
+          frame.push_back(FrameSegment{std::move(run)});
+        }
+      }
+    }
+    std::vector<Point> expected;
+    for (const engine::FlatPoint& f : engine::flatten_paths_with_blanking(strokes)) {
+      Point p = Point::at(f.x, f.y);
+      if (f.colour) p = Point{1, f.colour->r, f.colour->g, f.colour->b, f.x, f.y, 0};
+      p.blank = f.blank ? 1 : 0;
+      expected.push_back(p);
+    }
+    quorvexia::runtime::tick_render::flatten_segments_into(frame, reused);
+    ASSERT_EQ(reused, expected) << "round " << round;
+  }
 }
 
 output::LivePixels pixels(std::uint64_t sequence) {

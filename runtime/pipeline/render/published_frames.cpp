@@ -16,7 +16,9 @@ namespace {
 const engine::vectorizer::PointFrame& flattened(RenderState& s, const Frame& frame) {
   for (const auto& [seen, points] : s.flattened)
     if (seen == frame) return points;
-  s.flattened.emplace_back(frame, flatten_segments_to_point_frame(*frame));
+  const std::shared_ptr<std::vector<engine::vectorizer::Point>> points = s.flat_lists.next();
+  flatten_segments_into(*frame, *points);
+  s.flattened.emplace_back(frame, engine::vectorizer::PointFrame(points));
   return s.flattened.back().second;
 }
 

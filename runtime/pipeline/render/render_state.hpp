@@ -16,6 +16,7 @@
 #include "engine/clip_handler/tick_context.hpp"
 #include "engine/frame/frame.hpp"
 #include "engine/graph/ops/blend.hpp"
+#include "engine/util/recycled_shared.hpp"
 #include "engine/vectorizer/simplify.hpp"
 
 namespace quorvexia::runtime::tick_render {
@@ -75,6 +76,10 @@ struct RenderState {
   };
   std::vector<GroupFx> group_fx_results;
   std::vector<std::pair<Frame, engine::vectorizer::PointFrame>> flattened;
+  // The point lists of published frames: the lasers' and clips' frames of
+  // the last tick still hold theirs while this tick's are written, and
+  // readers (previews, recorders, live raster) may hold any for longer.
+  engine::RecycledShared<std::vector<engine::vectorizer::Point>, 256> flat_lists;
   std::vector<std::uint64_t> shown_clips;  // clips whose published frame a laser gave
 
   // Across ticks.
