@@ -22,6 +22,10 @@ struct ClipHandler::Scratch {
   FrameGraph spare_segments;            // point storage for the compositions
   // One laser's layer frames, in stack order (masks hold none), until composed.
   std::vector<std::pair<const LayerSlot*, graph::Frame>> laser_items;
+  // The per-laser frames handed out shared; each laser keeps its last one
+  // until its next, so there are about two per laser showing the clip.
+  RecycledShared<FrameGraph, 64> laser_frames;
+  FrameGraph laser_spare_segments;  // point storage for the per-laser compositions
 };
 
 namespace {
@@ -157,8 +161,8 @@ bool ClipHandler::is_laser_dependent() const {
   return false;
 }
 
-std::optional<FrameGraph> ClipHandler::evaluate_for_laser(const LaserContext& laser, const AudioTable& audio,
-                                                          const SpectrumTable& spectra) {
+bool ClipHandler::compose_for_laser(const LaserContext& laser, const AudioTable& audio,
+                                    const SpectrumTable& spectra, FrameGraph& spare, FrameGraph& out) {
   // The layers are evaluated first, so the frame is sized once for all of them.
   auto& items = scratch_->laser_items;
   items.clear();
@@ -174,10 +178,7 @@ std::optional<FrameGraph> ClipHandler::evaluate_for_laser(const LaserContext& la
       }
     }
   }
-  // The frame is the caller's to keep: its segments are new.
-  FrameGraph out;
-  FrameGraph no_spare;
-  Composition composition(scratch_->mask, no_spare, out);
+  Composition composition(scratch_->mask, spare, out);
   composition.reserve(segments);
   for (const auto& [slot, frame] : items) {
     if (frame)
@@ -186,7 +187,24 @@ std::optional<FrameGraph> ClipHandler::evaluate_for_laser(const LaserContext& la
       composition.add_mask(mask_entry(*slot));
   }
   items.clear();  // the layers' frames go back to their evaluators
-  if (!composition.finish(&budget_warned_)) return std::nullopt;
+  return composition.finish(&budget_warned_);
+}
+
+std::optional<FrameGraph> ClipHandler::evaluate_for_laser(const LaserContext& laser, const AudioTable& audio,
+                                                          const SpectrumTable& spectra) {
+  // The frame is the caller's to keep: its segments are new.
+  FrameGraph out;
+  FrameGraph no_spare;
+  if (!compose_for_laser(laser, audio, spectra, no_spare, out)) return std::nullopt;
+  return out;
+}
+
+ClipHandler::SharedFrame ClipHandler::evaluate_for_laser_shared(const LaserContext& laser,
+                                                                const AudioTable& audio,
+                                                                const SpectrumTable& spectra) {
+  // Written into an earlier per-laser frame that nobody holds any more.
+  std::shared_ptr<FrameGraph> out = scratch_->laser_frames.next();
+  if (!compose_for_laser(laser, audio, spectra, scratch_->laser_spare_segments, *out)) return nullptr;
   return out;
 }
 

@@ -65,6 +65,10 @@ class ClipHandler {
   // contributed. The stored frames are not changed.
   std::optional<FrameGraph> evaluate_for_laser(const LaserContext& laser, const AudioTable& audio,
                                                const SpectrumTable& spectra);
+  // The same frame shared, written into storage of an earlier one that no
+  // reader holds any more; null when no layer contributed.
+  SharedFrame evaluate_for_laser_shared(const LaserContext& laser, const AudioTable& audio,
+                                        const SpectrumTable& spectra);
 
   // ---- timeline automation ----
   void set_automation_overrides(AutomationValues overrides, const LayerAutomationValues& layer_overrides);
@@ -111,6 +115,8 @@ class ClipHandler {
   ClipHandler(const clip::Clip& clip, bool background);
   void tick_masks_and_layers(const TickContext& ctx);
   SharedFrame compose_tick();
+  bool compose_for_laser(const LaserContext& laser, const AudioTable& audio, const SpectrumTable& spectra,
+                         FrameGraph& spare, FrameGraph& out);
 
   DarkRunSplitting dark_run_splitting_;
   std::unique_ptr<LayerStack> stack_;

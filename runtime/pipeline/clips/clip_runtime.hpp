@@ -91,6 +91,13 @@ class ClipRuntime {
                                                                const engine::clip_handler::TickContext&) {
     return std::nullopt;
   }
+  // The same, shared; a clip may write it into storage of an earlier one
+  // that no reader holds any more.
+  virtual std::shared_ptr<const engine::FrameGraph> evaluate_for_laser_shared(
+      const engine::clip_handler::LaserContext& laser, const engine::clip_handler::TickContext& ctx) {
+    std::optional<engine::FrameGraph> drawn = evaluate_for_laser(laser, ctx);
+    return drawn ? std::make_shared<const engine::FrameGraph>(std::move(*drawn)) : nullptr;
+  }
   virtual void set_timecode_lock(bool /*locked*/, double /*frames*/, double /*frame_rate*/, double /*now*/) {}
   // The graph preview: the layer (or the first layer when none or unknown)
   // records its node values on the next tick.

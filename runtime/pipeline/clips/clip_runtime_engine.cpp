@@ -103,6 +103,11 @@ class EngineClip final : public ClipRuntime {
       const engine::clip_handler::TickContext& ctx) override {
     return handler_.evaluate_for_laser(laser, *ctx.audio, *ctx.spectra);
   }
+  std::shared_ptr<const engine::FrameGraph> evaluate_for_laser_shared(
+      const engine::clip_handler::LaserContext& laser,
+      const engine::clip_handler::TickContext& ctx) override {
+    return handler_.evaluate_for_laser_shared(laser, *ctx.audio, *ctx.spectra);
+  }
   void set_timecode_lock(bool locked, double frames, double frame_rate, double now) override {
     handler_.set_timecode_lock(locked, frames, frame_rate, now);
   }

@@ -78,9 +78,9 @@ Frame clip_frame_for_laser(Pipeline& p, RenderState& s, std::uint32_t laser, std
   if (clip == nullptr) return nullptr;
 
   const auto eval_started = std::chrono::steady_clock::now();
-  std::optional<engine::FrameGraph> drawn;
+  Frame drawn;
   try {
-    drawn = clip->evaluate_for_laser(context, s.tick);
+    drawn = clip->evaluate_for_laser_shared(context, s.tick);
   } catch (...) {
     // A clip that throws shows nothing this tick; the others go on.
     s.failed_clips.push_back(clip_id);
@@ -90,7 +90,7 @@ Frame clip_frame_for_laser(Pipeline& p, RenderState& s, std::uint32_t laser, std
   if (!drawn) return nullptr;
 
   const auto post_started = std::chrono::steady_clock::now();
-  Frame frame = postprocess(std::make_shared<const engine::FrameGraph>(std::move(*drawn)), *clip);
+  Frame frame = postprocess(drawn, *clip);
   s.stats.postprocess_time += std::chrono::steady_clock::now() - post_started;
   if (!dependent) put_entry(s.shared_clip_frames, clip_id, frame);
   return frame;

@@ -72,12 +72,12 @@ void render_laser_frames(Pipeline& p, RenderState& s) {
   // Frames drawn per laser or blended change from tick to tick whatever the
   // clip's revision: they are converted afresh, never cached.
   auto& bypass = p.output.cache_bypass_lasers();
-  bypass.clear();
-  bypass.insert(p.tick.transitioning_lasers.begin(), p.tick.transitioning_lasers.end());
+  s.bypass_nodes.clear(bypass);
+  for (const std::uint32_t laser : p.tick.transitioning_lasers) s.bypass_nodes.insert(bypass, laser);
   for (const auto& [laser, clip] : assignments) {
     const auto dependent = std::find_if(s.laser_dependence.begin(), s.laser_dependence.end(),
                                         [&](const auto& entry) { return entry.first == clip; });
-    if (dependent != s.laser_dependence.end() && dependent->second) bypass.insert(laser);
+    if (dependent != s.laser_dependence.end() && dependent->second) s.bypass_nodes.insert(bypass, laser);
   }
 }
 
@@ -104,7 +104,7 @@ void run_group_effects(Pipeline& p, RenderState& s) {
           std::find_if(s.group_fx_results.begin(), s.group_fx_results.end(),
                        [&](const RenderState::GroupFx& r) { return r.group == group && r.input == frame; });
       if (done != s.group_fx_results.end()) {
-        if (done->result != frame) p.output.cache_bypass_lasers().insert(laser);
+        if (done->result != frame) s.bypass_nodes.insert(p.output.cache_bypass_lasers(), laser);
         frame = done->result;
         continue;
       }
@@ -122,7 +122,7 @@ void run_group_effects(Pipeline& p, RenderState& s) {
       shown = **result;
     }
     if (!fanout) s.group_fx_results.push_back(RenderState::GroupFx{group, frame, shown});
-    if (shown != frame) p.output.cache_bypass_lasers().insert(laser);
+    if (shown != frame) s.bypass_nodes.insert(p.output.cache_bypass_lasers(), laser);
     frame = std::move(shown);
   }
 }

@@ -10,12 +10,14 @@
 #include <memory>
 #include <set>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/clip_handler/eval_sources.hpp"
 #include "engine/clip_handler/tick_context.hpp"
 #include "engine/frame/frame.hpp"
 #include "engine/graph/ops/blend.hpp"
+#include "engine/util/node_recycler.hpp"
 #include "engine/util/recycled_shared.hpp"
 #include "engine/vectorizer/simplify.hpp"
 
@@ -81,6 +83,8 @@ struct RenderState {
   // readers (previews, recorders, live raster) may hold any for longer.
   engine::RecycledShared<std::vector<engine::vectorizer::Point>, 256> flat_lists;
   std::vector<std::uint64_t> shown_clips;  // clips whose published frame a laser gave
+  // The nodes of the output's refilled set of lasers converted afresh.
+  engine::NodeRecycler<std::unordered_set<std::uint32_t>> bypass_nodes;
 
   // Across ticks.
   std::unordered_map<std::uint64_t, Frame> warmed_frames;
