@@ -1,5 +1,6 @@
 #include "engine/pipeline/frame_cache.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -49,16 +50,28 @@ std::optional<laser::SharedLaserFrame> FrameCache::get(const FrameCacheKey& key)
 }
 
 void FrameCache::insert(const FrameCacheKey& key, laser::SharedLaserFrame frame) {
-  std::erase_if(entries_, [&](const auto& entry) {
+  const auto older_version = [&](const auto& entry) {
     const FrameCacheKey& k = entry.first;
     return k.laser == key.laser && k.dac == key.dac && k.source_id == key.source_id &&
            k.laser_epoch == key.laser_epoch && k.brightness == key.brightness &&
            k.source_epoch != key.source_epoch;
-  });
+  };
+  // The entry of an older version makes way for the new one, its node
+  // reused: replacing a changing clip's frame allocates nothing.
+  Entries::node_type reused;
+  if (const auto older = std::find_if(entries_.begin(), entries_.end(), older_version); older != entries_.end())
+    reused = entries_.extract(older);
+  std::erase_if(entries_, older_version);
   if (entries_.size() >= max_entries_) {
     frame_cache_logger().debug("Frame cache full ({} entries), clearing. Stats: {} hits, {} misses",
                                entries_.size(), hits_, misses_);
     entries_.clear();
+  }
+  if (reused && !entries_.contains(key)) {
+    reused.key() = key;
+    reused.mapped() = std::move(frame);
+    entries_.insert(std::move(reused));
+    return;
   }
   entries_.insert_or_assign(key, std::move(frame));
 }

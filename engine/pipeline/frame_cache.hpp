@@ -49,7 +49,8 @@ class FrameCache {
   std::uint64_t misses() const { return misses_; }
 
  private:
-  std::unordered_map<FrameCacheKey, laser::SharedLaserFrame, FrameCacheKeyHash> entries_;
+  using Entries = std::unordered_map<FrameCacheKey, laser::SharedLaserFrame, FrameCacheKeyHash>;
+  Entries entries_;
   std::size_t max_entries_;
   std::uint64_t hits_ = 0;
   std::uint64_t misses_ = 0;

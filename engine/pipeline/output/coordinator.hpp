@@ -22,6 +22,7 @@
 #include "engine/pipeline/scanner_traversal/traversal.hpp"
 #include "engine/test_pattern/test_pattern.hpp"
 #include "engine/util/node_recycler.hpp"
+#include "engine/util/recycled_shared.hpp"
 
 namespace quorvexia::engine::pipeline {
 
@@ -136,6 +137,9 @@ class OutputCoordinator {
   DacActiveLasers active_dac_lasers_;
   NodeRecycler<DacActiveLasers> active_spare_;
   std::vector<OutputAction> spare_actions_;
+  // The converted clip frames handed out shared (to the cache, the actions
+  // and the table of prepared frames); one is reused once none holds it.
+  RecycledShared<laser::LaserFrame, 64> converted_frames_;
   std::uint32_t output_pps_ = 30000;
   float output_brightness_ = 1.0f;
   bool blackout_ = false;

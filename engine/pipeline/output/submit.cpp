@@ -52,8 +52,12 @@ laser::SharedLaserFrame OutputCoordinator::clip_frame(const laser::Laser& laser,
       return *hit;
     }
   }
-  laser::SharedLaserFrame frame = share(convert_frame_graph_for_laser_with_state(
-      segments, laser, &profile, TransitionSettings::from_profile(profile), scratch_, brightness));
+  const std::shared_ptr<laser::LaserFrame> converted = converted_frames_.next();
+  converted->points.reset();  // its earlier point list may then be written again
+  *converted = convert_frame_graph_for_laser_with_state(segments, laser, &profile,
+                                                        TransitionSettings::from_profile(profile), scratch_,
+                                                        brightness);
+  laser::SharedLaserFrame frame = converted;
   if (key) frame_cache_.insert(*key, frame);
   return frame;
 }

@@ -16,6 +16,7 @@
 #include "engine/laser/laser_point.hpp"
 #include "engine/pipeline/output/conversion/prepared_segment.hpp"
 #include "engine/pipeline/scanner_traversal/geometry.hpp"
+#include "engine/util/recycled_shared.hpp"
 
 namespace quorvexia::engine::pipeline {
 
@@ -85,6 +86,9 @@ struct ScannerScratch {
   std::vector<LaserPoint> best_output;  // the points of the best order emitted so far
   std::vector<LaserPoint> first_output;  // the points of the first order, while others are tried
   std::vector<EmittedPath> emitted_paths;  // where the first order's paths went
+  // The finished frames' point lists, handed out shared: one is written
+  // again once no frame, cache or DAC session holds it any more.
+  RecycledShared<LaserPoints, 64> point_lists;
 
   // The conversion's strokes before traversal: kept point lists, the pieces
   // of one mapped stroke, the strokes waiting to be ordered, the frame's

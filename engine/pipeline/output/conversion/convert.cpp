@@ -311,8 +311,12 @@ EmittedPoints emit_points(std::span<const PreparedSegment> prepared, const laser
   return emit.finish(single_authored);
 }
 
-laser::LaserFrame frame_of(const LaserPoints& points, const EmittedPoints& emitted, std::uint32_t pps) {
-  laser::LaserFrame frame = laser::LaserFrame::make(pps, LaserPoints(points.begin(), points.end()));
+laser::LaserFrame frame_of(const LaserPoints& points, const EmittedPoints& emitted, std::uint32_t pps,
+                           ScannerScratch& scratch) {
+  laser::LaserFrame frame;
+  frame.pps = pps;
+  frame.points = scratch.point_lists.next();
+  frame.points->assign(points.begin(), points.end());
   frame.truncated_paths = emitted.truncated;
   frame.unpadded_len = emitted.unpadded_len;
   return frame;
@@ -325,7 +329,7 @@ laser::LaserFrame emit_prepared_segments(std::span<const PreparedSegment> prepar
                                          float brightness, ScannerScratch& scratch, bool single_authored) {
   const EmittedPoints emitted =
       emit_points(prepared, laser, profile, transition, brightness, scratch, single_authored);
-  return frame_of(scratch.output, emitted, transition.pps);
+  return frame_of(scratch.output, emitted, transition.pps, scratch);
 }
 
 laser::LaserFrame convert_frame_graph_for_laser_with_state(std::span<const FrameSegment> segments,
@@ -399,9 +403,9 @@ laser::LaserFrame convert_frame_graph_for_laser_with_state(std::span<const Frame
   EmittedPoints best = emit_points(groups, laser, profile, transition, brightness, scratch, single_authored,
                                    paths ? &recorded : nullptr);
   if (!p.optimize_path_order || kept_input_order || scratch.output.size() > kMaxCyclicFramePoints || !paths)
-    return frame_of(scratch.output, best, transition.pps);
+    return frame_of(scratch.output, best, transition.pps, scratch);
   auto [dark, total] = cyclic_blanking_counts(scratch.output, transition);
-  if (!(4 * dark > total)) return frame_of(scratch.output, best, transition.pps);
+  if (!(4 * dark > total)) return frame_of(scratch.output, best, transition.pps, scratch);
   // The first order's points wait in first_output, where the alternatives
   // replay the paths they keep as they stand; a better alternative waits in
   // best_output while the next is emitted into output.
@@ -437,7 +441,7 @@ laser::LaserFrame convert_frame_graph_for_laser_with_state(std::span<const Frame
       total = t;
     }
   }
-  return frame_of(*best_points, best, transition.pps);
+  return frame_of(*best_points, best, transition.pps, scratch);
 }
 
 }  // namespace quorvexia::engine::pipeline
