@@ -8,6 +8,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <string>
 
 #include "bench/convert_frames.hpp"
 #include "engine/pipeline/output/conversion/conversion.hpp"
@@ -88,12 +89,17 @@ TEST(ConversionPinned, PointsOfTheBenchmarkFrames) {
   }
 }
 
-// Once its scratch is warm, a conversion asks for no storage but the frame's
-// own: as many allocations as making a frame of as many points.
-TEST(ConversionPinned, AWarmConversionAllocatesOnlyTheFrame) {
+// Once its scratch is warm and the earlier frames are let go, a conversion
+// asks for no storage at all: the frame is written into an earlier one. A
+// frame still held is never written into: the next conversion gets storage
+// of its own (as many allocations as making a frame, and a place among the
+// earlier frames), and the held frame keeps its points.
+TEST(ConversionPinned, AWarmConversionAllocatesNothingAndNeverWritesAHeldFrame) {
   for (int frame = 0; frame < 5; ++frame) {
     for (const Field field :
          {Field::DefaultQuad, Field::WholeField, Field::PerspectiveZones, Field::NoReversal}) {
+      SCOPED_TRACE(std::string(bench::convert_frames::kCorpusNames[frame]) + " field " +
+                   std::to_string(static_cast<int>(field)));
       const laser::Laser laser = laser_for(field);
       laser_profile::LaserProfile profile = laser_profile::default_laser_profile();
       profile.allow_path_reversal = field != Field::NoReversal;
@@ -102,15 +108,26 @@ TEST(ConversionPinned, AWarmConversionAllocatesOnlyTheFrame) {
       const FrameGraph& input = bench::convert_frames::corpus(frame);
       for (int warm = 0; warm < 8; ++warm)
         convert_frame_graph_for_laser_with_state(input, laser, &profile, transition, scratch, 1.0f);
-      const std::size_t before = heap::thread_allocations();
-      const laser::LaserFrame converted =
+      std::size_t before = heap::thread_allocations();
+      const laser::LaserFrame held =
           convert_frame_graph_for_laser_with_state(input, laser, &profile, transition, scratch, 1.0f);
-      const std::size_t used = heap::thread_allocations() - before;
-      const std::size_t made_before = heap::thread_allocations();
-      const laser::LaserFrame made = laser::LaserFrame::make(profile.pps, LaserPoints(converted.size()));
+      EXPECT_EQ(heap::thread_allocations() - before, 0u);
+      const LaserPoints kept = *held.points;
+
+      std::size_t made_before = heap::thread_allocations();
+      const laser::LaserFrame made = laser::LaserFrame::make(profile.pps, LaserPoints(held.size()));
       const std::size_t made_used = heap::thread_allocations() - made_before;
-      EXPECT_EQ(used, made_used) << bench::convert_frames::kCorpusNames[frame] << " field "
-                                 << static_cast<int>(field);
+      before = heap::thread_allocations();
+      const laser::LaserFrame again =
+          convert_frame_graph_for_laser_with_state(input, laser, &profile, transition, scratch, 1.0f);
+      // The frame, and at most one more for the list of earlier frames.
+      EXPECT_LE(heap::thread_allocations() - before, made_used + 1);
+      EXPECT_NE(again.points, held.points);
+      // Another frame's input, so a write into the held frame would show.
+      const FrameGraph& other = bench::convert_frames::corpus((frame + 1) % 5);
+      for (int i = 0; i < 3; ++i)
+        convert_frame_graph_for_laser_with_state(other, laser, &profile, transition, scratch, 1.0f);
+      EXPECT_EQ(*held.points, kept);
     }
   }
 }

@@ -201,6 +201,10 @@ std::vector<float> Evaluator::pooled_buf(std::size_t n) {
       return buf;
     }
   }
+  if (std::optional<std::vector<float>> dropped = take_dropped_values(n)) {
+    dropped->assign(n, 0.0f);
+    return std::move(*dropped);
+  }
   return std::vector<float>(n, 0.0f);
 }
 

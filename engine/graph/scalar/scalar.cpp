@@ -31,7 +31,42 @@ FreeBlocks<Block>& free_list() {
   return blocks;
 }
 
+// Per-point lists whose last holder let go on this thread, kept for the next
+// buffer an evaluator asks for; freed when the thread ends.
+constexpr std::size_t kMaxDroppedLists = 64;
+thread_local bool dropped_lists_gone = false;
+
+struct DroppedLists {
+  std::vector<std::vector<float>> lists;
+  DroppedLists() { lists.reserve(kMaxDroppedLists); }
+  ~DroppedLists() { dropped_lists_gone = true; }
+};
+
+DroppedLists& dropped_lists() {
+  thread_local DroppedLists lists;
+  return lists;
+}
+
+void keep_dropped(std::vector<float>&& values) {
+  if (dropped_lists_gone || values.capacity() == 0) return;
+  auto& lists = dropped_lists().lists;
+  if (lists.size() < kMaxDroppedLists) lists.push_back(std::move(values));
+}
+
 }  // namespace
+
+std::optional<std::vector<float>> take_dropped_values(std::size_t n) {
+  if (dropped_lists_gone) return std::nullopt;
+  auto& lists = dropped_lists().lists;
+  for (std::size_t i = 0; i < lists.size(); ++i) {
+    if (lists[i].capacity() < n) continue;
+    std::vector<float> out = std::move(lists[i]);
+    if (i + 1 != lists.size()) lists[i] = std::move(lists.back());
+    lists.pop_back();
+    return out;
+  }
+  return std::nullopt;
+}
 
 RcVec::Block* RcVec::make_block(std::vector<float> values) {
   if (free_list_gone) return new Block{std::move(values), 1};
@@ -50,6 +85,7 @@ void RcVec::drop_block(Block* block) noexcept {
     return;
   }
   auto& free = free_list<Block>().blocks;
+  keep_dropped(std::move(block->values));
   block->values = std::vector<float>();
   if (free.size() < kMaxFreeBlocks)
     free.push_back(block);

@@ -16,6 +16,10 @@ namespace quorvexia::engine::graph {
 // (non-atomic) reference count. Scalars never leave the evaluator's thread,
 // so the count needs no atomics. A default-constructed RcVec holds an empty
 // vector without allocating.
+// A per-point list (contents left over) with room for `n` values, from the
+// lists whose last holder let go on this thread; none when no such list.
+std::optional<std::vector<float>> take_dropped_values(std::size_t n);
+
 class RcVec {
  public:
   RcVec() = default;
