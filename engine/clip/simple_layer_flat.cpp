@@ -170,22 +170,6 @@ const auto& flat_record() {
   return rec;
 }
 
-// "draw.objects[2]" and "label" as "draw.objects.2.label".
-std::string dotted_path(std::string_view parent, std::string_view key) {
-  std::string out;
-  out.reserve(parent.size() + key.size() + 1);
-  for (char c : parent) {
-    if (c == '[') {
-      if (!out.empty()) out += '.';
-    } else if (c != ']') {
-      out += c;
-    }
-  }
-  if (!out.empty()) out += '.';
-  out += key;
-  return out;
-}
-
 }  // namespace
 
 json::Status read_json(json::Reader& r, json::Node v, SimpleLayerCommonFlat& out) {
@@ -201,10 +185,25 @@ json::Status read_json(json::Reader& r, json::Node v, SimpleLayerCommon& out) {
 }
 void write_json(json::Writer& w, const SimpleLayerCommon& v) { write_json(w, to_flat(v)); }
 
+std::string dotted_key_path(std::string_view parent, std::string_view key) {
+  std::string out;
+  out.reserve(parent.size() + key.size() + 1);
+  for (char c : parent) {
+    if (c == '[') {
+      if (!out.empty()) out += '.';
+    } else if (c != ']') {
+      out += c;
+    }
+  }
+  if (!out.empty()) out += '.';
+  out += key;
+  return out;
+}
+
 std::expected<SimpleLayerCommonFlat, json::Error> read_flat_tracked(const json::Value& tree,
                                                                     const IgnoredKeyFn& report) {
   return json::from_tree<SimpleLayerCommonFlat>(
-      tree, [&report](std::string_view parent, std::string_view key) { report(dotted_path(parent, key)); });
+      tree, [&report](std::string_view parent, std::string_view key) { report(dotted_key_path(parent, key)); });
 }
 
 }  // namespace quorvexia::engine::clip

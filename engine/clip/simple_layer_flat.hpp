@@ -76,6 +76,11 @@ void write_json(json::Writer& w, const SimpleLayerCommonFlat& v);
 // by "." ("shape.sides", "draw.objects.2.label").
 using IgnoredKeyFn = std::function<void(std::string_view path)>;
 
+// One skipped key's place as the JSON reader reports it (the holding object's
+// path, list positions as "[n]") in the dotted form above:
+// ("draw.objects[2]", "label") -> "draw.objects.2.label".
+std::string dotted_key_path(std::string_view parent, std::string_view key);
+
 // Reads the flat settings from an object of a parsed document tree exactly
 // as the plain reader does, reporting every key it skips (nested ones
 // included) before it returns; reports made before an error stay made. A

@@ -17,16 +17,11 @@ using quorvexia::runtime::testing::clip_edit_token;
 using quorvexia::runtime::testing::ControlShow;
 using quorvexia::runtime::testing::FakeShowThread;
 using quorvexia::runtime::testing::Reply;
+using quorvexia::runtime::testing::reply_text;
 using quorvexia::runtime::testing::Request;
 using quorvexia::runtime::testing::tracked_token;
 namespace clip = quorvexia::engine::clip;
 namespace json = quorvexia::engine::json;
-
-std::string reply_text(const std::optional<Reply>& reply) {
-  if (!reply) return "pending";
-  if (!*reply) return "error " + std::string(wire_name(reply->error().code)) + ": " + reply->error().message;
-  return **reply ? json::to_text(***reply) : "no body";
-}
 
 ClipEdit visibility(std::uint64_t layer_id, bool visible) {
   return ClipEdit::Layer{layer_id, clip::LayerEdit{clip::LayerEdit::SetVisibility{visible}}};

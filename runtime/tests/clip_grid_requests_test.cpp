@@ -21,14 +21,9 @@ namespace clip_grid_requests_test {
 using namespace quorvexia::runtime;
 using quorvexia::runtime::testing::ControlShow;
 using quorvexia::runtime::testing::Reply;
+using quorvexia::runtime::testing::reply_text;
 namespace json = quorvexia::engine::json;
 namespace clip = quorvexia::engine::clip;
-
-std::string reply_text(const std::optional<Reply>& reply) {
-  if (!reply) return "pending";
-  if (!*reply) return "error " + std::string(wire_name(reply->error().code)) + ": " + reply->error().message;
-  return **reply ? json::to_text(***reply) : "no body";
-}
 
 std::string error_text(const MutationResult& result) {
   return result ? "no error" : std::string(wire_name(result.error().code)) + ": " + result.error().message;

@@ -18,16 +18,11 @@ using quorvexia::runtime::testing::ControlShow;
 using quorvexia::runtime::testing::FakeShowThread;
 using quorvexia::runtime::testing::ManualClock;
 using quorvexia::runtime::testing::Reply;
+using quorvexia::runtime::testing::reply_text;
 using quorvexia::runtime::testing::Request;
 namespace json = quorvexia::engine::json;
 namespace clip = quorvexia::engine::clip;
 using namespace std::chrono_literals;
-
-std::string reply_text(const std::optional<Reply>& reply) {
-  if (!reply) return "pending";
-  if (!*reply) return "error " + std::string(wire_name(reply->error().code)) + ": " + reply->error().message;
-  return **reply ? json::to_text(***reply) : "no body";
-}
 
 struct PreviewShow {
   FakeShowThread show;

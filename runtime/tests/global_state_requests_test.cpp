@@ -20,16 +20,11 @@ using namespace quorvexia::runtime;
 using quorvexia::runtime::testing::ControlShow;
 using quorvexia::runtime::testing::FakeShowThread;
 using quorvexia::runtime::testing::Reply;
+using quorvexia::runtime::testing::reply_text;
 using quorvexia::runtime::testing::Request;
 namespace json = quorvexia::engine::json;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
-
-std::string reply_text(const std::optional<Reply>& reply) {
-  if (!reply) return "pending";
-  if (!*reply) return "error " + std::string(wire_name(reply->error().code)) + ": " + reply->error().message;
-  return **reply ? json::to_text(***reply) : "no body";
-}
 
 const json::Value* member(const json::Value& object, std::string_view key) {
   const auto* members = std::get_if<json::Object>(&object.data);

@@ -18,17 +18,12 @@ namespace layer_requests_test {
 using namespace quorvexia::runtime;
 using quorvexia::runtime::testing::ControlShow;
 using quorvexia::runtime::testing::Reply;
+using quorvexia::runtime::testing::reply_text;
 namespace json = quorvexia::engine::json;
 namespace clip = quorvexia::engine::clip;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
-
-std::string reply_text(const std::optional<Reply>& reply) {
-  if (!reply) return "pending";
-  if (!*reply) return "error " + std::string(wire_name(reply->error().code)) + ": " + reply->error().message;
-  return **reply ? json::to_text(***reply) : "no body";
-}
 
 std::string error_text(const MutationResult& result) {
   return result ? "no error" : std::string(wire_name(result.error().code)) + ": " + result.error().message;

@@ -23,6 +23,8 @@ using quorvexia::runtime::testing::clip_edit_token;
 using quorvexia::runtime::testing::ControlShow;
 using quorvexia::runtime::testing::FakeShowThread;
 using quorvexia::runtime::testing::Reply;
+using quorvexia::runtime::testing::reply_text;
+using quorvexia::runtime::testing::error_text;
 using quorvexia::runtime::testing::Request;
 using quorvexia::runtime::testing::tracked_token;
 namespace clip = quorvexia::engine::clip;
@@ -40,17 +42,6 @@ const clip::MacroTarget kSaturation =
     clip::MacroTarget::param(clip::MacroOwner::of(clip::MacroOwnerKind::Color), clip::ParameterType::ColorSaturation);
 const clip::MacroTarget kHue =
     clip::MacroTarget::param(clip::MacroOwner::of(clip::MacroOwnerKind::Color), clip::ParameterType::ColorHue);
-
-std::string reply_text(const std::optional<Reply>& reply) {
-  if (!reply) return "pending";
-  if (!*reply) return "error " + std::string(wire_name(reply->error().code)) + ": " + reply->error().message;
-  return **reply ? json::to_text(***reply) : "no body";
-}
-
-std::string error_text(const MutationResult& r) {
-  if (r) return "not refused";
-  return std::string(wire_name(r.error().code)) + ": " + r.error().message;
-}
 
 clip::Layer layer_with_id(std::uint64_t id, bool graph_content) {
   clip::Layer layer;

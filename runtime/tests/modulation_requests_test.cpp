@@ -21,6 +21,8 @@ using quorvexia::runtime::testing::clip_edit_token;
 using quorvexia::runtime::testing::ControlShow;
 using quorvexia::runtime::testing::FakeShowThread;
 using quorvexia::runtime::testing::Reply;
+using quorvexia::runtime::testing::reply_text;
+using quorvexia::runtime::testing::error_text;
 using quorvexia::runtime::testing::Request;
 using quorvexia::runtime::testing::tracked_token;
 namespace clip = quorvexia::engine::clip;
@@ -41,17 +43,6 @@ constexpr std::uint64_t kFirstEnvelope = 2;
 constexpr std::uint64_t kSecondEnvelope = 3;
 constexpr std::uint64_t kSequencer = 4;
 constexpr std::uint64_t kAudio = 5;
-
-std::string reply_text(const std::optional<Reply>& reply) {
-  if (!reply) return "pending";
-  if (!*reply) return "error " + std::string(wire_name(reply->error().code)) + ": " + reply->error().message;
-  return **reply ? json::to_text(***reply) : "no body";
-}
-
-std::string error_text(const MutationResult& r) {
-  if (r) return "not refused";
-  return std::string(wire_name(r.error().code)) + ": " + r.error().message;
-}
 
 json::Value parse(std::string_view text) { return *json::parse(text); }
 

@@ -5,6 +5,7 @@
 
 #include "engine/clip/model/clip.hpp"
 #include "engine/clip/modulation/routings.hpp"
+#include "engine/clip/simple_layer_flat.hpp"
 #include "engine/json/record.hpp"
 #include "engine/json/writer.hpp"
 #include "runtime/control/dispatch/native_clip.hpp"
@@ -105,12 +106,12 @@ TEST(NativeClip, ListsDroppedKeysClipPassFirstThenContents) {
   for (const auto& c : cases) EXPECT_EQ(dropped(c.text), c.paths) << c.text;
 }
 
-TEST(NativeClip, IgnoredFieldPathsAreDotted) {
-  EXPECT_EQ(ignored_field_path("", "name"), "name");
-  EXPECT_EQ(ignored_field_path("layers[0]", "input_mode"), "layers.0.input_mode");
-  EXPECT_EQ(ignored_field_path("layers[1].content", "opacity"), "layers.1.content.opacity");
-  EXPECT_EQ(ignored_field_path("a[0][12]", "k"), "a.0.12.k");
-  EXPECT_EQ(ignored_field_path("[3]", "k"), "3.k");
+TEST(NativeClip, SkippedKeyPathsAreDotted) {
+  EXPECT_EQ(clip::dotted_key_path("", "name"), "name");
+  EXPECT_EQ(clip::dotted_key_path("layers[0]", "input_mode"), "layers.0.input_mode");
+  EXPECT_EQ(clip::dotted_key_path("layers[1].content", "opacity"), "layers.1.content.opacity");
+  EXPECT_EQ(clip::dotted_key_path("a[0][12]", "k"), "a.0.12.k");
+  EXPECT_EQ(clip::dotted_key_path("[3]", "k"), "3.k");
 }
 
 clip::LayerContent new_content(clip::InputMode mode) {

@@ -21,6 +21,8 @@ using quorvexia::runtime::testing::clip_edit_token;
 using quorvexia::runtime::testing::ControlShow;
 using quorvexia::runtime::testing::FakeShowThread;
 using quorvexia::runtime::testing::Reply;
+using quorvexia::runtime::testing::reply_text;
+using quorvexia::runtime::testing::error_text;
 using quorvexia::runtime::testing::Request;
 using quorvexia::runtime::testing::tracked_token;
 namespace clip = quorvexia::engine::clip;
@@ -36,17 +38,6 @@ constexpr std::uint64_t kSecondLayer = 71;
 constexpr std::uint64_t kOscillator = 0;
 constexpr std::uint64_t kCurve = 1;
 constexpr std::uint64_t kOutput = 2;
-
-std::string reply_text(const std::optional<Reply>& reply) {
-  if (!reply) return "pending";
-  if (!*reply) return "error " + std::string(wire_name(reply->error().code)) + ": " + reply->error().message;
-  return **reply ? json::to_text(***reply) : "no body";
-}
-
-std::string error_text(const MutationResult& r) {
-  if (r) return "not refused";
-  return std::string(wire_name(r.error().code)) + ": " + r.error().message;
-}
 
 clip::Layer graph_layer(std::uint64_t id) {
   clip::Layer layer;

@@ -97,7 +97,7 @@ bool reader_leaves_out(const json::Value& layer_template, std::span<const std::s
 
 void collect(std::vector<std::string>& out, std::string_view prefix, std::string_view parent,
              std::string_view key) {
-  std::string path = ignored_field_path(parent, key);
+  std::string path = engine::clip::dotted_key_path(parent, key);
   if (prefix.empty()) {
     out.push_back(std::move(path));
   } else {
@@ -145,21 +145,6 @@ void content_pass(const json::Value& value, std::vector<std::string>& out) {
 }
 
 }  // namespace native_clip
-
-std::string ignored_field_path(std::string_view parent_path, std::string_view key) {
-  std::string out;
-  out.reserve(parent_path.size() + key.size() + 1);
-  for (char c : parent_path) {
-    if (c == '[') {
-      if (!out.empty()) out += '.';
-    } else if (c != ']') {
-      out += c;
-    }
-  }
-  if (!out.empty()) out += '.';
-  out += key;
-  return out;
-}
 
 void fill_missing(json::Value& target, const json::Value& defaults, const json::Value& layer_template,
                   std::vector<std::string>& path) {

@@ -40,11 +40,6 @@ std::expected<NativeClip, ControlError> parse_native_clip(engine::json::Value va
 void fill_missing(engine::json::Value& target, const engine::json::Value& defaults,
                   const engine::json::Value& layer_template, std::vector<std::string>& path);
 
-// One location of a dropped key as the JSON reader reports it (the holding
-// object's path, list positions as "[n]", and the key), as dotted text:
-// ("layers[0]", "input_mode") -> "layers.0.input_mode".
-std::string ignored_field_path(std::string_view parent_path, std::string_view key);
-
 // The dotted paths of the keys a clip value carries that the clip form does
 // not know: those the clip reader skips, in its order, then per layer those
 // of its content that are neither the content kind's own keys nor simple

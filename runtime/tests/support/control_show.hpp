@@ -10,9 +10,11 @@
 #include <array>
 #include <memory>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
+#include "engine/json/writer.hpp"
 #include "runtime/control/dispatch/acknowledgement.hpp"
 #include "runtime/control/dispatch/seam.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
@@ -179,5 +181,19 @@ struct FakeShowThread {
   CommandReceipts receipts;
   std::vector<ClipEditReceipt> clip_edits;
 };
+
+// What a request's reply reads as, for failure output and comparisons:
+// "pending", "error <code>: <message>", the body's JSON text or "no body".
+inline std::string reply_text(const std::optional<Reply>& reply) {
+  if (!reply) return "pending";
+  if (!*reply) return "error " + std::string(wire_name(reply->error().code)) + ": " + reply->error().message;
+  return **reply ? engine::json::to_text(***reply) : "no body";
+}
+
+// "not refused", or the refusal's code and message.
+inline std::string error_text(const MutationResult& r) {
+  if (r) return "not refused";
+  return std::string(wire_name(r.error().code)) + ": " + r.error().message;
+}
 
 }  // namespace quorvexia::runtime::testing
