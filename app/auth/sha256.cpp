@@ -2,6 +2,7 @@
 
 #include "app/auth/sha256.hpp"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 namespace quorvexia::app::auth {
@@ -12,6 +13,8 @@ Digest sha256(std::string_view bytes) {
   EVP_Digest(bytes.data(), bytes.size(), out.data(), &size, EVP_sha256(), nullptr);
   return out;
 }
+
+void prepare_crypto() { OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr); }
 
 std::string to_hex(const std::uint8_t* bytes, std::size_t count) {
   static constexpr char kDigits[] = "0123456789abcdef";

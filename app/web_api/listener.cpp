@@ -33,6 +33,7 @@
 #include <string>
 #include <thread>
 
+#include "app/auth/sha256.hpp"
 #include "app/web_api/auth.hpp"
 #include "app/web_api/body.hpp"
 #include "app/web_api/error.hpp"
@@ -348,6 +349,7 @@ awaitable<void> serve_loop(ServerChannels channels, RouterFactory make_router, s
 void spawn(ServerChannels channels) { spawn(std::move(channels), &listener_router); }
 
 void spawn(ServerChannels channels, RouterFactory make_router) {
+  auth::prepare_crypto();
   try {
     std::thread([channels = std::move(channels), make_router = std::move(make_router)]() mutable {
       engine::set_current_thread_name("web-api");
