@@ -82,49 +82,6 @@ bool names_dac_library(std::string_view target) {
 
 bool is_utf8_continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 
-bool is_unicode_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-// Decodes the character of valid UTF-8 `text` that starts at `at`.
-char32_t decode_at(std::string_view text, std::size_t at, std::size_t length) {
-  const auto lead = static_cast<unsigned char>(text[at]);
-  if (length == 1) return lead;
-  char32_t c = lead & (0xFF >> (length + 1));
-  for (std::size_t i = 1; i < length; ++i) c = (c << 6) | (static_cast<unsigned char>(text[at + i]) & 0x3F);
-  return c;
-}
-
-std::size_t sequence_length(unsigned char lead) {
-  if (lead < 0x80) return 1;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  return 4;
-}
-
-// `text` (valid UTF-8) without its trailing white space.
-std::string_view trim_end(std::string_view text) {
-  while (!text.empty()) {
-    std::size_t start = text.size() - 1;
-    while (start > 0 && is_utf8_continuation(text[start])) --start;
-    if (!is_unicode_space(decode_at(text, start, text.size() - start))) break;
-    text.remove_suffix(text.size() - start);
-  }
-  return text;
-}
-
-// `text` (valid UTF-8) without its leading white space.
-std::string_view trim_start(std::string_view text) {
-  while (!text.empty()) {
-    const std::size_t length = std::min(sequence_length(static_cast<unsigned char>(text[0])), text.size());
-    if (!is_unicode_space(decode_at(text, 0, length))) break;
-    text.remove_prefix(length);
-  }
-  return text;
-}
-
 std::uint64_t file_size_or_zero(const fs::path& path) {
   std::error_code ec;
   const auto size = fs::file_size(path, ec);
@@ -250,8 +207,8 @@ std::expected<void, std::error_code> push_file_section(std::vector<std::string>&
     return std::unexpected(std::make_error_code(std::errc::io_error));
   }
   if (!engine::is_valid_utf8(*text)) return std::unexpected(std::make_error_code(std::errc::illegal_byte_sequence));
-  const std::string_view body = trim_end(*text);
-  if (trim_start(body).empty()) return {};
+  const std::string_view body = engine::trim_trailing_unicode_whitespace(*text);
+  if (engine::trim_unicode_whitespace(body).empty()) return {};
   sections.push_back(fmt::format("{}\n{}", title, body));
   return {};
 }

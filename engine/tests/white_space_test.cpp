@@ -36,6 +36,7 @@ TEST(WhiteSpace, TrimTakesWhiteSpaceOffBothEndsAndKeepsInvalidBytes) {
   // A trailing lone continuation byte is not white space, nor is what precedes it.
   EXPECT_EQ(trim_unicode_whitespace(" x\xA0"), "x\xA0");
   EXPECT_EQ(trim_unicode_whitespace("\xC0\xA0x"), "\xC0\xA0x");
+  EXPECT_EQ(trim_trailing_unicode_whitespace("\n  abc \xE3\x80\x80\n"), "\n  abc");
 }
 
 }  // namespace

@@ -127,8 +127,7 @@ std::size_t white_space_length(std::string_view text) {
   return ok && is_unicode_white_space(c) ? len : 0;
 }
 
-std::string_view trim_unicode_whitespace(std::string_view text) {
-  while (const std::size_t n = white_space_length(text)) text.remove_prefix(n);
+std::string_view trim_trailing_unicode_whitespace(std::string_view text) {
   // A character is at most four bytes: try the shortest tail that decodes
   // whole as white space.
   for (bool trimmed = true; trimmed;) {
@@ -142,6 +141,11 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
     }
   }
   return text;
+}
+
+std::string_view trim_unicode_whitespace(std::string_view text) {
+  while (const std::size_t n = white_space_length(text)) text.remove_prefix(n);
+  return trim_trailing_unicode_whitespace(text);
 }
 
 }  // namespace quorvexia::engine

@@ -30,6 +30,9 @@ bool is_unicode_white_space(char32_t c);
 // starts with anything else, an invalid sequence included.
 std::size_t white_space_length(std::string_view text);
 
+// `text` without the white space at its end.
+std::string_view trim_trailing_unicode_whitespace(std::string_view text);
+
 // `text` without the white space at either end.
 std::string_view trim_unicode_whitespace(std::string_view text);
 
