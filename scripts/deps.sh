@@ -7,6 +7,7 @@ DEBIAN_PACKAGES=(
   libusb-1.0-0-dev libasound2-dev libssl-dev
   libpng-dev libjpeg62-turbo-dev libgif-dev libwebp-dev
   libzip-dev
+  libicu-dev libavahi-client-dev liblo-tools
   libboost-dev curl
   libimgui-dev libglfw3-dev libgl-dev libegl-dev libgl1-mesa-dri libegl-mesa0 libepoxy-dev libstb-dev
   xvfb xauth libxtst-dev libxfixes-dev
