@@ -6,8 +6,10 @@
 #include "runtime/pipeline/recording/control.hpp"
 
 #include "runtime/control/dispatch/clip_edits.hpp"
+#include "runtime/control/dispatch/cue_patch.hpp"
 #include "runtime/control/dispatch/laser_setup.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
+#include "runtime/pipeline/command/cue_command.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "runtime/pipeline/command/timeline_edit.hpp"
 #include "runtime/pipeline/handlers/control_commands.hpp"
@@ -53,7 +55,17 @@ std::expected<void, ControlError> CommandHandlers::validate_timeline_edit(const 
                                                                           const TimelineEdit& edit) {
   return runtime::validate_timeline_edit(p, edit);
 }
-std::expected<void, ControlError> CommandHandlers::validate_cue_patch(const Pipeline&, const CueCommand&) {
+// The same checks the control requests run against the published state, run
+// here against the show's own: the state may have changed since.
+std::expected<void, ControlError> CommandHandlers::validate_cue_patch(const Pipeline& p, const CueCommand& command) {
+  const CueItemPatch* item = nullptr;
+  const CueListPatch* list = nullptr;
+  if (const auto* c = std::get_if<CueCommand::CreateItem>(&command.value)) item = c->patch.get();
+  if (const auto* c = std::get_if<CueCommand::PatchItem>(&command.value)) item = c->patch.get();
+  if (const auto* c = std::get_if<CueCommand::CreateList>(&command.value)) list = c->patch.get();
+  if (const auto* c = std::get_if<CueCommand::PatchList>(&command.value)) list = c->patch.get();
+  if (item) return validate_item_patch_values(p.clips, p.output_groups.group_list(), *item);
+  if (list) return validate_list_patch_values(*list);
   return {};
 }
 bool CommandHandlers::recording_in_progress(const Pipeline& p) { return p.recording.writer_count() > 0; }
