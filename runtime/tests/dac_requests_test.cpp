@@ -17,10 +17,10 @@
 namespace dac_requests_test {
 
 using namespace quorvexia::runtime;
-using quorvexia::runtime::testing::FakeShowThread;
-using quorvexia::runtime::testing::Request;
 using quorvexia::runtime::testing::error_text;
+using quorvexia::runtime::testing::FakeShowThread;
 using quorvexia::runtime::testing::reply_text;
+using quorvexia::runtime::testing::Request;
 namespace clip = quorvexia::engine::clip;
 namespace laser = quorvexia::engine::laser;
 
@@ -88,7 +88,8 @@ std::vector<std::string> sent(const MutationResult& applied) {
   if (!applied) return {"refused " + error_text(applied)};
   for (const auto& c : std::get<outcome::Commands>(applied->value).commands) {
     if (const auto* o = std::get_if<PipelineCommand::Output>(&c.value)) {
-      if (const auto* a = std::get_if<OutputCommand::ArmDac>(&o->command.value)) out.push_back("arm " + a->dac_name);
+      if (const auto* a = std::get_if<OutputCommand::ArmDac>(&o->command.value))
+        out.push_back("arm " + a->dac_name);
       if (const auto* d = std::get_if<OutputCommand::DisarmDac>(&o->command.value))
         out.push_back("disarm " + d->dac_name);
     } else if (const auto* g = std::get_if<PipelineCommand::OutputGroup>(&c.value)) {
@@ -171,11 +172,12 @@ TEST(DacRequests, AnUnnamedArmMayPickADisconnectedDacAndSaysSo) {
 
 TEST(DacRequests, ArmAllTakesEachConnectedDacThatDrivesALaserOnce) {
   Show show;
-  show.set_dacs({real("h1", true), real("unused", true), real("h1", true), real("off", false), real("h2", true),
-                 virtual_dac("v1")});
+  show.set_dacs({real("h1", true), real("unused", true), real("h1", true), real("off", false),
+                 real("h2", true), virtual_dac("v1")});
   show.set_lasers({laser_on(1, "h2"), laser_on(2, "h1"), laser_on(3, "h1"), laser_on(4, "off"),
                    laser_on(5, std::nullopt), laser_on(6, "v1")});
-  EXPECT_EQ(sent(ArmAllDacsMutation().apply(show.context())), (std::vector<std::string>{"arm h1", "arm h2", "arm v1"}));
+  EXPECT_EQ(sent(ArmAllDacsMutation().apply(show.context())),
+            (std::vector<std::string>{"arm h1", "arm h2", "arm v1"}));
   EXPECT_EQ(show.settle(ArmAllDacsMutation().apply(show.context())), "no body");
 
   // No DAC qualifies: nothing is sent and the request settles at once.

@@ -114,9 +114,9 @@ MutationResult RouteClipToDacMutation::apply(const ControlContext& context) && {
     return std::find(g.laser_ids.begin(), g.laser_ids.end(), laser->id) != g.laser_ids.end();
   });
   if (group == groups.end()) {
-    return std::unexpected(
-        ControlError{ErrorCode::LaserNotInOutputGroup,
-                     fmt::format("laser {} (bound to DAC '{}') is not in any output group", laser->id, *name)});
+    return std::unexpected(ControlError{
+        ErrorCode::LaserNotInOutputGroup,
+        fmt::format("laser {} (bound to DAC '{}') is not in any output group", laser->id, *name)});
   }
   const std::optional<std::uint64_t> clip = clip_id ? clip_id : context.state.selected_clip_id;
   if (!clip) {
@@ -126,8 +126,9 @@ MutationResult RouteClipToDacMutation::apply(const ControlContext& context) && {
   std::vector<PipelineCommand> commands;
   commands.push_back(PipelineCommand(
       PipelineCommand::OutputGroup{OutputGroupCommand(OutputGroupCommand::SetGroupClip{*clip, group->id})}));
-  return MutationOutcome(outcome::Commands{
-      std::move(commands), Snapshot{snapshot::ClipRoutedToDac{std::move(*name), laser->id, group->id, *clip}}});
+  return MutationOutcome(
+      outcome::Commands{std::move(commands),
+                        Snapshot{snapshot::ClipRoutedToDac{std::move(*name), laser->id, group->id, *clip}}});
 }
 
 }  // namespace quorvexia::runtime
