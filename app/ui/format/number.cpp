@@ -7,6 +7,9 @@
 namespace quorvexia::app::ui::format {
 
 std::string format_number(double number, std::size_t decimals) {
+  // The value inputs show what the user typed or dragged; "NaN" reads as a
+  // number that is missing rather than as a word.
+  if (std::isnan(number)) return "NaN";
   decimals = std::min<std::size_t>(decimals, 65535);
   double rounded = number;
   if (std::isfinite(number)) {

@@ -11,7 +11,8 @@ namespace quorvexia::app::ui::format {
 // and written with that many digits after the point; then, when the text
 // has a point, its trailing zeros and a trailing point are removed. An empty
 // text or a lone "-" becomes "0"; a negative number that rounds to zero
-// keeps its sign ("-0").
+// keeps its sign ("-0"). Not-a-number is "NaN", infinities "inf" and
+// "-inf".
 std::string format_number(double number, std::size_t decimals);
 
 }  // namespace quorvexia::app::ui::format
