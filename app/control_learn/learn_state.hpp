@@ -18,6 +18,13 @@
 
 namespace quorvexia::app {
 
+// Updates the remembered group and layer of a learn state for a newly
+// selected target: a concrete group or layer target remembers its group or
+// layer; the "selected" form of the same kind keeps what is remembered; a
+// selected-clip target keeps the layer; every other target forgets both.
+void remember_selection_context(const runtime::ControlTarget& target, std::optional<std::uint64_t>& group,
+                                std::optional<std::size_t>& layer);
+
 struct MidiLearnState {
   bool enabled = false;
   std::optional<runtime::ControlTarget> selected;
@@ -29,11 +36,17 @@ struct MidiLearnState {
   std::uint64_t highest_sequence = 0;
   std::optional<runtime::MidiEvent> learned_event;
   std::optional<runtime::ControlTarget> last_learned_target;
-  // The layer of the edited clip that a selected-clip target was picked on.
+  // The output group and the layer the selection was taken from, kept
+  // while the selection switches between a concrete and a "selected" form
+  // of the same control (see `select`), so the overlay keeps covering it.
+  std::optional<std::uint64_t> remembered_group;
   std::optional<std::size_t> remembered_layer;
 
-  // Switching off forgets the selection and the last learn.
+  // Switching off forgets the selection and the last learn; the remembered
+  // group and layer stay.
   void toggle();
+  // Updates the remembered group and layer from the target's kind, then
+  // selects it.
   void select(runtime::ControlTarget target);
 };
 
@@ -42,8 +55,10 @@ struct OscLearnState {
   std::optional<runtime::ControlTarget> selected;
   std::optional<runtime::OscEvent> learned_event;
   std::optional<runtime::ControlTarget> last_learned_target;
+  std::optional<std::uint64_t> remembered_group;
   std::optional<std::size_t> remembered_layer;
 
+  // As MidiLearnState's.
   void toggle();
   void select(runtime::ControlTarget target);
 };

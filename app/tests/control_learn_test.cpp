@@ -245,8 +245,67 @@ TEST(ControlLearnManager, SelectedClipTargetsRememberTheActiveLayer) {
   m.handle_action(ControlLearnAction{ControlLearnAction::SelectMidi{rt::target::SelectedClip{}}});
   EXPECT_EQ(m.midi_learn.remembered_layer, std::optional<std::size_t>(2));
   m.active_layer = 5;
+  m.handle_action(ControlLearnAction{ControlLearnAction::SelectOsc{rt::target::SelectedClip{}}});
+  EXPECT_EQ(m.osc_learn.remembered_layer, std::optional<std::size_t>(5));
+  // A target bound to neither a layer nor a group forgets both.
   m.handle_action(ControlLearnAction{ControlLearnAction::SelectMidi{macro(0)}});
-  EXPECT_EQ(m.midi_learn.remembered_layer, std::optional<std::size_t>(2));
+  EXPECT_EQ(m.midi_learn.remembered_layer, std::nullopt);
+}
+
+// Both learn states remember the group and layer a selection came from, so
+// switching between a concrete and a "selected" form keeps covering them.
+TEST(LearnState, SelectionsRememberTheirGroupAndLayer) {
+  using Group = std::optional<std::uint64_t>;
+  using Layer = std::optional<std::size_t>;
+  const rt::ModulationTarget p{};
+  const rt::FxRecall recall{1, "color", rt::FxRecallValue::rgb(1, 2, 3)};
+  struct Step {
+    rt::ControlTarget target;
+    Group group;
+    Layer layer;
+  };
+  const std::vector<std::vector<Step>> sequences = {
+      {{rt::target::OutputGroup{3, rt::OutputGroupParam::Opacity}, 3, {}},
+       {rt::target::SelectedOutputGroup{rt::OutputGroupParam::Opacity}, 3, {}}},
+      {{rt::target::SelectedClipLayer{7, p}, {}, 7},
+       {rt::target::SelectedClip{p}, {}, 7},
+       {rt::target::OutputGroup{1, rt::OutputGroupParam::Send}, 1, {}}},
+      {{rt::target::OutputGroupFx{4, rt::FxParam{0, "k"}}, 4, {}},
+       {rt::target::SelectedOutputGroupFx{rt::FxParam{0, "k"}}, 4, {}},
+       {rt::target::OutputGroupFxRecall{6, recall}, 6, {}},
+       {rt::target::SelectedOutputGroupFxRecall{recall}, 6, {}},
+       {rt::target::OutputGroupFxByPreset{6, rt::FxPresetParam{}}, {}, {}}},
+      {{rt::target::SelectedClipLayer{2, p}, {}, 2},
+       {rt::target::SelectedOutputGroup{}, {}, {}}},
+      {{rt::target::OutputGroup{3, rt::OutputGroupParam::Opacity}, 3, {}},
+       {rt::target::SelectedClipLayer{7, p}, {}, 7},
+       {rt::target::Bpm{}, {}, {}}},
+  };
+  for (std::size_t i = 0; i < sequences.size(); ++i) {
+    quorvexia::app::MidiLearnState midi;
+    quorvexia::app::OscLearnState osc;
+    for (std::size_t j = 0; j < sequences[i].size(); ++j) {
+      const auto& step = sequences[i][j];
+      midi.select(step.target);
+      osc.select(step.target);
+      EXPECT_EQ(midi.remembered_group, step.group) << "sequence " << i << " step " << j;
+      EXPECT_EQ(midi.remembered_layer, step.layer) << "sequence " << i << " step " << j;
+      EXPECT_EQ(osc.remembered_group, step.group) << "sequence " << i << " step " << j;
+      EXPECT_EQ(osc.remembered_layer, step.layer) << "sequence " << i << " step " << j;
+      EXPECT_EQ(osc.selected, step.target);
+    }
+  }
+  // Switching off and on forgets the selection, not the remembered ids.
+  quorvexia::app::OscLearnState osc;
+  osc.toggle();
+  osc.select(rt::target::OutputGroup{3, rt::OutputGroupParam::Opacity});
+  osc.learned_event = rt::OscEvent{"/a", 0.5f};
+  osc.toggle();
+  osc.toggle();
+  EXPECT_TRUE(osc.enabled);
+  EXPECT_EQ(osc.selected, std::nullopt);
+  EXPECT_FALSE(osc.learned_event.has_value());
+  EXPECT_EQ(osc.remembered_group, Group(3));
 }
 
 }  // namespace control_learn_test

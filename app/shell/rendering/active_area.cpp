@@ -33,65 +33,6 @@ std::optional<GestureKey> current_key(const toolkit::Ui& ui) {
 
 }  // namespace
 
-std::string_view wire_name(ActiveArea area) {
-  switch (area) {
-    case ActiveArea::ClipDeck: return "clip_deck";
-    case ActiveArea::Workspace: return "workspace_content";
-    case ActiveArea::NodeGraph: return "node_graph";
-    case ActiveArea::Timeline: return "timeline";
-  }
-  return "clip_deck";
-}
-
-std::string_view label(WorkspaceTab tab) {
-  switch (tab) {
-    case WorkspaceTab::Library: return "Library";
-    case WorkspaceTab::ClipEditor: return "Edit Clip";
-    case WorkspaceTab::Cues: return "Cues";
-    case WorkspaceTab::Timeline: return "Timeline";
-  }
-  return "Library";
-}
-
-std::string_view wire_name(WorkspaceTab tab) {
-  switch (tab) {
-    case WorkspaceTab::Library: return "library";
-    case WorkspaceTab::ClipEditor: return "clip_editor";
-    case WorkspaceTab::Cues: return "cues";
-    case WorkspaceTab::Timeline: return "timeline";
-  }
-  return "library";
-}
-
-std::optional<WorkspaceTab> workspace_tab_from(std::string_view wire) {
-  for (auto tab : {WorkspaceTab::Library, WorkspaceTab::ClipEditor, WorkspaceTab::Cues, WorkspaceTab::Timeline})
-    if (wire_name(tab) == wire) return tab;
-  return std::nullopt;
-}
-
-namespace active_area {
-
-ActiveArea get(toolkit::Ui& ui) {
-  const auto* area = ui.memory().peek<ActiveArea>(toolkit::Id::of(kKey));
-  return area ? *area : ActiveArea::ClipDeck;
-}
-
-void set(toolkit::Ui& ui, ActiveArea area) { ui.memory().insert(toolkit::Id::of(kKey), area); }
-
-void set_on_click_in(toolkit::Ui& ui, toolkit::Rect rect, ActiveArea area) {
-  for (int b = 0; b < toolkit::kPointerButtons; ++b) {
-    const auto button = static_cast<toolkit::PointerButton>(b);
-    if (!ui.pointer_pressed(button)) continue;
-    const toolkit::Vec2 p = ui.press_position(button);
-    if (p.x >= rect.min.x && p.x <= rect.max.x && p.y >= rect.min.y && p.y <= rect.max.y) {
-      set(ui, area);
-      return;
-    }
-  }
-}
-
-}  // namespace active_area
-
 std::optional<std::uint64_t> active_gesture_token(toolkit::Ui& ui, toolkit::Id window) {
   const auto key = current_key(ui);
   auto& record = ui.memory().get_or_insert<GestureInstance>(toolkit::Id::of(kGestureKey).with("window", window.value));

@@ -1,7 +1,8 @@
-// Which part of the window takes keyboard shortcuts, the workspace tab it
-// follows, and the undo-gesture token: one value for every frame of one drag
-// or one stretch of typing into one field, a new one with every new gesture.
-// All of it lives in the toolkit's widget memory, never saved.
+// The workspace tab the active area follows (the area itself is
+// app/ui/active_area's), and the undo-gesture token: one value for every
+// frame of one drag or one stretch of typing into one field, a new one with
+// every new gesture. All of it lives in the toolkit's widget memory, never
+// saved.
 //
 // Thread ownership: the GUI thread only.
 #pragma once
@@ -10,6 +11,7 @@
 #include <optional>
 #include <string_view>
 
+#include "app/ui/active_area/active_area.hpp"
 #include "app/ui/toolkit/core/geometry.hpp"
 #include "app/ui/toolkit/core/id.hpp"
 
@@ -21,27 +23,12 @@ namespace quorvexia::app {
 
 namespace toolkit = ui::toolkit;
 
-enum class ActiveArea : std::uint8_t { ClipDeck = 0, Workspace = 1, NodeGraph = 2, Timeline = 3 };
-// "clip_deck", "workspace_content", "node_graph", "timeline".
-std::string_view wire_name(ActiveArea area);
-
-enum class WorkspaceTab : std::uint8_t { Library, ClipEditor, Cues, Timeline };
-// "Library", "Edit Clip", "Cues", "Timeline".
-std::string_view label(WorkspaceTab tab);
-// "library", "clip_editor", "cues", "timeline".
-std::string_view wire_name(WorkspaceTab tab);
-std::optional<WorkspaceTab> workspace_tab_from(std::string_view wire);
-
-namespace active_area {
-// Memory key of the stored area.
-inline constexpr std::string_view kKey = "quorvexia_active_area";
-// The stored area; the clip deck when none is stored.
-ActiveArea get(toolkit::Ui& ui);
-void set(toolkit::Ui& ui, ActiveArea area);
-// Sets the area when any pointer button was pressed this frame inside
-// `rect` (edges included).
-void set_on_click_in(toolkit::Ui& ui, toolkit::Rect rect, ActiveArea area);
-}  // namespace active_area
+using ui::ActiveArea;
+using ui::label;
+using ui::WorkspaceTab;
+using ui::wire_name;
+using ui::workspace_tab_from;
+namespace active_area = ui::active_area;
 
 // The memory key of the tab the active area last followed.
 inline constexpr std::string_view kRememberedTabKey = "active_area_workspace_tab";

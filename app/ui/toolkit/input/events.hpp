@@ -1,6 +1,7 @@
 // What the window reports, in the order it happened: the events of one frame.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <variant>
@@ -39,6 +40,13 @@ struct WheelEvent {
 struct FilesDropped {
   std::vector<std::string> paths;
 };
+// The window's copy, cut and paste requests; a paste carries the
+// clipboard's text. An editor that acts on one takes it out of the queue.
+enum class ClipboardKind : std::uint8_t { Copy, Cut, Paste };
+struct ClipboardEvent {
+  ClipboardKind kind = ClipboardKind::Copy;
+  std::string text;
+};
 // The window's close button or the desktop asked the window to close; the
 // app may cancel it with the viewport command in the same frame.
 struct CloseRequested {};
@@ -48,6 +56,6 @@ struct ScreenshotEvent {
 };
 
 using InputEvent = std::variant<KeyEvent, TextEvent, PointerMoved, PointerLeft, PointerButtonEvent,
-                                WheelEvent, FilesDropped, CloseRequested, ScreenshotEvent>;
+                                WheelEvent, FilesDropped, CloseRequested, ScreenshotEvent, ClipboardEvent>;
 
 }  // namespace quorvexia::app::ui::toolkit

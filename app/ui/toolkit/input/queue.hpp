@@ -17,7 +17,9 @@ namespace quorvexia::app::ui::toolkit {
 
 class InputQueue {
  public:
-  void push(InputEvent event) { incoming_.push_back(std::move(event)); }
+  // Out of line: inlined, the event variant's move trips the compiler's
+  // uninitialised-use check.
+  void push(InputEvent event);
   // Events waiting for the next frame.
   bool has_incoming() const { return !incoming_.empty(); }
   // The waiting events become this frame's; last frame's are dropped.
