@@ -1,0 +1,163 @@
+// The floating sidebar in the harness with fake board and preview bodies:
+// where the stack and the pane go, the resize handle, the focus button and
+// the preview's requests.
+#include <gtest/gtest.h>
+
+#include "app/ui/components/testing_fonts.hpp"
+#include "app/ui/components/widget.hpp"
+#include "app/ui/floating_sidebar/render.hpp"
+#include "app/ui/toolkit/core/ui.hpp"
+#include "app/ui/toolkit/layout/lay.hpp"
+#include "app/ui/toolkit/testing/harness.hpp"
+#include "clip_edit_fixtures.hpp"
+
+namespace {
+
+namespace tk = quorvexia::app::ui::toolkit;
+namespace fs = quorvexia::app::ui::floating_sidebar;
+namespace ui = quorvexia::app::ui;
+namespace clip = quorvexia::engine::clip;
+using namespace clip_edit_fixtures;
+
+struct FakeBodies : fs::SidebarBodies {
+  float macros_height = 200.0f;
+  std::optional<tk::Rect> layers_rect;
+  std::optional<tk::Rect> preview_square;
+  fs::PreviewReport next;
+  fs::MacrosBoardReport macros_board(ui::Region& region) override {
+    region.lay.allocate(macros_height);
+    return {};
+  }
+  std::vector<clip::ClipEdit> layers_board(ui::Region& region) override {
+    layers_rect = region.lay.region();
+    return {};
+  }
+  fs::PreviewReport main_preview(tk::Ui&, tk::Rect rect) override {
+    preview_square = rect;
+    fs::PreviewReport r = next;
+    r.rect = rect;
+    return r;
+  }
+};
+
+struct SidebarFixture {
+  tk::UiHarness h{tk::UiHarness::Options{.display_size = {1400, 900}}};
+  FakeBodies bodies;
+  clip::Clip clip = clip_of({simple_layer(1, clip::InputMode::Shape)});
+  fs::FpsMonitor fps;
+  fs::FloatingSidebarParams params;
+  fs::FloatingSidebarResult result;
+
+  SidebarFixture() {
+    EXPECT_TRUE(ui::add_kit_test_fonts(h.fonts()));
+    params.clip = &clip;
+    params.fps = &fps;
+    params.area = tk::Rect{{0, 0}, {1400, 900}};
+    params.layers_board_open = false;
+  }
+  void frame() {
+    h.step([&](tk::Ui& u) { result = fs::render_floating_sidebar(u, params, bodies); });
+  }
+  bool drawn(std::string_view text) const {
+    for (const auto& t : h.drawn().texts())
+      if (t.text == text) return true;
+    return false;
+  }
+};
+
+TEST(FloatingSidebarView, DocksTheStackAndThePreviewAtTheRight) {
+  SidebarFixture f;
+  f.frame();
+  ASSERT_TRUE(f.bodies.layers_rect);
+  EXPECT_FLOAT_EQ(f.bodies.layers_rect->min.x, 1032);
+  EXPECT_FLOAT_EQ(f.bodies.layers_rect->min.y, 212);
+  EXPECT_FLOAT_EQ(f.bodies.layers_rect->max.y, 520);
+  EXPECT_FLOAT_EQ(f.bodies.layers_rect->width(), 360);
+  ASSERT_TRUE(f.bodies.preview_square);
+  EXPECT_EQ(*f.bodies.preview_square, (tk::Rect{{1032, 532}, {1392, 892}}));
+  EXPECT_TRUE(f.drawn("-- FPS"));
+  EXPECT_TRUE(f.drawn("-- points"));
+
+  // A clip without layers shows nothing.
+  f.clip = clip_of({});
+  f.bodies = {};
+  f.frame();
+  EXPECT_FALSE(f.bodies.preview_square);
+}
+
+TEST(FloatingSidebarView, TheResizeHandleStoresTheDraggedSide) {
+  SidebarFixture f;
+  f.frame();
+  f.h.pointer_to({1036, 536});
+  f.frame();
+  f.h.press();
+  f.frame();
+  f.h.pointer_to({1000, 560});
+  f.frame();
+  f.h.pointer_to({892, 592});
+  f.frame();
+  f.h.release();
+  f.frame();
+  f.h.step([](tk::Ui& u) { EXPECT_FLOAT_EQ(fs::preferred_preview_side(u), 400); });
+}
+
+TEST(FloatingSidebarView, TheFocusButtonShowsUnderThePointerAndAsksToToggle) {
+  SidebarFixture f;
+  f.frame();
+  f.frame();
+  const auto strokes_before = f.h.drawn().strokes().size();
+  EXPECT_EQ(strokes_before, 0u) << "no outline and no buttons while the pointer is away";
+  // The focus button sits at (P.right - 64, P.top + 8).
+  const tk::Vec2 button{1392 - 64 + 12, 532 + 8 + 12};
+  f.h.pointer_to(button);
+  f.frame();
+  f.h.press();
+  f.frame();
+  f.h.release();
+  f.frame();
+  EXPECT_TRUE(f.result.toggle_focus);
+  f.frame();
+  EXPECT_FALSE(f.result.toggle_focus);
+  // Focus not available: no button to click.
+  f.params.focus_available = false;
+  f.h.press();
+  f.frame();
+  f.h.release();
+  f.frame();
+  EXPECT_FALSE(f.result.toggle_focus);
+}
+
+TEST(FloatingSidebarView, ThePreviewsRequestsBecomeClipActionsInOrder) {
+  SidebarFixture f;
+  f.bodies.next.picked_layer = 1;
+  f.bodies.next.visibility = std::pair<std::uint64_t, bool>{1, false};
+  f.bodies.next.delete_layer = 1;  // the only layer: dropped
+  f.frame();
+  ASSERT_EQ(f.result.clip_actions.size(), 2u);
+  EXPECT_TRUE(std::holds_alternative<ui::ClipAction::SelectLayer>(f.result.clip_actions[0].value));
+  EXPECT_FALSE(std::get<ui::ClipAction::SetLayerVisibility>(f.result.clip_actions[1].value).visible);
+
+  f.clip = clip_of({simple_layer(1, clip::InputMode::Shape), mask_layer(2, {})});
+  f.bodies.next = {};
+  f.bodies.next.delete_layer = 2;
+  f.frame();
+  ASSERT_EQ(f.result.clip_actions.size(), 1u);
+  EXPECT_EQ(std::get<ui::ClipAction::DeleteLayer>(f.result.clip_actions[0].value).layer_id, 2u);
+}
+
+TEST(FloatingSidebarView, FocusedWithoutALayersColumnTheStackDisappears) {
+  SidebarFixture f;
+  const auto layout = fs::focus::arrange(f.params.area, fs::FocusCompanions{false, false, false, false}, false, false);
+  f.params.focus_layout = &layout;
+  f.params.preview_focused = true;
+  f.frame();
+  EXPECT_FALSE(f.bodies.layers_rect);
+  EXPECT_FALSE(f.result.layers_board);
+  // Once the spring has settled the preview fills the arrangement's square.
+  for (int i = 0; i < 120; ++i) f.frame();
+  ASSERT_TRUE(f.bodies.preview_square);
+  EXPECT_NEAR(f.bodies.preview_square->min.x, layout.preview_corner.x, 0.5f);
+  EXPECT_NEAR(f.bodies.preview_square->width(), layout.preview_side, 0.5f);
+}
+
+}  // namespace
