@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/shell/preview_app.hpp"
+#include "app/shell/rendering/clip_editor.hpp"
 #include "app/ui/preview/output_group_preview.hpp"
 #include "app/ui/preview_worker.hpp"
 #include "app/ui/theme/colors.hpp"
@@ -16,10 +17,13 @@
 
 namespace quorvexia::app {
 
-void PreviewApp::render_panels(toolkit::Ui& ui, const runtime::PipelineState&) {
+void PreviewApp::render_panels(toolkit::Ui& ui, const runtime::PipelineState& state) {
   // The panel layout comes with the views; the whole window is one region.
   panel_regions.clear();
   panel_regions.push_back(PanelRegion{"workspace", ui.display_rect()});
+  // The Edit Clip area; its clip actions wait for the shell's clip handlers.
+  if (ui_state.workspace_tab == WorkspaceTab::ClipEditor)
+    (void)render_clip_editor(ui, ui.display_rect(), state, prefs->prefs(), ui_state.preview_focus);
 }
 
 void PreviewApp::show_output_previews(toolkit::Ui& ui) {

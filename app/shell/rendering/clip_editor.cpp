@@ -1,0 +1,96 @@
+#include "app/shell/rendering/clip_editor.hpp"
+
+#include "app/ui/components/panel_heading.hpp"
+#include "app/ui/components/widget.hpp"
+#include "app/ui/floating_sidebar/render.hpp"
+#include "app/ui/main_layout/main_layout.hpp"
+#include "app/ui/preview/main_preview.hpp"
+#include "app/ui/toolkit/core/ui.hpp"
+#include "app/ui/toolkit/layout/lay.hpp"
+#include "engine/config_file/app_prefs.hpp"
+#include "runtime/pipeline/state/state.hpp"
+
+namespace quorvexia::app {
+
+namespace tk = ui::toolkit;
+namespace fs = ui::floating_sidebar;
+
+namespace {
+
+// Column frames with their headings; the bodies come with their views.
+struct HeadingPanels : ui::ClipEditorPanels {
+  static void heading(tk::Ui& u, tk::Rect rect, std::string_view title) {
+    tk::Lay lay = tk::Lay::column(rect.shrink(8.0f), 0.0f);
+    ui::Region region{u, lay, true};
+    ui::panel_heading::panel_heading(region, title);
+  }
+  std::vector<ui::ClipAction> clip_options(tk::Ui& u, tk::Rect rect) override {
+    heading(u, rect, "Layer");
+    return {};
+  }
+  ui::ModulatorsPanelOutput modulators(tk::Ui& u, tk::Rect rect) override {
+    heading(u, rect, "Modulators");
+    return {};
+  }
+};
+
+// The boards show their headings; the preview is the main preview's canvas.
+struct CanvasBodies : fs::SidebarBodies {
+  fs::MacrosBoardReport macros_board(ui::Region& region) override {
+    ui::panel_heading::panel_heading(region, "Macros");
+    return {};
+  }
+  std::vector<engine::clip::ClipEdit> layers_board(ui::Region& region) override {
+    ui::panel_heading::panel_heading(region, "Layers");
+    return {};
+  }
+  fs::PreviewReport main_preview(tk::Ui& u, tk::Rect rect) override {
+    ui::preview::MainPreview preview;
+    tk::Lay lay = tk::Lay::column(rect, 0.0f);
+    const auto shown = preview.show(u, lay);
+    fs::PreviewReport report;
+    report.rect = shown.canvas_rect;
+    return report;
+  }
+};
+
+}  // namespace
+
+std::vector<ui::ClipAction> render_clip_editor(tk::Ui& ui, tk::Rect area, const runtime::PipelineState& state,
+                                               const engine::config_file::AppPrefs& prefs, bool preview_focus) {
+  const engine::clip::Clip* clip = state.selected_clip();
+  ui::ClipEditorInputs inputs;
+  if (clip) {
+    inputs.selected_clip = clip->id;
+    const auto* content = clip->layer_content_or_first(std::nullopt);
+    inputs.node_graph_layer = content && content->layer_type() == engine::clip::LayerType::NodeGraph;
+  } else {
+    inputs.empty_cell = state.project.selected_cell;
+  }
+  const bool focus_available = !inputs.node_graph_layer;
+  const bool focused = preview_focus && clip && focus_available;
+  const auto layout = fs::focus::arrange(area, prefs.focus_companions, inputs.node_graph_layer, false);
+  if (focused) inputs.columns = std::span<const fs::FocusColumn>(layout.columns);
+
+  HeadingPanels panels;
+  auto out = ui::show_clip_editor_columns(ui, area, inputs, panels);
+  std::vector<ui::ClipAction> actions = std::move(out.clip_actions);
+  if (!clip) return actions;
+
+  // The shell's rate readout keeps its state between frames.
+  auto& fps = ui.memory().get_or_insert<fs::FpsMonitor>(tk::Id::of("floating_sidebar_fps_monitor"));
+  CanvasBodies bodies;
+  fs::FloatingSidebarParams params;
+  params.focus_layout = &layout;
+  params.clip = clip;
+  params.fps = &fps;
+  params.area = area;
+  params.companions = prefs.focus_companions;
+  params.preview_focused = focused;
+  params.focus_available = focus_available;
+  auto sidebar = fs::render_floating_sidebar(ui, params, bodies);
+  for (auto& a : sidebar.clip_actions) actions.push_back(std::move(a));
+  return actions;
+}
+
+}  // namespace quorvexia::app
