@@ -7,15 +7,19 @@
 #pragma once
 
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <variant>
+#include <vector>
 
 #include "engine/frame/homography.hpp"
+#include "engine/json/fwd.hpp"
 #include "engine/laser/laser.hpp"
 #include "engine/laser/raster/raster_output_style.hpp"
 #include "engine/laser_profile/laser_profile.hpp"
 #include "engine/test_pattern/test_pattern.hpp"
+#include "runtime/control/dispatch/error.hpp"
 #include "runtime/laser_config_export.hpp"
 
 namespace quorvexia::runtime {
@@ -172,6 +176,33 @@ struct LaserSetupOperation {
   std::uint64_t request_token = 0;
 
   std::size_t index() const { return value.index(); }
+
+  // Nothing when the operation may go ahead against these lists; else the
+  // first check that fails. The request checks against the newest published
+  // lists, the show thread again against its live ones.
+  std::expected<void, ControlError> validate(
+      const std::vector<engine::laser::Laser>& lasers,
+      const std::vector<engine::laser_profile::LaserProfile>& profiles) const;
 };
+
+// The patch readers: an object of the record's keys (each optional; a plain
+// key given as null is absent, a three-state key given as null clears) or an
+// array of all its values in key order. A key the record does not declare is
+// refused naming the key, at its path.
+engine::json::Status read_json(engine::json::Reader& r, engine::json::Node v, StreamResolution& out);
+engine::json::Status read_json(engine::json::Reader& r, engine::json::Node v, StreamPatch& out);
+engine::json::Status read_json(engine::json::Reader& r, engine::json::Node v, PonkPatch& out);
+engine::json::Status read_json(engine::json::Reader& r, engine::json::Node v, LaserPatch& out);
+engine::json::Status read_json(engine::json::Reader& r, engine::json::Node v, ZonePatch& out);
+engine::json::Status read_json(engine::json::Reader& r, engine::json::Node v, DwellPatch& out);
+engine::json::Status read_json(engine::json::Reader& r, engine::json::Node v, TravelPatch& out);
+engine::json::Status read_json(engine::json::Reader& r, engine::json::Node v, AppearancePatch& out);
+engine::json::Status read_json(engine::json::Reader& r, engine::json::Node v, ProfilePatch& out);
+
+// A patch from a parsed request body, with the request texts of the JSON
+// layer; the error carries the failing value's path.
+std::expected<LaserPatch, engine::json::Error> read_laser_patch(const engine::json::Value& body);
+std::expected<ZonePatch, engine::json::Error> read_zone_patch(const engine::json::Value& body);
+std::expected<ProfilePatch, engine::json::Error> read_profile_patch(const engine::json::Value& body);
 
 }  // namespace quorvexia::runtime
