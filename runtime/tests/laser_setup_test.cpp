@@ -97,6 +97,7 @@ TEST(LaserSetup, ARefusedValidationChangesNothing) {
 
 TEST(LaserSetup, WithoutRulesLaserSetupIsNotAvailable) {
   OutputRig r(show());
+  r.p->services.laser_setup_rules.reset();
   const auto reply = handle_laser_setup(*r.p, LaserSetupOperation{Op::DeleteLaser{1}, 3});
   ASSERT_FALSE(reply);
   EXPECT_EQ(reply.error().code, ErrorCode::NotAvailable);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <memory>
 #include <vector>
 
 #include "engine/laser_profile/laser_profile.hpp"
@@ -34,5 +35,9 @@ class LaserSetupRules {
   // Every tuning value back to the factory value; the name is not part of it.
   virtual ProfilePatch reset_patch(const engine::laser_profile::LaserProfile& profile) const = 0;
 };
+
+// The request layer's rules (laser_setup_requests.cpp): the same checks and
+// commands the requests use, for the show thread's handler.
+std::shared_ptr<const LaserSetupRules> make_laser_setup_rules();
 
 }  // namespace quorvexia::runtime

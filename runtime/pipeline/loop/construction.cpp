@@ -6,6 +6,7 @@
 #include <fmt/ranges.h>
 
 #include "engine/util/log.hpp"
+#include "runtime/control/dispatch/laser_setup_rules.hpp"
 #include "runtime/pipeline/clips/clip_runtime_engine.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/loop/idle_services.hpp"
@@ -51,6 +52,7 @@ std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, Pipelin
     services.timecode_readers = std::make_unique<SyncTimecodeReaders>(std::make_shared<NoMtcEvents>());
   if (!services.control_inputs) services.control_inputs = std::make_unique<IdleControlInputs>();
   if (!services.laser_receivers) services.laser_receivers = std::make_unique<IdleLaserReceivers>();
+  if (!services.laser_setup_rules) services.laser_setup_rules = make_laser_setup_rules();
   const auto now = services.clock->now();
   p->last_tick_at = now;
   p->last_midi_refresh_at = now;
