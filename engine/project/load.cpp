@@ -11,6 +11,7 @@
 #include "engine/project/legacy/legacy_load.hpp"
 #include "engine/project/migrations/migrate.hpp"
 #include "engine/util/log.hpp"
+#include "engine/util/utf8.hpp"
 #include "engine/util/whole_file.hpp"
 
 namespace quorvexia::engine::project {
@@ -19,26 +20,6 @@ namespace {
 const log::Logger& project_log() {
   static const auto& logger = log::get("quorvexia_engine::project");
   return logger;
-}
-
-// Unicode white space that may appear in UTF-8 text, besides ASCII.
-bool is_blank(std::string_view text) {
-  std::size_t i = 0;
-  while (i < text.size()) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == ' ' || (c >= 0x09 && c <= 0x0d)) {
-      ++i;
-      continue;
-    }
-    const std::string_view rest = text.substr(i);
-    constexpr std::string_view kWide[] = {
-        "\u0085", "\u00a0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003", "\u2004", "\u2005", "\u2006",
-        "\u2007", "\u2008", "\u2009", "\u200a", "\u2028", "\u2029", "\u202f", "\u205f", "\u3000"};
-    const auto match = std::ranges::find_if(kWide, [&](std::string_view w) { return rest.starts_with(w); });
-    if (match == std::end(kWide)) return false;
-    i += match->size();
-  }
-  return true;
 }
 
 std::string parse_text(const json::Error& error, std::string_view text) {
@@ -63,7 +44,7 @@ std::uint64_t largest_column(std::span<const clip::Clip> clips) {
 
 std::expected<LoadResult, ProjectError> load_project_from_str(
     std::string_view text, const std::optional<std::filesystem::path>& base) {
-  if (is_blank(text)) return std::unexpected(ProjectError{ProjectError::EmptyFile{}});
+  if (trim_unicode_whitespace(text).empty()) return std::unexpected(ProjectError{ProjectError::EmptyFile{}});
   auto parsed = json::parse(text);
   if (!parsed) return std::unexpected(ProjectError{ProjectError::Parse{parsed.error().message}});
   json::Value doc = std::move(*parsed);
@@ -111,7 +92,8 @@ std::expected<LoadResult, ProjectError> load_project(const std::filesystem::path
   const std::string text = std::move(*read);
   if (!json::is_valid_utf8(text))
     return std::unexpected(ProjectError{ProjectError::Io{"stream did not contain valid UTF-8"}});
-  if (is_blank(text)) return std::unexpected(ProjectError{ProjectError::EmptyFile{path.string()}});
+  if (trim_unicode_whitespace(text).empty())
+    return std::unexpected(ProjectError{ProjectError::EmptyFile{path.string()}});
   return load_project_from_str(text, path.parent_path());
 }
 

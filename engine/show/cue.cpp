@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "engine/json/record.hpp"
+#include "engine/util/utf8.hpp"
 
 namespace quorvexia::engine {
 
@@ -14,41 +15,6 @@ constexpr std::uint64_t kIdsExhausted = std::numeric_limits<std::uint64_t>::max(
 
 // largest + 1, stopping at the spent mark.
 constexpr std::uint64_t after(std::uint64_t id) { return id == kIdsExhausted ? id : id + 1; }
-
-// UTF-8 encodings of the characters with the Unicode White_Space property.
-// None of them ends in a byte that could start another character, so they
-// can be matched at either end of valid UTF-8 text.
-constexpr std::string_view kWhiteSpace[] = {
-    "\t",           "\n",           "\v",           "\f",           "\r",           " ",
-    "\xC2\x85",     "\xC2\xA0",     "\xE1\x9A\x80", "\xE2\x80\x80", "\xE2\x80\x81", "\xE2\x80\x82",
-    "\xE2\x80\x83", "\xE2\x80\x84", "\xE2\x80\x85", "\xE2\x80\x86", "\xE2\x80\x87", "\xE2\x80\x88",
-    "\xE2\x80\x89", "\xE2\x80\x8A", "\xE2\x80\xA8", "\xE2\x80\xA9", "\xE2\x80\xAF", "\xE2\x81\x9F",
-    "\xE3\x80\x80",
-};
-
-std::string_view trim_white_space(std::string_view s) {
-  for (bool again = true; again && !s.empty();) {
-    again = false;
-    for (std::string_view ws : kWhiteSpace) {
-      if (s.starts_with(ws)) {
-        s.remove_prefix(ws.size());
-        again = true;
-        break;
-      }
-    }
-  }
-  for (bool again = true; again && !s.empty();) {
-    again = false;
-    for (std::string_view ws : kWhiteSpace) {
-      if (s.ends_with(ws)) {
-        s.remove_suffix(ws.size());
-        again = true;
-        break;
-      }
-    }
-  }
-  return s;
-}
 
 void renumber(std::vector<CueItem>& items) {
   for (std::size_t i = 0; i < items.size(); ++i) items[i].order = static_cast<std::uint32_t>(i);
@@ -69,7 +35,7 @@ std::string_view message(CueError e) {
 }
 
 std::string sanitize_list_name(std::string_view name, std::uint64_t id) {
-  const std::string_view trimmed = trim_white_space(name);
+  const std::string_view trimmed = trim_unicode_whitespace(name);
   if (trimmed.empty()) return "List " + std::to_string(id);
   return std::string(trimmed);
 }
