@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "app/ui/components/card_picker.hpp"
 #include "app/ui/components/help.hpp"
 #include "app/ui/components/icon_button.hpp"
 #include "app/ui/components/menubar.hpp"
@@ -12,7 +13,9 @@
 #include "app/ui/theme/context_menu.hpp"
 #include "app/ui/toolkit/core/ui.hpp"
 #include "app/ui/toolkit/layout/area.hpp"
+#include "app/ui/main_layout/main_layout.hpp"
 #include "app/ui/toolkit/layout/lay.hpp"
+#include "app/ui/toolkit/layout/modal.hpp"
 #include "app/ui/toolkit/layout/popup.hpp"
 #include "app/ui/toolkit/paint/paint.hpp"
 #include "app/ui/toolkit/text/fonts.hpp"
@@ -29,6 +32,7 @@ constexpr float kReadoutSize = 10.0f;
 constexpr float kButtonSide = 24.0f;
 constexpr float kResizeCorner = 12.0f;
 constexpr std::string_view kMonospace = "monospace";
+constexpr float kNewLayerTitle = 24.0f;
 
 const tk::Id kTopArea = tk::Id::of("floating_sidebar_top");
 const tk::Id kPreviewArea = tk::Id::of("floating_sidebar_preview");
@@ -163,6 +167,36 @@ Pane show_pane(tk::Ui& ui, const FloatingSidebarParams& params, PaneSquare squar
   return pane;
 }
 
+void show_new_layer_dialog(tk::Ui& ui, const FloatingSidebarParams& params, std::uint64_t clip_id,
+                           std::vector<ClipAction>& actions) {
+  const auto choices = main_layout::layer_type_choices();
+  std::vector<Card> cards;
+  for (const auto& c : choices) cards.push_back(Card{c.icon, c.title, c.description});
+  const auto rows = card_picker::layout_rows(ui, cards, card_picker::kDialogColumns, card_picker::kDialogCardWidth);
+  float height = 2.0f * card_picker::kDialogMargin + kNewLayerTitle;
+  for (float h : rows.heights) height += h;
+  if (!rows.heights.empty()) height += card_picker::kGap * static_cast<float>(rows.heights.size() - 1);
+  const tk::Rect window = ui.display_rect();
+  const tk::Vec2 size{card_picker::kDialogWidth, height};
+  const tk::Rect dialog = tk::Rect::from_size(window.center() - size * 0.5f, size);
+  const tk::Id id = tk::Id::of("add_layer_picker");
+  tk::ModalHost modal(ui, id, dialog, theme::current()->modal_scrim, card_picker::kDialogMargin);
+  tk::Paint(ui).fill_rect(dialog, theme::current()->window_bg, tk::CornerRadii::all(12.0f));
+  tk::Paint(ui).text(modal.lay().allocate(kNewLayerTitle).min, nullptr, 14.0f, theme::current()->text, "New Layer");
+  Region region{ui, modal.lay(), true};
+  const auto chosen = card_picker::render_dialog(region, id, cards);
+  if (chosen) {
+    const auto& choice = choices[*chosen];
+    if (choice.layer_type == engine::clip::LayerType::Simple && choice.source == engine::clip::InputMode::Draw &&
+        params.draw_mode)
+      *params.draw_mode = true;
+    actions.emplace_back(ClipAction::AddLayer{clip_id, choice.layer_type, choice.source});
+    *params.add_layer_picker_open = false;
+  } else if (modal.escape() || modal.backdrop_clicked()) {
+    *params.add_layer_picker_open = false;
+  }
+}
+
 }  // namespace
 
 FloatingSidebarResult render_floating_sidebar(tk::Ui& ui, const FloatingSidebarParams& params, SidebarBodies& bodies) {
@@ -234,8 +268,31 @@ FloatingSidebarResult render_floating_sidebar(tk::Ui& ui, const FloatingSidebarP
   if (pane.report.visibility && has_layer(clip, pane.report.visibility->first))
     result.clip_actions.emplace_back(
         ClipAction::SetLayerVisibility{clip.id, pane.report.visibility->first, pane.report.visibility->second});
+  if (pane.report.reorder && pane.report.reorder->first < clip.layers.size())
+    result.clip_actions.emplace_back(ClipAction::MoveLayer{clip.id, pane.report.reorder->first, pane.report.reorder->second});
+  if (pane.report.convert_to_draw && has_layer(clip, *pane.report.convert_to_draw))
+    result.clip_actions.emplace_back(ClipAction::ConvertToDrawing{clip.id, *pane.report.convert_to_draw});
   if (pane.report.delete_layer)
     if (auto del = delete_layer_action(clip, *pane.report.delete_layer)) result.clip_actions.push_back(std::move(*del));
+  // Shift and transform edits change the clone, which then replaces the
+  // edited clip; an edit naming a layer no longer in the clip is dropped.
+  if (pane.report.output_shift || pane.report.output_transform) {
+    engine::clip::Clip clone = clip;
+    bool changed = false;
+    for (auto& layer : clone.layers.make_mut()) {
+      if (pane.report.output_shift && layer.id == pane.report.output_shift->first) {
+        layer.content.set_output_shift(pane.report.output_shift->second[0], pane.report.output_shift->second[1]);
+        changed = true;
+      }
+      if (pane.report.output_transform && layer.id == pane.report.output_transform->first) {
+        layer.content.set_output_transform(pane.report.output_transform->second);
+        changed = true;
+      }
+    }
+    if (changed) commit_clip(clone, result.clip_actions);
+  }
+  if (params.add_layer_picker_open && *params.add_layer_picker_open)
+    show_new_layer_dialog(ui, params, clip.id, result.clip_actions);
   return result;
 }
 

@@ -8,6 +8,7 @@
 // Thread ownership: the GUI thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "app/ui/floating_sidebar/sidebar.hpp"
 #include "app/ui/floating_sidebar/surroundings.hpp"
 #include "app/ui/toolkit/core/geometry.hpp"
+#include "engine/clip/layer_transforms.hpp"
 
 namespace quorvexia::app::ui {
 struct Region;
@@ -31,7 +33,13 @@ struct PreviewReport {
   std::optional<std::uint64_t> picked_layer;
   // A layer's visibility changed there ("Hide").
   std::optional<std::pair<std::uint64_t, bool>> visibility;
+  // A layer moved in the preview's menu: from and to positions.
+  std::optional<std::pair<std::size_t, std::size_t>> reorder;
+  std::optional<std::uint64_t> convert_to_draw;
   std::optional<std::uint64_t> delete_layer;
+  // Edits of a layer's output shift or output transform.
+  std::optional<std::pair<std::uint64_t, std::array<float, 2>>> output_shift;
+  std::optional<std::pair<std::uint64_t, engine::clip::OutputTransform>> output_transform;
   bool preview_flag = false;
 };
 
@@ -61,6 +69,10 @@ struct FloatingSidebarParams {
   // The working copy the macro edits apply to.
   engine::clip::Clip* working = nullptr;
   MacrosSurroundings macros;
+  // The clip options' "New Layer" flag (set by the layers board's "Add
+  // layer") and draw-mode flag; the dialog shows while the first is set.
+  bool* add_layer_picker_open = nullptr;
+  bool* draw_mode = nullptr;
   // A clip dragged from the deck, while the deck drags one.
   std::optional<std::uint64_t> deck_drag_clip;
 };

@@ -44,13 +44,30 @@ struct ClipAction {
     std::uint64_t clip_id = 0;
     std::uint64_t layer_id = 0;
   };
+  // A new layer of this type (and source) added to the clip.
+  struct AddLayer {
+    std::uint64_t clip_id = 0;
+    engine::clip::LayerType layer_type = engine::clip::LayerType::Simple;
+    engine::clip::InputMode source = engine::clip::InputMode::Shape;
+  };
+  // The layer at `from` in the clip's list moved to `to` (positions from 0).
+  struct MoveLayer {
+    std::uint64_t clip_id = 0;
+    std::size_t from = 0;
+    std::size_t to = 0;
+  };
+  struct ConvertToDrawing {
+    std::uint64_t clip_id = 0;
+    std::uint64_t layer_id = 0;
+  };
   // A clip dragged from the deck dropped onto the edited clip's layers.
   struct DropClip {
     std::uint64_t edited_clip_id = 0;
     std::uint64_t dragged_clip_id = 0;
   };
   using Variant =
-      std::variant<ReplaceClip, RecordedUpdate, CreateInCell, SelectLayer, SetLayerVisibility, DeleteLayer, DropClip>;
+      std::variant<ReplaceClip, RecordedUpdate, CreateInCell, SelectLayer, SetLayerVisibility, DeleteLayer, DropClip,
+                   AddLayer, MoveLayer, ConvertToDrawing>;
   Variant value;
 
   template <class A>

@@ -145,6 +145,65 @@ TEST(FloatingSidebarView, ThePreviewsRequestsBecomeClipActionsInOrder) {
   EXPECT_EQ(std::get<ui::ClipAction::DeleteLayer>(f.result.clip_actions[0].value).layer_id, 2u);
 }
 
+TEST(FloatingSidebarView, ShiftAndMoveEditsOfTheClipsLayers) {
+  SidebarFixture f;
+  f.clip = clip_of({simple_layer(1, clip::InputMode::Shape), simple_layer(2, clip::InputMode::Shape)});
+  f.bodies.next.output_shift = std::pair<std::uint64_t, std::array<float, 2>>{2, {0.25f, -0.5f}};
+  f.bodies.next.reorder = std::pair<std::size_t, std::size_t>{1, 0};
+  f.frame();
+  ASSERT_EQ(f.result.clip_actions.size(), 2u);
+  const auto& move = std::get<ui::ClipAction::MoveLayer>(f.result.clip_actions[0].value);
+  EXPECT_EQ(move.from, 1u);
+  EXPECT_EQ(move.to, 0u);
+  const auto& replaced = std::get<ui::ClipAction::ReplaceClip>(f.result.clip_actions[1].value).clip;
+  EXPECT_EQ(replaced.layers[1].content.output_shift(), (std::array<float, 2>{0.25f, -0.5f}));
+  EXPECT_EQ(f.clip.layers[1].content.output_shift(), (std::array<float, 2>{0.0f, 0.0f})) << "the clip itself stays";
+  // A layer no longer in the clip: dropped without a commit.
+  f.bodies.next = {};
+  f.bodies.next.output_shift = std::pair<std::uint64_t, std::array<float, 2>>{9, {0.25f, -0.5f}};
+  f.frame();
+  EXPECT_TRUE(f.result.clip_actions.empty());
+}
+
+TEST(FloatingSidebarView, TheNewLayerDialogAddsTheChosenTypeOrClosesWithout) {
+  SidebarFixture f;
+  bool open = true;
+  bool draw_mode = false;
+  f.params.add_layer_picker_open = &open;
+  f.params.draw_mode = &draw_mode;
+  f.frame();
+  f.frame();
+  EXPECT_TRUE(f.drawn("New Layer"));
+  const tk::DrawRecorder::Text* draw = nullptr;
+  for (const auto& t : f.h.drawn().texts())
+    if (t.text == "Draw") draw = &t;
+  ASSERT_TRUE(draw);
+  f.h.pointer_to(draw->position + tk::Vec2{2, 2});
+  f.frame();
+  f.h.press();
+  f.frame();
+  f.h.release();
+  f.frame();
+  EXPECT_FALSE(open);
+  EXPECT_TRUE(draw_mode);
+  ASSERT_EQ(f.result.clip_actions.size(), 1u);
+  const auto& add = std::get<ui::ClipAction::AddLayer>(f.result.clip_actions[0].value);
+  EXPECT_EQ(add.source, clip::InputMode::Draw);
+  EXPECT_EQ(add.layer_type, clip::LayerType::Simple);
+  f.frame();
+  EXPECT_FALSE(f.drawn("New Layer"));
+
+  // Escape closes it without a choice.
+  open = true;
+  draw_mode = false;
+  f.frame();
+  f.h.key(tk::Key::Escape);
+  f.frame();
+  EXPECT_FALSE(open);
+  EXPECT_FALSE(draw_mode);
+  EXPECT_TRUE(f.result.clip_actions.empty());
+}
+
 TEST(FloatingSidebarView, FocusedWithoutALayersColumnTheStackDisappears) {
   SidebarFixture f;
   const auto layout = fs::focus::arrange(f.params.area, fs::FocusCompanions{false, false, false, false}, false, false);
