@@ -77,6 +77,28 @@ void paint_readout(tk::Ui& ui, const FpsMonitor& fps, tk::Rect p) {
   }
 }
 
+// The floating panel frame: the palette's panel fill and border, radius 12,
+// an inner margin of 8 around what `body` lays out in `outer`'s next space
+// (at most `max_height` high, all of it when `fill`).
+template <class Body>
+auto framed(tk::Ui& ui, tk::Lay& outer, float max_height, bool fill, Body&& body) {
+  constexpr float kInner = 8.0f;
+  const auto palette = theme::current();
+  tk::Paint paint(ui);
+  const tk::ShapeSlot slot = paint.reserve_slot();
+  const tk::Rect space = outer.remaining();
+  const tk::Rect limit{space.min, {space.min.x + kStackWidth, space.min.y + std::max(max_height, 0.0f)}};
+  tk::Lay inner = outer.child(limit.shrink(kInner), tk::Direction::TopDown, 0.0f);
+  Region region{ui, inner, true};
+  auto out = body(region);
+  const float height = fill ? limit.height() : std::min(limit.height(), inner.used().height() + 2.0f * kInner);
+  const tk::Rect frame{limit.min, {limit.max.x, limit.min.y + std::max(height, 0.0f)}};
+  paint.fill_slot(slot, frame, palette->panel_bg, tk::CornerRadii::all(12.0f));
+  paint.stroke_rect(frame, 1.0f, palette->border, tk::CornerRadii::all(12.0f), tk::StrokeAlign::Inside);
+  outer.allocate(frame.height());
+  return out;
+}
+
 struct Pane {
   std::optional<FocusCompanion> companion;
   bool focus_clicked = false;
@@ -223,8 +245,8 @@ FloatingSidebarResult render_floating_sidebar(tk::Ui& ui, const FloatingSidebarP
     const float stack_bottom = params.preview_focused ? layers_column->max.y + kPreviewGap : area.max.y;
     tk::AreaScope scope(ui, kTopArea, tk::Rect{corner, {corner.x + kStackWidth, stack_bottom}}, tk::Layer::Base);
     tk::Lay lay = tk::Lay::column(tk::Rect{corner, {corner.x + kStackWidth, stack_bottom}}, 0.0f);
-    Region region{ui, lay, true};
-    const MacrosBoardReport macros = bodies.macros_board(region);
+    const MacrosBoardReport macros =
+        framed(ui, lay, stack_bottom - corner.y, false, [&](Region& region) { return bodies.macros_board(region); });
     if (params.working) {
       auto outcome = macros_surroundings(ui, macros, params.macros, *params.working);
       for (auto& a : outcome.learn_actions) result.learn_actions.push_back(std::move(a));
@@ -241,8 +263,8 @@ FloatingSidebarResult render_floating_sidebar(tk::Ui& ui, const FloatingSidebarP
     }
     const tk::Rect board{{corner.x, cursor_y}, {corner.x + kStackWidth, cursor_y + std::max(limit - cursor_y - kPreviewGap, 0.0f)}};
     tk::Lay board_lay = lay.child(board, tk::Direction::TopDown, 0.0f);
-    Region board_region{ui, board_lay, true};
-    const auto edits = bodies.layers_board(board_region);
+    const auto edits =
+        framed(ui, board_lay, board.height(), true, [&](Region& region) { return bodies.layers_board(region); });
     result.deck_drag_ended =
         layers_surroundings(ui, board, clip, edits, params.deck_drag_clip, result.clip_actions);
     result.layers_board = board;

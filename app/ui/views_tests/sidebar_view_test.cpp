@@ -20,7 +20,8 @@ namespace clip = quorvexia::engine::clip;
 using namespace clip_edit_fixtures;
 
 struct FakeBodies : fs::SidebarBodies {
-  float macros_height = 200.0f;
+  // With the frame's margins the stack's cursor ends at 8 + 200 + 4 = 212.
+  float macros_height = 184.0f;
   std::optional<tk::Rect> layers_rect;
   std::optional<tk::Rect> preview_square;
   fs::PreviewReport next;
@@ -68,11 +69,11 @@ struct SidebarFixture {
 TEST(FloatingSidebarView, DocksTheStackAndThePreviewAtTheRight) {
   SidebarFixture f;
   f.frame();
+  ASSERT_TRUE(f.result.layers_board);
+  EXPECT_EQ(*f.result.layers_board, (tk::Rect{{1032, 212}, {1392, 520}}));
+  // The board's body sits inside its frame's margin.
   ASSERT_TRUE(f.bodies.layers_rect);
-  EXPECT_FLOAT_EQ(f.bodies.layers_rect->min.x, 1032);
-  EXPECT_FLOAT_EQ(f.bodies.layers_rect->min.y, 212);
-  EXPECT_FLOAT_EQ(f.bodies.layers_rect->max.y, 520);
-  EXPECT_FLOAT_EQ(f.bodies.layers_rect->width(), 360);
+  EXPECT_EQ(*f.bodies.layers_rect, (tk::Rect{{1040, 220}, {1384, 512}}));
   ASSERT_TRUE(f.bodies.preview_square);
   EXPECT_EQ(*f.bodies.preview_square, (tk::Rect{{1032, 532}, {1392, 892}}));
   EXPECT_TRUE(f.drawn("-- FPS"));
@@ -105,8 +106,8 @@ TEST(FloatingSidebarView, TheFocusButtonShowsUnderThePointerAndAsksToToggle) {
   SidebarFixture f;
   f.frame();
   f.frame();
-  const auto strokes_before = f.h.drawn().strokes().size();
-  EXPECT_EQ(strokes_before, 0u) << "no outline and no buttons while the pointer is away";
+  for (const auto& stroke : f.h.drawn().strokes())
+    EXPECT_NE(stroke.width, 2.0f) << "no preview outline while the pointer is away";
   // The focus button sits at (P.right - 64, P.top + 8).
   const tk::Vec2 button{1392 - 64 + 12, 532 + 8 + 12};
   f.h.pointer_to(button);
