@@ -61,7 +61,8 @@ TEST(ViewsGpu, ThePickerAndTheSidebarDrawWhereTheyBelong) {
   h.set_font_upload([&] { (*gl)->sync_fonts(); });
   h.ui().set_textures(&(*gl)->textures());
   const tk::Rect area{{0, 0}, {1400, 900}};
-  const std::filesystem::path out = std::filesystem::current_path();
+  // Kept in the build folder for a look; never beside the sources.
+  const std::filesystem::path out = QUORVEXIA_VIEWS_PICTURE_DIR;
 
   // The picker of an empty cell, centred: its panel and nine cards.
   NoPanels panels;
