@@ -56,10 +56,13 @@ TEST(LaserConfigTransfer, ChecksRunInTheirOrder) {
       {R"({"version": -1})", "bad_request: version must be an integer"},
       {R"({"version": "2"})", "bad_request: version must be an integer"},
       {R"({"version": 3})", "bad_request: unsupported laser config version"},
+      {R"({"version": 18446744073709551616})", "bad_request: unsupported laser config version"},
+      {R"({"version": -18446744073709551616})", "bad_request: version must be an integer"},
       {R"({"laser_profiles": null})", "bad_request: laser_profiles must be an array"},
       {R"({"laser_profiles": [7]})", "bad_request: profile must be an object"},
       {R"({"laser_profiles": [{"colour": 1}]})",
-       "bad_request: unknown field `colour`, expected one of `name`, `profile_type`, `red_voltage`, "
+       "bad_request: at laser_profiles[0]: unknown field `colour`, expected one of `name`, `profile_type`, "
+       "`red_voltage`, "
        "`green_voltage`, "
        "`blue_voltage`, `red_gamma`, `green_gamma`, `blue_gamma`, `beam_appearance`, `pps`, `travel_dwells`, "
        "`travel_profile`, `color_shift_us`, `scan_speed`, `motion_response`, `corner_settle_us`, "
@@ -69,7 +72,10 @@ TEST(LaserConfigTransfer, ChecksRunInTheirOrder) {
       {R"({"laser_profiles": [{"id": 1, "name": "A", "green_gamma": 9}]})",
        "bad_request: gamma must be finite and in 1..=4"},
       {R"({"lasers": {}})", "bad_request: lasers must be an array"},
-      {R"({"lasers": [{"raster_output_style": {"glow": 3}}]})", "bad_request: missing field `line_width`"},
+      {R"({"lasers": [{}, {"raster_output_style": {"glow": 3}}]})",
+       "bad_request: at lasers[1].raster_output_style: missing field `line_width`"},
+      {R"({"laser_profiles": [{}, {"pps": "fast"}]})",
+       "bad_request: at laser_profiles[1].pps: invalid type: string \"fast\", expected u32"},
       // A profile checked before the lasers.
       {R"({"lasers": [{"raster_output_style": {"glow": 3}}], "laser_profiles": [{"pps": 10}]})",
        "bad_request: pps must be in 1000..=100000"},

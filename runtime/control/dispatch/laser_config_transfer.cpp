@@ -35,7 +35,7 @@ std::shared_ptr<const std::vector<T>> or_empty(const std::shared_ptr<const std::
   return list ? list : std::make_shared<const std::vector<T>>();
 }
 
-std::expected<void, ControlError> check_profile(const json::Value& element) {
+std::expected<void, ControlError> check_profile(const json::Value& element, std::size_t index) {
   if (!element.is_object()) return refuse("profile must be an object");
   // The id is the import's business, not a tuning value; an older document
   // names the motion response "scan_response".
@@ -53,16 +53,21 @@ std::expected<void, ControlError> check_profile(const json::Value& element) {
   }
   if (scan_response && !has_motion_response) copy.push_back({"motion_response", *scan_response});
   json::Reader r(json::Source::Tree);
+  const json::PathScope list(r, "laser_profiles");
+  const json::PathScope at(r, index);
   ProfilePatch patch;
   if (auto read = read_json(r, json::Value(std::move(copy)), patch); !read)
     return reader_refusal(read.error());
   return laser_setup_validation::validate_profile_patch(patch);
 }
 
-std::expected<void, ControlError> check_laser_style(const json::Value& element) {
+std::expected<void, ControlError> check_laser_style(const json::Value& element, std::size_t index) {
   const json::Value* style_value = element.is_object() ? element.find("raster_output_style") : nullptr;
   if (!style_value) return {};
   json::Reader r(json::Source::Tree);
+  const json::PathScope list(r, "lasers");
+  const json::PathScope at(r, index);
+  const json::PathScope key(r, "raster_output_style");
   engine::laser::RasterOutputStyle style;
   if (auto read = read_json(r, *style_value, style); !read) return reader_refusal(read.error());
   return laser_setup_validation::validate_style(style);
@@ -111,6 +116,10 @@ std::expected<LaserConfigExport, ControlError> parse_laser_config(const engine::
   }
 
   if (const json::Value* version = document.find("version")) {
+    // An integer beyond 64 bits is held as a double; positive, it is still
+    // a version, only far too new.
+    const auto* huge = std::get_if<double>(&version->data);
+    if (version->big_integer && huge && *huge > 0) return ct::refuse("unsupported laser config version");
     const auto* number = std::get_if<std::uint64_t>(&version->data);
     if (!number || version->big_integer) return ct::refuse("version must be an integer");
     if (*number > kLaserConfigExportVersion) return ct::refuse("unsupported laser config version");
@@ -118,16 +127,16 @@ std::expected<LaserConfigExport, ControlError> parse_laser_config(const engine::
 
   if (const json::Value* profiles = document.find("laser_profiles")) {
     if (!profiles->is_array()) return ct::refuse("laser_profiles must be an array");
-    for (const auto& element : *profiles->array()) {
-      if (auto checked = ct::check_profile(element); !checked)
+    for (std::size_t i = 0; i < profiles->array()->size(); ++i) {
+      if (auto checked = ct::check_profile((*profiles->array())[i], i); !checked)
         return std::unexpected(std::move(checked.error()));
     }
   }
 
   if (const json::Value* lasers = document.find("lasers")) {
     if (!lasers->is_array()) return ct::refuse("lasers must be an array");
-    for (const auto& element : *lasers->array()) {
-      if (auto checked = ct::check_laser_style(element); !checked)
+    for (std::size_t i = 0; i < lasers->array()->size(); ++i) {
+      if (auto checked = ct::check_laser_style((*lasers->array())[i], i); !checked)
         return std::unexpected(std::move(checked.error()));
     }
   }
