@@ -68,6 +68,15 @@ struct WindowHost::Impl {
     glfwSetKeyCallback(window, [](GLFWwindow* w, int key, int, int action, int mods) {
       of(w).push(
           KeyEvent{key_from_code(key), action != GLFW_RELEASE, action == GLFW_REPEAT, modifiers_of(mods)});
+      // The clipboard keys also arrive as the window's copy, cut and paste
+      // requests, which an editor may take for itself.
+      if (action == GLFW_RELEASE || (mods & 0xf) != GLFW_MOD_CONTROL) return;
+      if (key == GLFW_KEY_C) of(w).push(ClipboardEvent{ClipboardKind::Copy, {}});
+      if (key == GLFW_KEY_X) of(w).push(ClipboardEvent{ClipboardKind::Cut, {}});
+      if (key == GLFW_KEY_V) {
+        const char* text = glfwGetClipboardString(w);
+        of(w).push(ClipboardEvent{ClipboardKind::Paste, text ? std::string(text) : std::string()});
+      }
     });
     glfwSetCharCallback(window, [](GLFWwindow* w, unsigned int c) { of(w).push(TextEvent{c}); });
     glfwSetCursorPosCallback(window, [](GLFWwindow* w, double x, double y) {

@@ -56,6 +56,8 @@ std::vector<std::string> describe(std::span<const InputEvent> events) {
                     modifiers_text(k->modifiers));
     } else if (const auto* t = std::get_if<TextEvent>(&e)) {
       out.push_back("text " + std::to_string(static_cast<std::uint32_t>(t->codepoint)));
+    } else if (const auto* c = std::get_if<ClipboardEvent>(&e)) {
+      out.push_back(c->kind == ClipboardKind::Copy ? "copy" : c->kind == ClipboardKind::Cut ? "cut" : "paste");
     } else if (const auto* w = std::get_if<WheelEvent>(&e)) {
       out.push_back("wheel " + std::to_string(static_cast<int>(w->delta.x)) + " " +
                     std::to_string(static_cast<int>(w->delta.y)));
@@ -186,6 +188,14 @@ TEST(UiWindow, RealInputArrivesInTheQueueInOrder) {
          c.key(XK_Shift_L, false);
        },
        {"key Q down", "text 113", "key Q up", "key 1 down shift", "text 33", "key 1 up shift"}},
+      {"the clipboard keys",
+       [](XClient& c) {
+         c.key(XK_Control_L, true);
+         c.tap(XK_c);
+         c.tap(XK_x);
+         c.key(XK_Control_L, false);
+       },
+       {"key C down ctrl", "copy", "key C up ctrl", "key X down ctrl", "cut", "key X up ctrl"}},
       {"the wheel, up then down", [](XClient& c) {
          c.click(4);
          c.click(5);
