@@ -13,7 +13,10 @@ namespace {
 class PipelineShowLink final : public ShowLink {
  public:
   explicit PipelineShowLink(std::unique_ptr<runtime::PipelineHandle> handle)
-      : handle_(std::move(handle)), last_(runtime::PipelineState::make_default()) {}
+      : handle_(std::move(handle)),
+        edits_(handle_ ? handle_->project_edits()
+                       : runtime::ProjectEditsSent(std::make_shared<std::atomic<std::uint64_t>>(0))),
+        last_(runtime::PipelineState::make_default()) {}
 
   void send(runtime::PipelineCommand command) override {
     if (handle_) handle_->send(std::move(command));
@@ -27,6 +30,7 @@ class PipelineShowLink final : public ShowLink {
     while (seen < sequence && !ack.compare_exchange_weak(seen, sequence, std::memory_order_release)) {
     }
   }
+  runtime::ProjectEditsSent project_edits() const override { return edits_; }
   void stop() override {
     if (!handle_) return;
     received_ = handle_->state_received();
@@ -36,6 +40,7 @@ class PipelineShowLink final : public ShowLink {
 
  private:
   std::unique_ptr<runtime::PipelineHandle> handle_;
+  runtime::ProjectEditsSent edits_;
   // After the stop: the last state taken, and whether one had arrived.
   runtime::PipelineState last_;
   bool received_ = false;

@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "runtime/pipeline/command/pipeline_command.hpp"
+#include "runtime/pipeline/loop/project_edits.hpp"
 #include "runtime/pipeline/state/state.hpp"
 
 namespace quorvexia::runtime {
@@ -31,6 +32,8 @@ class ShowLink {
   // Raises the shared acknowledgement to `sequence` (never lowers it), so
   // the show thread retires the recording events up to it.
   virtual void acknowledge_recording_events(std::uint64_t sequence) = 0;
+  // The count of project edits sent to the show thread.
+  virtual runtime::ProjectEditsSent project_edits() const = 0;
   // Stops the show thread (waits at most 3 s for it); idempotent.
   virtual void stop() = 0;
 };

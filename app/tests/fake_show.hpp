@@ -4,6 +4,8 @@
 // states the test hands it.
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -29,6 +31,7 @@ class FakeShow final : public ShowLink {
   }
   bool state_received() const override { return received_; }
   void acknowledge_recording_events(std::uint64_t sequence) override { acked = std::max(acked, sequence); }
+  runtime::ProjectEditsSent project_edits() const override { return runtime::ProjectEditsSent(edits_sent); }
   void stop() override { ++stops; }
 
   // The state the next poll takes.
@@ -44,6 +47,8 @@ class FakeShow final : public ShowLink {
   }
 
   std::vector<runtime::PipelineCommand> sent;
+  // The project edits "sent" as the test sets them.
+  std::shared_ptr<std::atomic<std::uint64_t>> edits_sent = std::make_shared<std::atomic<std::uint64_t>>(0);
   std::uint64_t acked = 0;
   int polls = 0;
   int stops = 0;

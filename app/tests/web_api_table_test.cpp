@@ -96,7 +96,8 @@ TEST(WebApiTable, ThePairsWithoutAHandlerAreEveryOtherOne) {
   const std::set<std::pair<Method, std::string_view>> built{
       {Method::Get, "/product"}, {Method::Get, "/openapi.json"}, {Method::Get, "/ui"},
       {Method::Put, "/ui"},      {Method::Get, "/screenshot"},   {Method::Get, "/ready"},
-      {Method::Post, "/pair"},
+      {Method::Post, "/pair"},    {Method::Post, "/app/pairing-code"}, {Method::Get, "/state"},
+      {Method::Get, "/fonts"},    {Method::Post, "/app/onboarding/reset"},
   };
   int waiting = 0;
   for (const auto& line : routes::registration_list()) {
@@ -108,7 +109,7 @@ TEST(WebApiTable, ThePairsWithoutAHandlerAreEveryOtherOne) {
       }
     }
   }
-  EXPECT_EQ(waiting, 305);
+  EXPECT_EQ(waiting, 301);
 }
 
 // ---- matching and serving, with gates that let everything pass ----------

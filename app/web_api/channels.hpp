@@ -172,6 +172,14 @@ class OneShotSender {
   OneShotSender& operator=(const OneShotSender&) = delete;
   ~OneShotSender() { finish(); }
 
+  // Whether nobody waits for the answer any more (the receiver is gone, or
+  // this sender has answered already).
+  bool receiver_gone() const {
+    if (!core_) return true;
+    std::lock_guard lock(core_->mutex);
+    return core_->receiver_gone;
+  }
+
   // False when the receiver is gone (the answer is dropped).
   bool send(T value) {
     if (!core_) return false;

@@ -27,6 +27,7 @@
 #include <boost/beast/http.hpp>
 
 #include <exception>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <mutex>
@@ -70,6 +71,18 @@ class LoopHandle {
   void post(F&& f) {
     std::lock_guard lock(mutex_);
     if (context_) asio::post(*context_, std::forward<F>(f));
+  }
+  // Runs `f` on the loop once `delay` has passed; never once the loop is
+  // gone.
+  void after(std::chrono::milliseconds delay, std::function<void()> f) {
+    std::lock_guard lock(mutex_);
+    if (!context_) return;
+    asio::post(*context_, [context = context_, delay, f = std::move(f)]() mutable {
+      auto timer = std::make_shared<asio::steady_timer>(*context, delay);
+      timer->async_wait([timer, f = std::move(f)](const error_code& ec) {
+        if (!ec) f();
+      });
+    });
   }
   void close() {
     std::lock_guard lock(mutex_);
@@ -290,6 +303,11 @@ awaitable<bool> config_changed(WatchReceiver<WebApiConfig>& config, const std::s
   co_return !config.closed();
 }
 
+Scheduler scheduler(const std::shared_ptr<LoopHandle>& loop) {
+  return std::make_shared<const std::function<void(std::chrono::milliseconds, std::function<void()>)>>(
+      [loop](std::chrono::milliseconds delay, std::function<void()> f) { loop->after(delay, std::move(f)); });
+}
+
 // Token checks and pairing state (`auth`) survive re-binds.
 awaitable<void> serve_loop(ServerChannels channels, RouterFactory make_router, std::shared_ptr<AuthRuntime> auth,
                            std::shared_ptr<LoopHandle> loop) {
@@ -333,7 +351,7 @@ awaitable<void> serve_loop(ServerChannels channels, RouterFactory make_router, s
       channels.status.send(Listening{address});
     }
     asio::co_spawn(ex,
-                   accept_loop(acceptor, make_router(channels.api_state(auth), config.allow_lan),
+                   accept_loop(acceptor, make_router(channels.api_state(auth, scheduler(loop)), config.allow_lan),
                                channels.limits, open, loop),
                    asio::detached);
     const bool more = co_await config_changed(channels.config, loop);

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -16,25 +17,60 @@
 
 #include "app/startup/report.hpp"
 #include "app/web_api/channels.hpp"
+#include "engine/json/value.hpp"
 #include "runtime/control/dispatch/error.hpp"
+
+namespace quorvexia::runtime {
+struct ControlContext;
+struct MutationOutcome;
+}  // namespace quorvexia::runtime
 
 namespace quorvexia::app::web_api {
 
 // A JSON reply text from the host, or the control-API error it failed with.
 using JsonResult = std::expected<std::string, runtime::ControlError>;
 
-// An operation the host thread runs for a handler, with its one answer. The
-// operations themselves come with the host bridge.
+// What a bridge request settles with: a value, none (a reply without body),
+// or the control-API error.
+using BridgeReply = std::expected<std::optional<engine::json::Value>, runtime::ControlError>;
+// A control-API request boxed for the host thread: run once there with the
+// host's context over the newest state.
+class BridgeOp {
+ public:
+  virtual ~BridgeOp() = default;
+  virtual std::expected<runtime::MutationOutcome, runtime::ControlError> run(
+      const runtime::ControlContext& context) && = 0;
+};
+using BridgeOperation = std::unique_ptr<BridgeOp>;
+
 struct BridgeRequest {
-  std::function<JsonResult()> operation;
-  OneShotSender<JsonResult> reply;
+  BridgeOperation op;
+  OneShotSender<BridgeReply> reply;
 };
 
-// An in-app control request (control, library or pairing code) with its one
-// answer.
+// The in-app control context's operations. Their cases arrive with the
+// control-configuration and library routes; `query` marks one that changes
+// no host-side state.
+struct ControlOperation {
+  std::string name;
+  engine::json::Value body;
+  bool query = false;
+};
+struct LibraryOperation {
+  std::string name;
+  engine::json::Value body;
+  bool query = false;
+};
+// Make a new pairing code.
+struct PairingCodeOperation {};
+using HostOperation = std::variant<ControlOperation, LibraryOperation, PairingCodeOperation>;
+
+// What a host request is answered with: a value (never absent) or an error.
+using HostReply = std::expected<engine::json::Value, runtime::ControlError>;
+
 struct HostRequest {
-  std::function<JsonResult()> operation;
-  OneShotSender<JsonResult> reply;
+  HostOperation op;
+  OneShotSender<HostReply> reply;
 };
 
 // One question for the window: a read when `update` is absent, else the

@@ -22,9 +22,10 @@ CallbackFrontend callback_frontend(std::function<void()> wake) {
 
 std::string SocketAddress::text() const { return ip + ":" + std::to_string(port); }
 
-ApiState ServerChannels::api_state(std::shared_ptr<AuthRuntime> auth) const {
-  return ApiState{std::move(auth), host,      host_changes, bridge, screenshots,
-                  ui_requests,     readiness, snapshot,     events, wake};
+ApiState ServerChannels::api_state(std::shared_ptr<AuthRuntime> auth, Scheduler after) const {
+  return ApiState{std::move(auth), host,   host_changes, bridge,     screenshots,      ui_requests,
+                  readiness,       snapshot, events,     wake,       auth_state,       std::move(after),
+                  limits.reply_wait};
 }
 
 std::pair<WebApiServer, ServerChannels> WebApiServer::with_channels(Frontend frontend, WebApiConfig config,

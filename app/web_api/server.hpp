@@ -79,7 +79,14 @@ struct ListenerLimits {
   std::chrono::milliseconds head_timeout{30'000};  // to read a whole head
   std::chrono::milliseconds idle_timeout{60'000};  // keep-alive between requests
   std::size_t max_connections = 256;               // open at once
+  // How long a handler waits for the host thread's answer.
+  std::chrono::milliseconds reply_wait{6'000};
 };
+
+// Runs a callback on the web API's thread once a delay has passed; handlers
+// bound their waits for the host with it. Empty: waits are unbounded.
+using Scheduler =
+    std::shared_ptr<const std::function<void(std::chrono::milliseconds, std::function<void()>)>>;
 
 class AuthRuntime;
 
@@ -98,6 +105,9 @@ struct ApiState {
   WatchReceiver<std::shared_ptr<const runtime::PipelineState>> snapshot;
   QueueSender<WebApiEvent> events;
   WakeCallback wake;
+  WatchReceiver<std::shared_ptr<const AuthState>> auth_state;
+  Scheduler after;
+  std::chrono::milliseconds reply_wait{6'000};
 };
 
 // The server-side ends; the "web-api" thread takes them over.
@@ -117,7 +127,7 @@ struct ServerChannels {
   ListenerLimits limits;
   MonotonicClock clock;  // none: the steady clock
 
-  ApiState api_state(std::shared_ptr<AuthRuntime> auth) const;
+  ApiState api_state(std::shared_ptr<AuthRuntime> auth, Scheduler after = {}) const;
 };
 
 class WebApiServer {
@@ -142,6 +152,16 @@ class WebApiServer {
   // The start-up project has been applied: guarded routes pass from now on.
   // Changes nothing while the API is off.
   void mark_ready();
+  // Host-side state changed: the change counter rises and its watchers wake.
+  void host_changed() {
+    host_changes_.modify([](std::uint64_t& n) {
+      ++n;
+      return true;
+    });
+  }
+  std::uint64_t host_changes() const { return host_changes_.borrow(); }
+  std::shared_ptr<const AuthState> auth_state() const { return auth_state_.borrow(); }
+  Readiness readiness() const { return readiness_.borrow(); }
 
   // The window's questions, taken on the GUI thread; none when headless.
   std::optional<QueueReceiver<UiRequest>>& ui_requests() { return ui_requests_; }

@@ -38,6 +38,7 @@ class TimedShow final : public ShowLink {
   }
   std::vector<std::uint64_t> acknowledgements;
   void stop() override { inner.stop(); }
+  runtime::ProjectEditsSent project_edits() const override { return inner.project_edits(); }
   FakeShow inner;
 
  private:

@@ -29,6 +29,10 @@ void install_handlers(std::vector<RouteLine>& lines) {
   plug(lines, Method::Get, "/screenshot", &get_screenshot);
   plug(lines, Method::Get, "/ready", &get_ready);
   plug(lines, Method::Post, "/pair", &post_pair);
+  plug(lines, Method::Post, "/app/pairing-code", &post_pairing_code);
+  plug(lines, Method::Get, "/state", &get_state);
+  plug(lines, Method::Get, "/fonts", &get_fonts);
+  plug(lines, Method::Post, "/app/onboarding/reset", &post_onboarding_reset);
 }
 
 }  // namespace quorvexia::app::web_api::routes

@@ -25,5 +25,12 @@ void get_ready(HandlerCall& call);
 std::string readiness_json(const Readiness& readiness);
 // POST "/pair": a one-time code for a new device's token.
 void post_pair(HandlerCall& call);
+// POST "/app/pairing-code": the host makes a new pairing code.
+void post_pairing_code(HandlerCall& call);
+// GET "/state": the show's summary; GET "/fonts": the usable fonts.
+void get_state(HandlerCall& call);
+void get_fonts(HandlerCall& call);
+// POST "/app/onboarding/reset": first-run guidance shown again.
+void post_onboarding_reset(HandlerCall& call);
 
 }  // namespace quorvexia::app::web_api::routes

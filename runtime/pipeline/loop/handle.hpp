@@ -11,22 +11,12 @@
 #include "engine/util/channel.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "runtime/pipeline/config.hpp"
+#include "runtime/pipeline/loop/project_edits.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/state/state.hpp"
 #include "runtime/thread/thread_util.hpp"
 
 namespace quorvexia::runtime {
-
-// A clone of the handle's count of project edits sent.
-class ProjectEditsSent {
- public:
-  explicit ProjectEditsSent(std::shared_ptr<std::atomic<std::uint64_t>> counter)
-      : counter_(std::move(counter)) {}
-  std::uint64_t count() const { return counter_->load(std::memory_order_relaxed); }
-
- private:
-  std::shared_ptr<std::atomic<std::uint64_t>> counter_;
-};
 
 // The sending end of the command channel with the shared counters.
 class CommandSender {
