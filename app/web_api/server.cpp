@@ -75,7 +75,8 @@ std::pair<WebApiServer, ServerChannels> WebApiServer::with_channels(Frontend fro
                           MonotonicClock{}};
   WebApiServer server(std::move(bridge_rx), std::move(screenshot_rx), std::move(host_rx),
                       std::move(changes_tx), std::move(config_tx), std::move(auth_tx), std::move(snapshot_tx),
-                      std::move(ready_tx), std::move(status_rx), std::move(events_rx), std::move(ui_rx));
+                      std::move(ready_tx), std::move(status_rx), std::move(events_rx), std::move(ui_rx),
+                      channels.bridge, channels.host, channels.events);
   return {std::move(server), std::move(channels)};
 }
 
@@ -87,7 +88,9 @@ WebApiServer::WebApiServer(QueueReceiver<BridgeRequest> bridge,
                            WatchSender<std::shared_ptr<const runtime::PipelineState>> snapshot,
                            WatchSender<Readiness> readiness, WatchReceiver<WebApiStatus> status,
                            QueueReceiver<WebApiEvent> events,
-                           std::optional<QueueReceiver<UiRequest>> ui_requests)
+                           std::optional<QueueReceiver<UiRequest>> ui_requests,
+                           QueueSender<BridgeRequest> bridge_tx, QueueSender<HostRequest> host_tx,
+                           QueueSender<WebApiEvent> events_tx)
     : bridge_(std::move(bridge)),
       screenshots_(std::move(screenshots)),
       host_(std::move(host)),
@@ -98,7 +101,10 @@ WebApiServer::WebApiServer(QueueReceiver<BridgeRequest> bridge,
       readiness_(std::move(readiness)),
       status_(std::move(status)),
       events_(std::move(events)),
-      ui_requests_(std::move(ui_requests)) {}
+      ui_requests_(std::move(ui_requests)),
+      bridge_tx_(std::move(bridge_tx)),
+      host_tx_(std::move(host_tx)),
+      events_tx_(std::move(events_tx)) {}
 
 WebApiServer::WebApiServer(WebApiServer&&) noexcept = default;
 WebApiServer& WebApiServer::operator=(WebApiServer&&) noexcept = default;

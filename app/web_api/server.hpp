@@ -162,6 +162,8 @@ class WebApiServer {
   std::uint64_t host_changes() const { return host_changes_.borrow(); }
   std::shared_ptr<const AuthState> auth_state() const { return auth_state_.borrow(); }
   Readiness readiness() const { return readiness_.borrow(); }
+  // The state the handlers read now.
+  std::shared_ptr<const runtime::PipelineState> published() const { return snapshot_.borrow(); }
 
   // The window's questions, taken on the GUI thread; none when headless.
   std::optional<QueueReceiver<UiRequest>>& ui_requests() { return ui_requests_; }
@@ -170,6 +172,11 @@ class WebApiServer {
   QueueReceiver<HostRequest>& host_requests() { return host_; }
   QueueReceiver<WebApiEvent>& events() { return events_; }
   WatchReceiver<WebApiStatus> status_watch() const { return status_; }
+  // Sending ends for callers inside the process (and tests), beside the
+  // handlers'.
+  QueueSender<BridgeRequest> bridge_sender() const { return bridge_tx_; }
+  QueueSender<HostRequest> host_sender() const { return host_tx_; }
+  QueueSender<WebApiEvent> event_sender() const { return events_tx_; }
 
  private:
   WebApiServer(QueueReceiver<BridgeRequest> bridge,
@@ -178,7 +185,9 @@ class WebApiServer {
                WatchSender<std::shared_ptr<const AuthState>> auth_state,
                WatchSender<std::shared_ptr<const runtime::PipelineState>> snapshot,
                WatchSender<Readiness> readiness, WatchReceiver<WebApiStatus> status,
-               QueueReceiver<WebApiEvent> events, std::optional<QueueReceiver<UiRequest>> ui_requests);
+               QueueReceiver<WebApiEvent> events, std::optional<QueueReceiver<UiRequest>> ui_requests,
+               QueueSender<BridgeRequest> bridge_tx, QueueSender<HostRequest> host_tx,
+               QueueSender<WebApiEvent> events_tx);
 
   std::optional<std::uint64_t> last_published_;
   QueueReceiver<BridgeRequest> bridge_;
@@ -192,6 +201,9 @@ class WebApiServer {
   WatchReceiver<WebApiStatus> status_;
   QueueReceiver<WebApiEvent> events_;
   std::optional<QueueReceiver<UiRequest>> ui_requests_;
+  QueueSender<BridgeRequest> bridge_tx_;
+  QueueSender<HostRequest> host_tx_;
+  QueueSender<WebApiEvent> events_tx_;
 };
 
 // Starts the "web-api" thread with the channels; it ends once the server
