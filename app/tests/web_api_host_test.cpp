@@ -4,9 +4,16 @@
 // their time is up, the bounded pending lists, saves through the bridge,
 // pairing codes and the events of paired devices and used tokens.
 
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <thread>
 
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <filesystem>
 #include <fstream>
@@ -18,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include "app/admin/admin_message.hpp"
+#include "app/admin/admin_transport.hpp"
 #include "app/control_learn/control_learn_manager.hpp"
 #include "app/host/host_operations.hpp"
 #include "app/host/web_api_host.hpp"
@@ -43,6 +52,17 @@ using namespace std::chrono_literals;
 using Time = std::chrono::steady_clock::time_point;
 
 // ---- helpers -------------------------------------------------------------
+
+// Waits (at most 10 s) until `pred` holds.
+template <class Pred>
+bool eventually_true(Pred pred) {
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!pred()) {
+    if (std::chrono::steady_clock::now() > guard) return false;
+    std::this_thread::yield();
+  }
+  return true;
+}
 
 runtime::PipelineCommand noop() {
   return runtime::PipelineCommand::control(runtime::ControlCommand{runtime::ControlCommand::Noop{}});
@@ -122,8 +142,8 @@ struct Rig {
     prefs.enabled = enabled;
     prefs.port = 0;
     prefs.allow_lan = false;
-    host = std::make_unique<app::WebApiHost>(web_api::callback_frontend([] {}), dir.path() / "config", prefs,
-                                             std::nullopt, false, std::move(seams));
+    host = std::make_unique<app::WebApiHost>(web_api::callback_frontend([w = wakes] { ++*w; }),
+                                             dir.path() / "config", prefs, std::nullopt, false, std::move(seams));
   }
 
   // A state of an applied project with the start-up barrier answered.
@@ -167,6 +187,7 @@ struct Rig {
   }
 
   quorvexia::engine::test::TempDir dir;
+  std::shared_ptr<std::atomic<int>> wakes = std::make_shared<std::atomic<int>>(0);
   Time now = Time{} + 1h;
   std::uint64_t unix_now = 1'000;
   app::test::FakeShow show;
@@ -547,6 +568,95 @@ TEST(WebApiHost, ATokenSeenInTheSameSecondChangesNothing) {
   rig.host->apply_events(rig.prefs);
   EXPECT_EQ(rig.prefs.revision(), revision + 1);
   EXPECT_EQ(rig.prefs.prefs().web_api.paired_devices[0].last_seen_unix, 1'001u);
+}
+
+// ---- admin socket --------------------------------------------------------------
+
+// Sends one token request whose deadline is `deadline_ms` (Unix
+// milliseconds) and waits until the instance closes the connection.
+void expiring_request(const std::filesystem::path& socket, std::uint64_t deadline_ms) {
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  std::strncpy(addr.sun_path, socket.c_str(), sizeof addr.sun_path - 1);
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const std::string body = app::admin::encode_message(app::admin::Message{"late", deadline_ms});
+  const auto length = app::admin::encode_length(static_cast<std::uint32_t>(body.size()));
+  ASSERT_EQ(::write(fd, length.data(), length.size()), 4);
+  ASSERT_EQ(::write(fd, body.data(), body.size()), static_cast<ssize_t>(body.size()));
+  char buffer[256];
+  while (::read(fd, buffer, sizeof buffer) > 0) {
+  }
+  ::close(fd);
+}
+
+std::uint64_t unix_ms() {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+          .count());
+}
+
+TEST(WebApiHost, AnExpiredAdminRequestIsDroppedAndTheLiveOneBehindItServedInTheSameRound) {
+  Rig rig;
+  ASSERT_TRUE(rig.host->has_admin());
+  const auto config = rig.dir.path() / "config";
+  std::filesystem::create_directories(config);
+  auto file = quorvexia::engine::config_file::ConfigFile<app::AppPrefs>{};
+  file.path = config / "prefs.json";
+  const auto base = rig.dir.path() / "admin";
+  const auto socket = app::admin::endpoint(config, base);
+  ASSERT_TRUE(socket);
+
+  const auto expiring = unix_ms() + 300;
+  std::thread late([&] { expiring_request(*socket, expiring); });
+  ASSERT_TRUE(eventually_true([&] { return *rig.wakes >= 1; }));
+  // The admin thread waits for the first answer past its deadline, then
+  // queues the second request behind it.
+  std::optional<app::admin::Answer> live_answer;
+  std::thread live([&] {
+    auto a = app::admin::request_token(config, "live", base);
+    if (a) live_answer = *a;
+  });
+  ASSERT_TRUE(eventually_true([&] { return *rig.wakes >= 2; }));
+  rig.host->poll_admin(rig.prefs, file);
+  live.join();
+  late.join();
+  ASSERT_TRUE(live_answer && *live_answer) << (live_answer ? live_answer->error() : "no answer");
+  EXPECT_EQ((*live_answer)->size(), 43u);
+  const auto& devices = rig.prefs.prefs().web_api.paired_devices;
+  ASSERT_EQ(devices.size(), 1u);
+  EXPECT_EQ(devices[0].name, "live");
+  EXPECT_EQ(devices[0].token_sha256_hex.size(), 64u);
+  std::ifstream in(file.path);
+  const std::string on_disk((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(on_disk.find(devices[0].token_sha256_hex), std::string::npos);
+  // The token is accepted from now on.
+  EXPECT_EQ(rig.host->server().auth_state()->device_tokens.size(), 1u);
+}
+
+TEST(WebApiHost, AnUnsavableTokenLeavesTheDevicesAsTheyWereAndTheFileDirty) {
+  Rig rig;
+  const auto config = rig.dir.path() / "config";
+  std::filesystem::create_directories(config);
+  auto file = quorvexia::engine::config_file::ConfigFile<app::AppPrefs>{};
+  file.path = config / "prefs.json";
+  std::ofstream(file.path) << "{}";
+  ::chmod(file.path.c_str(), 0400);
+  std::optional<app::admin::Answer> answer;
+  std::thread client([&] {
+    auto a = app::admin::request_token(config, "ci", rig.dir.path() / "admin");
+    if (a) answer = *a;
+  });
+  ASSERT_TRUE(eventually_true([&] { return *rig.wakes >= 1; }));
+  rig.host->poll_admin(rig.prefs, file);
+  client.join();
+  ASSERT_TRUE(answer);
+  ASSERT_FALSE(*answer);
+  EXPECT_TRUE(answer->error().starts_with("could not save token: ")) << answer->error();
+  EXPECT_TRUE(rig.prefs.prefs().web_api.paired_devices.empty());
+  EXPECT_TRUE(file.value.web_api.paired_devices.empty());
+  EXPECT_TRUE(file.dirty);
+  EXPECT_TRUE(rig.host->server().auth_state()->device_tokens.empty());
 }
 
 }  // namespace web_api_host_test
