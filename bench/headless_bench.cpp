@@ -10,10 +10,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -47,8 +49,10 @@ class BenchShow final : public app::ShowLink {
   bool state_received() const override { return true; }
   void acknowledge_recording_events(std::uint64_t) override {}
   void stop() override {}
+  rt::ProjectEditsSent project_edits() const override { return rt::ProjectEditsSent(edits_); }
 
  private:
+  std::shared_ptr<std::atomic<std::uint64_t>> edits_ = std::make_shared<std::atomic<std::uint64_t>>(0);
   std::vector<rt::PipelineState> states_;
   bool publishing_;
   std::size_t current_ = 0;

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -48,8 +49,10 @@ class BenchShow final : public app::ShowLink {
   bool state_received() const override { return true; }
   void acknowledge_recording_events(std::uint64_t) override {}
   void stop() override {}
+  rt::ProjectEditsSent project_edits() const override { return rt::ProjectEditsSent(edits_); }
 
  private:
+  std::shared_ptr<std::atomic<std::uint64_t>> edits_ = std::make_shared<std::atomic<std::uint64_t>>(0);
   rt::PipelineState states_[2];
   std::size_t polls_ = 0;
 };

@@ -339,20 +339,28 @@ void WebApiHost::settle_host_pendings(const runtime::PipelineState& state, Prefs
   });
 }
 
-void WebApiHost::fingerprint(const PrefsManager& prefs, const ControlLearnManager& learn,
-                             const library::Library* library) {
-  std::array<std::uint64_t, 9> parts{prefs.revision(),
-                                     learn.revision(),
-                                     learn.midi_learn.enabled,
-                                     learn.osc_learn.enabled,
-                                     learn.midi_learn.selected.has_value(),
-                                     learn.midi_learn.selected ? std::hash<runtime::ControlTarget>{}(*learn.midi_learn.selected) : 0,
-                                     learn.osc_learn.selected.has_value(),
-                                     learn.osc_learn.selected ? std::hash<runtime::ControlTarget>{}(*learn.osc_learn.selected) : 0,
-                                     library ? library->revision() + 1 : 0};
+std::uint64_t WebApiHost::host_fingerprint(const PrefsManager& prefs, const ControlLearnManager& learn,
+                                          const library::Library* library) {
+  const auto target = [](const std::optional<runtime::ControlTarget>& t) -> std::uint64_t {
+    return t ? std::hash<runtime::ControlTarget>{}(*t) : 0;
+  };
+  const std::array<std::uint64_t, 9> parts{prefs.revision(),
+                                           learn.revision(),
+                                           learn.midi_learn.enabled,
+                                           learn.osc_learn.enabled,
+                                           learn.midi_learn.selected.has_value(),
+                                           target(learn.midi_learn.selected),
+                                           learn.osc_learn.selected.has_value(),
+                                           target(learn.osc_learn.selected),
+                                           library ? library->revision() + 1 : 0};
   std::array<std::uint8_t, sizeof parts> bytes{};
   std::memcpy(bytes.data(), parts.data(), sizeof parts);
-  const std::uint64_t hash = engine::siphash13(bytes);
+  return engine::siphash13(bytes);
+}
+
+void WebApiHost::fingerprint(const PrefsManager& prefs, const ControlLearnManager& learn,
+                             const library::Library* library) {
+  const std::uint64_t hash = host_fingerprint(prefs, learn, library);
   if (fingerprint_ == hash) return;
   fingerprint_ = hash;
   host_changed();

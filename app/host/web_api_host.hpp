@@ -125,6 +125,12 @@ class WebApiHost {
   // Offers a new pairing code (the settings window's) and publishes it.
   void set_pairing_code(web_api::PairingCode code, const std::vector<PairedDevice>& devices);
 
+  // The hash of the host-side state that clients re-read when it changes:
+  // the preference and learn revisions, both learn modes with their
+  // targets and the library's revision.
+  static std::uint64_t host_fingerprint(const PrefsManager& prefs, const ControlLearnManager& learn,
+                                        const library::Library* library);
+
   // Requests waiting for receipts: host operations and control-API
   // requests.
   std::size_t host_pending() const;
