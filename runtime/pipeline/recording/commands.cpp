@@ -6,6 +6,7 @@
 
 #include "engine/util/log.hpp"
 #include "runtime/pipeline/clips/health.hpp"
+#include "runtime/pipeline/command/recording_formats.hpp"
 #include "runtime/pipeline/command/tokens.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/recording/control.hpp"
@@ -55,7 +56,7 @@ void start_loop(Pipeline& p, const RecordingCommand::StartLoop& c) {
                        optional_text(analysis.seconds), analysis.warnings);
   }
   const double start_beats = p.total_beats;
-  const bool image_or_ilda = c.capture_mode == 1 || c.capture_mode == 3;
+  const bool image_or_ilda = c.capture_mode == byte(CaptureMode::Ilda) || c.capture_mode == byte(CaptureMode::Svg);
   if (image_or_ilda) p.override_fps_for_recording(c.capture_fps);
   const auto now = p.clock().now();
   if (auto handler = p.clip_handlers.find(c.clip_id); handler != p.clip_handlers.end()) {
@@ -71,18 +72,18 @@ void start_loop(Pipeline& p, const RecordingCommand::StartLoop& c) {
 
   const std::size_t before = r.pixel_sinks.size() + r.active_point_workers.size();
   switch (c.capture_mode) {
-    case 0:
+    case byte(CaptureMode::Video):
       r.start_video(c.clip_id, c.column, c.width, c.height, p.frame_rate, c.look, c.codec, c.project_name);
       break;
-    case 1:
+    case byte(CaptureMode::Ilda):
       r.start_ilda(c.clip_id, c.column, c.ilda_format, c.ilda_include_palette, c.project_name);
       break;
-    case 2:
+    case byte(CaptureMode::Aiff):
       r.start_aiff(c.clip_id, c.column, c.aiff_channels, c.aiff_sample_rate, c.aiff_scene_markers,
                    c.project_name);
       break;
     default:
-      if (c.image_format == 1) {
+      if (c.image_format == byte(ImageFormat::Png)) {
         if (!c.image_single_file && (c.look.afterglow != 0.0f || c.look.afterglow_blur != 0.0f)) {
           recording::recording_log().warn(
               "PNG sequence recording ignores afterglow ({}) and afterglow_blur ({}); each frame is saved "

@@ -2,6 +2,8 @@
 // per-tick hand-over of frames to the writers and the still captures.
 #include "runtime/pipeline/recording/sinks.hpp"
 
+#include "runtime/pipeline/command/recording_formats.hpp"
+
 #include <algorithm>
 #include <system_error>
 
@@ -143,7 +145,7 @@ void RecordingSinks::start_ilda(std::uint64_t clip_id, std::uint64_t column, std
                                 bool include_palette, const std::optional<std::string>& project_name) {
   if (!admit_or_queue(
           fmt::format("Starting ILDA recording for clip {} (column {}), format={}, include_palette={}",
-                      clip_id, column, format == 0 ? "Format1" : "Format5", include_palette))) {
+                      clip_id, column, format == byte(IldaFormat::Format1) ? "Format1" : "Format5", include_palette))) {
     return;
   }
   PointWriterSpec spec{PointKind::Ilda, clip_id, column, project_name};
@@ -187,7 +189,7 @@ void RecordingSinks::start_video(std::uint64_t clip_id, std::uint64_t column, st
                                  std::uint32_t height, std::uint32_t frame_rate,
                                  const RecordingCommand::RenderLook& look, std::uint8_t codec,
                                  const std::optional<std::string>& project_name) {
-  const bool h264 = codec == 0;
+  const bool h264 = codec == byte(VideoCodec::H264);
   if (!admit_or_queue(
           fmt::format("Starting {} video recording for clip {} (column {}) at {}x{}, line_width={}, "
                       "afterglow={}, transparent_bg={}",

@@ -7,6 +7,8 @@
 
 #include "engine/util/log.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/recording/worker.hpp"
+#include "runtime/pipeline/recording/writers.hpp"
 
 namespace quorvexia::runtime {
 
@@ -38,6 +40,40 @@ bool republish_if_different(Shared<std::vector<T>>& published, const std::vector
   if (published && *published == current) return false;
   published = share(current);
   return true;
+}
+
+// The sessions of the recorders' writers, each once in the order met:
+// capturing writers first, then those finishing their files. Without any
+// writer the one empty list is shared and nothing is allocated.
+Shared<std::vector<RecordingSessionState>> recording_sessions_of(const recording::RecordingSinks& r) {
+  static const auto kNone = std::make_shared<const std::vector<RecordingSessionState>>();
+  if (r.active_point_workers.empty() && r.pixel_sinks.empty() && r.finalizing_point_workers.empty() &&
+      r.finalizing_pixel_sinks.empty()) {
+    return kNone;
+  }
+  auto sessions = std::make_shared<std::vector<RecordingSessionState>>();
+  const auto add = [&](std::uint64_t id, std::uint64_t captured, std::uint64_t dropped, bool ready,
+                       bool finalizing) {
+    auto it = std::find_if(sessions->begin(), sessions->end(), [&](const auto& s) { return s.id == id; });
+    if (it == sessions->end()) it = sessions->insert(sessions->end(), RecordingSessionState{id, 0, 0, true, true});
+    it->captured_frames += captured;
+    it->dropped_frames += dropped;
+    it->started = it->started && ready;
+    it->finalizing = it->finalizing && finalizing;
+  };
+  for (const auto& w : r.active_point_workers) {
+    add(w.session(), w.flags()->captured.load(), w.dropped_frames(), w.is_ready(), false);
+  }
+  for (const auto& [key, sink] : r.pixel_sinks) {
+    add(sink->recording_session_id(), 0, sink->dropped_frames(), sink->is_ready(), false);
+  }
+  for (const auto& w : r.finalizing_point_workers) {
+    add(w.session(), w.flags()->captured.load(), w.dropped_frames(), true, true);
+  }
+  for (const auto& sink : r.finalizing_pixel_sinks) {
+    add(sink->recording_session_id(), 0, sink->dropped_frames(), true, true);
+  }
+  return sessions;
 }
 
 std::uint32_t beat_count(double beats) {
@@ -307,6 +343,8 @@ PipelineState Pipeline::build_state() {
   s.audio_source_id = audio_source_id;
   s.audio_clips = published.audio_clips;
   s.recorded_files = published.recorded_files;
+  s.recording_in_progress = recording.writer_count() > 0;
+  s.recording_sessions = recording_sessions_of(recording);
   s.clip_edit_receipts = published.clip_edit_receipts;
   if (undo_labels_revision != undo_history.revision()) {
     // The next undo closes the open step first: it is the one undone.

@@ -59,6 +59,7 @@ PipelineState PipelineState::make_default() {
   s.audio_input_devices = empty_shared<std::vector<std::string>>();
   s.audio_clips = empty_shared<std::vector<engine::AudioClip>>();
   s.recorded_files = empty_shared<std::vector<std::string>>();
+  s.recording_sessions = empty_shared<std::vector<RecordingSessionState>>();
   s.clip_edit_receipts = empty_shared<std::vector<ClipEditReceipt>>();
   s.cues = empty_shared<engine::CueState>();
   s.timeline_clips = empty_shared<std::vector<engine::TimelineClip>>();

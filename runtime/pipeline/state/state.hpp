@@ -166,6 +166,16 @@ struct ProjectSnapshot {
   Shared<ProjectDocument> document;
 };
 
+// A recording session the recorders hold, capturing or finishing its files.
+struct RecordingSessionState {
+  std::uint64_t id = 0;
+  std::uint64_t captured_frames = 0;
+  std::uint64_t dropped_frames = 0;
+  bool started = false;     // its writers are ready
+  bool finalizing = false;  // stopped, its files still being finished
+  friend bool operator==(const RecordingSessionState&, const RecordingSessionState&) = default;
+};
+
 struct PipelineState {
   // Project and commands.
   ProjectSnapshot project;
@@ -216,6 +226,9 @@ struct PipelineState {
   // Recording, undo, cues, timeline.
   SharedLog<RecordingEvent> recording_events;
   Shared<std::vector<std::string>> recorded_files;
+  // Whether a writer still records, and the sessions the recorders hold.
+  bool recording_in_progress = false;
+  Shared<std::vector<RecordingSessionState>> recording_sessions;
   Shared<std::vector<ClipEditReceipt>> clip_edit_receipts;
   std::optional<std::string> undo_label;
   std::optional<std::string> redo_label;
