@@ -34,23 +34,22 @@ struct BoardPanels : ui::ClipEditorPanels {
   BoardPanels() {
     for (int i = 0; i < 12; ++i) names.push_back("board_" + std::to_string(i));
   }
-  void boards(tk::Ui& u, tk::Rect rect, int first) {
-    tk::Lay lay = tk::Lay::column(rect, 0.0f);
-    ui::Region region{u, lay, true};
+  void boards(ui::Region& region, int first) {
     for (int i = first; i < first + 6; ++i) {
       ui::CollapsingBoard{.title = names[i], .name = names[i]}.show(region, collapsed, [](ui::Region& body) {
         for (int b = 0; b < 4; ++b) (void)ui::Button("Mirror X").ui(body);
       });
     }
   }
-  std::vector<ui::ClipAction> clip_options(tk::Ui& u, tk::Rect rect) override {
-    boards(u, rect, 0);
+  std::vector<ui::ClipAction> clip_options(ui::Region& region) override {
+    boards(region, 0);
     return {};
   }
-  ui::ModulatorsPanelOutput modulators(tk::Ui& u, tk::Rect rect) override {
-    boards(u, rect, 6);
+  ui::ModulatorsPanelOutput modulators(ui::Region& region) override {
+    boards(region, 6);
     return {};
   }
+  void open_modulator_picker(tk::Ui&) override {}
 };
 
 void BM_ClipEditorFrame(benchmark::State& state) {

@@ -17,21 +17,11 @@ namespace fs = ui::floating_sidebar;
 
 namespace {
 
-// Column frames with their headings; the bodies come with their views.
-struct HeadingPanels : ui::ClipEditorPanels {
-  static void heading(tk::Ui& u, tk::Rect rect, std::string_view title) {
-    tk::Lay lay = tk::Lay::column(rect.shrink(8.0f), 0.0f);
-    ui::Region region{u, lay, true};
-    ui::panel_heading::panel_heading(region, title);
-  }
-  std::vector<ui::ClipAction> clip_options(tk::Ui& u, tk::Rect rect) override {
-    heading(u, rect, "Layer");
-    return {};
-  }
-  ui::ModulatorsPanelOutput modulators(tk::Ui& u, tk::Rect rect) override {
-    heading(u, rect, "Modulators");
-    return {};
-  }
+// The columns' bodies come with their views; the columns show their headings.
+struct EmptyPanels : ui::ClipEditorPanels {
+  std::vector<ui::ClipAction> clip_options(ui::Region&) override { return {}; }
+  ui::ModulatorsPanelOutput modulators(ui::Region&) override { return {}; }
+  void open_modulator_picker(tk::Ui&) override {}
 };
 
 // The boards show their headings; the preview is the main preview's canvas.
@@ -72,7 +62,7 @@ std::vector<ui::ClipAction> render_clip_editor(tk::Ui& ui, tk::Rect area, const 
   const auto layout = fs::focus::arrange(area, prefs.focus_companions, inputs.node_graph_layer, false);
   if (focused) inputs.columns = std::span<const fs::FocusColumn>(layout.columns);
 
-  HeadingPanels panels;
+  EmptyPanels panels;
   auto out = ui::show_clip_editor_columns(ui, area, inputs, panels);
   std::vector<ui::ClipAction> actions = std::move(out.clip_actions);
   if (!clip) return actions;

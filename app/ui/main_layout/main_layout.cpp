@@ -8,9 +8,13 @@
 #include "app/ui/board/board_separator.hpp"
 #include "app/ui/board/services.hpp"
 #include "app/ui/components/card_picker.hpp"
+#include "app/ui/components/help.hpp"
+#include "app/ui/components/icon_button.hpp"
+#include "app/ui/components/panel_heading.hpp"
 #include "app/ui/icon_font/icon_font.hpp"
 #include "app/ui/icon_font/icon_names.hpp"
 #include "app/ui/theme/colors.hpp"
+#include "app/ui/theme/scroll_area.hpp"
 #include "app/ui/theme/text_styles.hpp"
 #include "app/ui/toolkit/core/ui.hpp"
 #include "app/ui/toolkit/layout/lay.hpp"
@@ -119,6 +123,37 @@ void note_clip_deck(tk::Ui& ui, tk::Rect deck) {
   active_area::set_on_click_in(ui, deck, ActiveArea::ClipDeck);
 }
 
+namespace columns {
+
+std::vector<ClipAction> show_clip_options_column(tk::Ui& ui, tk::Rect rect, ClipEditorPanels& panels) {
+  std::vector<ClipAction> actions;
+  theme::themed_scroll_vertical(ui, tk::Id::of("clip_options_column"), rect, theme::kPanelMargin, [&](tk::Lay& lay) {
+    Region region{ui, lay, true};
+    panel_heading::panel_heading(region, "Layer");
+    actions = panels.clip_options(region);
+  });
+  return actions;
+}
+
+ModulatorsPanelOutput show_modulators_column(tk::Ui& ui, tk::Rect rect, ClipEditorPanels& panels) {
+  ModulatorsPanelOutput out;
+  theme::themed_scroll_vertical(ui, tk::Id::of("modulators_panel"), rect, theme::kPanelMargin, [&](tk::Lay& lay) {
+    Region region{ui, lay, true};
+    const tk::Rect header = lay.remaining();
+    panel_heading::panel_heading(region, "Modulators");
+    const tk::Rect button = tk::Rect::from_size({header.max.x - 24.0f, header.min.y}, {24.0f, 24.0f});
+    if (help(ui, icon_button::icon_button_at(region, tk::Id::of("add_modulator_button"), icons::plus, false, button),
+             "Add Modulator (Ctrl+.)")
+            .clicked_primary())
+      panels.open_modulator_picker(ui);
+    board_separator::skip_next_board_separator(ui);
+    out = panels.modulators(region);
+  });
+  return out;
+}
+
+}  // namespace columns
+
 }  // namespace main_layout
 
 namespace {
@@ -195,9 +230,9 @@ CentralPanelOutput show_clip_editor_columns(tk::Ui& ui, tk::Rect area, const Cli
       board_separator::set_board_separators(ui, true);
       for (const auto& column : columns) {
         if (column.kind == FocusCompanion::ClipOptions) {
-          out.clip_actions = panels.clip_options(ui, column.rect);
+          out.clip_actions = main_layout::columns::show_clip_options_column(ui, column.rect, panels);
         } else if (column.kind == FocusCompanion::Modulators) {
-          out.modulators = panels.modulators(ui, column.rect);
+          out.modulators = main_layout::columns::show_modulators_column(ui, column.rect, panels);
           out.modulators_rect = column.rect;
         }
       }
@@ -209,12 +244,12 @@ CentralPanelOutput show_clip_editor_columns(tk::Ui& ui, tk::Rect area, const Cli
           separator_line(paint, l.rect.max.x, columns.front().rect.min.y, columns.front().rect.max.y);
       }
     } else if (inputs.node_graph_layer) {
-      out.clip_actions = panels.clip_options(ui, area);
+      out.clip_actions = main_layout::columns::show_clip_options_column(ui, area, panels);
     } else {
       const auto cols = main_layout::two_columns(area);
       board_separator::set_board_separators(ui, true);
-      out.clip_actions = panels.clip_options(ui, cols.clip_options);
-      out.modulators = panels.modulators(ui, cols.modulators);
+      out.clip_actions = main_layout::columns::show_clip_options_column(ui, cols.clip_options, panels);
+      out.modulators = main_layout::columns::show_modulators_column(ui, cols.modulators, panels);
       board_separator::set_board_separators(ui, false);
       for (float x : {cols.clip_options.min.x, cols.clip_options.max.x, cols.modulators.max.x})
         separator_line(paint, x, area.min.y, area.max.y);

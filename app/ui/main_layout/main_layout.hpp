@@ -25,6 +25,8 @@ class Ui;
 
 namespace quorvexia::app::ui {
 
+struct Region;
+
 // What the modulators column produced; passed through to the shell, which
 // applies it when it has an updated clip or its apply flag is set.
 struct ModulatorsPanelOutput {
@@ -42,14 +44,18 @@ struct CentralPanelOutput {
 };
 
 // The panels drawn inside the columns (the clip options panel, the
-// modulators panel); the shell passes the real ones, tests fakes.
+// modulators panel and its type picker); the shell passes the real ones,
+// tests fakes.
 class ClipEditorPanels {
  public:
   virtual ~ClipEditorPanels() = default;
-  // The clip options column's content in `rect`; its actions.
-  virtual std::vector<ClipAction> clip_options(toolkit::Ui& ui, toolkit::Rect rect) = 0;
-  // The modulators column's content in `rect`.
-  virtual ModulatorsPanelOutput modulators(toolkit::Ui& ui, toolkit::Rect rect) = 0;
+  // The clip options panel below the column's heading; its actions.
+  virtual std::vector<ClipAction> clip_options(Region& region) = 0;
+  // The modulators of the clip below the column's header row, with the
+  // working copy's edits taken.
+  virtual ModulatorsPanelOutput modulators(Region& region) = 0;
+  // The add button of the modulators column was clicked.
+  virtual void open_modulator_picker(toolkit::Ui& ui) = 0;
 };
 
 struct ClipEditorInputs {
@@ -113,6 +119,15 @@ struct ColumnScroll {
 // minus the wheel scroll no area took this frame; asks for repaints while it
 // moves. Returns whether the offset changed.
 bool apply_modulation_drag_scroll(toolkit::Ui& ui, ColumnScroll& scroll, float unconsumed_wheel_y);
+
+namespace columns {
+// One clip options column in `rect`: a scroll area with the panel margins,
+// the heading "Layer" and the clip options panel.
+std::vector<ClipAction> show_clip_options_column(toolkit::Ui& ui, toolkit::Rect rect, ClipEditorPanels& panels);
+// One modulators column: the header row ("Modulators" and the add button,
+// hint "Add Modulator (Ctrl+.)") and the modulators panel.
+ModulatorsPanelOutput show_modulators_column(toolkit::Ui& ui, toolkit::Rect rect, ClipEditorPanels& panels);
+}  // namespace columns
 
 // The clip deck's rectangle, kept for the active-area rules.
 inline constexpr std::string_view kClipDeckRectKey = "quorvexia_clip_deck_rect";

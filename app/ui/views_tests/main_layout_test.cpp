@@ -7,6 +7,8 @@
 
 #include "app/ui/board/services.hpp"
 #include "app/ui/components/testing_fonts.hpp"
+#include "app/ui/components/widget.hpp"
+#include "app/ui/toolkit/layout/lay.hpp"
 #include "app/ui/main_layout/main_layout.hpp"
 #include "app/ui/toolkit/core/ui.hpp"
 #include "app/ui/toolkit/testing/harness.hpp"
@@ -89,14 +91,17 @@ TEST(ClipEditorLayout, DragScrollMovesOnlyDuringAModulatorDrag) {
 struct FakePanels : ui::ClipEditorPanels {
   std::vector<std::pair<std::string, tk::Rect>> calls;
   int clip_options_calls = 0;
-  std::vector<ui::ClipAction> clip_options(tk::Ui&, tk::Rect rect) override {
-    calls.emplace_back("clip_options", rect);
+  int pickers = 0;
+  // The region each body was given: the column inside the panel margins.
+  std::vector<ui::ClipAction> clip_options(ui::Region& region) override {
+    calls.emplace_back("clip_options", region.lay.region());
     std::vector<ui::ClipAction> a;
     a.emplace_back(ui::ClipAction::SelectLayer{1, static_cast<std::uint64_t>(++clip_options_calls)});
     return a;
   }
-  ui::ModulatorsPanelOutput modulators(tk::Ui&, tk::Rect rect) override {
-    calls.emplace_back("modulators", rect);
+  void open_modulator_picker(tk::Ui&) override { ++pickers; }
+  ui::ModulatorsPanelOutput modulators(ui::Region& region) override {
+    calls.emplace_back("modulators", region.lay.region());
     ui::ModulatorsPanelOutput out;
     out.apply = true;
     return out;
@@ -112,9 +117,14 @@ TEST(ClipEditorLayout, ASelectedClipFillsTheColumnsAndTheLastClipOptionsColumnWi
   ui::CentralPanelOutput out;
   h.step([&](tk::Ui& u) { out = ui::show_clip_editor_columns(u, area, inputs, panels); });
   ASSERT_EQ(panels.calls.size(), 2u);
-  EXPECT_EQ(panels.calls[0].second, (tk::Rect{{96, 0}, {512, 800}}));
-  EXPECT_EQ(panels.calls[1].second, (tk::Rect{{512, 0}, {928, 800}}));
-  EXPECT_EQ(out.modulators_rect, panels.calls[1].second);
+  // Columns 96-512 and 512-928; the bodies start inside the 16 and 8 point margins.
+  EXPECT_EQ(panels.calls[0].first, "clip_options");
+  EXPECT_EQ(panels.calls[0].second.min, (tk::Vec2{112, 8}));
+  EXPECT_LE(panels.calls[0].second.max.x, 496);
+  EXPECT_EQ(panels.calls[1].first, "modulators");
+  EXPECT_EQ(panels.calls[1].second.min, (tk::Vec2{528, 8}));
+  EXPECT_LE(panels.calls[1].second.max.x, 912);
+  EXPECT_EQ(out.modulators_rect, (tk::Rect{{512, 0}, {928, 800}}));
   EXPECT_TRUE(out.modulators.apply);
 
   const FocusColumn columns[] = {{FocusCompanion::ClipOptions, {{8, 8}, {368, 792}}},
@@ -134,8 +144,36 @@ TEST(ClipEditorLayout, ASelectedClipFillsTheColumnsAndTheLastClipOptionsColumnWi
   inputs.node_graph_layer = true;
   h.step([&](tk::Ui& u) { out = ui::show_clip_editor_columns(u, area, inputs, panels); });
   ASSERT_EQ(panels.calls.size(), 1u);
-  EXPECT_EQ(panels.calls[0].second, area);
+  EXPECT_EQ(panels.calls[0].second.min, (tk::Vec2{16, 8}));
+  EXPECT_GT(panels.calls[0].second.max.x, 1300);
   EXPECT_FALSE(out.modulators_rect);
+}
+
+TEST(ClipEditorLayout, TheColumnsShowTheirHeadingsAndTheAddButtonOpensTheModulatorPicker) {
+  tk::UiHarness h;
+  ASSERT_TRUE(ui::add_kit_test_fonts(h.fonts()));
+  const tk::Rect area{{0, 0}, {1400, 800}};
+  FakePanels panels;
+  ui::ClipEditorInputs inputs;
+  inputs.selected_clip = 7;
+  const auto frame = [&] { h.step([&](tk::Ui& u) { ui::show_clip_editor_columns(u, area, inputs, panels); }); };
+  frame();
+  frame();
+  bool layer = false, modulators = false;
+  for (const auto& t : h.drawn().texts()) {
+    layer = layer || t.text == "Layer";
+    modulators = modulators || t.text == "Modulators";
+  }
+  EXPECT_TRUE(layer);
+  EXPECT_TRUE(modulators);
+  // The add button sits at the right end of the modulators column's header row.
+  h.pointer_to({912 - 12, 8 + 12});
+  frame();
+  h.press();
+  frame();
+  h.release();
+  frame();
+  EXPECT_EQ(panels.pickers, 1);
 }
 
 TEST(ClipEditorLayout, ThePickerOfAnEmptyCellCreatesTheClickedLayerType) {

@@ -25,8 +25,9 @@ namespace clip = quorvexia::engine::clip;
 const tk::Color32 kCanvas = tk::Color32::opaque(200, 30, 30);
 
 struct NoPanels : ui::ClipEditorPanels {
-  std::vector<ui::ClipAction> clip_options(tk::Ui&, tk::Rect) override { return {}; }
-  ui::ModulatorsPanelOutput modulators(tk::Ui&, tk::Rect) override { return {}; }
+  std::vector<ui::ClipAction> clip_options(ui::Region&) override { return {}; }
+  ui::ModulatorsPanelOutput modulators(ui::Region&) override { return {}; }
+  void open_modulator_picker(tk::Ui&) override {}
 };
 
 struct CanvasBodies : fs::SidebarBodies {
