@@ -125,31 +125,41 @@ void note_clip_deck(tk::Ui& ui, tk::Rect deck) {
 
 namespace columns {
 
+// The scroll areas take their content as a std::function: a lambda holding
+// one reference stays in its small buffer, so a frame allocates nothing.
 std::vector<ClipAction> show_clip_options_column(tk::Ui& ui, tk::Rect rect, ClipEditorPanels& panels) {
-  std::vector<ClipAction> actions;
-  theme::themed_scroll_vertical(ui, tk::Id::of("clip_options_column"), rect, theme::kPanelMargin, [&](tk::Lay& lay) {
-    Region region{ui, lay, true};
+  struct Column {
+    tk::Ui& ui;
+    ClipEditorPanels& panels;
+    std::vector<ClipAction> actions;
+  } c{ui, panels, {}};
+  theme::themed_scroll_vertical(ui, tk::Id::of("clip_options_column"), rect, theme::kPanelMargin, [&c](tk::Lay& lay) {
+    Region region{c.ui, lay, true};
     panel_heading::panel_heading(region, "Layer");
-    actions = panels.clip_options(region);
+    c.actions = c.panels.clip_options(region);
   });
-  return actions;
+  return std::move(c.actions);
 }
 
 ModulatorsPanelOutput show_modulators_column(tk::Ui& ui, tk::Rect rect, ClipEditorPanels& panels) {
-  ModulatorsPanelOutput out;
-  theme::themed_scroll_vertical(ui, tk::Id::of("modulators_panel"), rect, theme::kPanelMargin, [&](tk::Lay& lay) {
-    Region region{ui, lay, true};
+  struct Column {
+    tk::Ui& ui;
+    ClipEditorPanels& panels;
+    ModulatorsPanelOutput out;
+  } c{ui, panels, {}};
+  theme::themed_scroll_vertical(ui, tk::Id::of("modulators_panel"), rect, theme::kPanelMargin, [&c](tk::Lay& lay) {
+    Region region{c.ui, lay, true};
     const tk::Rect header = lay.remaining();
     panel_heading::panel_heading(region, "Modulators");
     const tk::Rect button = tk::Rect::from_size({header.max.x - 24.0f, header.min.y}, {24.0f, 24.0f});
-    if (help(ui, icon_button::icon_button_at(region, tk::Id::of("add_modulator_button"), icons::plus, false, button),
+    if (help(c.ui, icon_button::icon_button_at(region, tk::Id::of("add_modulator_button"), icons::plus, false, button),
              "Add Modulator (Ctrl+.)")
             .clicked_primary())
-      panels.open_modulator_picker(ui);
-    board_separator::skip_next_board_separator(ui);
-    out = panels.modulators(region);
+      c.panels.open_modulator_picker(c.ui);
+    board_separator::skip_next_board_separator(c.ui);
+    c.out = c.panels.modulators(region);
   });
-  return out;
+  return std::move(c.out);
 }
 
 }  // namespace columns
