@@ -102,7 +102,7 @@ Bridge& Bridge::operator=(Bridge&&) noexcept = default;
 std::size_t Bridge::pending() const { return pending_.size(); }
 
 void Bridge::set_project_edits(runtime::ProjectEditsSent edits) {
-  edits_ = std::make_unique<runtime::ProjectEditsSent>(std::move(edits));
+  edits_.emplace(std::move(edits));
 }
 
 std::optional<OneShotSender<BridgeReply>> Bridge::admit_pending(OneShotSender<BridgeReply> reply) {

@@ -21,11 +21,11 @@
 
 #include "app/web_api/requests.hpp"
 #include "runtime/control/dispatch/onboarding.hpp"
+#include "runtime/pipeline/loop/project_edits.hpp"
 
 namespace quorvexia::runtime {
 struct PipelineCommand;
 struct PipelineState;
-class ProjectEditsSent;
 class ProjectSaveStarter;
 }  // namespace quorvexia::runtime
 
@@ -76,7 +76,7 @@ class Bridge {
 
   std::vector<PendingMutation> pending_;
   std::unique_ptr<runtime::ProjectSaveStarter> saves_;
-  std::unique_ptr<runtime::ProjectEditsSent> edits_;
+  std::optional<runtime::ProjectEditsSent> edits_;
   std::uint64_t poll_ = 0;
   std::uint64_t save_sequence_ = 0;
 };
