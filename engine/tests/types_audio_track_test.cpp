@@ -8,6 +8,7 @@
 #include "engine/show/audio_track.hpp"
 #include "engine/show/beat_grid.hpp"
 #include "engine/show/timeline.hpp"
+#include "beat_grid_fixtures.hpp"
 #include "json_test_support.hpp"
 
 namespace qj = quorvexia::engine::json;
@@ -169,9 +170,7 @@ TEST(TypesAudioTrack, EqualityIsNumericSoNaNNeverEquals) {
 
 // ---- beat-grid logic ----------------------------------------------------------------
 
-// First downbeat 0.5 s; changes at 4.5 s (8 beats, bar beat 0) and 8.5 s
-// (6 beats, bar beat 2); final tempo 120: segments at 120, 90 and 120 BPM.
-BeatGrid grid_g() { return BeatGrid{120.0, 0.5, {TempoChange{4.5, 8, 0}, TempoChange{8.5, 6, 2}}}; }
+using quorvexia::engine::test::grid_g;
 
 TEST(TypesBeatGrid, MarkerNumbersAndSegments) {
   const BeatGrid g = grid_g();

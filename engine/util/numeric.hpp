@@ -42,6 +42,13 @@ requires(!std::same_as<I, bool>) constexpr I saturating_cast(F v) noexcept {
 inline float round_half_away(float v) noexcept { return std::round(v); }
 inline double round_half_away(double v) noexcept { return std::round(v); }
 
+// round_half_away followed by saturating_cast: the nearest integer of type I,
+// halves away from zero, held to I's range; NaN gives 0.
+template <std::integral I, std::floating_point F>
+requires(!std::same_as<I, bool>) I saturating_round(F v) noexcept {
+  return saturating_cast<I>(round_half_away(v));
+}
+
 // `if_true` where `condition` holds, else `if_false`, chosen by bit mask
 // rather than by a branch, so that loops over it stay branch-free and can
 // be vectorised; both values are computed either way.
