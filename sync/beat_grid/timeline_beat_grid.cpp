@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "engine/show/beat_grid.hpp"
+#include "engine/util/numeric.hpp"
 
 namespace quorvexia::sync {
 
@@ -57,6 +58,14 @@ std::vector<GridRegion> song_regions(const engine::AudioClip& clip, double fps) 
   return out;
 }
 
+std::optional<LocalGrid> clip_grid_at(const engine::AudioClip& clip, double fps, double frame) {
+  const std::vector<GridRegion> regions = song_regions(clip, fps);
+  if (regions.empty()) return std::nullopt;
+  const auto holding = std::ranges::find_if(regions, [&](const GridRegion& r) { return r.contains(frame); });
+  if (holding != regions.end()) return holding->grid;
+  return frame < regions.front().start_frame ? regions.front().grid : regions.back().grid;
+}
+
 TimelineBeatGrid::TimelineBeatGrid(const std::vector<engine::AudioClip>& clips, double fps, double start_bpm)
     : base_{{GridSource::Kind::Start, 0}, start_bpm, 0.0, 0.0}, fps_(fps) {
   for (const auto& clip : clips) {
@@ -78,6 +87,20 @@ TimelineBeatGrid TimelineBeatGrid::with_tempo_points(std::vector<engine::TempoPo
   grid.base_ = base_;
   grid.song_regions_ = std::move(song_regions_);
   grid.tempo_points_ = std::move(points);
+  grid.fps_ = fps_;
+  grid.build();
+  return grid;
+}
+
+TimelineBeatGrid TimelineBeatGrid::without(std::uint64_t clip_id) const {
+  TimelineBeatGrid grid;
+  grid.base_ = base_;
+  grid.song_regions_.reserve(song_regions_.size());
+  const GridSource dropped{GridSource::Kind::Song, clip_id};
+  for (const auto& r : song_regions_) {
+    if (r.grid.source != dropped) grid.song_regions_.push_back(r);
+  }
+  grid.tempo_points_ = tempo_points_;
   grid.fps_ = fps_;
   grid.build();
   return grid;
@@ -141,6 +164,71 @@ LocalGrid TimelineBeatGrid::grid_at_frame(double x) const {
   LocalGrid g = chosen->grid;
   if (lead_ && g.source == lead_->source) g.beat_offset = lead_->beat_offset;
   return g;
+}
+
+double TimelineBeatGrid::frames_per_beat_at(double frame) const {
+  return fps_ * 60.0 / grid_at_frame(frame).bpm;
+}
+
+std::uint64_t TimelineBeatGrid::frames_for_beats(std::uint64_t frame, std::uint64_t beats) const {
+  return engine::saturating_round<std::uint64_t>(frames_per_beat_at(static_cast<double>(frame)) *
+                                                 static_cast<double>(beats));
+}
+
+std::int64_t TimelineBeatGrid::nudge_delta(std::uint64_t frame, std::int64_t beats) const {
+  return engine::saturating_round<std::int64_t>(frames_per_beat_at(static_cast<double>(frame)) *
+                                                static_cast<double>(beats));
+}
+
+double TimelineBeatGrid::nearest_beat(std::uint64_t step, double frame) const {
+  const LocalGrid g = grid_at_frame(frame);
+  const double every = step == 0 ? 1.0 : static_cast<double>(step);
+  const double k = engine::round_half_away((frame / fps_ - g.zero_seconds) * g.bpm / 60.0 / every);
+  return (k * every * 60.0 / g.bpm + g.zero_seconds) * fps_;
+}
+
+double TimelineBeatGrid::nearest_downbeat(double frame) const {
+  const LocalGrid g = grid_at_frame(frame);
+  const double k = engine::round_half_away((frame / fps_ - g.zero_seconds) * g.bpm / 60.0 * 0.25);
+  return (4.0 * k * 60.0 / g.bpm + g.zero_seconds) * fps_;
+}
+
+std::optional<double> TimelineBeatGrid::tempo_point_start(std::uint64_t point_id) const {
+  const GridSource wanted{GridSource::Kind::TempoPoint, point_id};
+  const auto r = std::ranges::find_if(tempo_regions_, [&](const GridRegion& g) { return g.grid.source == wanted; });
+  if (r == tempo_regions_.end()) return std::nullopt;
+  return r->start_frame;
+}
+
+std::vector<GridSpan> TimelineBeatGrid::spans(double from, double to) const {
+  std::vector<GridSpan> out;
+  if (!(from < to)) return out;
+  std::vector<double> bounds;
+  const auto collect = [&](const std::vector<GridRegion>& regions) {
+    for (const auto& r : regions) {
+      for (const double b : {r.start_frame, r.end_frame}) {
+        if (from < b && b < to) bounds.push_back(b);
+      }
+    }
+  };
+  collect(song_regions_);
+  collect(tempo_regions_);
+  std::ranges::sort(bounds);
+  bounds.erase(std::unique(bounds.begin(), bounds.end()), bounds.end());
+  bounds.push_back(to);
+  double c = from;
+  for (const double h : bounds) {
+    if (c < h) {
+      const LocalGrid g = grid_at_frame(c);
+      if (!out.empty() && out.back().grid == g) {
+        out.back().end_frame = h;
+      } else {
+        out.push_back(GridSpan{g, c, h});
+      }
+    }
+    c = h;
+  }
+  return out;
 }
 
 }  // namespace quorvexia::sync

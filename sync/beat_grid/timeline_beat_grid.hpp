@@ -48,9 +48,23 @@ struct GridRegion {
   bool contains(double x) const { return start_frame <= x && x < end_frame; }
 };
 
+// One constant-grid stretch [start_frame, end_frame) of the timeline.
+struct GridSpan {
+  LocalGrid grid;
+  double start_frame = 0.0;
+  double end_frame = 0.0;
+
+  friend bool operator==(const GridSpan&, const GridSpan&) = default;
+};
+
 // The regions an audio clip's song grid rules on the timeline; none without
 // a usable grid.
 std::vector<GridRegion> song_regions(const engine::AudioClip& clip, double fps);
+
+// The clip's own grid at a frame, whatever else rules there: the region
+// holding the frame, else the first region before the clip's grid starts and
+// the last one after it; none without a usable grid.
+std::optional<LocalGrid> clip_grid_at(const engine::AudioClip& clip, double fps, double frame);
 
 class TimelineBeatGrid {
  public:
@@ -59,9 +73,28 @@ class TimelineBeatGrid {
   // The grid with these points in place of its own: tempos that are not
   // positive and finite dropped, one point per frame (the lowest id).
   TimelineBeatGrid with_tempo_points(std::vector<engine::TempoPoint> points) &&;
+  // The map as if that audio clip had no grid (while its grid is edited).
+  TimelineBeatGrid without(std::uint64_t clip_id) const;
 
   LocalGrid grid_at_frame(double frame) const;
   LocalGrid grid_at_seconds(double seconds) const { return grid_at_frame(seconds * fps_ + 1e-6); }
+
+  double frames_per_beat_at(double frame) const;
+  // Frames that `beats` beats last at the tempo in force at `frame`, rounded.
+  std::uint64_t frames_for_beats(std::uint64_t frame, std::uint64_t beats) const;
+  std::int64_t nudge_delta(std::uint64_t frame, std::int64_t beats) const;
+  // The nearest multiple of `step` beats (0 counts as 1) on the line of the
+  // grid in force at `frame`, counted from that line's beat 0.
+  double nearest_beat(std::uint64_t step, double frame) const;
+  // The nearest beat whose number is a multiple of 4.
+  double nearest_downbeat(double frame) const;
+  // Where that tempo point starts to rule; none when it rules nowhere.
+  std::optional<double> tempo_point_start(std::uint64_t point_id) const;
+  // The constant-grid stretches covering [from, to), adjacent ones never
+  // equal; none when from >= to.
+  std::vector<GridSpan> spans(double from, double to) const;
+
+  double fps() const { return fps_; }
 
  private:
   TimelineBeatGrid() = default;
