@@ -1,5 +1,6 @@
 // The clip editor's frame pieces: the layout with two columns of six open
-// boards each (fake panels) and the sidebar's arithmetic, the focus
+// boards each (fake panels), alone and with the floating sidebar drawn over
+// it (macros and layers boards of fake bodies, the preview pane), the focus
 // arrangement, and the learn overlay's mapping lookup for 200 controls
 // against 500 MIDI mappings. Allocations are counted per steady frame or call.
 #include <benchmark/benchmark.h>
@@ -12,11 +13,13 @@
 #include "app/ui/components/testing_fonts.hpp"
 #include "app/ui/control_learn/overlay.hpp"
 #include "app/ui/floating_sidebar/focus.hpp"
+#include "app/ui/floating_sidebar/render.hpp"
 #include "app/ui/floating_sidebar/sidebar.hpp"
 #include "app/ui/main_layout/main_layout.hpp"
 #include "app/ui/toolkit/core/ui.hpp"
 #include "app/ui/toolkit/layout/lay.hpp"
 #include "app/ui/toolkit/testing/harness.hpp"
+#include "engine/clip/model/clip.hpp"
 #include "testing/alloc_counter.hpp"
 
 namespace shell_views_bench {
@@ -52,20 +55,71 @@ struct BoardPanels : ui::ClipEditorPanels {
   void open_modulator_picker(tk::Ui&) override {}
 };
 
+// The sidebar's boards, each with a few buttons, and a preview that reports
+// its square.
+struct BoardBodies : fs::SidebarBodies {
+  fs::MacrosBoardReport macros_board(ui::Region& region) override {
+    for (int b = 0; b < 4; ++b) (void)ui::Button("Macro").ui(region);
+    return {};
+  }
+  std::vector<quorvexia::engine::clip::ClipEdit> layers_board(ui::Region& region) override {
+    for (int b = 0; b < 4; ++b) (void)ui::Button("Layer").ui(region);
+    return {};
+  }
+  fs::PreviewReport main_preview(tk::Ui&, tk::Rect rect) override {
+    fs::PreviewReport report;
+    report.rect = rect;
+    return report;
+  }
+};
+
+quorvexia::engine::clip::Clip one_layer_clip() {
+  namespace clip = quorvexia::engine::clip;
+  clip::Layer layer;
+  layer.id = 1;
+  layer.name = "L1";
+  clip::SimpleLayerCommon common;
+  common.set_input_mode(clip::InputMode::Shape);
+  layer.content = clip::LayerContent(std::move(common));
+  std::vector<clip::Layer> layers;
+  layers.push_back(std::move(layer));
+  clip::Clip c;
+  c.id = 1;
+  c.layers = clip::LayerList(std::move(layers));
+  return c;
+}
+
+// The columns of a 1920 x 1000 clip editor, with or without the floating
+// sidebar (range 1) drawn after them as the shell does.
 void BM_ClipEditorFrame(benchmark::State& state) {
+  const bool with_sidebar = state.range(0) != 0;
   tk::UiHarness h({.display_size = {1920, 1000}, .record = false});
   if (!ui::add_kit_test_fonts(h.fonts())) state.SkipWithError("fonts");
   BoardPanels panels;
+  BoardBodies bodies;
+  const auto clip = one_layer_clip();
   fs::FpsMonitor fps;
+  fps.points = 1200;
   const tk::Rect area{{0, 0}, {1920, 1000}};
   ui::ClipEditorInputs inputs;
   inputs.selected_clip = 1;
+  fs::FloatingSidebarParams params;
+  params.clip = &clip;
+  params.fps = &fps;
+  params.area = area;
+  params.measured_rate = 60.0f;
   float sink = 0.0f;
   const auto frame = [&](tk::Ui& u) {
     const auto out = ui::show_clip_editor_columns(u, area, inputs, panels);
-    const auto stack = fs::stack_layout(area, 212, false, true, fs::preferred_preview_side(u));
-    fps.update(60.0f, u.now());
-    sink += stack.preview.side + (out.modulators_rect ? out.modulators_rect->width() : 0.0f);
+    sink += out.modulators_rect ? out.modulators_rect->width() : 0.0f;
+    if (with_sidebar) {
+      fps.update(params.measured_rate, u.now());
+      const auto sidebar = fs::render_floating_sidebar(u, params, bodies);
+      sink += sidebar.preview.width();
+    } else {
+      const auto stack = fs::stack_layout(area, 212, false, true, fs::preferred_preview_side(u));
+      sink += stack.preview.side;
+    }
   };
   for (int i = 0; i < 10; ++i) h.step(frame);
   const std::size_t before = quorvexia::heap::thread_allocations();
@@ -74,7 +128,7 @@ void BM_ClipEditorFrame(benchmark::State& state) {
                                        static_cast<double>(state.iterations());
   benchmark::DoNotOptimize(sink);
 }
-BENCHMARK(BM_ClipEditorFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClipEditorFrame)->ArgName("sidebar")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_FocusArrangement(benchmark::State& state) {
   const fs::FocusCompanions all{true, true, true, true};
