@@ -45,9 +45,24 @@ install_npm_assets() {
   npm install --no-save --no-audit --no-fund --prefix "$QUORVEXIA_ASSETS_DIR" "${wanted[@]}"
 }
 
+# The npm peers of the protocol tests, pinned by testing/conformance's lock
+# file; installed again when the lock file is newer than the install.
+install_conformance_peers() {
+  local dir
+  dir="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)/testing/conformance"
+  [ -f "$dir/package-lock.json" ] || return 0
+  if [ -f "$dir/node_modules/.package-lock.json" ] && ! [ "$dir/package-lock.json" -nt "$dir/node_modules/.package-lock.json" ]; then
+    return 0
+  fi
+  command -v npm >/dev/null || return 0
+  echo "Installing the conformance peers"
+  npm ci --no-audit --no-fund --prefix "$dir"
+}
+
 install_deps() {
   install_debian_packages
   install_npm_assets
+  install_conformance_peers
 }
 
 install_debian_packages() {
