@@ -113,7 +113,6 @@ void BM_ClipEditorFrame(benchmark::State& state) {
     const auto out = ui::show_clip_editor_columns(u, area, inputs, panels);
     sink += out.modulators_rect ? out.modulators_rect->width() : 0.0f;
     if (with_sidebar) {
-      fps.update(params.measured_rate, u.now());
       const auto sidebar = fs::render_floating_sidebar(u, params, bodies);
       sink += sidebar.preview.width();
     } else {

@@ -34,6 +34,7 @@
 #include "app/shell/services/shell_state.hpp"
 #include "app/shell/services/workers.hpp"
 #include "app/shell/web_api.hpp"
+#include "app/ui/floating_sidebar/readout.hpp"
 #include "app/ui/toolkit/core/clock.hpp"
 #include "app/ui/toolkit/core/geometry.hpp"
 #include "runtime/dac/virtual_dac.hpp"
@@ -228,6 +229,10 @@ class PreviewApp {
   // between frames so that a steady frame allocates nothing.
   std::vector<runtime::PipelineCommand> view_commands;
   std::unordered_map<std::uint32_t, float> preview_window_sizes;
+  // The main preview's rate readout and the rate measured from the frames
+  // the preview is drawn in.
+  ui::floating_sidebar::FpsMonitor preview_fps;
+  ui::floating_sidebar::PreviewRateMeter preview_rate;
 
  private:
   PreviewApp() = default;

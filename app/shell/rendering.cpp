@@ -22,8 +22,13 @@ void PreviewApp::render_panels(toolkit::Ui& ui, const runtime::PipelineState& st
   panel_regions.clear();
   panel_regions.push_back(PanelRegion{"workspace", ui.display_rect()});
   // The Edit Clip area; its clip actions wait for the shell's clip handlers.
-  if (ui_state.workspace_tab == WorkspaceTab::ClipEditor)
-    (void)render_clip_editor(ui, ui.display_rect(), state, prefs->prefs(), ui_state.preview_focus);
+  if (ui_state.workspace_tab == WorkspaceTab::ClipEditor) {
+    // The preview is drawn with the clip editor's frame: its rate is the
+    // rate of these frames.
+    if (state.selected_clip()) preview_rate.frame(now());
+    (void)render_clip_editor(ui, ui.display_rect(), state, prefs->prefs(), ui_state.preview_focus, preview_fps,
+                             preview_rate.measured(now()));
+  }
 }
 
 void PreviewApp::show_output_previews(toolkit::Ui& ui) {

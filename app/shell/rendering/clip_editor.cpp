@@ -47,7 +47,8 @@ struct CanvasBodies : fs::SidebarBodies {
 }  // namespace
 
 std::vector<ui::ClipAction> render_clip_editor(tk::Ui& ui, tk::Rect area, const runtime::PipelineState& state,
-                                               const engine::config_file::AppPrefs& prefs, bool preview_focus) {
+                                               const engine::config_file::AppPrefs& prefs, bool preview_focus,
+                                               fs::FpsMonitor& fps, std::optional<float> measured_rate) {
   const engine::clip::Clip* clip = state.selected_clip();
   ui::ClipEditorInputs inputs;
   if (clip) {
@@ -67,13 +68,12 @@ std::vector<ui::ClipAction> render_clip_editor(tk::Ui& ui, tk::Rect area, const 
   std::vector<ui::ClipAction> actions = std::move(out.clip_actions);
   if (!clip) return actions;
 
-  // The shell's rate readout keeps its state between frames.
-  auto& fps = ui.memory().get_or_insert<fs::FpsMonitor>(tk::Id::of("floating_sidebar_fps_monitor"));
   CanvasBodies bodies;
   fs::FloatingSidebarParams params;
   params.focus_layout = &layout;
   params.clip = clip;
   params.fps = &fps;
+  params.measured_rate = measured_rate;
   params.area = area;
   params.companions = prefs.focus_companions;
   params.preview_focused = focused;

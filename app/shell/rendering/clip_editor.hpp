@@ -7,6 +7,8 @@
 // Thread ownership: the GUI thread only.
 #pragma once
 
+#include <optional>
+
 #include <vector>
 
 #include "app/ui/main_layout/clip_action.hpp"
@@ -22,12 +24,19 @@ namespace quorvexia::engine::config_file {
 struct AppPrefs;
 }
 
+namespace quorvexia::app::ui::floating_sidebar {
+struct FpsMonitor;
+}
+
 namespace quorvexia::app {
 
 // Draws the area in `area` from the newest published state; returns the
-// clip actions of the frame.
+// clip actions of the frame. The preview's rate readout shows
+// `measured_rate` through the shell's `fps`.
 std::vector<ui::ClipAction> render_clip_editor(ui::toolkit::Ui& ui, ui::toolkit::Rect area,
                                                const runtime::PipelineState& state,
-                                               const engine::config_file::AppPrefs& prefs, bool preview_focus);
+                                               const engine::config_file::AppPrefs& prefs, bool preview_focus,
+                                               ui::floating_sidebar::FpsMonitor& fps,
+                                               std::optional<float> measured_rate);
 
 }  // namespace quorvexia::app

@@ -53,5 +53,33 @@ TEST(ShellClipEditor, AnEmptyCellShowsThePickerAndASelectedClipTheColumnsAndSide
     EXPECT_TRUE(drawn(f.harness, heading)) << heading;
 }
 
+TEST(ShellClipEditor, ThePreviewsRateReadoutShowsTheRateOfTheFramesItIsDrawnIn) {
+  ShellFixture f;
+  f.launch();
+  auto state = runtime::PipelineState::make_default();
+  engine::clip::Clip clip;
+  clip.id = 41;
+  clip.layers = engine::clip::LayerList(std::vector<engine::clip::Layer>{engine::clip::Layer{}});
+  state.clips = std::make_shared<const std::vector<engine::clip::Clip>>(std::vector<engine::clip::Clip>{clip});
+  state.selected_clip_id = 41;
+  f.show->publish(state);
+  f.app->ui_state.workspace_tab = WorkspaceTab::ClipEditor;
+  f.frame();
+  EXPECT_TRUE(drawn(f.harness, "-- FPS")) << "nothing measured yet";
+  // Twenty-five frames a second on the application's clock.
+  for (int i = 0; i < 26; ++i) {
+    f.advance(std::chrono::milliseconds(40));
+    f.frame();
+  }
+  EXPECT_TRUE(drawn(f.harness, "25 FPS"));
+  // Away from the Edit Clip area for over a second: the rate is lost.
+  f.app->ui_state.workspace_tab = WorkspaceTab::Library;
+  f.advance(std::chrono::milliseconds(1500));
+  f.frame();
+  f.app->ui_state.workspace_tab = WorkspaceTab::ClipEditor;
+  f.frame();
+  EXPECT_TRUE(drawn(f.harness, "-- FPS"));
+}
+
 }  // namespace
 }  // namespace quorvexia::app::test

@@ -111,7 +111,10 @@ Pane show_pane(tk::Ui& ui, const FloatingSidebarParams& params, PaneSquare squar
   const tk::Rect square_rect = tk::Rect::from_size(square.corner, {square.side, square.side});
   pane.report = bodies.main_preview(ui, square_rect);
   const tk::Rect p = pane.report.rect;
-  if (params.fps) paint_readout(ui, *params.fps, p);
+  if (params.fps) {
+    params.fps->update(params.measured_rate, ui.now());
+    paint_readout(ui, *params.fps, p);
+  }
 
   const auto pointer = ui.pointer();
   const bool pointer_in = pointer && within(p, *pointer);

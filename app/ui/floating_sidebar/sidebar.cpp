@@ -87,6 +87,29 @@ void FpsMonitor::update(std::optional<float> measured, tk::TimePoint now) {
   last_update = now;
 }
 
+void PreviewRateMeter::frame(tk::TimePoint now) {
+  constexpr auto kWindow = std::chrono::seconds(1);
+  if (!last_frame || now - *last_frame > kWindow || now < *last_frame) {
+    window_start = now;
+    frames = 0;
+    rate.reset();
+  } else {
+    ++frames;
+    const auto elapsed = now - *window_start;
+    if (elapsed >= kWindow) {
+      rate = static_cast<float>(frames / std::chrono::duration<double>(elapsed).count());
+      window_start = now;
+      frames = 0;
+    }
+  }
+  last_frame = now;
+}
+
+std::optional<float> PreviewRateMeter::measured(tk::TimePoint now) const {
+  if (!last_frame || now - *last_frame > std::chrono::seconds(1)) return std::nullopt;
+  return rate;
+}
+
 std::vector<ReadoutText> readout_texts(const FpsMonitor& monitor, tk::Color32 error_red) {
   const tk::Color32 dim = tk::Color32{102, 102, 102, 102};
   const tk::Color32 separator = tk::Color32{51, 51, 51, 51};

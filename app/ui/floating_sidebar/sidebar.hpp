@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/ui/floating_sidebar/focus.hpp"
+#include "app/ui/floating_sidebar/readout.hpp"
 #include "app/ui/main_layout/clip_action.hpp"
 #include "app/ui/toolkit/core/clock.hpp"
 #include "app/ui/toolkit/core/geometry.hpp"
@@ -93,16 +94,6 @@ float resize_side(toolkit::Rect preview, toolkit::Vec2 pointer, float limit);
 
 // ---- the rate readout -----------------------------------------------------------
 
-// Owned by the shell, kept between frames.
-struct FpsMonitor {
-  std::optional<std::uint64_t> points;
-  float displayed_rate = 0.0f;
-  std::optional<toolkit::TimePoint> last_update;
-
-  // A measured rate replaces the shown one at most twice per second; no
-  // measurement clears it at once.
-  void update(std::optional<float> measured, toolkit::TimePoint now);
-};
 
 struct ReadoutText {
   std::string text;

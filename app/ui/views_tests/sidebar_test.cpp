@@ -94,6 +94,41 @@ TEST(FloatingSidebar, FocusTransitionResizeAndDisplay) {
   EXPECT_FLOAT_EQ(d.blur, 0);
 }
 
+TEST(FloatingSidebar, PreviewRateIsMeasuredFromTheFramesDrawn) {
+  using ms = std::chrono::milliseconds;
+  struct Case {
+    const char* name;
+    std::vector<int> frames_at_ms;
+    int asked_at_ms;
+    std::optional<float> rate;
+  };
+  auto every = [](int step, int until) {
+    std::vector<int> v;
+    for (int t = 0; t <= until; t += step) v.push_back(t);
+    return v;
+  };
+  std::vector<int> with_gap = every(20, 1000);
+  for (int t = 2100; t <= 2500; t += 20) with_gap.push_back(t);
+  const std::vector<Case> cases{
+      {"no frame", {}, 0, std::nullopt},
+      {"before a full second", every(20, 980), 980, std::nullopt},
+      {"fifty frames in a second", every(20, 1000), 1000, 50.0f},
+      {"ten frames in a second", every(100, 1000), 1010, 10.0f},
+      {"a second without frames loses it", every(20, 1000), 2001, std::nullopt},
+      {"a gap starts the count again", with_gap, 2500, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    fs::PreviewRateMeter m;
+    const tk::TimePoint t0{};
+    for (int t : c.frames_at_ms) m.frame(t0 + ms(t));
+    const auto got = m.measured(t0 + ms(c.asked_at_ms));
+    ASSERT_EQ(got.has_value(), c.rate.has_value()) << c.name;
+    if (got) {
+      EXPECT_NEAR(*got, *c.rate, 0.01f) << c.name;
+    }
+  }
+}
+
 TEST(FloatingSidebar, RateReadoutThrottlesAndMarksLowRates) {
   const tk::Color32 red = tk::Color32::opaque(255, 0, 0);
   const tk::Color32 dim{102, 102, 102, 102};
