@@ -147,6 +147,10 @@ ModulatorsPanelOutput show_modulators_column(tk::Ui& ui, tk::Rect rect, ClipEdit
     ClipEditorPanels& panels;
     ModulatorsPanelOutput out;
   } c{ui, panels, {}};
+  // Set once by the shell after a modulator was added through the picker;
+  // this frame scrolls the column so that its end, the new modulator, shows.
+  theme::ScrollState scroll;
+  scroll.to_end = ui.memory().take<bool>(tk::Id::of(kScrollModulatorsToBottomKey)).has_value();
   theme::themed_scroll_vertical(ui, tk::Id::of("modulators_panel"), rect, theme::kPanelMargin, [&c](tk::Lay& lay) {
     Region region{c.ui, lay, true};
     const tk::Rect header = lay.remaining();
@@ -158,7 +162,7 @@ ModulatorsPanelOutput show_modulators_column(tk::Ui& ui, tk::Rect rect, ClipEdit
       c.panels.open_modulator_picker(c.ui);
     board_separator::skip_next_board_separator(c.ui);
     c.out = c.panels.modulators(region);
-  });
+  }, &scroll);
   return std::move(c.out);
 }
 

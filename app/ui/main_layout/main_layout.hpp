@@ -120,6 +120,10 @@ struct ColumnScroll {
 // moves. Returns whether the offset changed.
 bool apply_modulation_drag_scroll(toolkit::Ui& ui, ColumnScroll& scroll, float unconsumed_wheel_y);
 
+// The temporary flag (a bool in widget memory) that scrolls the modulators
+// column to its end in the next frame that shows it, once.
+inline constexpr std::string_view kScrollModulatorsToBottomKey = "scroll_modulators_to_bottom";
+
 namespace columns {
 // One clip options column in `rect`: a scroll area with the panel margins,
 // the heading "Layer" and the clip options panel.

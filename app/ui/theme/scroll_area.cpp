@@ -22,7 +22,7 @@ constexpr float kUnbounded = 1.0e6f;
 enum class Axes : unsigned char { Vertical, Horizontal, Both };
 
 void scroll_area(tk::Ui& ui, tk::Id id, tk::Rect rect, InnerMargin margin, Axes axes,
-                 const ScrollContent& content) {
+                 const ScrollContent& content, ScrollState* state = nullptr) {
   ImGuiWindowFlags flags = ImGuiWindowFlags_NoBackground | ImGuiWindowFlags_NoSavedSettings | ImGuiWindowFlags_NoNav;
   if (axes != Axes::Vertical) flags |= ImGuiWindowFlags_HorizontalScrollbar;
   ImGui::SetCursorScreenPos(ImVec2(rect.min.x, rect.min.y));
@@ -54,6 +54,16 @@ void scroll_area(tk::Ui& ui, tk::Id id, tk::Rect rect, InnerMargin margin, Axes 
   ImGui::SetCursorScreenPos(origin);
   ImGui::Dummy(ImVec2(axes == Axes::Vertical ? std::min(content_w, avail.x) : content_w,
                       axes == Axes::Horizontal ? std::min(content_h, avail.y) : content_h));
+  if (state) {
+    state->offset = ImGui::GetScrollY();
+    state->content_height = content_h;
+    state->inner = visible;
+    // The renderer keeps a requested offset within the content it measured.
+    if (state->to_end)
+      ImGui::SetScrollY(content_h);
+    else if (state->set_offset)
+      ImGui::SetScrollY(*state->set_offset);
+  }
   ImGui::EndChild();
 }
 
@@ -76,8 +86,9 @@ void ScrollbarColors::restore() {
   pushed_ = false;
 }
 
-void themed_scroll_vertical(tk::Ui& ui, tk::Id id, tk::Rect rect, InnerMargin margin, const ScrollContent& content) {
-  scroll_area(ui, id, rect, margin, Axes::Vertical, content);
+void themed_scroll_vertical(tk::Ui& ui, tk::Id id, tk::Rect rect, InnerMargin margin, const ScrollContent& content,
+                            ScrollState* state) {
+  scroll_area(ui, id, rect, margin, Axes::Vertical, content, state);
 }
 void themed_scroll_horizontal(tk::Ui& ui, tk::Id id, tk::Rect rect, InnerMargin margin,
                               const ScrollContent& content) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "app/ui/toolkit/core/geometry.hpp"
 #include "app/ui/toolkit/core/id.hpp"
@@ -46,10 +47,22 @@ class ScrollbarColors {
 
 using ScrollContent = std::function<void(toolkit::Lay&)>;
 
+// What a caller steers and reads of a vertical scroll area in one frame.
+struct ScrollState {
+  // In: an offset to scroll to, or scroll so that the content's end shows;
+  // either takes effect from the next frame, kept within the content.
+  std::optional<float> set_offset;
+  bool to_end = false;
+  // Out: the offset shown, the content's height and the visible part.
+  float offset = 0.0f;
+  float content_height = 0.0f;
+  toolkit::Rect inner;
+};
+
 // A scroll area at `rect`; the content is laid out in a column starting at
 // the margin, and its size decides how far the area scrolls.
 void themed_scroll_vertical(toolkit::Ui& ui, toolkit::Id id, toolkit::Rect rect, InnerMargin margin,
-                            const ScrollContent& content);
+                            const ScrollContent& content, ScrollState* state = nullptr);
 void themed_scroll_horizontal(toolkit::Ui& ui, toolkit::Id id, toolkit::Rect rect, InnerMargin margin,
                               const ScrollContent& content);
 void themed_scroll_both(toolkit::Ui& ui, toolkit::Id id, toolkit::Rect rect, InnerMargin margin,

@@ -149,6 +149,43 @@ TEST(ClipEditorLayout, ASelectedClipFillsTheColumnsAndTheLastClipOptionsColumnWi
   EXPECT_FALSE(out.modulators_rect);
 }
 
+TEST(ClipEditorLayout, TheScrollToBottomFlagShowsTheModulatorsColumnsEndOnce) {
+  // A modulators panel far taller than the column.
+  struct TallModulators : FakePanels {
+    float top = 0.0f;
+    ui::ModulatorsPanelOutput modulators(ui::Region& region) override {
+      top = region.lay.remaining().min.y;
+      region.lay.allocate(3000.0f);
+      return {};
+    }
+  };
+  tk::UiHarness h;
+  const tk::Rect area{{0, 0}, {1400, 800}};
+  TallModulators panels;
+  ui::ClipEditorInputs inputs;
+  inputs.selected_clip = 7;
+  const tk::Id flag = tk::Id::of(ml::kScrollModulatorsToBottomKey);
+  const auto frame = [&] { h.step([&](tk::Ui& u) { ui::show_clip_editor_columns(u, area, inputs, panels); }); };
+  frame();
+  frame();
+  const float unscrolled = panels.top;
+  frame();
+  EXPECT_EQ(panels.top, unscrolled) << "no scroll without the flag";
+
+  h.step([&](tk::Ui& u) {
+    u.memory().insert(flag, true);
+    ui::show_clip_editor_columns(u, area, inputs, panels);
+    EXPECT_FALSE(u.memory().get<bool>(flag)) << "taken by the column";
+  });
+  frame();
+  // The panel's end (plus the 8 point margin) lines up with the column's bottom.
+  EXPECT_NEAR(panels.top + 3000.0f + 8.0f, area.max.y, 1.0f);
+  const float scrolled = panels.top;
+  frame();
+  frame();
+  EXPECT_EQ(panels.top, scrolled) << "stays where it went, no further scroll";
+}
+
 TEST(ClipEditorLayout, TheColumnsShowTheirHeadingsAndTheAddButtonOpensTheModulatorPicker) {
   tk::UiHarness h;
   ASSERT_TRUE(ui::add_kit_test_fonts(h.fonts()));
