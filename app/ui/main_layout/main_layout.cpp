@@ -125,6 +125,19 @@ void note_clip_deck(tk::Ui& ui, tk::Rect deck) {
 
 namespace columns {
 
+namespace {
+// The column's scroll as its area reported it last frame, moved by the drag
+// auto-scroll; the move shows from the next frame.
+ColumnScroll& drag_scroll(tk::Ui& ui, tk::Id key, theme::ScrollState& scroll) {
+  auto& last = ui.memory().get_or_insert<ColumnScroll>(key, ColumnScroll{});
+  if (last.inner.height() > 0.0f && apply_modulation_drag_scroll(ui, last, 0.0f)) scroll.set_offset = last.offset;
+  return last;
+}
+void note_scroll(ColumnScroll& last, const theme::ScrollState& scroll) {
+  last = ColumnScroll{scroll.offset, scroll.content_height, scroll.inner};
+}
+}  // namespace
+
 // The scroll areas take their content as a std::function: a lambda holding
 // one reference stays in its small buffer, so a frame allocates nothing.
 std::vector<ClipAction> show_clip_options_column(tk::Ui& ui, tk::Rect rect, ClipEditorPanels& panels) {
@@ -133,11 +146,14 @@ std::vector<ClipAction> show_clip_options_column(tk::Ui& ui, tk::Rect rect, Clip
     ClipEditorPanels& panels;
     std::vector<ClipAction> actions;
   } c{ui, panels, {}};
+  theme::ScrollState scroll;
+  ColumnScroll& last = drag_scroll(ui, tk::Id::of("clip_options_column_scroll"), scroll);
   theme::themed_scroll_vertical(ui, tk::Id::of("clip_options_column"), rect, theme::kPanelMargin, [&c](tk::Lay& lay) {
     Region region{c.ui, lay, true};
     panel_heading::panel_heading(region, "Layer");
     c.actions = c.panels.clip_options(region);
-  });
+  }, &scroll);
+  note_scroll(last, scroll);
   return std::move(c.actions);
 }
 
@@ -150,6 +166,7 @@ ModulatorsPanelOutput show_modulators_column(tk::Ui& ui, tk::Rect rect, ClipEdit
   // Set once by the shell after a modulator was added through the picker;
   // this frame scrolls the column so that its end, the new modulator, shows.
   theme::ScrollState scroll;
+  ColumnScroll& last = drag_scroll(ui, tk::Id::of("modulators_column_scroll"), scroll);
   scroll.to_end = ui.memory().take<bool>(tk::Id::of(kScrollModulatorsToBottomKey)).has_value();
   theme::themed_scroll_vertical(ui, tk::Id::of("modulators_panel"), rect, theme::kPanelMargin, [&c](tk::Lay& lay) {
     Region region{c.ui, lay, true};
@@ -163,6 +180,7 @@ ModulatorsPanelOutput show_modulators_column(tk::Ui& ui, tk::Rect rect, ClipEdit
     board_separator::skip_next_board_separator(c.ui);
     c.out = c.panels.modulators(region);
   }, &scroll);
+  note_scroll(last, scroll);
   return std::move(c.out);
 }
 

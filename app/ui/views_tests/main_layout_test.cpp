@@ -186,6 +186,49 @@ TEST(ClipEditorLayout, TheScrollToBottomFlagShowsTheModulatorsColumnsEndOnce) {
   EXPECT_EQ(panels.top, scrolled) << "stays where it went, no further scroll";
 }
 
+TEST(ClipEditorLayout, AModulatorDragNearAColumnsEdgeScrollsTheColumn) {
+  struct TallModulators : FakePanels {
+    float top = 0.0f;
+    ui::ModulatorsPanelOutput modulators(ui::Region& region) override {
+      top = region.lay.remaining().min.y;
+      region.lay.allocate(3000.0f);
+      return {};
+    }
+  };
+  tk::UiHarness h;
+  const tk::Rect area{{0, 0}, {1400, 800}};
+  TallModulators panels;
+  ui::ClipEditorInputs inputs;
+  inputs.selected_clip = 7;
+  const auto frame = [&] { h.step([&](tk::Ui& u) { ui::show_clip_editor_columns(u, area, inputs, panels); }); };
+  // The pointer 5 points above the modulators column's bottom.
+  h.pointer_to({700, 795});
+  frame();
+  frame();
+  const float resting = panels.top;
+  frame();
+  EXPECT_EQ(panels.top, resting) << "no drag, no scroll";
+
+  h.step([&](tk::Ui& u) { u.memory().insert(ui::ModulationDragState::kId, ui::ModulationDragState{std::nullopt, true}); });
+  for (int i = 0; i < 4; ++i) frame();
+  EXPECT_LT(panels.top, resting) << "the column moves up to show more below";
+  const float scrolled = panels.top;
+
+  // Toward the top edge it scrolls back.
+  h.pointer_to({700, 5});
+  for (int i = 0; i < 4; ++i) frame();
+  EXPECT_GT(panels.top, scrolled);
+  const float back = panels.top;
+
+  h.step([&](tk::Ui& u) { u.memory().remove<ui::ModulationDragState>(ui::ModulationDragState::kId); });
+  frame();
+  const float after = panels.top;
+  frame();
+  frame();
+  EXPECT_EQ(panels.top, after) << "the drag ended: the column rests";
+  EXPECT_GE(after, back);
+}
+
 TEST(ClipEditorLayout, TheColumnsShowTheirHeadingsAndTheAddButtonOpensTheModulatorPicker) {
   tk::UiHarness h;
   ASSERT_TRUE(ui::add_kit_test_fonts(h.fonts()));
