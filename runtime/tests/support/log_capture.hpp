@@ -25,6 +25,9 @@ class LogCapture {
   };
 
   explicit LogCapture(std::string_view filter = "debug") : sink_(std::make_shared<Sink>()) {
+    // Lines an earlier test's threads queued are written before this capture
+    // starts, so they never show up as this test's.
+    engine::log::flush();
     engine::log::set_filter(filter);
     engine::log::set_output(sink_);
   }
