@@ -15,10 +15,12 @@
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/tick/show_tempo.hpp"
 #include "runtime/pipeline/tick/tick_sequence.hpp"
+#include "runtime/pipeline/tick/timeline_tempo.hpp"
 #include "support/fake_timeline_manager.hpp"
 #include "support/output_fakes.hpp"
 #include "support/pipeline_fakes.hpp"
 #include "support/show_fakes.hpp"
+#include "testing/alloc_counter.hpp"
 
 namespace tick_controllers_test {
 
@@ -385,6 +387,52 @@ TEST(TickTimelineTempo, WhileNotPlayingTheBeatFreeRunsFromWhereTheClockWasLastMo
   r.p->bpm_source = engine::BpmSource::Internal;
   r.tick(t + 10s);
   EXPECT_FALSE(r.p->show.tempo_override) << "only the timeline as tempo source overrides";
+}
+
+// The tempo map is kept between ticks: built once while nothing it is built
+// from changes, so a steady tick allocates nothing, and built again as soon
+// as a tempo point is added.
+TEST(TickTimelineTempo, TheTempoMapIsBuiltOnlyWhenItsInputsChange) {
+  TempoRig r;
+  engine::AudioClip song;
+  song.id = 7;
+  song.start_frame = 300;
+  song.duration_frames = 300;
+  song.beat_grid = engine::BeatGrid{120.0, 0.0, {}};
+  r.p->audio_clips.push_back(song);
+  r.p->tempo_points.push_back({2, 900, 140.0});
+  r.p->show.timecode.state = TransportState::Paused;
+  const quorvexia::runtime::LinkSnapshot link{};
+  auto& clock = r.p->show.timecode;
+  const auto& tempo = r.p->show.timeline_tempo_clock;
+  Instant at = r.t0 + 1s;
+  quorvexia::runtime::tick_timeline_tempo(*r.p, link, at);
+  const std::uint64_t builds = quorvexia::runtime::timeline_grid_builds(r.p->show);
+  EXPECT_GE(builds, 1u);
+
+  const std::uint64_t frames[] = {100, 400, 1000};
+  const double bpms[] = {90.0, 120.0, 140.0};
+  for (int i = 0; i < 100; ++i) {
+    clock.frames = frames[i % 3];
+    at += 16ms;
+    const std::size_t before = quorvexia::heap::thread_allocations();
+    quorvexia::runtime::tick_timeline_tempo(*r.p, link, at);
+    const std::size_t made = quorvexia::heap::thread_allocations() - before;
+    ASSERT_EQ(made, 0u) << "steady tick " << i;
+    ASSERT_EQ(tempo.last_grid_bpm, bpms[i % 3]) << "frame " << clock.frames;
+  }
+  EXPECT_EQ(quorvexia::runtime::timeline_grid_builds(r.p->show), builds);
+
+  r.p->tempo_points.push_back({3, 1200, 60.0});
+  clock.frames = 1300;
+  quorvexia::runtime::tick_timeline_tempo(*r.p, link, at + 16ms);
+  EXPECT_EQ(tempo.last_grid_bpm, 60.0) << "the new point rules on the next tick";
+  EXPECT_EQ(quorvexia::runtime::timeline_grid_builds(r.p->show), builds + 1);
+
+  r.p->audio_clips.front().beat_grid->bpm = 100.0;
+  clock.frames = 400;
+  quorvexia::runtime::tick_timeline_tempo(*r.p, link, at + 32ms);
+  EXPECT_EQ(tempo.last_grid_bpm, 100.0) << "an edited song grid rules on the next tick";
 }
 
 }  // namespace tick_controllers_test

@@ -57,6 +57,10 @@ struct TempoOverride {
   }
 };
 
+// The timeline's tempo map as last built, with what it was built from
+// (defined with the tick's timeline tempo).
+struct TimelineGridCache;
+
 // Keeps the timeline's beat moving between and without timecode frames:
 // while the timeline does not play, the beat free-runs from an anchor.
 struct TimelineTempoClock {
@@ -74,6 +78,9 @@ struct TimelineTempoClock {
   double last_grid_bpm = 0.0;
   double last_grid_beat = 0.0;
   std::optional<::quorvexia::dac::Instant> last_grid_at;
+  // Rebuilt only when the audio clips' grids, the tempo points, the start
+  // tempo or the frame rate change, so a steady tick allocates nothing.
+  std::shared_ptr<TimelineGridCache> grid_cache;
 };
 
 // The LTC reader's settings.

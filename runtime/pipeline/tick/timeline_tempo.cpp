@@ -2,6 +2,8 @@
 #include "runtime/pipeline/tick/timeline_tempo.hpp"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/tick/show_inputs.hpp"
@@ -10,7 +12,66 @@
 
 namespace quorvexia::runtime {
 
+// What of an audio clip the tempo map reads.
+struct GridClipKey {
+  std::uint64_t id = 0;
+  std::uint64_t start_frame = 0;
+  std::uint64_t duration_frames = 0;
+  std::uint64_t source_offset_frames = 0;
+  std::optional<engine::BeatGrid> beat_grid;
+
+  bool matches(const engine::AudioClip& c) const {
+    return id == c.id && start_frame == c.start_frame && duration_frames == c.duration_frames &&
+           source_offset_frames == c.source_offset_frames && beat_grid == c.beat_grid;
+  }
+};
+
+struct TimelineGridCache {
+  double fps = 0.0;
+  double start_bpm = 0.0;
+  std::vector<engine::TempoPoint> tempo_points;
+  std::vector<GridClipKey> clips;
+  std::optional<sync::TimelineBeatGrid> grid;
+
+  // Compared field by field rather than by change marks: the marks belong to
+  // the state publisher, which clears them on its own schedule.
+  bool built_from(const Pipeline& p, double fps_now, double start_bpm_now) const {
+    if (!grid || fps != fps_now || start_bpm != start_bpm_now || tempo_points != p.tempo_points) return false;
+    if (clips.size() != p.audio_clips.size()) return false;
+    for (std::size_t i = 0; i < clips.size(); ++i) {
+      if (!clips[i].matches(p.audio_clips[i])) return false;
+    }
+    return true;
+  }
+
+  void rebuild(const Pipeline& p, double fps_now, double start_bpm_now) {
+    fps = fps_now;
+    start_bpm = start_bpm_now;
+    tempo_points = p.tempo_points;
+    clips.clear();
+    for (const auto& c : p.audio_clips)
+      clips.push_back({c.id, c.start_frame, c.duration_frames, c.source_offset_frames, c.beat_grid});
+    grid.emplace(sync::TimelineBeatGrid(p.audio_clips, fps, start_bpm).with_tempo_points(tempo_points));
+    ++builds;
+  }
+
+  std::uint64_t builds = 0;
+};
+
+std::uint64_t timeline_grid_builds(const ShowControl& s) {
+  return s.timeline_tempo_clock.grid_cache ? s.timeline_tempo_clock.grid_cache->builds : 0;
+}
+
 namespace {
+
+// The timeline's tempo map, rebuilt only when what it is built from changed.
+const sync::TimelineBeatGrid& timeline_grid(Pipeline& p, double fps) {
+  auto& cache = p.show.timeline_tempo_clock.grid_cache;
+  if (!cache) cache = std::make_shared<TimelineGridCache>();
+  const double start_bpm = p.show.timeline.start_bpm;
+  if (!cache->built_from(p, fps, start_bpm)) cache->rebuild(p, fps, start_bpm);
+  return *cache->grid;
+}
 
 using ::quorvexia::dac::Instant;
 
@@ -28,11 +89,8 @@ void tick_timeline_tempo(Pipeline& p, const LinkSnapshot& link, Instant now) {
   const bool from_timeline = p.bpm_source == engine::BpmSource::Timeline;
   double tempo = s.bpm_state.bpm();
   if (p.bpm_source == engine::BpmSource::Link && link.enabled) tempo = static_cast<float>(link.tempo);
-  const sync::TimelineBeatGrid grid =
-      from_timeline
-          ? sync::TimelineBeatGrid(p.audio_clips, fps, s.timeline.start_bpm).with_tempo_points(p.tempo_points)
-          : sync::TimelineBeatGrid({}, fps, tempo);
-  const sync::LocalGrid g = grid.grid_at_seconds(seconds);
+  const sync::LocalGrid g = from_timeline ? timeline_grid(p, fps).grid_at_seconds(seconds)
+                                          : sync::TimelineBeatGrid({}, fps, tempo).grid_at_seconds(seconds);
   const double beat = g.beat_at(seconds);
   c.last_grid_bpm = g.bpm;
   c.last_grid_beat = beat;

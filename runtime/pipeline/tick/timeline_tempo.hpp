@@ -4,6 +4,8 @@
 // running on from where the timeline left it.
 #pragma once
 
+#include <cstdint>
+
 #include "dac/time/clock.hpp"
 
 namespace quorvexia::runtime {
@@ -19,5 +21,7 @@ void free_timeline_tempo(ShowControl& s);
 // Cues take the groups: the override ends, but its tempo and beat stay the
 // anchor the beat runs on from.
 void keep_timeline_tempo(ShowControl& s);
+// How often the timeline's tempo map has been built (for tests).
+std::uint64_t timeline_grid_builds(const ShowControl& s);
 
 }  // namespace quorvexia::runtime
