@@ -68,6 +68,12 @@ class ShowDacs {
   virtual bool any_armed() { return false; }
   // The DAC families discovery may use.
   virtual void set_enabled_types(const ::quorvexia::dac::EnabledDacTypes&) {}
+  // Each DAC's output observer by DAC name; the same shared map while the
+  // set of DACs does not change. None without DACs.
+  virtual std::shared_ptr<const std::unordered_map<std::string, std::shared_ptr<dac::OutputObserver>>>
+  observers() {
+    return nullptr;
+  }
 };
 
 // One tick of the show: clocks, cues, timeline, inputs, rendering, output.

@@ -232,6 +232,31 @@ TEST(OutputStage, AnOverloadedLaserStaysListedForOneSecondInOneSharedList) {
   EXPECT_TRUE(rig.stage.overloaded_lasers()->empty());
 }
 
+TEST(OutputStage, TheFrameEachDacTookIsMeasuredAndPublishedWhenItChanges) {
+  StageRig rig;
+  rig.dacs.connected = {"virtual:1"};
+  rig.show(1, 7);
+  rig.show(2, 7);  // its DAC is not connected: nothing presented
+  rig.tick(rig.t0);
+  const auto frames = rig.stage.presented_frames();
+  ASSERT_EQ(frames->size(), 1u);
+  ASSERT_EQ(rig.dacs.frames.size(), 1u);
+  const engine::laser::LaserFrame& taken = rig.dacs.frames[0].second;
+  const auto& p = frames->at(1);
+  EXPECT_EQ(p.points, taken.unpadded_len.value_or(taken.size())) << "measured before the DAC padded it";
+  EXPECT_EQ(p.pps, taken.pps);
+  EXPECT_GT(p.points_presented, 0u);
+  ASSERT_TRUE(p.optical_fps);
+  EXPECT_FLOAT_EQ(*p.optical_fps, static_cast<float>(p.pps) / static_cast<float>(p.points_presented));
+
+  rig.tick(rig.t0 + std::chrono::milliseconds(16));
+  EXPECT_EQ(rig.stage.presented_frames(), frames) << "the same shared map while nothing changes";
+
+  rig.lasers.erase(rig.lasers.begin());
+  rig.tick(rig.t0 + std::chrono::milliseconds(32));
+  EXPECT_TRUE(rig.stage.presented_frames()->empty()) << "a removed laser keeps no frame";
+}
+
 TEST(OutputStage, LevelAndOpacityScaleLiveAndPonkColours) {
   StageRig rig;
   rig.show(1, 7);

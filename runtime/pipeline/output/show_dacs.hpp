@@ -43,6 +43,7 @@ class ManagedDacs final : public ShowDacs {
     manager_->stream_params = std::move(params);
   }
   bool any_armed() override { return manager_->any_armed(); }
+  std::shared_ptr<const dac::ObserverMap> observers() override { return manager_->observers(); }
 
   dac::DacManager& manager() { return *manager_; }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "engine/pipeline/output/conversion/conversion.hpp"
+#include "engine/pipeline/transitions.hpp"
 #include "engine/test_pattern/test_pattern.hpp"
 #include "engine/util/log.hpp"
 #include "runtime/pipeline/services.hpp"
@@ -39,34 +40,60 @@ engine::FrameGraph strokes_as_segments(const engine::PathFrame& strokes) {
 
 namespace {
 
+// The measures of a frame as it is handed over (before its session pads it).
+PresentedFrame measure(const engine::pipeline::SubmitFrame& submit) {
+  const engine::laser::LaserFrame& f = *submit.frame;
+  PresentedFrame m;
+  m.points = f.unpadded_len.value_or(f.size());  // padding is not authored
+  m.points_presented =
+      engine::pipeline::presented_frame_point_count(f, submit.travel_dwells, submit.peak_velocity)
+          .value_or(0);
+  m.truncated_paths = f.truncated_paths;
+  m.pps = f.pps;
+  m.optical_fps =
+      engine::pipeline::optical_fps_from_presented_frame(f, submit.travel_dwells, submit.peak_velocity);
+  return m;
+}
+
 // Hands each action to its DAC; the names of the DACs that took a frame go
-// to `output_dacs` when given.
-void submit_each(std::vector<engine::pipeline::OutputAction>& actions, ShowDacs& dacs,
-                 std::vector<std::string>* output_dacs) {
+// to `output_dacs` when given, the measures of each frame a DAC took to
+// `presented` by laser (true when one changed).
+bool submit_each(std::vector<engine::pipeline::OutputAction>& actions, ShowDacs& dacs,
+                 std::vector<std::string>* output_dacs, PresentedFrames* presented) {
+  bool changed = false;
   for (engine::pipeline::OutputAction& action : actions) {
     if (auto* frame = std::get_if<engine::pipeline::SubmitFrame>(&action)) {
       if (!frame->frame || !dacs.is_connected_by_name(frame->dac)) continue;
+      const PresentedFrame measured = presented ? measure(*frame) : PresentedFrame{};
       // A copy of the frame record: other holders keep theirs, the point
       // list stays shared until the session pads it.
       engine::laser::LaserFrame copy = *frame->frame;
       frame->frame.reset();
-      if (dacs.submit_frame(frame->dac, std::move(copy), frame->travel_dwells,
-                            engine::laser_profile::TravelProfile{frame->peak_velocity}) &&
-          output_dacs != nullptr) {
-        output_dacs->push_back(frame->dac);
+      if (!dacs.submit_frame(frame->dac, std::move(copy), frame->travel_dwells,
+                             engine::laser_profile::TravelProfile{frame->peak_velocity})) {
+        continue;
+      }
+      if (output_dacs != nullptr) output_dacs->push_back(frame->dac);
+      if (presented != nullptr) {
+        auto [it, added] = presented->try_emplace(frame->laser_id, measured);
+        if (added || !(it->second == measured)) {
+          it->second = measured;
+          changed = true;
+        }
       }
     } else {
       const auto& park = std::get<engine::pipeline::SubmitPark>(action);
       if (dacs.is_connected_by_name(park.dac)) dacs.submit_park(park.dac);
     }
   }
+  return changed;
 }
 
 }  // namespace
 
 std::vector<std::string> submit_actions(std::vector<engine::pipeline::OutputAction> actions, ShowDacs& dacs) {
   std::vector<std::string> output_dacs;
-  submit_each(actions, dacs, &output_dacs);
+  submit_each(actions, dacs, &output_dacs, nullptr);
   return output_dacs;
 }
 
@@ -169,16 +196,35 @@ void OutputStage::tick_submit_output(const OutputTickInput& in, OutputDevices& d
   const bool blackout = devices.coordinator.blackout();
   auto actions = devices.coordinator.prepare_output_actions(in.laser_frames, in.lasers, in.laser_routing,
                                                             in.laser_opacity, in.profiles, blackout);
-  submit_each(actions, devices.dacs, nullptr);
+  if (submit_each(actions, devices.dacs, nullptr, &presented_)) presented_changed_ = true;
   devices.coordinator.recycle_actions(std::move(actions));
 
   track_overloads(in.traversal_stats, now);
 
-  laser_ids_.clear();
-  for (const auto& laser : in.lasers) laser_ids_.push_back(laser.id);
+  const bool same_lasers =
+      std::equal(laser_ids_.begin(), laser_ids_.end(), in.lasers.begin(), in.lasers.end(),
+                 [](std::uint32_t id, const engine::laser::Laser& laser) { return id == laser.id; });
+  if (!same_lasers) {
+    laser_ids_.clear();
+    for (const auto& laser : in.lasers) laser_ids_.push_back(laser.id);
+    // Lasers removed from the show keep no presented frame.
+    if (std::erase_if(presented_, [&](const auto& entry) {
+          return std::find(laser_ids_.begin(), laser_ids_.end(), entry.first) == laser_ids_.end();
+        }) > 0) {
+      presented_changed_ = true;
+    }
+  }
 
   live_raster_section(in, devices);
   ponk_section(in, devices);
+}
+
+const std::shared_ptr<const PresentedFrames>& OutputStage::presented_frames() {
+  if (presented_changed_ || !published_presented_) {
+    published_presented_ = std::make_shared<const PresentedFrames>(presented_);
+    presented_changed_ = false;
+  }
+  return published_presented_;
 }
 
 void OutputStage::live_raster_section(const OutputTickInput& in, OutputDevices& devices) {

@@ -20,6 +20,7 @@
 #include "engine/pipeline/output/coordinator.hpp"
 #include "engine/vectorizer/simplify.hpp"
 #include "runtime/pipeline/output/live_raster.hpp"
+#include "runtime/pipeline/state/presented_frame.hpp"
 
 namespace quorvexia::runtime {
 class ShowDacs;
@@ -102,6 +103,9 @@ class OutputStage {
   const std::shared_ptr<const std::vector<std::uint32_t>>& overloaded_lasers() const {
     return overloaded_lasers_;
   }
+  // The frame last handed to each laser's DAC; rebuilt only after one of
+  // them changed (called when the state is built, not per tick).
+  const std::shared_ptr<const PresentedFrames>& presented_frames();
   const std::unordered_set<std::uint32_t>& previous_transition_lasers() const {
     return previous_transition_lasers_;
   }
@@ -129,6 +133,9 @@ class OutputStage {
   std::shared_ptr<const std::vector<std::uint32_t>> overloaded_lasers_ =
       std::make_shared<const std::vector<std::uint32_t>>();
   std::vector<std::uint32_t> laser_ids_;
+  PresentedFrames presented_;
+  bool presented_changed_ = true;
+  std::shared_ptr<const PresentedFrames> published_presented_;
   std::unordered_map<std::uint32_t, LiveRasterKey> live_raster_mappings_;
   std::unordered_set<LiveRasterKey, LiveRasterKeyHash> black_live_keys_;
   std::uint64_t raster_generation_seen_ = 0;

@@ -308,6 +308,9 @@ PipelineState Pipeline::build_state() {
   s.laser_opacity = share_or_empty(std::exchange(laser_opacity, {}));
   s.dac_arming = published.dac_arming;
   s.created_groups = output_groups.created_groups();
+  s.overloaded_lasers = output_stage.overloaded_lasers();
+  s.presented_frames = output_stage.presented_frames();
+  s.dac_observers = services.dacs->observers();
   std::map<std::uint32_t, std::uint64_t> assignments;
   for (const auto& g : *published.output_groups) {
     if (auto clip = output_groups.group_visible_clip_id(g.id)) assignments.emplace(g.id, *clip);

@@ -58,6 +58,7 @@ struct OgDmxConfig;
 }  // namespace quorvexia::engine::project
 namespace quorvexia::runtime::dac {
 struct DacArmingState;
+struct OutputObserver;
 }  // namespace quorvexia::runtime::dac
 namespace quorvexia::runtime::output_group {
 struct OutputGroup;
@@ -66,6 +67,7 @@ struct OutputGroup;
 namespace quorvexia::runtime {
 
 struct ProjectDocument;
+struct PresentedFrame;
 using ClipEditError = engine::clip::ClipEditError;
 
 template <class T>
@@ -207,6 +209,12 @@ struct PipelineState {
   float output_level = 1.0f;
   // Shared: the set is rebuilt only when the host changes it.
   Shared<::quorvexia::dac::EnabledDacTypes> enabled_dac_types;
+  // What the lasers were really sent: the lasers overloaded within the last
+  // second (ascending), the frame last handed to each laser's DAC by laser
+  // id, and each DAC's output observer by DAC name (read under its lock).
+  Shared<std::vector<std::uint32_t>> overloaded_lasers;
+  Shared<std::unordered_map<std::uint32_t, PresentedFrame>> presented_frames;
+  Shared<std::unordered_map<std::string, std::shared_ptr<dac::OutputObserver>>> dac_observers;
 
   // Previews: each output group's preview frame and, for those groups, the
   // effective opacity; the newest frame of every clip. Shared again until a

@@ -23,6 +23,7 @@ struct FakeDacs final : ShowDacs {
     std::vector<std::string> calls;
     std::vector<DacState> states;
     std::vector<dac::DacArmingState> arming;
+    std::shared_ptr<const std::unordered_map<std::string, std::shared_ptr<dac::OutputObserver>>> observers;
     int state_reads = 0;
     std::atomic<bool> shut_down{false};  // set last, when the show thread tears down
   };
@@ -45,6 +46,10 @@ struct FakeDacs final : ShowDacs {
     return log->states;
   }
   std::vector<dac::DacArmingState> arming_states() override { return log->arming; }
+  std::shared_ptr<const std::unordered_map<std::string, std::shared_ptr<dac::OutputObserver>>> observers()
+      override {
+    return log->observers;
+  }
   bool arm_dac(std::string_view name) override {
     log->calls.push_back("arm " + std::string(name));
     return true;
