@@ -1,5 +1,7 @@
 #include "quiet_dacs.hpp"
 
+#include "runtime/pipeline/config.hpp"
+
 namespace quorvexia::bench {
 
 std::vector<engine::clip::Clip> default_clips(std::size_t count) {
