@@ -53,12 +53,17 @@ void map_and_split_exclusion_zones(const Stroke& stroke, const LaserCorners& cor
     out.push_back(std::move(run));
     run = take_stroke(store);
   };
-  for (const PathPoint& p : stroke.points) {
+  const std::size_t n = stroke.points.size();
+  for (std::size_t i = 0; i < n; ++i) {
+    const PathPoint& p = stroke.points[i];
     const auto m = map_through_laser_corners(corners, homography, zones, p.x, p.y);
     if (!m || !m->drawable()) {
       flush();
       continue;
     }
+    // A run starts with room for the rest of the stroke, so that it is
+    // not regrown point by point.
+    if (run.points.empty()) run.points.reserve(n - i);
     PathPoint kept = p;
     kept.x = m->position[0];
     kept.y = m->position[1];

@@ -132,5 +132,62 @@ TEST(ConversionPinned, AWarmConversionAllocatesNothingAndNeverWritesAHeldFrame) 
   }
 }
 
+// The mapped, cut, ordered and dimmed paths that path outputs stream, on
+// the same frames and fields (at 0.75 brightness, twice over, so that the
+// second call runs on the working lists the first one left), and what a
+// warm call asks for: a point list per path handed out and one list of
+// them, nothing per stroke of the input.
+std::uint64_t path_geometry_hash(int frame, Field field, std::size_t& warm_allocations, std::size_t& paths) {
+  const laser::Laser laser = laser_for(field);
+  laser_profile::LaserProfile profile = laser_profile::default_laser_profile();
+  profile.allow_path_reversal = field != Field::NoReversal;
+  test::BitHash h;
+  for (int round = 0; round < 2; ++round) {
+    const std::size_t before = heap::thread_allocations();
+    const PathFrame out =
+        prepare_path_geometry_for_laser(bench::convert_frames::corpus(frame), laser, profile, 0.75f);
+    warm_allocations = heap::thread_allocations() - before;
+    paths = out.size();
+    h.u64(out.size());
+    for (const Stroke& s : out) {
+      h.u64(s.points.size() | std::uint64_t{s.trimmed} << 40 | std::uint64_t{s.preordered} << 41);
+      for (const PathPoint& p : s.points) {
+        h.u64(std::bit_cast<std::uint32_t>(p.x) | std::uint64_t{std::bit_cast<std::uint32_t>(p.y)} << 32);
+        h.u64(std::bit_cast<std::uint32_t>(p.z) | std::uint64_t{p.r} << 32 | std::uint64_t{p.g} << 40 |
+              std::uint64_t{p.b} << 48);
+      }
+    }
+  }
+  return h.h;
+}
+
+TEST(PathGeometryPinned, PathsOfTheBenchmarkFramesAndWhatAWarmCallAsksFor) {
+  const struct {
+    int frame;
+    Field field;
+    std::uint64_t hash;
+  } cases[] = {
+      {0, Field::DefaultQuad, 0xb7c0241a93ad00f7ULL},      {0, Field::WholeField, 0x3c48b5c955cfcfb4ULL},
+      {0, Field::PerspectiveZones, 0x1c1f8b31c1489090ULL}, {0, Field::NoReversal, 0xc59658da82cb1347ULL},
+      {1, Field::DefaultQuad, 0x9ae140158fb8f758ULL},      {1, Field::WholeField, 0xd50f9bc9bf58c1c3ULL},
+      {1, Field::PerspectiveZones, 0xa0f7167d08b4b273ULL}, {1, Field::NoReversal, 0xd50f9bc9bf58c1c3ULL},
+      {2, Field::DefaultQuad, 0xbeaa049ad906316bULL},      {2, Field::WholeField, 0x071796b485735914ULL},
+      {2, Field::PerspectiveZones, 0xeab8292d25e269deULL}, {2, Field::NoReversal, 0xf734908b327bd21dULL},
+      {3, Field::DefaultQuad, 0x873c43c24c2e2b0fULL},      {3, Field::WholeField, 0x650cd02b3ec122d0ULL},
+      {3, Field::PerspectiveZones, 0x9a843ed41b93e788ULL}, {3, Field::NoReversal, 0x650cd02b3ec122d0ULL},
+      {4, Field::DefaultQuad, 0x4156c39f8d22968aULL},      {4, Field::WholeField, 0x6789ae731fdb9f4eULL},
+      {4, Field::PerspectiveZones, 0xf3c7d485f590be65ULL}, {4, Field::NoReversal, 0x26a003fa66daf345ULL},
+  };
+  for (const auto& c : cases) {
+    std::size_t allocations = 0;
+    std::size_t paths = 0;
+    const std::uint64_t got = path_geometry_hash(c.frame, c.field, allocations, paths);
+    EXPECT_EQ(got, c.hash) << bench::convert_frames::kCorpusNames[c.frame] << " field "
+                           << static_cast<int>(c.field) << ": 0x" << std::hex << got;
+    EXPECT_LE(allocations, paths + 1)
+        << bench::convert_frames::kCorpusNames[c.frame] << " field " << static_cast<int>(c.field);
+  }
+}
+
 }  // namespace
 }  // namespace quorvexia::engine::pipeline

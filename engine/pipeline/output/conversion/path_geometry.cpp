@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "engine/frame/path_order.hpp"
+#include "engine/frame/stroke_store.hpp"
 #include "engine/pipeline/laser_mapping.hpp"
 #include "engine/pipeline/laser_transform.hpp"
 #include "engine/pipeline/output/conversion/color_transform.hpp"
@@ -40,28 +41,47 @@ PathPoint dimmed(const laser::Laser& laser, float x, float y, std::uint8_t r, st
 
 PathFrame prepare_path_geometry_for_laser(std::span<const FrameSegment> segments, const laser::Laser& laser,
                                           const laser_profile::LaserProfile& profile, float brightness) {
-  PathFrame result;
-  if (segments.empty()) return result;
+  if (segments.empty()) return {};
   std::optional<Homography> homography;
   if (laser.perspective_correction) homography = Homography::from_corners(laser.corners);
   const bool identity = maps_identically(laser);
   const FrameColorTransform color = FrameColorTransform::from_profile(profile);
   const TransitionSettings transition = TransitionSettings::from_profile(profile);
-  std::vector<std::uint8_t> dark_flags;
-  std::vector<std::size_t> indices;
-  DarkRuns dark_runs(laser, transition, color, brightness, profile.scan_speed, dark_flags, indices);
+  // The working lists are kept by the thread from call to call: only the
+  // strokes handed out take storage of their own. Pieces that turn out dark
+  // give their point lists back for the next strokes.
+  struct Lists {
+    StrokeStore store;
+    PathFrame pieces;
+    PathFrame pending;
+    std::vector<std::uint8_t> dark_flags;
+    std::vector<std::size_t> indices;
+    std::vector<PathPoint> run;
+    PathFrame result;  // the paths handed out, gathered before one exact list is made of them
+  };
+  thread_local Lists lists;
+  PathFrame& result = lists.result;
+  result.clear();
+  StrokeStore& store = lists.store;
+  PathFrame& pieces = lists.pieces;
+  PathFrame& pending = lists.pending;
+  store.give_back_all(pieces);
+  store.give_back_all(pending);
+  DarkRuns dark_runs(laser, transition, color, brightness, profile.scan_speed, lists.dark_flags,
+                     lists.indices, &store);
 
-  PathFrame pending;
   auto flush = [&] {
     if (pending.empty()) return;
     RoutedPaths routed = route_paths_respecting_input_order(std::move(pending), profile.optimize_path_order,
                                                             profile.allow_path_reversal);
-    pending = PathFrame{};
     for (Stroke& s : routed.strokes) {
       if (s.points.empty()) continue;
       for (PathPoint& p : s.points) p = dimmed(laser, p.x, p.y, p.r, p.g, p.b, brightness);
       result.push_back(std::move(s));
     }
+    // The routed list's own storage serves the next strokes waiting.
+    pending = std::move(routed.strokes);
+    pending.clear();
   };
 
   for (const FrameSegment& segment : segments) {
@@ -69,9 +89,10 @@ PathFrame prepare_path_geometry_for_laser(std::span<const FrameSegment> segments
       if (identity && within_frame_square(*s)) {
         dark_runs.push_lit(*s, pending);
       } else {
-        PathFrame pieces;
-        map_and_split_exclusion_zones(*s, laser.corners, homography, laser.blind_zones, pieces);
+        pieces.clear();
+        map_and_split_exclusion_zones(*s, laser.corners, homography, laser.blind_zones, pieces, &store);
         for (Stroke& piece : pieces) dark_runs.push_lit(std::move(piece), pending);
+        pieces.clear();
       }
     } else if (const auto* p = std::get_if<FrameSegment::Point>(&segment.value)) {
       if (p->r == 0 && p->g == 0 && p->b == 0) continue;
@@ -79,15 +100,20 @@ PathFrame prepare_path_geometry_for_laser(std::span<const FrameSegment> segments
       if (!m || !m->drawable()) continue;
       const PathPoint at{m->position[0], m->position[1], 0.0f, p->r, p->g, p->b};
       if (dark_runs.is_dark(at)) continue;
-      Stroke dot;
+      Stroke dot = store.take();
       dot.points.push_back(at);
       pending.push_back(std::move(dot));
     } else {
       flush();
-      Stroke run;
+      // A run is gathered in a kept list and handed out as an exact copy.
+      std::vector<PathPoint>& run = lists.run;
+      run.clear();
       auto end_run = [&] {
-        if (!run.points.empty()) result.push_back(std::move(run));
-        run = Stroke{};
+        if (run.empty()) return;
+        Stroke s;
+        s.points.assign(run.begin(), run.end());
+        result.push_back(std::move(s));
+        run.clear();
       };
       for (const AuthoredPoint& a : std::get<FrameSegment::Authored>(segment.value).points) {
         const auto m = map_through_laser_corners(laser.corners, homography, laser.blind_zones, a.x, a.y);
@@ -95,13 +121,17 @@ PathFrame prepare_path_geometry_for_laser(std::span<const FrameSegment> segments
           end_run();
           continue;
         }
-        run.points.push_back(dimmed(laser, m->position[0], m->position[1], a.r, a.g, a.b, brightness));
+        run.push_back(dimmed(laser, m->position[0], m->position[1], a.r, a.g, a.b, brightness));
       }
       end_run();
     }
   }
   flush();
-  return result;
+  PathFrame out;
+  out.reserve(result.size());
+  for (Stroke& s : result) out.push_back(std::move(s));
+  result.clear();
+  return out;
 }
 
 FrameGraph postprocess_frame_graph(std::span<const FrameSegment> segments,
