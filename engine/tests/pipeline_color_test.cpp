@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/pipeline/output/conversion/color_transform.hpp"
+#include "engine/util/numeric.hpp"
 
 namespace quorvexia::engine::pipeline {
 namespace pipeline_color_test {
@@ -60,6 +61,45 @@ TEST(ColorTransform, Ttl) {
   // An on channel whose maximum is 0 stays dark.
   EXPECT_EQ(t.point(pack_rgb(0, 255, 0), 1.0f, 1.0f), (DacColor{0, 0, 0, 0}));
   EXPECT_TRUE(t.is_dark(pack_rgb(0, 255, 0), 1.0f));
+}
+
+// Every 8-bit level of an analog channel against the calibration worked
+// out with the library's rounding: gamma table, gain held to 0..1 (a gain
+// that is not a number darkens), range, level rounded half away and held
+// to 16 bits; gains on and around the rounding and clamping edges.
+TEST(ColorTransform, AnalogLevelsMatchTheLibraryRounding) {
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  const float inf = std::numeric_limits<float>::infinity();
+  const struct {
+    float gamma;
+    laser_profile::VoltageRange range;
+  } channels[] = {{1.0f, {0.0f, 1.0f}}, {2.2f, {0.2f, 0.8f}}, {0.45f, {0.9f, 0.1f}}, {1.7f, {0.5f, 0.5f}}};
+  for (const auto& c : channels) {
+    LaserProfile p;
+    p.red_gamma = p.green_gamma = p.blue_gamma = c.gamma;
+    p.red_voltage = p.green_voltage = p.blue_voltage = c.range;
+    const FrameColorTransform t = FrameColorTransform::from_profile(p);
+    const GammaTable table = build_gamma_table(c.gamma);
+    for (const float brightness : {1.0f, 0.37f}) {
+      for (const float gain : {1.0f, 0.0f, 0.5f, 0.99999994f, 1.0000001f, 3.0f, -1.0f, 1e-30f, inf, nan}) {
+        for (int v = 0; v < 256; ++v) {
+          const auto value = static_cast<std::uint8_t>(v);
+          const auto level = saturating_cast<std::uint16_t>(round_half_away(v * 257.0f * brightness));
+          std::uint16_t want = 0;
+          if (level != 0) {
+            float f = table[level] * gain;
+            f = f > 0.0f ? std::min(f, 1.0f) : 0.0f;
+            want = saturating_cast<std::uint16_t>(
+                round_half_away((c.range.min + (c.range.max - c.range.min) * f) * 65535.0f));
+          }
+          const DacColor got = t.point(pack_rgb(value, value, 255 - value), brightness, gain);
+          ASSERT_EQ(got.r, want) << c.gamma << " " << brightness << " " << gain << " " << v;
+          ASSERT_EQ(got.g, want);
+          ASSERT_EQ(got.intensity, got.r | got.g | got.b ? 65535 : 0);
+        }
+      }
+    }
+  }
 }
 
 TEST(GammaLutCache, FirstInFirstOutByBitPattern) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "engine/util/numeric.hpp"
 
@@ -50,6 +51,7 @@ FrameColorTransform FrameColorTransform::from_profile(const laser_profile::Laser
   t.channels_[1] = Channel{cache.resolve(p.green_gamma), p.green_voltage};
   t.channels_[2] = Channel{cache.resolve(p.blue_gamma), p.blue_voltage};
   t.type_ = p.profile_type;
+  t.set_ranges();
   return t;
 }
 
@@ -58,13 +60,21 @@ FrameColorTransform FrameColorTransform::identity() {
   FrameColorTransform t;
   for (Channel& c : t.channels_) c = Channel{linear, laser_profile::VoltageRange{0.0f, 1.0f}};
   t.type_ = ProfileType::Analog;
+  t.set_ranges();
   return t;
+}
+
+void FrameColorTransform::set_ranges() {
+  for (std::size_t k = 0; k < 3; ++k) {
+    range_min_[k] = channels_[k].range.min;
+    range_width_[k] = channels_[k].range.max - channels_[k].range.min;
+  }
 }
 
 void FrameColorTransform::prepare_channel(const Channel& c, std::uint8_t value, float brightness,
                                           Prepared& out, std::size_t k) const {
   const float scaled = static_cast<float>(value) * 257.0f * brightness;
-  out.fixed[k] = true;
+  out.fixed[k] = -1;
   if (type_ == ProfileType::Ttl) {
     // On from half scale, judged before any rounding.
     out.level[k] = scaled / 65535.0f >= 0.5f ? to_level(c.range.max) : 0;
@@ -76,7 +86,7 @@ void FrameColorTransform::prepare_channel(const Channel& c, std::uint8_t value, 
     out.level[k] = 0;
     return;
   }
-  out.fixed[k] = false;
+  out.fixed[k] = 0;
   out.fraction[k] = (*c.table)[level];
 }
 
@@ -88,21 +98,38 @@ FrameColorTransform::Prepared FrameColorTransform::prepare(std::uint32_t rgb, fl
 }
 
 DacColor FrameColorTransform::apply(const Prepared& prepared, float gain) const {
-  std::uint16_t levels[3];
-  for (std::size_t k = 0; k < 3; ++k) {
-    if (prepared.fixed[k]) {
-      levels[k] = prepared.level[k];
-      continue;
-    }
-    const laser_profile::VoltageRange& range = channels_[k].range;
-    float v = prepared.fraction[k] * gain;
-    v = v > 0.0f ? std::min(v, 1.0f) : 0.0f;
-    levels[k] = to_level(range.min + (range.max - range.min) * v);
-  }
+  // Per channel, what the scalar steps give: the fraction times the gain
+  // held to 0..1 (NaN to 0), placed in the range and rounded to a level
+  // exactly as rounded_u16 rounds (half away from zero, held to
+  // 0..65535); a fixed channel keeps its level. The same IEEE operations in
+  // the same order, four lanes at a time.
+  using V4 = float __attribute__((vector_size(16)));
+  using V4i = std::int32_t __attribute__((vector_size(16)));
+  V4 fraction, low, width;
+  V4i level, fixed;
+  std::memcpy(&fraction, prepared.fraction.data(), sizeof fraction);
+  std::memcpy(&level, prepared.level.data(), sizeof level);
+  std::memcpy(&fixed, prepared.fixed.data(), sizeof fixed);
+  std::memcpy(&low, range_min_.data(), sizeof low);
+  std::memcpy(&width, range_width_.data(), sizeof width);
+  const V4 zero = {0.0f, 0.0f, 0.0f, 0.0f};
+  const V4 one = {1.0f, 1.0f, 1.0f, 1.0f};
+  const V4 half = {0.5f, 0.5f, 0.5f, 0.5f};
+  V4 v = fraction * gain;
+  v = v > zero ? (one < v ? one : v) : zero;
+  const V4 x = (low + width * v) * 65535.0f;
+  const V4i whole = __builtin_convertvector(x, V4i);
+  const V4i up = (x - __builtin_convertvector(whole, V4)) >= half;  // -1 where the fraction rounds up
+  V4i rounded = whole - up;
+  const V4i top = {65535, 65535, 65535, 65535};
+  const V4i none = {0, 0, 0, 0};
+  rounded = x >= 65534.5f ? top : rounded;
+  rounded = x >= half ? rounded : none;
+  const V4i out_levels = fixed ? level : rounded;
   DacColor out;
-  out.r = levels[0];
-  out.g = levels[1];
-  out.b = levels[2];
+  out.r = static_cast<std::uint16_t>(out_levels[0]);
+  out.g = static_cast<std::uint16_t>(out_levels[1]);
+  out.b = static_cast<std::uint16_t>(out_levels[2]);
   out.intensity = (out.r | out.g | out.b) != 0 ? 65535 : 0;
   return out;
 }

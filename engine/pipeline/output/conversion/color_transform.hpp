@@ -71,10 +71,12 @@ class FrameColorTransform {
   // gamma table's fraction, or the final level where the gain cannot move
   // it (a dark channel, a TTL laser). Emission prepares a colour once for
   // the run of samples that share it and applies each sample's gain.
+  // Laid out four wide (the fourth lane fixed at 0) so that apply() works
+  // on all channels at once.
   struct Prepared {
-    std::array<float, 3> fraction{};
-    std::array<std::uint16_t, 3> level{};
-    std::array<bool, 3> fixed{};
+    std::array<float, 4> fraction{};
+    std::array<std::int32_t, 4> level{};
+    std::array<std::int32_t, 4> fixed{-1, -1, -1, -1};  // all bits set where the level is final
   };
   Prepared prepare(std::uint32_t rgb, float brightness) const;
   // point(rgb, brightness, gain) for prepare(rgb, brightness).
@@ -92,7 +94,12 @@ class FrameColorTransform {
   void prepare_channel(const Channel& c, std::uint8_t value, float brightness, Prepared& out,
                        std::size_t k) const;
 
+  void set_ranges();
+
   std::array<Channel, 3> channels_;
+  // Per channel (fourth lane 0), the range's minimum and its width.
+  std::array<float, 4> range_min_{};
+  std::array<float, 4> range_width_{};
   laser_profile::ProfileType type_ = laser_profile::ProfileType::Analog;
 };
 
