@@ -1,5 +1,8 @@
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <numbers>
 
 #include <gtest/gtest.h>
@@ -46,6 +49,21 @@ TraversalParams defaults(std::uint32_t pps = 30000) {
 
 const PreparedTraversal::Full& full(const PreparedTraversal& t) {
   return std::get<PreparedTraversal::Full>(t.value);
+}
+
+// The inline minimum and maximum give the C library's bits on every pair,
+// signed zeros, infinities and NaNs included.
+TEST(ScannerTraversal, InlineMinimumAndMaximumAreTheLibrarys) {
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const double values[] = {0.0, -0.0, 1.0, -1.0, 2.5, 1e-300, -1e300, inf, -inf, nan, -nan};
+  const auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+  for (const double a : values) {
+    for (const double b : values) {
+      EXPECT_EQ(bits(fmin_inline(a, b)), bits(std::fmin(a, b))) << a << " " << b;
+      EXPECT_EQ(bits(fmax_inline(a, b)), bits(std::fmax(a, b))) << a << " " << b;
+    }
+  }
 }
 
 TEST(ScannerTraversal, MotionFactorAndAcceleration) {

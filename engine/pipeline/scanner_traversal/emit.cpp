@@ -43,7 +43,7 @@ class Walk {
         length_(t.path.total_length),
         period_(std::max(t.path.total_length, 1e-9)),
         dt_(1.0 / static_cast<double>(params.pps)),
-        vmin_(std::fmax(0.05 * std::fmax(static_cast<double>(params.scan_speed), 0.0), 0.001)),
+        vmin_(fmax_inline(0.05 * fmax_inline(static_cast<double>(params.scan_speed), 0.0), 0.001)),
         accel_(params.acceleration_limit()) {}
 
   bool run(const SeamSettings& seam_settings);
@@ -65,7 +65,7 @@ class Walk {
     const auto& arcs = t_.analysis.arc_lengths;
     const auto it = std::upper_bound(arcs.begin(), arcs.end(), pos);
     std::size_t cursor = it == arcs.begin() ? 0 : static_cast<std::size_t>(it - arcs.begin()) - 1;
-    return std::fmax(planned_speed(cursor, pos), vmin_) * scale_;
+    return fmax_inline(planned_speed(cursor, pos), vmin_) * scale_;
   }
   void fix_scale();
   void push_dwells(double from, double to);
@@ -194,7 +194,7 @@ bool Walk::run(const SeamSettings& seam_settings) {
     }
     const double lookup =
         closed ? wrap_arc_position(t_.start_s + d, period_) : (d > kEndReach ? d : second_sample);
-    v = std::fmax(vmin_, planned_speed(profile_cursor, lookup)) * scale_;
+    v = fmax_inline(vmin_, planned_speed(profile_cursor, lookup)) * scale_;
     const double step = v * dt_;
     if (!(step > 0.0)) break;
     if (!stepped) {

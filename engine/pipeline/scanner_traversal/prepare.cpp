@@ -107,7 +107,7 @@ void cap_corners(const PreparedPath& path, const PreparedPath& analysis, double 
   for_each_vertex(path, [&](std::size_t v, const PathPoint& prev, const PathPoint& next) {
     const double c2 = half_turn_cos2(turn_cosine(prev, path.points[v], next));
     const std::size_t k = nearest_analysis_sample_from_cursor(analysis, cursor, path.arc_lengths[v]);
-    speeds[k] = std::fmin(speeds[k], c2 * vmax);
+    speeds[k] = fmin_inline(speeds[k], c2 * vmax);
   });
 }
 
@@ -116,7 +116,7 @@ void corner_dwells(const PreparedPath& path, std::size_t input_points, const Tra
   if (params.corner_settle_us == 0 || input_points <= 2) return;
   const double settle = static_cast<double>(params.pps) * params.corner_settle_us / 1e6;
   const double vmax = params.scan_speed;
-  const double floor_speed = std::fmax(0.05 * std::fmax(vmax, 0.0), 0.001);
+  const double floor_speed = fmax_inline(0.05 * fmax_inline(vmax, 0.0), 0.001);
   const double length = path.total_length;
   for_each_vertex(path, [&](std::size_t v, const PathPoint& prev, const PathPoint& next) {
     const double cosine = turn_cosine(prev, path.points[v], next);
@@ -127,7 +127,7 @@ void corner_dwells(const PreparedPath& path, std::size_t input_points, const Tra
     if (!(count > 0.0)) return;
     CornerDwell d;
     d.point = path.points[v];
-    d.speed = static_cast<float>(std::fmax(c2 * vmax, floor_speed));
+    d.speed = static_cast<float>(fmax_inline(c2 * vmax, floor_speed));
     d.dwell_count = static_cast<std::uint16_t>(std::min(count, static_cast<double>(kMaxDwell)));
     const double arc = path.arc_lengths[v];
     if (path.closed) {
@@ -146,7 +146,7 @@ void corner_dwells(const PreparedPath& path, std::size_t input_points, const Tra
 
 double TraversalParams::acceleration_limit() const {
   const double v = scan_speed;
-  return std::fmax(v * v, 1.0) * static_cast<double>(motion_accel);
+  return fmax_inline(v * v, 1.0) * static_cast<double>(motion_accel);
 }
 
 float motion_accel_for_response(float motion_response) {
@@ -230,7 +230,7 @@ PreparedTraversal prepare_traversal(const Stroke& stroke, const TraversalParams&
   speeds.resize(analysis.points.size());
   for (std::size_t i = 0; i < speeds.size(); ++i) {
     const double k = scratch.smoothed[i];
-    speeds[i] = k <= kStraight ? vmax : std::fmin(std::sqrt(accel / k), vmax);
+    speeds[i] = k <= kStraight ? vmax : fmin_inline(std::sqrt(accel / k), vmax);
   }
   cap_corners(path, analysis, vmax, speeds);
   if (closed) {

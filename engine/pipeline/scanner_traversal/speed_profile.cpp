@@ -77,13 +77,14 @@ void limit_acceleration_open(std::span<const double> pos, std::vector<double>& s
   backward.assign(n, 0.0);
   for (std::size_t j = 1; j < n; ++j) {
     const double ds = std::max(pos[j] - pos[j - 1], 0.0);
-    forward[j] = std::fmin(speeds[j], std::sqrt(2.0 * accel * ds + forward[j - 1] * forward[j - 1]));
+    forward[j] = fmin_inline(speeds[j], std::sqrt(2.0 * accel * ds + forward[j - 1] * forward[j - 1]));
   }
   for (std::size_t j = n - 1; j > 0; --j) {
     const double ds = std::max(pos[j] - pos[j - 1], 0.0);
-    backward[j - 1] = std::fmin(speeds[j - 1], std::sqrt(2.0 * accel * ds + backward[j] * backward[j]));
+    backward[j - 1] = fmin_inline(speeds[j - 1], std::sqrt(2.0 * accel * ds + backward[j] * backward[j]));
   }
-  for (std::size_t j = 0; j < n; ++j) speeds[j] = std::fmin(speeds[j], std::fmin(forward[j], backward[j]));
+  for (std::size_t j = 0; j < n; ++j)
+    speeds[j] = fmin_inline(speeds[j], fmin_inline(forward[j], backward[j]));
 }
 
 void limit_acceleration_closed(std::span<const double> pos, double total_length, std::vector<double>& speeds,
@@ -109,7 +110,7 @@ void limit_acceleration_closed(std::span<const double> pos, double total_length,
   }
   auto lower = [&](std::size_t at, double bound, double& change) {
     const double old = speeds[at];
-    const double limited = std::fmin(old, bound);
+    const double limited = fmin_inline(old, bound);
     const double d = std::fabs(old - limited);
     if (d > change) change = d;
     speeds[at] = limited;
@@ -159,7 +160,7 @@ double preferred_closed_start_s(const PreparedPath& path, const PreparedPath& an
 
   double reference = -std::numeric_limits<double>::infinity();
   for (std::size_t i = 0; i < count; ++i) {
-    if (eligible(i)) reference = std::fmax(reference, speeds[i]);
+    if (eligible(i)) reference = fmax_inline(reference, speeds[i]);
   }
   const double threshold = 0.95 * reference;
 

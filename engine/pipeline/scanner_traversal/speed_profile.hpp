@@ -11,6 +11,22 @@
 
 namespace quorvexia::engine::pipeline {
 
+// std::fmin and std::fmax as the C library computes them, inline: the
+// speed plan takes several per sample, and the library call costs more than
+// the comparison. The lesser (greater) of two numbers, the first when they
+// compare equal (signed zeros), the number when the other is a NaN, the
+// second when both are.
+inline double fmin_inline(double a, double b) {
+  if (a != a) return b;
+  if (b != b) return a;
+  return b < a ? b : a;
+}
+inline double fmax_inline(double a, double b) {
+  if (a != a) return b;
+  if (b != b) return a;
+  return b > a ? b : a;
+}
+
 // Planned speed at s, linear between the samples around it (a closed path
 // wraps from the last sample back to the first; an open one holds the last
 // speed beyond its end). One sample gives its speed, none give 0.

@@ -82,9 +82,9 @@ struct ScannerScratch {
   std::vector<std::size_t> steady_runs;
   std::vector<PathPoint> samples;
   std::vector<float> sample_speeds;
-  std::vector<LaserPoint> output;       // the points of the frame being emitted
-  std::vector<LaserPoint> best_output;  // the points of the best order emitted so far
-  std::vector<LaserPoint> first_output;  // the points of the first order, while others are tried
+  std::vector<LaserPoint> output;          // the points of the frame being emitted
+  std::vector<LaserPoint> best_output;     // the points of the best order emitted so far
+  std::vector<LaserPoint> first_output;    // the points of the first order, while others are tried
   std::vector<EmittedPath> emitted_paths;  // where the first order's paths went
   // The finished frames' point lists, handed out shared: one is written
   // again once no frame, cache or DAC session holds it any more.
