@@ -134,65 +134,139 @@ GridCell grid_cell_of(float x, float y) {
                   saturating_cast<std::int32_t>(std::round(y * kGridCellScale))};
 }
 
-void GridIndex::reset(std::size_t expected_vertices) {
-  const std::size_t want = std::bit_ceil(std::max<std::size_t>(16, expected_vertices * 2));
-  slots_.assign(want, Slot{});
-  count_ = 0;
+namespace {
+
+std::int32_t block_of(std::int32_t c) { return c >> 2; }
+std::size_t lane_of(GridCell cell) {
+  return static_cast<std::size_t>(cell.x & 3) + 4 * static_cast<std::size_t>(cell.y & 3);
 }
 
-std::size_t GridIndex::slot_of(GridCell cell) const {
-  std::uint64_t h = (static_cast<std::uint64_t>(static_cast<std::uint32_t>(cell.x)) << 32) |
-                    static_cast<std::uint32_t>(cell.y);
+}  // namespace
+
+void GridIndex::reset(std::size_t expected_vertices) {
+  const std::size_t want = std::bit_ceil(std::max<std::size_t>(16, expected_vertices * 2));
+  count_ = 0;
+  if (blocks_.size() < want || generation_ == std::numeric_limits<std::uint32_t>::max()) {
+    blocks_.assign(std::max(want, blocks_.size()), Block{});
+    generation_ = 1;
+    return;
+  }
+  ++generation_;
+}
+
+std::size_t GridIndex::slot_of(std::int32_t bx, std::int32_t by) const {
+  std::uint64_t h =
+      (static_cast<std::uint64_t>(static_cast<std::uint32_t>(bx)) << 32) | static_cast<std::uint32_t>(by);
   h ^= h >> 33;
   h *= 0xff51afd7ed558ccdULL;
   h ^= h >> 33;
-  return static_cast<std::size_t>(h) & (slots_.size() - 1);
+  return static_cast<std::size_t>(h) & (blocks_.size() - 1);
+}
+
+const GridIndex::Block* GridIndex::find_block(std::int32_t bx, std::int32_t by) const {
+  const std::size_t mask = blocks_.size() - 1;
+  for (std::size_t s = slot_of(bx, by);; s = (s + 1) & mask) {
+    const Block& block = blocks_[s];
+    if (block.generation != generation_) return nullptr;
+    if (block.x == bx && block.y == by) return &block;
+  }
 }
 
 std::optional<std::uint32_t> GridIndex::find(GridCell cell) const {
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t s = slot_of(cell);; s = (s + 1) & mask) {
-    const Slot& slot = slots_[s];
-    if (!slot.used) return std::nullopt;
-    if (slot.cell == cell) return slot.vertex;
+  const Block* block = find_block(block_of(cell.x), block_of(cell.y));
+  if (!block || block->vertex[lane_of(cell)] == kNoVertex) return std::nullopt;
+  return block->vertex[lane_of(cell)];
+}
+
+void GridIndex::around(GridCell cell, std::array<std::uint32_t, 9>& out) const {
+  constexpr std::int32_t kLow = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t kHigh = std::numeric_limits<std::int32_t>::max();
+  if (cell.x == kLow || cell.x == kHigh || cell.y == kLow || cell.y == kHigh) {
+    around_wrapping(cell, out);
+    return;
+  }
+  // Columns x - 1 .. x + 1 lie in one or two block columns, rows likewise.
+  const std::int32_t bx0 = block_of(cell.x - 1);
+  const std::int32_t bx1 = block_of(cell.x + 1);
+  const std::int32_t by0 = block_of(cell.y - 1);
+  const std::int32_t by1 = block_of(cell.y + 1);
+  const Block* blocks[2][2];
+  blocks[0][0] = find_block(bx0, by0);
+  blocks[0][1] = bx1 != bx0 ? find_block(bx1, by0) : blocks[0][0];
+  blocks[1][0] = by1 != by0 ? find_block(bx0, by1) : blocks[0][0];
+  blocks[1][1] = by1 != by0 ? (bx1 != bx0 ? find_block(bx1, by1) : blocks[1][0]) : blocks[0][1];
+  std::size_t k = 0;
+  for (std::int32_t py = cell.y - 1; py <= cell.y + 1; ++py) {
+    const std::size_t row = block_of(py) != by0 ? 1 : 0;
+    for (std::int32_t px = cell.x - 1; px <= cell.x + 1; ++px, ++k) {
+      const Block* block = blocks[row][block_of(px) != bx0 ? 1 : 0];
+      out[k] = block ? block->vertex[lane_of(GridCell{px, py})] : kNoVertex;
+    }
+  }
+}
+
+void GridIndex::around_wrapping(GridCell cell, std::array<std::uint32_t, 9>& out) const {
+  std::size_t k = 0;
+  for (int dy = -1; dy <= 1; ++dy) {
+    const std::int32_t py = offset_cell(cell.y, dy);
+    for (int dx = -1; dx <= 1; ++dx, ++k) {
+      const std::int32_t px = offset_cell(cell.x, dx);
+      const Block* block = find_block(block_of(px), block_of(py));
+      out[k] = block ? block->vertex[lane_of(GridCell{px, py})] : kNoVertex;
+    }
   }
 }
 
 void GridIndex::assign(GridCell cell, std::uint32_t vertex) {
-  if ((count_ + 1) * 2 > slots_.size()) grow();
-  const std::size_t mask = slots_.size() - 1;
-  for (std::size_t s = slot_of(cell);; s = (s + 1) & mask) {
-    Slot& slot = slots_[s];
-    if (!slot.used) {
-      slot = Slot{cell, vertex, true};
+  if ((count_ + 1) * 2 > blocks_.size()) grow();
+  const std::int32_t bx = block_of(cell.x);
+  const std::int32_t by = block_of(cell.y);
+  const std::size_t mask = blocks_.size() - 1;
+  for (std::size_t s = slot_of(bx, by);; s = (s + 1) & mask) {
+    Block& block = blocks_[s];
+    if (block.generation != generation_) {
+      block.x = bx;
+      block.y = by;
+      block.generation = generation_;
+      block.vertex.fill(kNoVertex);
+      block.vertex[lane_of(cell)] = vertex;
       ++count_;
       return;
     }
-    if (slot.cell == cell) {
-      slot.vertex = vertex;
+    if (block.x == bx && block.y == by) {
+      block.vertex[lane_of(cell)] = vertex;
       return;
     }
   }
 }
 
 void GridIndex::grow() {
-  std::vector<Slot> old = std::move(slots_);
-  slots_.assign(old.size() * 2, Slot{});
+  std::vector<Block> old = std::move(blocks_);
+  const std::uint32_t live = generation_;
+  blocks_.assign(old.size() * 2, Block{});
+  generation_ = 1;
   count_ = 0;
-  for (const Slot& slot : old) {
-    if (slot.used) assign(slot.cell, slot.vertex);
+  const std::size_t mask = blocks_.size() - 1;
+  for (const Block& block : old) {
+    if (block.generation != live) continue;
+    for (std::size_t s = slot_of(block.x, block.y);; s = (s + 1) & mask) {
+      if (blocks_[s].generation != generation_) {
+        blocks_[s] = block;
+        blocks_[s].generation = generation_;
+        ++count_;
+        break;
+      }
+    }
   }
 }
 
 std::uint32_t euler::Graph::intern_vertex(GridIndex& grid, float x, float y) {
   const GridCell cell = grid_cell_of(x, y);
-  for (int dy = -1; dy <= 1; ++dy) {
-    for (int dx = -1; dx <= 1; ++dx) {
-      const GridCell probe{offset_cell(cell.x, dx), offset_cell(cell.y, dy)};
-      if (const auto found = grid.find(probe)) {
-        if (squared_distance(positions[*found], {x, y}) < kSnapToleranceSquared) return *found;
-      }
-    }
+  std::array<std::uint32_t, 9> near;
+  grid.around(cell, near);
+  for (const std::uint32_t found : near) {
+    if (found != GridIndex::kNoVertex && squared_distance(positions[found], {x, y}) < kSnapToleranceSquared)
+      return found;
   }
   const auto vertex = static_cast<std::uint32_t>(cells.size());
   cells.push_back(cell);

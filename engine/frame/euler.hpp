@@ -34,25 +34,40 @@ struct GridCell {
 // and saturated to 32 bits (NaN gives 0).
 GridCell grid_cell_of(float x, float y);
 
-// Map from a cell to the vertex most recently created in it (open addressing).
+// Map from a cell to the vertex most recently created in it. Cells are kept
+// in blocks of 4 x 4 (open addressing by block), so that the nine cells
+// around a position take one to four look-ups instead of nine; emptying it
+// marks the blocks stale instead of clearing them.
 class GridIndex {
  public:
+  static constexpr std::uint32_t kNoVertex = 0xffffffffu;
+
   explicit GridIndex(std::size_t expected_vertices = 0) { reset(expected_vertices); }
   // Empties the index for about `expected_vertices` vertices, keeping its storage.
   void reset(std::size_t expected_vertices);
   std::optional<std::uint32_t> find(GridCell cell) const;
   void assign(GridCell cell, std::uint32_t vertex);
+  // The most recent vertex of each of the nine cells around `cell`, row by
+  // row from y - 1 and in each row from x - 1 (neighbours of a cell at the
+  // 32-bit edge wrap round), kNoVertex where a cell has none. The nine cells
+  // span at most 2 x 2 blocks.
+  void around(GridCell cell, std::array<std::uint32_t, 9>& out) const;
 
  private:
-  struct Slot {
-    GridCell cell;
-    std::uint32_t vertex = 0;
-    bool used = false;
+  struct Block {
+    std::int32_t x = 0;  // cell x / 4, rounded down
+    std::int32_t y = 0;
+    std::uint32_t generation = 0;  // in use while it equals the index's
+    std::array<std::uint32_t, 16> vertex{};
   };
-  std::size_t slot_of(GridCell cell) const;
+  std::size_t slot_of(std::int32_t bx, std::int32_t by) const;
+  const Block* find_block(std::int32_t bx, std::int32_t by) const;
+  // around() for a cell at the 32-bit edge, one look-up per cell.
+  void around_wrapping(GridCell cell, std::array<std::uint32_t, 9>& out) const;
   void grow();
 
-  std::vector<Slot> slots_;
+  std::vector<Block> blocks_;
+  std::uint32_t generation_ = 0;
   std::size_t count_ = 0;
 };
 

@@ -279,10 +279,21 @@ void two_opt(std::vector<Ends>& seq) {
   // End points by position, kept in step with `seq`, and link[k]: the
   // Euclidean travel from stroke k's end to stroke k+1's start. The lists
   // are kept by the thread from frame to frame.
+  // The reversals move only these lists and `at`: per position the
+  // stroke's place in `seq` as given, whether it is closed and whether it
+  // has been flipped; `seq` is rebuilt from them at the end.
   struct Lists {
     std::vector<float> fx, fy, lx, ly, link;
+    std::vector<std::uint32_t> at;
+    std::vector<Ends> given;
   };
   thread_local Lists lists;
+  constexpr std::uint32_t kClosed = 1u << 30;
+  constexpr std::uint32_t kFlipped = 1u << 31;
+  constexpr std::uint32_t kPlace = kClosed - 1;
+  std::vector<std::uint32_t>& at = lists.at;
+  at.resize(n);
+  for (std::size_t k = 0; k < n; ++k) at[k] = static_cast<std::uint32_t>(k) | (seq[k].closed ? kClosed : 0u);
   std::vector<float>& fx = lists.fx;
   std::vector<float>& fy = lists.fy;
   std::vector<float>& lx = lists.lx;
@@ -309,18 +320,31 @@ void two_opt(std::vector<Ends>& seq) {
   const auto apply_reversal = [&](std::size_t i, std::size_t j) {
     const auto lo = static_cast<std::ptrdiff_t>(i);
     const auto hi = static_cast<std::ptrdiff_t>(j) + 1;
-    std::reverse(seq.begin() + lo, seq.begin() + hi);
+    std::reverse(at.begin() + lo, at.begin() + hi);
     std::reverse(fx.begin() + lo, fx.begin() + hi);
     std::reverse(fy.begin() + lo, fy.begin() + hi);
     std::reverse(lx.begin() + lo, lx.begin() + hi);
     std::reverse(ly.begin() + lo, ly.begin() + hi);
+    bool any_closed = false;
     for (std::size_t k = i; k <= j; ++k) {
-      if (seq[k].closed) continue;
-      seq[k].flip();
+      if (at[k] & kClosed) {
+        any_closed = true;
+        continue;
+      }
+      at[k] ^= kFlipped;
       std::swap(fx[k], lx[k]);
       std::swap(fy[k], ly[k]);
     }
-    update_links(i == 0 ? 0 : i - 1, j);
+    if (any_closed) {
+      update_links(i == 0 ? 0 : i - 1, j);
+      return;
+    }
+    // With every stroke of the span flipped, the travel inside it is the
+    // old travel backwards: the same distances (the differences only change
+    // sign), in reverse order. Only the two joins at its ends are new.
+    std::reverse(link.begin() + lo, link.begin() + static_cast<std::ptrdiff_t>(j));
+    if (i > 0) update_links(i - 1, i - 1);
+    update_links(j, j);
   };
 
   for (int pass = 0; pass < kPassAndMoveLimit; ++pass) {
@@ -367,6 +391,12 @@ void two_opt(std::vector<Ends>& seq) {
       }
     }
     if (!changed) break;
+  }
+  std::vector<Ends>& given = lists.given;
+  given.assign(seq.begin(), seq.end());
+  for (std::size_t k = 0; k < n; ++k) {
+    seq[k] = given[at[k] & kPlace];
+    if (at[k] & kFlipped) seq[k].flip();
   }
 }
 

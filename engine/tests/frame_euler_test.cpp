@@ -1,7 +1,12 @@
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <limits>
+#include <map>
 #include <random>
+#include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +91,52 @@ TEST(EulerGraph, SnappingAndVertexLookup) {
   EXPECT_EQ(g.intern_vertex(grid, 0.0006f, 0.0005f), 2u);
   EXPECT_EQ(g.positions[2], (std::array<float, 2>{0.0004f, 0.0005f}));
   EXPECT_EQ(g.cells[1], (euler::GridCell{0, 0}));
+}
+
+// The block index answers for the nine cells around a cell what a plain map
+// of cells would: cells on both sides of block and sign boundaries, cells
+// assigned again (the later vertex wins), the index growing from a small
+// start, a reset hiding everything before it, and cells at the 32-bit edges
+// whose neighbours wrap round.
+TEST(EulerGraph, GridIndexAroundAgreesWithAPlainMap) {
+  constexpr std::int32_t lo = std::numeric_limits<std::int32_t>::min();
+  constexpr std::int32_t hi = std::numeric_limits<std::int32_t>::max();
+  const euler::GridCell edges[] = {{lo, 0},  {hi, 0},  {0, lo},  {0, hi},
+                                   {hi, hi}, {lo, lo}, {hi, lo}, {lo + 1, hi - 1}};
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> near(-6, 6);
+  euler::GridIndex grid;
+  for (int round = 0; round < 2; ++round) {
+    grid.reset(8);
+    std::map<std::pair<std::int32_t, std::int32_t>, std::uint32_t> plain;
+    std::vector<euler::GridCell> cells;
+    for (int i = 0; i < 150; ++i) cells.push_back({near(rng), near(rng)});
+    if (round == 1) cells.insert(cells.end(), std::begin(edges), std::end(edges));
+    for (std::uint32_t v = 0; v < cells.size(); ++v) {
+      grid.assign(cells[v], v);
+      plain[{cells[v].x, cells[v].y}] = v;
+    }
+    std::vector<euler::GridCell> probes = cells;
+    probes.insert(probes.end(), std::begin(edges), std::end(edges));
+    for (int i = 0; i < 100; ++i) probes.push_back({near(rng) * 3, near(rng) * 3});
+    for (const euler::GridCell p : probes) {
+      std::array<std::uint32_t, 9> got;
+      grid.around(p, got);
+      std::size_t k = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx, ++k) {
+          const auto wrap = [](std::int32_t c, int d) {
+            return static_cast<std::int32_t>(static_cast<std::uint32_t>(c) + static_cast<std::uint32_t>(d));
+          };
+          const euler::GridCell cell{wrap(p.x, dx), wrap(p.y, dy)};
+          const auto found = plain.find({cell.x, cell.y});
+          const std::uint32_t want = found == plain.end() ? euler::GridIndex::kNoVertex : found->second;
+          EXPECT_EQ(got[k], want) << round << ": " << cell.x << ", " << cell.y;
+          EXPECT_EQ(grid.find(cell).value_or(euler::GridIndex::kNoVertex), want);
+        }
+      }
+    }
+  }
 }
 
 TEST(EulerGraph, EdgesDirectionsAndDegrees) {
