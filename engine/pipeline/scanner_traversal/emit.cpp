@@ -60,12 +60,29 @@ class Walk {
                                            length_, s);
   }
   // Loop speed at arc offset x from the start (seam only).
-  double speed_at(double x) const {
+  double speed_at(double x) {
     const double pos = wrap_arc_position(x + t_.start_s, period_);
-    const auto& arcs = t_.analysis.arc_lengths;
-    const auto it = std::upper_bound(arcs.begin(), arcs.end(), pos);
-    std::size_t cursor = it == arcs.begin() ? 0 : static_cast<std::size_t>(it - arcs.begin()) - 1;
+    std::size_t cursor = sample_at_or_before(pos);
     return fmax_inline(planned_speed(cursor, pos), vmin_) * scale_;
+  }
+  // The last analysis sample at or before pos (the first when none is).
+  // The seam's look-ups move a step at a time, forwards or backwards, so
+  // the sample of the previous look-up or one near it is usually the one;
+  // otherwise a binary search finds it.
+  std::size_t sample_at_or_before(double pos) {
+    const auto& arcs = t_.analysis.arc_lengths;
+    const std::size_t n = arcs.size();
+    std::size_t c = seam_cursor_;
+    if (c < n && arcs[c] <= pos) {
+      for (int k = 0; k < 4 && c + 1 < n && arcs[c + 1] <= pos; ++k) ++c;
+      if (c + 1 == n || pos < arcs[c + 1]) return seam_cursor_ = c;
+    } else if (c < n && c > 0 && pos < arcs[c]) {
+      for (int k = 0; k < 4 && c > 0 && pos < arcs[c]; ++k) --c;
+      if (arcs[c] <= pos) return seam_cursor_ = c;
+    }
+    const auto it = std::upper_bound(arcs.begin(), arcs.end(), pos);
+    c = it == arcs.begin() ? 0 : static_cast<std::size_t>(it - arcs.begin()) - 1;
+    return seam_cursor_ = c;
   }
   void fix_scale();
   void push_dwells(double from, double to);
@@ -82,6 +99,7 @@ class Walk {
   double vmin_;
   double accel_;
   double scale_ = 1.0;
+  std::size_t seam_cursor_ = 0;
 };
 
 void Walk::fix_scale() {
@@ -100,6 +118,7 @@ void Walk::fix_scale() {
 }
 
 void Walk::push_dwells(double from, double to) {
+  if (t_.dwells.empty()) return;
   const double lower = std::min(from, to);
   const double upper = std::max(from, to);
   const std::size_t first = points_.size();
@@ -164,7 +183,9 @@ void Walk::run_out(double run_out_time) {
   push(dark(interpolate_at_arc_length(t_.path, t_.start_s + g + v * v / (2.0 * accel_))), 0.0);
 }
 
-bool Walk::run(const SeamSettings& seam_settings) {
+// Flattened: the walk's per-sample helpers (speed look-up, interpolation,
+// pushes) are inlined into its loop.
+[[gnu::flatten]] bool Walk::run(const SeamSettings& seam_settings) {
   const PreparedPath& path = t_.path;
   const bool closed = path.closed;
   const bool seam = closed && seam_settings.enabled;

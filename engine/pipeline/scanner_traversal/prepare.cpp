@@ -196,8 +196,10 @@ PreparedTraversal single_point_traversal(PreparedPath&& path, ScannerScratch& sc
   return t;
 }
 
-PreparedTraversal prepare_traversal(const Stroke& stroke, const TraversalParams& params,
-                                    ScannerScratch& scratch) {
+// Flattened: the per-sample helpers of the preparation (resampling,
+// curvature, corner look-ups) are inlined into its loops.
+[[gnu::flatten]] PreparedTraversal prepare_traversal(const Stroke& stroke, const TraversalParams& params,
+                                                     ScannerScratch& scratch) {
   const auto& input = stroke.points;
   if (input.empty()) return PreparedTraversal{};
   const bool closed =
