@@ -135,7 +135,26 @@ DacColor FrameColorTransform::apply(const Prepared& prepared, float gain) const 
 }
 
 DacColor FrameColorTransform::point(std::uint32_t rgb, float brightness, float gain) const {
-  return apply(prepare(rgb, brightness), gain);
+  // One colour at a time is worked out channel by channel: the prepared
+  // record was only just written, and reading it back four lanes wide
+  // would wait on those writes.
+  const Prepared prepared = prepare(rgb, brightness);
+  std::uint16_t levels[3];
+  for (std::size_t k = 0; k < 3; ++k) {
+    if (prepared.fixed[k]) {
+      levels[k] = static_cast<std::uint16_t>(prepared.level[k]);
+      continue;
+    }
+    float v = prepared.fraction[k] * gain;
+    v = v > 0.0f ? std::min(v, 1.0f) : 0.0f;
+    levels[k] = to_level(range_min_[k] + range_width_[k] * v);
+  }
+  DacColor out;
+  out.r = levels[0];
+  out.g = levels[1];
+  out.b = levels[2];
+  out.intensity = (out.r | out.g | out.b) != 0 ? 65535 : 0;
+  return out;
 }
 
 bool FrameColorTransform::is_dark(std::uint32_t rgb, float brightness) const {
