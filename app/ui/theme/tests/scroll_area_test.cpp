@@ -27,7 +27,11 @@ bool drew_color(ImDrawData* data, ImU32 color) {
 
 TEST(ThemedScrollArea, HandleTakesTheScrollbarColourAndContentKeepsItsOwn) {
   using Area = void (*)(tk::Ui&, tk::Id, tk::Rect, theme::InnerMargin, const theme::ScrollContent&);
-  const Area areas[] = {theme::themed_scroll_vertical, theme::themed_scroll_horizontal, theme::themed_scroll_both};
+  const Area areas[] = {
+      [](tk::Ui& ui, tk::Id id, tk::Rect rect, theme::InnerMargin margin, const theme::ScrollContent& content) {
+        theme::themed_scroll_vertical(ui, id, rect, margin, content);
+      },
+      theme::themed_scroll_horizontal, theme::themed_scroll_both};
   for (const Area area : areas) {
     tk::UiHarness h;
     theme::install(theme::ThemeColors::dark(), h.imgui());
