@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/clip/edit/clip_edit.hpp"
+#include "engine/clip/model/clip.hpp"
 #include "engine/clip/modulation/modulator.hpp"
 #include "quiet_dacs.hpp"
 #include "runtime/control/dispatch/acknowledgement.hpp"

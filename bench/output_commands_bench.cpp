@@ -6,11 +6,13 @@
 
 #include <fmt/format.h>
 
+#include "engine/clip/model/clip.hpp"
 #include "engine/graph/catalog/catalog.hpp"
 #include "engine/graph/model/node_graph.hpp"
 #include "engine/util/log.hpp"
 #include "quiet_dacs.hpp"
 #include "runtime/control/dispatch/laser_setup_rules.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/command/laser_command.hpp"
 #include "runtime/pipeline/command/output_command.hpp"
 #include "runtime/pipeline/command/output_group_command.hpp"

@@ -15,6 +15,7 @@
 
 #include "app/shell/preview_app.hpp"
 #include "app/ui/toolkit/testing/harness.hpp"
+#include "engine/clip/model/clip.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "testing/alloc_counter.hpp"

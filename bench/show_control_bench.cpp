@@ -6,7 +6,9 @@
 
 #include <filesystem>
 
+#include "engine/clip/model/clip.hpp"
 #include "quiet_dacs.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/audio_clips.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
@@ -14,6 +16,7 @@
 #include "runtime/pipeline/project/save.hpp"
 #include "runtime/pipeline/tick/timeline_playback.hpp"
 #include "runtime/tests/support/audio_clip.hpp"
+#include "runtime/timeline_editor/timeline_manager.hpp"
 
 namespace show_control_bench {
 
@@ -107,7 +110,7 @@ void BM_TimelineAndCuesPerTick(benchmark::State& state) {
     groups[g].id = g + 1;
     groups[g].effect_chain.effects.push_back(fx);
   }
-  p->output_groups = rt::output_group::OutputGroupManager::from_groups(groups, {});
+  *p->output_groups = rt::output_group::OutputGroupManager::from_groups(groups, {});
   p->show.timeline_manager = std::make_unique<ScanTimeline>();
   for (std::uint64_t i = 0; i < 1000; ++i) {
     p->timeline_clips.push_back({i + 1, p->clips[i % 8].id, static_cast<std::uint32_t>(i % 8 + 1),

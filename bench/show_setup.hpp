@@ -15,6 +15,7 @@
 #include "engine/clip/lissajous.hpp"
 #include "engine/clip/model/clip.hpp"
 #include "engine/clip/model/layer_content.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 
@@ -68,7 +69,7 @@ inline runtime::PipelineConfig show_config(std::uint32_t clips, std::uint32_t la
 
 // Every group plays its own clip.
 inline void play_every_group(runtime::Pipeline& p, std::uint32_t clips) {
-  for (std::uint32_t g = 1; g <= clips; ++g) p.output_groups.set_group_clip_with_timeline_opacity(g, g, 1.0f);
+  for (std::uint32_t g = 1; g <= clips; ++g) p.output_groups->set_group_clip_with_timeline_opacity(g, g, 1.0f);
 }
 
 }  // namespace quorvexia::bench

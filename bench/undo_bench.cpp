@@ -5,11 +5,14 @@
 // of each clip command family on a show of 1,000 clips and 8 output groups.
 #include <benchmark/benchmark.h>
 
+#include "engine/clip/model/clip.hpp"
 #include "engine/clip/write.hpp"
 #include "quiet_dacs.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/undo/history.hpp"
 #include "testing/alloc_counter.hpp"
 
 namespace undo_bench {
@@ -33,7 +36,7 @@ std::unique_ptr<rt::Pipeline> show_of(std::size_t clips, std::size_t layers) {
   rt::PipelineConfig config;
   for (std::size_t i = 0; i < clips; ++i) config.clips.push_back(clip_of(i == 0 ? layers : 1, i / 8, i % 8));
   auto p = quorvexia::bench::quiet_show(std::move(config));
-  for (int g = 0; g < 8; ++g) p->output_groups.add_group();
+  for (int g = 0; g < 8; ++g) p->output_groups->add_group();
   return p;
 }
 
@@ -53,7 +56,7 @@ void BM_UndoCaptureMove(benchmark::State& state) {
   const std::size_t bytes = quorvexia::heap::thread_allocated_bytes();
   for (auto _ : state) {
     handlers.handle_clip_command(*p, C{C::MoveClip{id, row++, 0}}, std::nullopt);
-    p->undo_history.finalize_open();
+    p->undo_history->finalize_open();
   }
   report(state, quorvexia::heap::thread_allocations() - allocs,
          quorvexia::heap::thread_allocated_bytes() - bytes);
@@ -80,7 +83,7 @@ void BM_UndoCaptureParameterEdit(benchmark::State& state) {
     const std::size_t b0 = quorvexia::heap::thread_allocated_bytes();
     state.ResumeTiming();
     handlers.handle_clip_command(*p, C{C::ReplaceClip{std::move(edited), 0}}, std::nullopt);
-    p->undo_history.finalize_open();
+    p->undo_history->finalize_open();
     allocs += quorvexia::heap::thread_allocations() - a0;
     bytes += quorvexia::heap::thread_allocated_bytes() - b0;
   }
@@ -98,7 +101,7 @@ void BM_ClipCommandFamily(benchmark::State& state) {
   const auto family = state.range(0);
   if (family == 4) {
     h.handle_clip_command(*p, C{C::MoveClip{a, 500, 0}}, std::nullopt);
-    p->undo_history.finalize_open();
+    p->undo_history->finalize_open();
   }
   for (auto _ : state) {
     switch (family) {
@@ -119,7 +122,7 @@ void BM_ClipCommandFamily(benchmark::State& state) {
       case 3:  // GUI clip commands with undo capture
         h.handle_clip_command(*p, C{C::MoveClip{a, 200, 0}}, std::nullopt);
         h.handle_clip_command(*p, C{C::MoveClip{a, 62, 4}}, std::nullopt);
-        p->undo_history.finalize_open();
+        p->undo_history->finalize_open();
         break;
       case 4:  // undo and redo of a move
         h.dispatch_clip_command(*p, C{C::Variant{C::Undo{}}});

@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "app/startup/pipeline_start.hpp"
+#include "engine/clip/model/clip.hpp"
 #include "engine/json/record.hpp"
 #include "log_capture.hpp"
 #include "runtime/pipeline/loop/handle.hpp"

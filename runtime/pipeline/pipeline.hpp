@@ -16,7 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/clip/model/clip.hpp"
+#include "engine/clip/model/grid_cell.hpp"
 #include "engine/laser/laser_manager.hpp"
 #include "engine/laser_profile/laser_profile_manager.hpp"
 #include "engine/pipeline/output/coordinator.hpp"
@@ -27,8 +27,7 @@
 #include "engine/util/doorbell_channel.hpp"
 #include "engine/util/ring_channel.hpp"
 #include "runtime/dac/connection/heartbeat.hpp"
-#include "runtime/output_group/manager.hpp"
-#include "runtime/pipeline/clips/clip_runtime.hpp"
+#include "runtime/pipeline/clips/clip_handlers.hpp"
 #include "runtime/pipeline/clips/handler_revisions.hpp"
 #include "runtime/pipeline/clips/hooks.hpp"
 #include "runtime/pipeline/clips/identity.hpp"
@@ -45,15 +44,27 @@
 #include "runtime/pipeline/state/state.hpp"
 #include "runtime/pipeline/tick/clip_sources.hpp"
 #include "runtime/pipeline/tick/show_control.hpp"
-#include "runtime/pipeline/tick/show_inputs.hpp"
 #include "runtime/pipeline/tick/tick_tables.hpp"
-#include "runtime/pipeline/undo/history.hpp"
 #include "runtime/pipeline/undo/notice.hpp"
+
+namespace quorvexia::engine::clip {
+struct Clip;
+}  // namespace quorvexia::engine::clip
+
+namespace quorvexia::runtime::output_group {
+class OutputGroupManager;
+struct OutputGroup;
+}  // namespace quorvexia::runtime::output_group
 
 namespace quorvexia::runtime {
 
+class ClipRuntimes;
+class ControlInputs;
 class LaserSetupRules;
+class TimecodeReaders;
+class UndoHistory;
 struct PipelineConfig;
+struct UndoEntry;
 
 // The show thread's two channels: commands in from any thread (the loop
 // sleeps on them until its next tick is due) and states out through one
@@ -103,6 +114,12 @@ struct CommandQueueStats {
 // here: the real DAC manager, the show's tick with rendering, the engine's
 // clip runtimes, no crash reports, no audio scan.
 struct PipelineServices {
+  // Made, moved and dropped where every service is complete.
+  PipelineServices();
+  PipelineServices(PipelineServices&&) noexcept;
+  PipelineServices& operator=(PipelineServices&&) noexcept;
+  ~PipelineServices();
+
   std::unique_ptr<ShowDacs> dacs;
   std::unique_ptr<ShowTick> tick;
   std::shared_ptr<CommandHandlers> handlers;
@@ -197,7 +214,9 @@ class Pipeline {
 
   std::vector<engine::clip::Clip> clips;
   engine::laser::LaserManager lasers;
-  output_group::OutputGroupManager output_groups;
+  // Behind a pointer like the other large parts below, so a unit that
+  // includes this header parses only the parts it uses.
+  std::unique_ptr<output_group::OutputGroupManager> output_groups;
   engine::laser_profile::LaserProfileManager laser_profiles;
   std::shared_ptr<const ::quorvexia::dac::EnabledDacTypes> enabled_dac_types;
   engine::CueState cues;
@@ -254,7 +273,7 @@ class Pipeline {
   std::uint64_t current_session = 0;  // the recording session of the command being handled
   std::optional<std::string> undo_label;
   std::optional<std::string> redo_label;
-  UndoHistory undo_history;
+  std::unique_ptr<UndoHistory> undo_history;
   std::optional<UndoNotice> undo_notice;              // the newest undo or redo
   std::uint64_t undo_steps_applied = 0;               // never goes back, not even with the project
   std::optional<std::uint64_t> undo_labels_revision;  // the history the labels were made from
@@ -268,7 +287,7 @@ class Pipeline {
   // The clip the deck focuses (kept running in the background) and a
   // library clip focused from outside the grid.
   std::optional<std::uint64_t> focused_clip_id;
-  std::optional<engine::clip::Clip> external_focus_clip;
+  std::unique_ptr<engine::clip::Clip> external_focus_clip;
 
   std::uint64_t project_revision = 0;
   std::uint64_t saved_revision = 0;
@@ -336,8 +355,10 @@ class Pipeline {
     std::vector<GroupPreview> group_previews;
   } published;
 
+  ~Pipeline();
+
  private:
-  Pipeline() = default;
+  Pipeline();
 };
 
 // Frame rates a configuration may ask for.

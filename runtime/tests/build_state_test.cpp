@@ -3,6 +3,7 @@
 // while the log is full, and the audio-device scan that never blocks.
 #include <gtest/gtest.h>
 
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "support/log_capture.hpp"
@@ -128,12 +129,12 @@ engine::vectorizer::PointFrame points(std::vector<engine::vectorizer::Point> lis
 TEST(BuildState, GroupAndClipPreviewsAreSharedUntilAFrameChanges) {
   PipelineRig rig;
   auto p = rig.build(show());
-  const auto group = p->output_groups.add_group();
-  ASSERT_TRUE(p->output_groups.add_laser(group, 1));
-  const auto idle = p->output_groups.add_group();  // no laser, no clip
-  const auto dark = p->output_groups.add_group();
-  ASSERT_TRUE(p->output_groups.add_laser(dark, 2));
-  p->output_groups.set_group_opacity(group, 0.5f);
+  const auto group = p->output_groups->add_group();
+  ASSERT_TRUE(p->output_groups->add_laser(group, 1));
+  const auto idle = p->output_groups->add_group();  // no laser, no clip
+  const auto dark = p->output_groups->add_group();
+  ASSERT_TRUE(p->output_groups->add_laser(dark, 2));
+  p->output_groups->set_group_opacity(group, 0.5f);
   const auto line = points({{1, 255, 0, 0, -0.5f, 0, 0}, {1, 255, 0, 0, 0.5f, 0, 0}});
   const auto clip_line = points({{1, 0, 255, 0, 0, -0.5f, 0}, {1, 0, 255, 0, 0, 0.5f, 0}});
   p->tick.laser_path_frames.insert_or_assign(1, line);
@@ -165,7 +166,7 @@ TEST(BuildState, GroupAndClipPreviewsAreSharedUntilAFrameChanges) {
   EXPECT_EQ(c.clip_frames, b.clip_frames);
 
   // The preview override shows its clip's frame on its group.
-  p->output_groups.set_preview_override(quorvexia::runtime::output_group::PreviewOverride{1, 7, group});
+  p->output_groups->set_preview_override(quorvexia::runtime::output_group::PreviewOverride{1, 7, group});
   const auto d = p->build_state();
   EXPECT_EQ(d.group_frames->at(group).shared(), clip_line.shared());
 

@@ -4,10 +4,12 @@
 // leaving nothing of a clip behind.
 #include <gtest/gtest.h>
 
+#include "engine/clip/model/clip.hpp"
 #include "engine/clip/model/clip_ids.hpp"
 #include "runtime/pipeline/clips/batch.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/clip_commands.hpp"
+#include "runtime/pipeline/undo/history.hpp"
 #include "support/clip_fakes.hpp"
 #include "support/log_capture.hpp"
 
@@ -109,7 +111,7 @@ TEST(ClipCommands, AThousandCreateDeleteCyclesLeaveNothingBehind) {
   EXPECT_EQ(r.p->timeline_clips.size(), timeline);
   EXPECT_EQ(r.hooks->forgotten, 2000u);
   EXPECT_EQ(r.p->output.epochs().clip_epoch(keep), epochs_before);
-  EXPECT_LE(r.p->undo_history.undo_steps().size(), rt::UndoHistory::kMaxSteps);
+  EXPECT_LE(r.p->undo_history->undo_steps().size(), rt::UndoHistory::kMaxSteps);
 }
 
 TEST(ClipCommands, ExtractLayerTakesTheFirstFreeCellWithinTheGridWidth) {

@@ -14,6 +14,7 @@
 #include "runtime/control/dispatch/clip_grid.hpp"
 #include "runtime/control/dispatch/state_summary.hpp"
 #include "runtime/pipeline/config.hpp"
+#include "runtime/pipeline/undo/history.hpp"
 #include "support/control_show.hpp"
 
 namespace clip_grid_requests_test {
@@ -157,7 +158,7 @@ TEST(History, UndoAndRedoReachTheShowAndTheHistoryObjectFollows) {
   const std::uint64_t id = create_at(show, 0, 0);
   // The show loop closes a pass's step after its commands; requests come in
   // passes of their own.
-  show.pipeline->undo_history.finalize_open();
+  show.pipeline->undo_history->finalize_open();
   EXPECT_EQ(reply_text(show.run(DeleteClipMutation(id).apply(show.context()))),
             "{\"deleted\":" + std::to_string(id) + "}");
   const json::Value after_delete = history_json(show.state);

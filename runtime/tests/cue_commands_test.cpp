@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/command/cue_command.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
@@ -41,7 +42,7 @@ struct CueRig {
     engine::fx::EffectInstance fx;
     fx.id = "fx1";
     group.effect_chain.effects.push_back(fx);
-    p->output_groups = output_group::OutputGroupManager::from_groups({group}, {});
+    *p->output_groups = output_group::OutputGroupManager::from_groups({group}, {});
     for (std::uint64_t id : {100, 101, 102}) {
       engine::clip::Clip clip;
       clip.id = id;
@@ -59,7 +60,7 @@ struct CueRig {
   void run(CueCommand::Variant v) { apply_cue_command(*p, CueCommand(std::move(v))); }
   void edit(CueEdit::Variant v) { apply_cue_edit(*p, CueEdit(std::move(v))); }
   std::optional<std::uint64_t> group_clip() const {
-    auto a = p->output_groups.assignment(1);
+    auto a = p->output_groups->assignment(1);
     return a ? std::optional(a->second) : std::nullopt;
   }
 };
@@ -125,11 +126,11 @@ TEST(CueCommands, FadesBecomeTicksWithNegativeAsNoneAndOverflowHeld) {
   r.cues->updates = std::vector<CueGroupUpdate>{{100, 1, -1.0f, 0.0f, false, std::nullopt}};
   apply_cue_assignments(*r.p);
   EXPECT_EQ(r.group_clip(), 100u);
-  EXPECT_FALSE(r.p->output_groups.opacity_tween(1));  // installed at once
+  EXPECT_FALSE(r.p->output_groups->opacity_tween(1));  // installed at once
   r.cues->updates = std::vector<CueGroupUpdate>{{101, 1, 0.0f, 1e30f, false, std::nullopt}};
   apply_cue_assignments(*r.p);
-  ASSERT_TRUE(r.p->output_groups.opacity_tween(1));
-  EXPECT_EQ(r.p->output_groups.opacity_tween(1)->total, std::numeric_limits<std::uint32_t>::max());
+  ASSERT_TRUE(r.p->output_groups->opacity_tween(1));
+  EXPECT_EQ(r.p->output_groups->opacity_tween(1)->total, std::numeric_limits<std::uint32_t>::max());
 }
 
 TEST(CueCommands, CueOverridesOfEnabledAndOpacityAndReleaseOnStop) {

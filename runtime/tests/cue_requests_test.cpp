@@ -197,8 +197,8 @@ struct CueShow {
     auto manager = std::make_unique<FakeCueManager>();
     cues = manager.get();
     show.pipeline->show.cue_manager = std::move(manager);
-    show.pipeline->output_groups = output_group::OutputGroupManager::from_groups(groups(), {});
-    show.pipeline->output_groups.mark_changed();
+    *show.pipeline->output_groups = output_group::OutputGroupManager::from_groups(groups(), {});
+    show.pipeline->output_groups->mark_changed();
     for (std::uint64_t id : {100, 101}) {
       engine::clip::Clip clip;
       clip.id = id;

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "engine/laser_profile/laser_profile.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/command/laser_command.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/laser_commands.hpp"
@@ -105,12 +106,12 @@ TEST(LaserCommands, RemovingALaserTakesItOutOfEveryGroup) {
   PipelineConfig c = two_lasers();
   c.output_groups = {group_with(1, {1, 2}), group_with(2, {2, 1})};
   OutputRig r(c);
-  r.p->output_groups.clear_changed();
+  r.p->output_groups->clear_changed();
   run(r, L::RemoveLaser{1});
-  const auto groups = r.p->output_groups.groups();
+  const auto groups = r.p->output_groups->groups();
   EXPECT_EQ(groups[0].laser_ids, (std::vector<std::uint32_t>{2}));
   EXPECT_EQ(groups[1].laser_ids, (std::vector<std::uint32_t>{2}));
-  EXPECT_TRUE(r.p->output_groups.changed());
+  EXPECT_TRUE(r.p->output_groups->changed());
   EXPECT_EQ(r.p->lasers.get_laser(1), nullptr);
 }
 

@@ -8,6 +8,7 @@
 
 #include "engine/json/value.hpp"
 #include "runtime/control/dispatch/laser_setup.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/laser_setup.hpp"
@@ -152,7 +153,7 @@ TEST(LaserSetup, AnOverflowingMergeIsRefusedBeforeAnyDacIsTouchedAReplaceGoesAhe
   const auto& lasers = r.p->lasers.laser_list();
   ASSERT_EQ(lasers.size(), 2u);
   EXPECT_EQ(lasers[0].id, 7u);  // a replace keeps the imported ids
-  EXPECT_EQ(r.p->output_groups.groups()[0].laser_ids, (std::vector<std::uint32_t>{7, 8}));
+  EXPECT_EQ(r.p->output_groups->groups()[0].laser_ids, (std::vector<std::uint32_t>{7, 8}));
   EXPECT_EQ(r.epoch(7), 1u);
   EXPECT_EQ(r.epoch(8), 1u);
   EXPECT_EQ(r.p->laser_setup_revision, revision + 1);
@@ -173,7 +174,7 @@ TEST(LaserSetup, ReplacingWithNoLasersLeavesNone) {
   SetupRig r(show());
   ASSERT_TRUE(r.run(Op::ImportConfig{true, LaserConfigExport{}}));
   EXPECT_TRUE(r.p->lasers.laser_list().empty());
-  EXPECT_TRUE(r.p->output_groups.groups().empty());
+  EXPECT_TRUE(r.p->output_groups->groups().empty());
 }
 
 TEST(LaserSetup, ASoundCardDacWithoutRoomForItsProfileIsRefused) {

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "runtime/laser_config_export.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/command/output_command.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/output_commands.hpp"
@@ -229,7 +230,7 @@ TEST(OutputCommands, MergedImportRenamesRemapsAndParksEveryDacFirst) {
   EXPECT_EQ(lasers[1].name, "Laser 1 (imported)");
   EXPECT_EQ(lasers[1].laser_profile_id, profiles[2].id);  // old 8 → its new id
   EXPECT_FALSE(lasers[2].laser_profile_id);               // 42 was not imported
-  const auto groups = r.p->output_groups.groups();
+  const auto groups = r.p->output_groups->groups();
   ASSERT_EQ(groups.size(), 2u);
   EXPECT_EQ(groups[1].name, "Output 3 (imported)");
   EXPECT_EQ(groups[1].id, 2u);

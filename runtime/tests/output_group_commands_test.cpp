@@ -10,6 +10,7 @@
 #include "engine/graph/catalog/catalog.hpp"
 #include "engine/graph/model/node_graph.hpp"
 #include "engine/project/dmx_patch.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/command/output_group_command.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/output_group_commands.hpp"
@@ -58,15 +59,15 @@ EffectInstance tint() { return quorvexia::runtime::testing::tint_effect(); }
 
 TEST(OutputGroupCommands, OpacityIsClampedAndAlwaysBumpsAndSendsFeedback) {
   OutputRig r(show());
-  r.p->output_groups.clear_changed();
+  r.p->output_groups->clear_changed();
   EXPECT_FALSE(run(r, G::SetGroupOpacity{1, 1.5f}));
-  EXPECT_EQ(r.p->output_groups.group(1)->opacity, 1.0f);
-  EXPECT_FALSE(r.p->output_groups.changed());  // it was 1 already
+  EXPECT_EQ(r.p->output_groups->group(1)->opacity, 1.0f);
+  EXPECT_FALSE(r.p->output_groups->changed());  // it was 1 already
   run(r, G::SetGroupOpacity{1, 0.25f});
-  EXPECT_TRUE(r.p->output_groups.changed());
-  r.p->output_groups.clear_changed();
+  EXPECT_TRUE(r.p->output_groups->changed());
+  r.p->output_groups->clear_changed();
   run(r, G::SetGroupOpacity{1, 0.25f});
-  EXPECT_FALSE(r.p->output_groups.changed());
+  EXPECT_FALSE(r.p->output_groups->changed());
   EXPECT_EQ(r.epoch(1), 3u);
   EXPECT_EQ(r.epoch(2), 3u);
   EXPECT_EQ(r.epoch(3), 0u);
@@ -80,10 +81,10 @@ TEST(OutputGroupCommands, CreationIsRefusedWithTheCounterAtTheLargestId) {
   PipelineConfig c;
   c.output_groups = {group_with(kLargest - 1, {})};
   OutputRig r(c);
-  ASSERT_EQ(r.p->output_groups.next_group_id(), kLargest);
+  ASSERT_EQ(r.p->output_groups->next_group_id(), kLargest);
   LogCapture log;
   run(r, G::AddOutputGroup{effects({effect("a")}), 5});
-  EXPECT_EQ(r.p->output_groups.groups().size(), 1u);
+  EXPECT_EQ(r.p->output_groups->groups().size(), 1u);
   EXPECT_EQ(log.count("Refusing output group creation: ID space exhausted"), 1u);
   EXPECT_TRUE(r.hooks->calls.empty());
 }
@@ -91,11 +92,11 @@ TEST(OutputGroupCommands, CreationIsRefusedWithTheCounterAtTheLargestId) {
 TEST(OutputGroupCommands, ANewGroupTakesItsEffectsAndIsFoundByItsToken) {
   OutputRig r(show());
   EXPECT_FALSE(run(r, G::AddOutputGroup{effects({effect("a"), effect("b")}), 77}));
-  const auto groups = r.p->output_groups.groups();
+  const auto groups = r.p->output_groups->groups();
   ASSERT_EQ(groups.size(), 3u);
   EXPECT_EQ(groups[2].id, 3u);
   EXPECT_EQ(groups[2].effect_chain.effects.size(), 2u);
-  EXPECT_EQ(r.p->output_groups.created_groups()->back(), (std::pair<std::uint64_t, std::uint32_t>{77, 3}));
+  EXPECT_EQ(r.p->output_groups->created_groups()->back(), (std::pair<std::uint64_t, std::uint32_t>{77, 3}));
   EXPECT_EQ(r.hooks->calls,
             (std::vector<std::string>{"dmx forget 3", "group names 3", "usage output_group_created"}));
 }
@@ -105,19 +106,19 @@ TEST(OutputGroupCommands, MembershipOfMissingLasersAndPositions) {
   LogCapture log;
   EXPECT_FALSE(run(r, G::AddLaserToGroup{1, 42}));
   EXPECT_EQ(log.count("Adding laser 42 to output group 1"), 1u);
-  EXPECT_EQ(r.p->output_groups.group(1)->laser_ids, (std::vector<std::uint32_t>{1, 2}));
+  EXPECT_EQ(r.p->output_groups->group(1)->laser_ids, (std::vector<std::uint32_t>{1, 2}));
   EXPECT_TRUE(r.hooks->calls.empty());
 
   run(r, G::AddLaserToGroup{1, 3});
   EXPECT_EQ(r.hooks->calls,
             (std::vector<std::string>{"refresh routing", "usage output_group_modified action=add_laser"}));
   run(r, G::MoveLaserInGroup{2, 0, 1});
-  EXPECT_EQ(r.p->output_groups.group(1)->laser_ids, (std::vector<std::uint32_t>{3, 1, 2}));
+  EXPECT_EQ(r.p->output_groups->group(1)->laser_ids, (std::vector<std::uint32_t>{3, 1, 2}));
   r.hooks->calls.clear();
   for (auto [from, to] : std::vector<std::pair<std::size_t, std::size_t>>{{1, 1}, {0, 3}, {5, 0}}) {
     run(r, G::MoveLaserInGroup{from, to, 1});
   }
-  EXPECT_EQ(r.p->output_groups.group(1)->laser_ids, (std::vector<std::uint32_t>{3, 1, 2}));
+  EXPECT_EQ(r.p->output_groups->group(1)->laser_ids, (std::vector<std::uint32_t>{3, 1, 2}));
   EXPECT_EQ(r.hooks->count("refresh routing"), 3u);
 }
 
@@ -159,7 +160,7 @@ TEST(OutputGroupCommands, EnablingAnEffectThatSwitchesOffItsExclusivePartnerIsAC
   r.hooks->calls.clear();
   const auto before = r.epoch(1);
   EXPECT_TRUE(run(r, G::SetEffectEnabled{1, 1, true}));
-  const auto& effects = r.p->output_groups.group(1)->effect_chain.effects;
+  const auto& effects = r.p->output_groups->group(1)->effect_chain.effects;
   EXPECT_FALSE(effects[0].enabled);
   EXPECT_TRUE(effects[1].enabled);
   EXPECT_EQ(r.epoch(1), before + 1);
@@ -183,7 +184,7 @@ TEST(OutputGroupCommands, EffectEditsReportChangesOnlyWhenSomethingChanged) {
   EXPECT_FALSE(run(r, G::SetEffectRetriggerOnEnable{0, 1, true}));
   // "tint" is now in slot 0.
   EXPECT_TRUE(run(r, G::SetEffectControlValue{"mix", 0, 1, 0.5f}));
-  EXPECT_EQ(fx::control_value(r.p->output_groups.group(1)->effect_chain.effects[0], "mix"), 0.5f);
+  EXPECT_EQ(fx::control_value(r.p->output_groups->group(1)->effect_chain.effects[0], "mix"), 0.5f);
   EXPECT_FALSE(run(r, G::SetEffectControlValue{"mix", 0, 1, 0.5f}));
   EXPECT_FALSE(run(r, G::SetEffectControlValue{"nothing", 0, 1, 0.5f}));
   r.hooks->calls.clear();
@@ -210,7 +211,7 @@ TEST(OutputGroupCommands, DmxPatchesAreCopiedBeforeTheyChange) {
 TEST(OutputGroupCommands, ClipsSelectionsAndFocus) {
   OutputRig r(show());
   run(r, G::SetGroupClip{12, 1});
-  EXPECT_EQ(r.p->output_groups.assignment(1)->second, 12u);
+  EXPECT_EQ(r.p->output_groups->assignment(1)->second, 12u);
   EXPECT_EQ(r.p->last_addressed_output_group, 1u);
   EXPECT_EQ(r.hooks->calls, (std::vector<std::string>{"manual clip 1", "button feedback 1 true"}));
   run(r, G::SetGroupClip{std::nullopt, 1});
@@ -232,7 +233,7 @@ TEST(OutputGroupCommands, ClipsSelectionsAndFocus) {
   run(r, G::SelectOutputGroup{42});
   EXPECT_FALSE(r.p->selected_output_group);
   run(r, G::RenameOutputGroup{"Stage", 1});
-  EXPECT_EQ(r.p->output_groups.group(1)->name, "Stage");
+  EXPECT_EQ(r.p->output_groups->group(1)->name, "Stage");
 }
 
 }  // namespace output_group_commands_test

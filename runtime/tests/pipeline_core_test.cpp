@@ -2,6 +2,7 @@
 // warm-up retry schedule and the laser receiver's error text.
 #include <gtest/gtest.h>
 
+#include "engine/clip/model/clip.hpp"
 #include "runtime/dac/arming_gate.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/pipeline.hpp"

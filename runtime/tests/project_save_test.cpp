@@ -12,6 +12,7 @@
 #include "runtime/pipeline/project/replace.hpp"
 #include "runtime/pipeline/project/save.hpp"
 #include "runtime/pipeline/project/snapshot.hpp"
+#include "runtime/pipeline/undo/history.hpp"
 #include "support/eventually.hpp"
 #include "support/log_capture.hpp"
 #include "support/pipeline_fakes.hpp"
@@ -72,7 +73,7 @@ TEST(ProjectReplace, LeavesNothingToUndoNothingUnsavedAndFollowsTheLinkSource) {
   replace_project(*p, file, ProjectIdentity{"/shows/a.qvx"});
   EXPECT_EQ(p->selected_clip_id(), 10u);
   EXPECT_EQ(p->saved_revision, p->project_revision);
-  EXPECT_TRUE(p->undo_history.undo_steps().empty());
+  EXPECT_TRUE(p->undo_history->undo_steps().empty());
   EXPECT_EQ(p->project_generation, generation + 1);
   EXPECT_TRUE(p->show.link->is_enabled());
   EXPECT_EQ(p->show.link->snapshot().tempo, 133.0);

@@ -3,6 +3,7 @@
 // hand-over to point and pixel writers and the collection of ended writers.
 #include <gtest/gtest.h>
 
+#include "runtime/pipeline/clips/clip_runtime.hpp"
 #include "runtime/pipeline/clips/health.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/recording/control.hpp"

@@ -15,7 +15,9 @@
 
 #include "bench/quiet_dacs.hpp"
 #include "bench/show_setup.hpp"
+#include "engine/clip/model/clip.hpp"
 #include "engine/tests/bit_hash.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "testing/alloc_counter.hpp"
 
 namespace show_tick_steady_test {
@@ -149,7 +151,7 @@ TEST(ShowTickSteady, EveryLaserGetsEachTicksFrameAndHeldFramesStayUntouched) {
       std::vector<KeepingDacs::Kept> held;
       for (const auto& [name, kept] : show.dacs->last) held.push_back(kept);
       for (std::uint32_t g = 1; g <= kClips; ++g)
-        show.pipeline->output_groups.set_group_clip_with_timeline_opacity(g, (g + i) % kClips + 1, 1.0f);
+        show.pipeline->output_groups->set_group_clip_with_timeline_opacity(g, (g + i) % kClips + 1, 1.0f);
       show.tick();
       for (const KeepingDacs::Kept& kept : held)
         ASSERT_EQ(points_hash(kept.frame), kept.hash) << "a held frame changed at tick " << i;

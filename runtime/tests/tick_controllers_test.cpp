@@ -10,6 +10,9 @@
 #include <map>
 #include <set>
 
+#include "engine/clip/model/clip.hpp"
+#include "runtime/output_group/manager.hpp"
+#include "runtime/pipeline/clips/clip_runtime.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
@@ -57,7 +60,7 @@ struct Rig {
     output_group::OutputGroup group;
     group.id = 1;
     group.laser_ids = {1};
-    p->output_groups = output_group::OutputGroupManager::from_groups({group}, {1});
+    *p->output_groups = output_group::OutputGroupManager::from_groups({group}, {1});
     for (std::uint64_t id : {100u, 101u}) p->clips.push_back(quorvexia::runtime::testing::clip_at(id, 0, id));
     t0 = rig.clock->now();
     p->last_tick_at = t0;
@@ -65,7 +68,7 @@ struct Rig {
   }
   void tick(Instant at) { p->services.tick->tick_at(*p, at); }
   std::optional<std::uint64_t> group_clip() const {
-    const auto a = p->output_groups.assignment(1);
+    const auto a = p->output_groups->assignment(1);
     return a ? std::optional(a->second) : std::nullopt;
   }
 
@@ -115,7 +118,7 @@ TEST(TickCues, PlaybackEndingInsideTheTickStopsTheCuesOnceOtherwiseTheUpdatesApp
                                       << "->" << static_cast<int>(c.after));
     Rig r;
     r.p->show.active_controller = c.controller;
-    r.p->output_groups.set_group_clip_with_fade_source(1, 101, 0, 0, output_group::FadeSource::Cue);
+    r.p->output_groups->set_group_clip_with_fade_source(1, 101, 0, 0, output_group::FadeSource::Cue);
     r.cues->state = c.before;
     r.cues->on_tick = [&](FakeCueManager& m) {
       m.state = c.after;
@@ -141,11 +144,11 @@ TEST(TickCues, APausedCueListHoldsTheFadesItsCuesStarted) {
     Rig r;
     r.p->show.active_controller = ActiveController::Cues;
     r.cues->state = playback;
-    r.p->output_groups.set_group_clip_with_fade_source(1, 100, 10, 0, output_group::FadeSource::Cue);
-    const auto before = r.p->output_groups.opacity_tween(1);
+    r.p->output_groups->set_group_clip_with_fade_source(1, 100, 10, 0, output_group::FadeSource::Cue);
+    const auto before = r.p->output_groups->opacity_tween(1);
     ASSERT_TRUE(before);
     r.tick(r.t0 + 16ms);
-    const auto after = r.p->output_groups.opacity_tween(1);
+    const auto after = r.p->output_groups->opacity_tween(1);
     ASSERT_TRUE(after);
     EXPECT_EQ(after->remaining, playback == CuePlayback::Paused ? before->remaining : before->remaining - 1)
         << static_cast<int>(playback);
@@ -185,7 +188,7 @@ TEST(TickClipLoop, ALoopEndsWhenItsClipOrGroupIsGoneOrTheClockFollowsExternalTim
        true},
       {"clip deleted", [](Pipeline& p) { p.timeline_clips.clear(); }, false},
       {"clip of no length", [](Pipeline& p) { p.timeline_clips[0].duration_frames = 0; }, false},
-      {"group removed", [](Pipeline& p) { p.output_groups.remove_group(1); }, false},
+      {"group removed", [](Pipeline& p) { p.output_groups->remove_group(1); }, false},
   };
   for (const Case& c : cases) {
     LoopRig r;
@@ -203,7 +206,7 @@ TEST(TickClipLoop, TheLoopRegionFollowsItsClipAndAPositionOutsideGoesBackToItsSt
   LoopRig inside, outside;
   for (LoopRig* r : {&inside, &outside}) {
     r->p->timeline_clips[0].duration_frames = 60;  // trimmed since the loop began
-    r->p->output_groups.set_group_clip_with_fade_source(1, 100, 10, 0, output_group::FadeSource::Cue);
+    r->p->output_groups->set_group_clip_with_fade_source(1, 100, 10, 0, output_group::FadeSource::Cue);
   }
   inside.tick_at_frame(120);
   outside.tick_at_frame(170);
@@ -212,7 +215,7 @@ TEST(TickClipLoop, TheLoopRegionFollowsItsClipAndAPositionOutsideGoesBackToItsSt
   EXPECT_EQ(in.timecode.loop_range, (std::pair<std::uint64_t, std::uint64_t>{100, 160}));
   EXPECT_EQ(in.timecode.frames, 120u);
   EXPECT_EQ(in.timecode.subframe, 0.25);
-  EXPECT_TRUE(inside.p->output_groups.opacity_tween(1));
+  EXPECT_TRUE(inside.p->output_groups->opacity_tween(1));
 
   const auto& out = outside.p->show;
   EXPECT_TRUE(out.clip_loop);
@@ -221,7 +224,7 @@ TEST(TickClipLoop, TheLoopRegionFollowsItsClipAndAPositionOutsideGoesBackToItsSt
   EXPECT_EQ(out.timecode.subframe, 0.0);
   EXPECT_EQ(outside.broker->invalidations, inside.broker->invalidations + 1)
       << "queued recording frames are stale, once: the move back is no timecode jump of its own";
-  EXPECT_FALSE(outside.p->output_groups.opacity_tween(1)) << "tweens cleared";
+  EXPECT_FALSE(outside.p->output_groups->opacity_tween(1)) << "tweens cleared";
   EXPECT_TRUE(out.timeline_preview_groups.empty());
 }
 
@@ -238,7 +241,7 @@ TEST(TickTimeline, TheTimelineDrivesItsGroupsInTheTickSaveThoseUnderAManualPrevi
     s.timeline_manager = std::make_unique<FakeTimelineManager>();
     s.active_controller = ActiveController::Timeline;
     r.p->timeline_clips.push_back({5, 100, 1, 0, 100, 0, 0, std::nullopt});
-    r.p->output_groups.set_group_clip_with_fade_source(1, 101, 0, 0, output_group::FadeSource::Direct);
+    r.p->output_groups->set_group_clip_with_fade_source(1, 101, 0, 0, output_group::FadeSource::Direct);
     s.timeline_preview_groups.insert(1);
     s.timeline_preview_position = 40;
     s.timecode.state = c.state;

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/graph/ops/blend.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/clips/clip_runtime_engine.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/render/tick_render.hpp"
@@ -127,7 +128,7 @@ struct Show {
     return *s;
   }
   void assign(std::uint32_t group, std::uint64_t clip) {
-    p->output_groups.set_group_clip_with_timeline_opacity(group, clip, 1.0f);
+    p->output_groups->set_group_clip_with_timeline_opacity(group, clip, 1.0f);
   }
   void tick() {
     now += 16ms;
@@ -273,7 +274,7 @@ TEST(TickRender, TransitionsShowTheOutgoingClipTheIncomingOneOrABlend) {
     show.script(1).frame = outgoing;
     show.script(2).frame = incoming;
     show.assign(1, 2);
-    show.p->output_groups.set_timeline_transition(
+    show.p->output_groups->set_timeline_transition(
         1, runtime::output_group::ActiveTransition{1, c.progress, c.mode});
     show.tick();
     show.tick();
@@ -302,7 +303,7 @@ TEST(TickRender, ACutWhoseOutgoingClipDrewNothingLeavesTheLaserDark) {
   Show show(1, {runtime::testing::group_with(1, {1})}, {1, 2});
   show.script(2).frame = frame_of({stroke(0.5f)});
   show.assign(1, 2);
-  show.p->output_groups.set_timeline_transition(
+  show.p->output_groups->set_timeline_transition(
       1, runtime::output_group::ActiveTransition{1, 0.2f, BlendMode::Cut});
   show.tick();
   show.tick();
@@ -335,7 +336,7 @@ TEST(TickRender, AMorphBetweenFramesThatDoNotPairUpFadesThroughBlack) {
     show.script(1).frame = three;
     show.script(2).frame = mixed;
     show.assign(1, 2);
-    show.p->output_groups.set_timeline_transition(
+    show.p->output_groups->set_timeline_transition(
         1, runtime::output_group::ActiveTransition{1, progress, BlendMode::Morph});
     show.tick();
     show.tick();
@@ -364,8 +365,8 @@ TEST(TickRender, AssignmentChangesBetweenTicksReachTheDacs) {
 
   // Group 1 takes clip 8, laser 3 leaves group 2, group 2 is emptied.
   show.assign(1, 8);
-  ASSERT_TRUE(show.p->output_groups.remove_laser(2, 3));
-  show.p->output_groups.set_group_clip_with_timeline_opacity(2, std::nullopt, 1.0f);
+  ASSERT_TRUE(show.p->output_groups->remove_laser(2, 3));
+  show.p->output_groups->set_group_clip_with_timeline_opacity(2, std::nullopt, 1.0f);
   for (int tick = 0; tick < 2; ++tick) {
     SCOPED_TRACE(tick);
     show.dacs->parks.clear();
@@ -431,7 +432,7 @@ TEST(TickRender, TheDefaultTickPlaysAnEngineClipOntoTheDac) {
   services.dacs = std::move(d);
   services.tick = nullptr;  // what construction gives the show thread
   auto p = Pipeline::with_services(std::move(config), std::move(services));
-  p->output_groups.set_group_clip_with_timeline_opacity(1, 7, 1.0f);
+  p->output_groups->set_group_clip_with_timeline_opacity(1, 7, 1.0f);
   Instant now = rig.clock->now();
   for (int i = 0; i < 3; ++i) {
     now += 16ms;

@@ -3,6 +3,9 @@
 // preview leases, and receiver geometry handed to layers.
 #include <gtest/gtest.h>
 
+#include "engine/clip/model/clip.hpp"
+#include "runtime/output_group/manager.hpp"
+#include "runtime/pipeline/clips/clip_runtime.hpp"
 #include "runtime/pipeline/command/control_command.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/handlers/audio_track_commands.hpp"
@@ -273,7 +276,7 @@ TEST(TickPhases, ControllersSeeSelectionTransportTempoClipsAndGroupsInOneView) {
   EXPECT_FALSE(v.cue_list_loop) << "no active cue list";
   EXPECT_FALSE(v.timecode_loop_clip) << "no clip loop";
   EXPECT_EQ(r.inputs->seen_clips, 2u);
-  EXPECT_EQ(r.inputs->seen_groups, p.output_groups.group_list().size());
+  EXPECT_EQ(r.inputs->seen_groups, p.output_groups->group_list().size());
 
   p.show.timeline.end_frame.reset();
   r.tick(r.t0 + 32ms);

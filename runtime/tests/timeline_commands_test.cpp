@@ -2,8 +2,11 @@
 // effect overrides from lanes, on a pipeline with a plain timeline engine.
 #include <gtest/gtest.h>
 
+#include "engine/clip/model/clip.hpp"
 #include "engine/clip/param_metadata.hpp"
 #include "engine/graph/presets/view.hpp"
+#include "runtime/output_group/manager.hpp"
+#include "runtime/pipeline/clips/clip_runtime.hpp"
 #include "runtime/pipeline/command/timecode_command.hpp"
 #include "runtime/pipeline/command/timeline_edit.hpp"
 #include "runtime/pipeline/config.hpp"
@@ -43,7 +46,7 @@ struct TimelineRig {
     fx.controls.push_back(engine::fx::EffectControl::new_switch("on", "On", 1, "on", false));
     fx.controls.push_back(engine::fx::EffectControl::new_color("tint", "Tint", 1, "tint", {1, 1, 1}));
     groups[0].effect_chain.effects.push_back(fx);
-    p->output_groups = output_group::OutputGroupManager::from_groups(groups, {});
+    *p->output_groups = output_group::OutputGroupManager::from_groups(groups, {});
     engine::clip::Clip clip;
     clip.id = 100;
     p->clips.push_back(clip);
@@ -168,11 +171,11 @@ TEST(TimecodeCommands, SkipSecondsRoundsToAtLeastOneFrame) {
 
 TEST(TimelinePlayback, AutomationScalesIntoTheControlRangeAndLeftControlsReturn) {
   TimelineRig r;
-  auto scaled = resolve_fx_scalar_override(r.p->output_groups, 1, "fx1", "size", 0.25f);
+  auto scaled = resolve_fx_scalar_override(*r.p->output_groups, 1, "fx1", "size", 0.25f);
   ASSERT_TRUE(scaled);
   EXPECT_FLOAT_EQ(scaled->second, 2.5f);
-  EXPECT_EQ(resolve_fx_scalar_override(r.p->output_groups, 1, "fx1", "on", 1.7f)->second, 1.0f);
-  EXPECT_FALSE(resolve_fx_scalar_override(r.p->output_groups, 1, "fx1", "tint", 0.5f));
+  EXPECT_EQ(resolve_fx_scalar_override(*r.p->output_groups, 1, "fx1", "on", 1.7f)->second, 1.0f);
+  EXPECT_FALSE(resolve_fx_scalar_override(*r.p->output_groups, 1, "fx1", "tint", 0.5f));
 
   const engine::AutomationTarget size{engine::AutomationTarget::OutputGroupFxControl{1, "fx1", "size"}};
   const engine::AutomationTarget opacity{engine::AutomationTarget::OutputGroupOpacity{1}};
@@ -181,7 +184,7 @@ TEST(TimelinePlayback, AutomationScalesIntoTheControlRangeAndLeftControlsReturn)
   r.timecode(TimecodeCommand::Play{});
   r.p->show.timecode.frames = 1050;
   apply_timeline(*r.p);
-  EXPECT_EQ(r.p->output_groups.assignment(1)->second, 100u);
+  EXPECT_EQ(r.p->output_groups->assignment(1)->second, 100u);
   const FxKey key{1, "fx1", "size"};
   EXPECT_FLOAT_EQ(r.p->show.fx_scalar_overrides.at(key), 2.5f);
   EXPECT_EQ(r.p->show.group_opacity_overrides.at(1), 1.0f);
@@ -235,8 +238,8 @@ TEST(TimelinePlayback, ClipParameterAndMacroLanesReachTheGroupsClipAndAFadingCli
   p.show.timecode.frames = 1050;
   // Group 2 is previewed by hand and crossfades from clip 300 to 400.
   p.show.timeline_preview_groups.insert(2);
-  p.output_groups.set_group_clip_with_timeline_opacity(2, 300, 1.0f);
-  ASSERT_TRUE(p.output_groups.start_clip_transition(2, 400, 10, engine::BlendMode::Fade,
+  p.output_groups->set_group_clip_with_timeline_opacity(2, 300, 1.0f);
+  ASSERT_TRUE(p.output_groups->start_clip_transition(2, 400, 10, engine::BlendMode::Fade,
                                                     output_group::FadeSource::Direct));
   apply_timeline(p);
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "runtime/control/param_id/param_id.hpp"
+#include "runtime/output_group/manager.hpp"
+#include "runtime/pipeline/undo/history.hpp"
 #include "runtime/pipeline/undo/labels.hpp"
 #include "runtime/pipeline/undo/slices.hpp"
 #include "support/clip_fakes.hpp"
@@ -24,9 +26,9 @@ TEST(UndoCapture, AMoveThatSwapsRecordsBothClipsAndUndoRestoresBothCells) {
   const auto a = r.place(0, 0);
   const auto b = r.place(0, 1);
   r.gui(C::MoveClip{a, 0, 1});
-  r.p->undo_history.finalize_open();
-  ASSERT_EQ(r.p->undo_history.undo_steps().size(), 1u);
-  const auto& step = r.p->undo_history.undo_steps().back();
+  r.p->undo_history->finalize_open();
+  ASSERT_EQ(r.p->undo_history->undo_steps().size(), 1u);
+  const auto& step = r.p->undo_history->undo_steps().back();
   EXPECT_EQ(step.subject, rt::UndoSubject::MoveClip);
   EXPECT_EQ(deltas(step).size(), 2u);
   EXPECT_EQ(r.p->undo_subject(step), "Move 2 Clips");
@@ -38,7 +40,7 @@ TEST(UndoCapture, AMoveThatSwapsRecordsBothClipsAndUndoRestoresBothCells) {
   r.send(C::Redo{});
   EXPECT_EQ(r.clip(a).column, 1u);
   EXPECT_EQ(r.clip(b).column, 0u);
-  EXPECT_EQ(r.p->undo_history.applied_count, 2u);
+  EXPECT_EQ(r.p->undo_history->applied_count, 2u);
   // Every applied step is a new notice for the GUI, whatever its text.
   EXPECT_EQ(r.p->undo_steps_applied, 2u);
 }
@@ -55,8 +57,8 @@ TEST(UndoCapture, UndoingTwoAddedClipsDeletesBothInReverse) {
   r.select(0, 0);
   r.gui(C::PasteClip{one});
   r.gui(C::PasteClip{two});  // the same pass: one unkeyed step
-  r.p->undo_history.idle_check(r.rig.clock->now());
-  ASSERT_EQ(r.p->undo_history.undo_steps().size(), 1u);
+  r.p->undo_history->idle_check(r.rig.clock->now());
+  ASSERT_EQ(r.p->undo_history->undo_steps().size(), 1u);
   r.hooks->taken();
   r.send(C::Undo{});
   EXPECT_EQ(r.p->clips.size(), 1u);
@@ -76,8 +78,8 @@ TEST(UndoCapture, ARefusedPasteOrANoOpRecordsNothing) {
   r.gui(C::PasteClip{copy});  // occupied
   r.gui(C::MoveClip{a, 0, 0});
   r.gui(C::DeleteLayer{a, 12345});
-  r.p->undo_history.finalize_open();
-  EXPECT_TRUE(r.p->undo_history.undo_steps().empty());
+  r.p->undo_history->finalize_open();
+  EXPECT_TRUE(r.p->undo_history->undo_steps().empty());
 }
 
 TEST(UndoCapture, SelectingBetweenDragsOfOneGestureSplitsTheSteps) {
@@ -87,8 +89,8 @@ TEST(UndoCapture, SelectingBetweenDragsOfOneGestureSplitsTheSteps) {
   r.gui(C::MoveClip{a, 0, 2}, 7);
   r.gui(C::SelectPosition{5, 5});
   r.gui(C::MoveClip{a, 0, 3}, 7);
-  r.p->undo_history.finalize_open();
-  const auto& steps = r.p->undo_history.undo_steps();
+  r.p->undo_history->finalize_open();
+  const auto& steps = r.p->undo_history->undo_steps();
   ASSERT_EQ(steps.size(), 2u);
   EXPECT_EQ(deltas(steps[0])[0].before->column, 0u);
   EXPECT_EQ(deltas(steps[0])[0].after->column, 2u);
@@ -99,8 +101,8 @@ TEST(UndoCapture, StepsShareTheShowsLayerLists) {
   rt::testing::ClipRig r;
   const auto a = r.place(0, 0, 3);
   r.gui(C::MoveClip{a, 0, 1});
-  r.p->undo_history.finalize_open();
-  const auto& d = deltas(r.p->undo_history.undo_steps().back())[0];
+  r.p->undo_history->finalize_open();
+  const auto& d = deltas(r.p->undo_history->undo_steps().back())[0];
   EXPECT_TRUE(d.after->layers.shares_with(r.clip(a).layers));
   EXPECT_TRUE(d.before->layers.shares_with(d.after->layers));
 }
@@ -113,14 +115,14 @@ TEST(UndoCapture, AReplacementChangingOneParameterNamesIt) {
   auto target = clip::WriteTarget::component(clip::ComponentOwner::YOscillator, param);
   changed.layers.make_mut()[0].content.common_mut().set_input_mode(clip::InputMode::Lissajous);
   r.gui(C::ReplaceClip{changed, 0});  // the Lissajous source itself is a change of its own
-  r.p->undo_history.finalize_open();
+  r.p->undo_history->finalize_open();
   const auto before = clip::read_param(changed, clip::LayerScope::all(), target);
   ASSERT_TRUE(before);
   ASSERT_TRUE(clip::write_param(changed, clip::LayerScope::all(), target, *before + 0.25f));
   r.gui(C::ReplaceClip{changed, 0});
-  r.p->undo_history.finalize_open();
-  ASSERT_EQ(r.p->undo_history.undo_steps().size(), 2u);
-  EXPECT_EQ(r.p->undo_subject(r.p->undo_history.undo_steps().back()), "Edit Y Osc Pulse Width");
+  r.p->undo_history->finalize_open();
+  ASSERT_EQ(r.p->undo_history->undo_steps().size(), 2u);
+  EXPECT_EQ(r.p->undo_subject(r.p->undo_history->undo_steps().back()), "Edit Y Osc Pulse Width");
 }
 
 TEST(UndoCapture, DeletingAPlayedClipKeepsItsPlacementsForUndo) {
@@ -128,8 +130,8 @@ TEST(UndoCapture, DeletingAPlayedClipKeepsItsPlacementsForUndo) {
   const auto a = r.place(0, 0);
   r.p->timeline_clips = {{1, a, 1, 0, 10, 0, 0, {}}, {2, a, 1, 20, 10, 0, 0, {}}, {3, a, 2, 0, 10, 0, 0, {}}};
   r.gui(C::DeleteClip{a});
-  r.p->undo_history.finalize_open();
-  EXPECT_EQ(deltas(r.p->undo_history.undo_steps().back())[0].timeline_clips.size(), 3u);
+  r.p->undo_history->finalize_open();
+  EXPECT_EQ(deltas(r.p->undo_history->undo_steps().back())[0].timeline_clips.size(), 3u);
   EXPECT_TRUE(r.p->timeline_clips.empty());
   // Meanwhile another placement took group 1 from frame 5.
   r.p->timeline_clips.push_back({9, 77, 1, 5, 10, 0, 0, {}});
@@ -163,16 +165,16 @@ TEST(UndoApply, OutputGroupStepsTellWhetherOutputStopsWhileADacIsArmed) {
   for (bool armed : {false, true}) {
     rt::testing::ClipRig r;
     const auto a = r.place(0, 0);
-    const auto group = r.p->output_groups.add_group();
+    const auto group = r.p->output_groups->add_group();
     rt::OutputGroupPayload payload;
-    payload.before = r.p->output_groups.undo_snapshot_group(group);
+    payload.before = r.p->output_groups->undo_snapshot_group(group);
     payload.after = payload.before;
     payload.after.assignment = rt::output_group::Assignment{5, a};
-    r.p->output_groups.restore_undo_snapshot(payload.after);
+    r.p->output_groups->restore_undo_snapshot(payload.after);
     if (armed) r.rig.dacs->arming = {quorvexia::runtime::dac::DacArmingState{"dac", std::nullopt, true, {}}};
     const auto revision = r.p->project_revision;
     r.p->apply_undo_entry(rt::UndoEntry{{}, {}, payload, rt::UndoSubject::AssignOutput}, false);
-    EXPECT_FALSE(r.p->output_groups.assignment(group));
+    EXPECT_FALSE(r.p->output_groups->assignment(group));
     EXPECT_EQ(r.p->undo_notice->message(), armed ? "Undo Assign \u2192 \"Output 1\" \u2014 output stopped"
                                                  : "Undo Assign \u2192 \"Output 1\"");
     EXPECT_EQ(r.p->project_revision, revision);  // only live state changed
@@ -221,11 +223,11 @@ TEST(UndoLabels, LayerStepsNameTheirLayer) {
   rt::testing::ClipRig r;
   const auto a = r.place(0, 0);
   r.gui(C::AddLayer{a, clip::InputMode::Ndi, clip::LayerType::Simple});
-  r.p->undo_history.finalize_open();
-  EXPECT_EQ(r.p->undo_subject(r.p->undo_history.undo_steps().back()), "Add Layer \"Video Input 2\"");
+  r.p->undo_history->finalize_open();
+  EXPECT_EQ(r.p->undo_subject(r.p->undo_history->undo_steps().back()), "Add Layer \"Video Input 2\"");
   r.gui(C::DeleteLayer{a, r.clip(a).layers[0].id});
-  r.p->undo_history.finalize_open();
-  EXPECT_EQ(r.p->undo_subject(r.p->undo_history.undo_steps().back()), "Delete Layer \"Layer 1\"");
+  r.p->undo_history->finalize_open();
+  EXPECT_EQ(r.p->undo_subject(r.p->undo_history->undo_steps().back()), "Delete Layer \"Layer 1\"");
 }
 
 }  // namespace undo_apply_test
@@ -263,15 +265,15 @@ TEST(UndoCapture, EditBatchesMergeWithinAGestureExceptAcrossStructuralEdits) {
   const auto layer = r.clip(a).layers[0].id;
   r.gui(C::ApplyClipEdits{a, {rename(layer, "One")}, 0}, 5);
   r.gui(C::ApplyClipEdits{a, {rename(layer, "Two")}, 0}, 5);
-  EXPECT_TRUE(r.p->undo_history.undo_steps().empty());  // still open
+  EXPECT_TRUE(r.p->undo_history->undo_steps().empty());  // still open
   const rt::ClipEdit add_noise{clip::ClipEdit::Modulation{
       clip::ModulationEdit{clip::ModulationEdit::AddModulator{{clip::NoiseParams{}}}}}};
   r.gui(C::ApplyClipEdits{a, {add_noise}, 0}, 5);
-  EXPECT_EQ(r.p->undo_history.undo_steps().size(), 2u);  // the renames, then the new modulator alone
-  EXPECT_EQ(r.p->undo_history.open_entry(), nullptr);
+  EXPECT_EQ(r.p->undo_history->undo_steps().size(), 2u);  // the renames, then the new modulator alone
+  EXPECT_EQ(r.p->undo_history->open_entry(), nullptr);
   r.gui(C::ApplyClipEdits{a, {rename(layer, "Three")}, 0}, 5);
-  r.p->undo_history.finalize_open();
-  const auto& steps = r.p->undo_history.undo_steps();
+  r.p->undo_history->finalize_open();
+  const auto& steps = r.p->undo_history->undo_steps();
   ASSERT_EQ(steps.size(), 3u);
   EXPECT_EQ(r.p->undo_subject(steps[0]), "Rename Layer \"Two\"");
   EXPECT_EQ(steps[1].subject, rt::UndoSubject::EditClip);
@@ -289,8 +291,8 @@ TEST(UndoCapture, ABatchThatChangesNothingRecordsNothing) {
   const auto a = r.place(0, 0);
   r.gui(C::ApplyClipEdits{a, {rename(r.clip(a).layers[0].id, "Layer 1")}, 0});
   r.gui(C::ApplyClipEdits{a, {rename(999, "Missing")}, 0});
-  r.p->undo_history.finalize_open();
-  EXPECT_TRUE(r.p->undo_history.undo_steps().empty());
+  r.p->undo_history->finalize_open();
+  EXPECT_TRUE(r.p->undo_history->undo_steps().empty());
 }
 
 }  // namespace undo_apply_test

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/audio_track/decode_pool.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
 #include "runtime/pipeline/command/timeline_edit.hpp"
@@ -68,7 +69,7 @@ struct ShowRig {
     rt::output_group::OutputGroup group;
     group.id = 1;
     group.name = "Main";
-    p->output_groups = rt::output_group::OutputGroupManager::from_groups({group}, {});
+    *p->output_groups = rt::output_group::OutputGroupManager::from_groups({group}, {});
     for (std::uint64_t i = 0; i < 4; ++i) p->clips.push_back(rt::testing::clip_at(100 + i, 0, i));
     const auto list = *p->cues.add_list("Show");
     for (std::size_t i = 0; i < 3; ++i) {
@@ -82,7 +83,7 @@ struct ShowRig {
     rt::apply_cue_assignments(*p);
   }
   std::optional<std::uint64_t> group_clip() const {
-    auto a = p->output_groups.assignment(1);
+    auto a = p->output_groups->assignment(1);
     return a ? std::optional(a->second) : std::nullopt;
   }
   void apply(rt::UndoPayload payload, bool redo) {
@@ -259,7 +260,7 @@ TEST(CueUndo, TheRunningCueFollowsItsIdAndTheControllersHearThePlayback) {
   r.p->cues.active_list()->reorder_cue(1, 0);  // the step moved the running cue to the front
   reorder.after = r.p->cues;
   r.cues->current_index = 0;
-  r.p->output_groups.clear_all_assignments();
+  r.p->output_groups->clear_all_assignments();
   r.surfaces->taken();
 
   r.apply(reorder, false);
@@ -286,9 +287,9 @@ TEST(OutputGroupUndo, APlayingCuePutsItsClipBackOnTheRestoredGroup) {
     r.play_cue(0);
     if (!playing) r.cues->state = rt::CuePlayback::Paused;
     rt::OutputGroupPayload cleared;
-    cleared.before = r.p->output_groups.undo_snapshot_group(1);
-    r.p->output_groups.clear_all_assignments();
-    cleared.after = r.p->output_groups.undo_snapshot_group(1);
+    cleared.before = r.p->output_groups->undo_snapshot_group(1);
+    r.p->output_groups->clear_all_assignments();
+    cleared.after = r.p->output_groups->undo_snapshot_group(1);
     r.cues->calls.clear();
     r.apply(cleared, true);
     EXPECT_EQ(r.group_clip(), playing ? std::optional<std::uint64_t>(100) : std::nullopt);
@@ -301,7 +302,7 @@ TEST(OutputGroupRouting, TheCurrentCueAssignsItsGroupsAgainAfterARoutingChange) 
     ShowRig r;
     r.play_cue(2);
     if (!current) r.cues->stop(r.p->cues);
-    r.p->output_groups.clear_all_assignments();
+    r.p->output_groups->clear_all_assignments();
     rt::handlers::refresh_routing_assignments(*r.p);
     EXPECT_EQ(r.group_clip(), current ? std::optional<std::uint64_t>(102) : std::nullopt);
   }

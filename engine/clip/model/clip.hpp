@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/clip/macros/macros.hpp"
+#include "engine/clip/model/grid_cell.hpp"
 #include "engine/clip/model/layer.hpp"
 #include "engine/clip/modulation/modulation_state.hpp"
 #include "engine/frame/frame.hpp"
@@ -120,12 +121,6 @@ struct Clip {
 std::expected<ClipModulationState, ModulationIdentityError> with_stable_ids(const ClipModulationState& state);
 
 // ---- the clip grid ----
-
-struct GridCell {
-  std::uint64_t column = 0;
-  std::uint64_t row = 0;
-  friend bool operator==(const GridCell&, const GridCell&) = default;
-};
 
 struct ClipMove {
   std::uint64_t id = 0;

@@ -16,6 +16,7 @@
 #include "engine/clip_handler/tick_context.hpp"
 #include "engine/frame/frame.hpp"
 #include "engine/frame/ndi_frame.hpp"
+#include "runtime/pipeline/clips/clip_handlers.hpp"
 
 namespace quorvexia::runtime {
 
@@ -113,7 +114,5 @@ class ClipRuntimes {
   // A runtime for the clip that prepares its media in the background.
   virtual std::unique_ptr<ClipRuntime> new_background(const engine::clip::Clip& clip) = 0;
 };
-
-using ClipHandlers = std::unordered_map<std::uint64_t, std::unique_ptr<ClipRuntime>>;
 
 }  // namespace quorvexia::runtime

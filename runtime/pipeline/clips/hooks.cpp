@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "engine/clip/model/clip.hpp"
+#include "runtime/pipeline/clips/clip_runtime.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 
 namespace quorvexia::runtime {

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/clip/model/clip.hpp"
+
 namespace quorvexia::runtime {
 
 namespace {

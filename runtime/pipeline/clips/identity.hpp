@@ -9,7 +9,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "engine/clip/model/clip.hpp"
+namespace quorvexia::engine::clip {
+struct Clip;
+struct ModulationIdentityError;
+}  // namespace quorvexia::engine::clip
 
 namespace quorvexia::runtime {
 

@@ -8,6 +8,7 @@
 #include "runtime/pipeline/command/control_command.hpp"
 #include "runtime/pipeline/handlers/audio_clips.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/undo/history.hpp"
 
 namespace quorvexia::runtime {
 
@@ -21,8 +22,8 @@ const engine::log::Logger& audio_input_log() {
 void replace_audio_track(Pipeline& p, engine::AudioTrackState track) {
   auto& audio = p.show.audio;
   auto& settings = p.show.timeline;
-  p.undo_history.finalize_open();
-  p.undo_history.discard_audio_edits();
+  p.undo_history->finalize_open();
+  p.undo_history->discard_audio_edits();
   const bool was_empty = p.audio_clips.empty() && p.held_audio_clips.empty();
   const float volume = std::clamp(track.volume, 0.0f, 1.0f);
   const bool unchanged = was_empty && track.clips.empty() && settings.audio_muted == track.muted &&

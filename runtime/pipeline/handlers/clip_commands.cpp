@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/clip/model/clip.hpp"
 #include "engine/util/log.hpp"
 #include "runtime/pipeline/clips/batch.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
@@ -14,6 +15,7 @@
 #include "runtime/pipeline/handlers/clip_ops.hpp"
 #include "runtime/pipeline/handlers/command_handlers.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/undo/history.hpp"
 
 namespace quorvexia::runtime {
 
@@ -162,7 +164,7 @@ bool move_clip(Pipeline& p, const ClipCommand::MoveClip& c) {
 void focus_external_clip(Pipeline& p, ClipCommand::FocusExternalClip& c) {
   if (c.clip) {
     p.focused_clip_id = c.clip->id;
-    p.external_focus_clip = std::move(*c.clip);
+    p.external_focus_clip = std::make_unique<engine::clip::Clip>(std::move(*c.clip));
   } else {
     p.focused_clip_id.reset();
     p.external_focus_clip.reset();
@@ -170,17 +172,17 @@ void focus_external_clip(Pipeline& p, ClipCommand::FocusExternalClip& c) {
 }
 
 void undo(Pipeline& p) {
-  auto entry = p.undo_history.take_undo();
+  auto entry = p.undo_history->take_undo();
   if (!entry) return;
   p.apply_undo_entry(*entry, false);
-  p.undo_history.push_redo(std::move(*entry));
+  p.undo_history->push_redo(std::move(*entry));
 }
 
 void redo(Pipeline& p) {
-  auto entry = p.undo_history.take_redo();
+  auto entry = p.undo_history->take_redo();
   if (!entry) return;
   p.apply_undo_entry(*entry, true);
-  p.undo_history.push_capped(std::move(*entry));
+  p.undo_history->push_capped(std::move(*entry));
 }
 
 }  // namespace

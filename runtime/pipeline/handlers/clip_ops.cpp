@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "engine/clip/model/clip.hpp"
 #include "engine/clip/modulation/routings.hpp"
 #include "engine/util/log.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 
 namespace quorvexia::runtime {
@@ -104,7 +106,7 @@ bool handle_delete_clip(Pipeline& p, std::uint64_t clip_id) {
   }
   if (!p.applying_undo) send_selection_feedback(p);
 
-  p.output_groups.clear_clip_from_all_groups(clip_id);
+  p.output_groups->clear_clip_from_all_groups(clip_id);
   if (remove_timeline_placements(p, clip_id)) p.marks.timeline_clips = true;
   if (remove_cue_assignments(p, clip_id)) {
     p.marks.cues = true;

@@ -8,6 +8,7 @@
 #include "runtime/control/dispatch/clip_edits.hpp"
 #include "runtime/control/dispatch/cue_patch.hpp"
 #include "runtime/control/dispatch/laser_setup.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
 #include "runtime/pipeline/command/cue_command.hpp"
 #include "runtime/pipeline/command/pipeline_command.hpp"
@@ -64,7 +65,7 @@ std::expected<void, ControlError> CommandHandlers::validate_cue_patch(const Pipe
   if (const auto* c = std::get_if<CueCommand::PatchItem>(&command.value)) item = c->patch.get();
   if (const auto* c = std::get_if<CueCommand::CreateList>(&command.value)) list = c->patch.get();
   if (const auto* c = std::get_if<CueCommand::PatchList>(&command.value)) list = c->patch.get();
-  if (item) return validate_item_patch_values(p.clips, p.output_groups.group_list(), *item);
+  if (item) return validate_item_patch_values(p.clips, p.output_groups->group_list(), *item);
   if (list) return validate_list_patch_values(*list);
   return {};
 }

@@ -7,8 +7,10 @@
 
 #include <fmt/ranges.h>
 
+#include "engine/project/project_file.hpp"
 #include "engine/util/log.hpp"
 #include "runtime/pipeline/command/control_command.hpp"
+#include "runtime/pipeline/command/timeline_edit.hpp"
 #include "runtime/pipeline/handlers/audio_track_commands.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/handlers/cue_edits.hpp"

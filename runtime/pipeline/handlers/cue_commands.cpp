@@ -9,7 +9,9 @@
 #include <fmt/ranges.h>
 
 #include "engine/util/log.hpp"
+#include "runtime/cue/cue_manager.hpp"
 #include "runtime/cue/patch.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/command/cue_command.hpp"
 #include "runtime/pipeline/handlers/fx_overrides.hpp"
 #include "runtime/pipeline/pipeline.hpp"
@@ -86,10 +88,10 @@ void stop_all(Pipeline& p) {
   if (s.active_controller != ActiveController::None) {
     free_timeline_tempo(s);
     release_current_controller_state(p);
-    p.output_groups.clear_all_assignments();
+    p.output_groups->clear_all_assignments();
     s.active_controller = ActiveController::None;
   }
-  p.output_groups.clear_tweens_by_source(output_group::FadeSource::Cue);
+  p.output_groups->clear_tweens_by_source(output_group::FadeSource::Cue);
   send_cue_feedback(p);
 }
 
@@ -297,12 +299,12 @@ void apply_cue_assignments(Pipeline& p) {
       const std::uint64_t fade_out = fade_frames(u.fade_out, fps);
       const engine::BlendMode* blend = u.transition ? u.transition->blend_mode() : nullptr;
       if (!u.clear && blend && u.clip_id &&
-          p.output_groups.start_clip_transition(u.output_group_id, *u.clip_id, fade_in, *blend,
+          p.output_groups->start_clip_transition(u.output_group_id, *u.clip_id, fade_in, *blend,
                                                 output_group::FadeSource::Cue)) {
         continue;
       }
       const auto clip = u.clear ? std::nullopt : u.clip_id;
-      p.output_groups.set_group_clip_with_fade_source(u.output_group_id, clip, fade_in, fade_out,
+      p.output_groups->set_group_clip_with_fade_source(u.output_group_id, clip, fade_in, fade_out,
                                                       output_group::FadeSource::Cue);
     }
   }
@@ -329,23 +331,23 @@ void apply_cue_fx_overrides(Pipeline& p) {
   for (const auto& o : *overrides) {
     if (const auto* fx = std::get_if<engine::AutomationTarget::OutputGroupFxControl>(&o.target.target)) {
       if (o.color) {
-        if (auto r = resolve_fx_color_override(p.output_groups, fx->output_group_id, fx->effect_id,
+        if (auto r = resolve_fx_color_override(*p.output_groups, fx->output_group_id, fx->effect_id,
                                                fx->control_key, *o.color)) {
           s.fx_color_overrides[r->first] = r->second;
           s.cue_color_keys.insert(std::move(r->first));
         }
       } else if (fx->control_key == engine::fx::kEnabledKey) {
-        const auto* group = p.output_groups.group(fx->output_group_id);
+        const auto* group = p.output_groups->group(fx->output_group_id);
         if (group && group->effect_chain.find(fx->effect_id)) {
           s.fx_enable_overrides[{fx->output_group_id, fx->effect_id}] = o.value >= 0.5f;
         }
-      } else if (auto r = resolve_fx_scalar_override(p.output_groups, fx->output_group_id, fx->effect_id,
+      } else if (auto r = resolve_fx_scalar_override(*p.output_groups, fx->output_group_id, fx->effect_id,
                                                      fx->control_key, o.value)) {
         s.fx_scalar_overrides[r->first] = r->second;
         s.cue_scalar_keys.insert(std::move(r->first));
       }
     } else if (const auto* op = std::get_if<engine::AutomationTarget::OutputGroupOpacity>(&o.target.target)) {
-      if (p.output_groups.group(op->output_group_id)) {
+      if (p.output_groups->group(op->output_group_id)) {
         s.group_opacity_overrides[op->output_group_id] = std::clamp(o.value, 0.0f, 1.0f);
         s.cue_opacity_groups.insert(op->output_group_id);
       }
@@ -370,7 +372,7 @@ void set_active_controller(Pipeline& p, ActiveController controller) {
     free_timeline_tempo(s);
   }
   release_current_controller_state(p);
-  p.output_groups.clear_all_assignments();
+  p.output_groups->clear_all_assignments();
   s.active_controller = controller;
   if (controller == ActiveController::Timeline && !s.timecode.playing()) {
     s.timecode.state = sync::TransportState::Playing;

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "engine/util/log.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/command/laser_command.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 
@@ -66,9 +67,9 @@ void set_dac(Pipeline& p, std::uint32_t laser_id, std::optional<std::string> dac
 void remove_laser(Pipeline& p, std::uint32_t laser_id) {
   laser_log().info("Removing laser {}", laser_id);
   p.lasers.remove_laser(laser_id);
-  for (const auto& group : p.output_groups.groups()) {
+  for (const auto& group : p.output_groups->groups()) {
     if (std::find(group.laser_ids.begin(), group.laser_ids.end(), laser_id) != group.laser_ids.end()) {
-      p.output_groups.remove_laser(group.id, laser_id);
+      p.output_groups->remove_laser(group.id, laser_id);
     }
   }
   p.output.remove_laser_epoch(laser_id);

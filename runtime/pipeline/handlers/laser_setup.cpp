@@ -6,6 +6,7 @@
 
 #include "engine/json/value.hpp"
 #include "runtime/control/dispatch/laser_setup_rules.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/command/laser_command.hpp"
 #include "runtime/pipeline/command/output_command.hpp"
 #include "runtime/pipeline/handlers/laser_commands.hpp"
@@ -40,7 +41,7 @@ PipelineState setup_state(const Pipeline& p) {
   state.laser_profiles = std::make_shared<const std::vector<engine::laser_profile::LaserProfile>>(
       p.laser_profiles.profile_list());
   state.output_groups =
-      std::make_shared<const std::vector<output_group::OutputGroup>>(p.output_groups.groups());
+      std::make_shared<const std::vector<output_group::OutputGroup>>(p.output_groups->groups());
   return state;
 }
 
@@ -204,14 +205,14 @@ void replace_laser_config(Pipeline& p, LaserConfigExport config) {
   p.output.clear_all_test_modes();
   p.services.output_hooks->release_current_controller(p);
 
-  output_group::DetachedEffects chains = *p.output_groups.detached_effects();
-  for (const auto& group : p.output_groups.groups()) chains[group.id] = group.project_effect_chain();
+  output_group::DetachedEffects chains = *p.output_groups->detached_effects();
+  for (const auto& group : p.output_groups->groups()) chains[group.id] = group.project_effect_chain();
   for (const auto& laser : p.lasers.laser_list()) p.output.remove_laser_epoch(laser.id);
 
   std::vector<std::uint32_t> laser_ids;
   for (const auto& laser : config.lasers) laser_ids.push_back(laser.id);
-  p.output_groups = output_group::OutputGroupManager::from_groups(std::move(config.output_groups), laser_ids);
-  p.output_groups.set_group_effects(std::move(chains));
+  *p.output_groups = output_group::OutputGroupManager::from_groups(std::move(config.output_groups), laser_ids);
+  p.output_groups->set_group_effects(std::move(chains));
   if (config.lasers.empty()) {
     // No lasers means none, not the one a fresh list starts with.
     p.lasers = engine::laser::LaserManager::from_lasers({});
@@ -227,13 +228,13 @@ void replace_laser_config(Pipeline& p, LaserConfigExport config) {
   p.published.laser_profiles = std::make_shared<const std::vector<engine::laser_profile::LaserProfile>>(
       p.laser_profiles.profile_list());
   p.published.output_groups =
-      std::make_shared<const std::vector<output_group::OutputGroup>>(p.output_groups.groups());
+      std::make_shared<const std::vector<output_group::OutputGroup>>(p.output_groups->groups());
 
   for (const auto& laser : p.lasers.laser_list()) p.output.bump_laser_epoch(laser.id);
 
   p.fx_editor_group.reset();
   const auto keep = [&](std::optional<std::uint32_t>& group) {
-    if (group && !p.output_groups.group(*group)) group.reset();
+    if (group && !p.output_groups->group(*group)) group.reset();
   };
   keep(p.selected_output_group);
   keep(p.last_addressed_output_group);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/clip/draw_fit.hpp"
+#include "engine/clip/model/clip.hpp"
 #include "engine/clip/model/clip_ids.hpp"
 #include "engine/clip/modulation/routings.hpp"
 #include "engine/clip_handler/macro_convert.hpp"

@@ -15,6 +15,7 @@
 
 #include "engine/util/log.hpp"
 #include "runtime/laser_config_export.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/command/output_command.hpp"
 #include "runtime/pipeline/handlers/laser_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
@@ -78,7 +79,7 @@ void import_laser_config(Pipeline& p, LaserConfigExport config) {
   std::set<std::string> laser_names;
   for (const auto& laser : p.lasers.laser_list()) laser_names.insert(laser.name);
   std::set<std::string> group_names;
-  for (const auto& group : p.output_groups.groups()) group_names.insert(group.name);
+  for (const auto& group : p.output_groups->groups()) group_names.insert(group.name);
 
   std::map<std::uint32_t, std::uint32_t> profile_ids;
   for (auto& profile : config.laser_profiles) {
@@ -104,8 +105,8 @@ void import_laser_config(Pipeline& p, LaserConfigExport config) {
       if (auto found = laser_ids.find(old_id); found != laser_ids.end()) members.push_back(found->second);
     }
     group.laser_ids = std::move(members);
-    const std::uint32_t id = p.output_groups.import_group(std::move(group));
-    p.output_groups.adopt_detached_effects(id);
+    const std::uint32_t id = p.output_groups->import_group(std::move(group));
+    p.output_groups->adopt_detached_effects(id);
     p.services.output_hooks->invalidate_dmx_output_group(id);
   }
   import_log().info("Imported output settings: {} profiles, {} lasers, {} output groups",
@@ -218,7 +219,7 @@ bool ids_fit(std::uint64_t next_id, std::size_t count) {
 bool merge_import_fits(const Pipeline& p, const LaserConfigExport& config) {
   return ids_fit(p.lasers.next_id(), config.lasers.size()) &&
          ids_fit(p.laser_profiles.next_id(), config.laser_profiles.size()) &&
-         ids_fit(p.output_groups.next_group_id(), config.output_groups.size());
+         ids_fit(p.output_groups->next_group_id(), config.output_groups.size());
 }
 
 void handle_output_command(Pipeline& p, OutputCommand command) {

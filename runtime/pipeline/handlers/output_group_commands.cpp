@@ -8,6 +8,7 @@
 
 #include "engine/fx/controls.hpp"
 #include "engine/util/log.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
 #include "runtime/pipeline/command/effect_graph_and_controls.hpp"
 #include "runtime/pipeline/command/output_group_command.hpp"
@@ -25,7 +26,7 @@ const engine::log::Logger& group_log() {
   return logger;
 }
 
-bool group_exists(const Pipeline& p, std::uint32_t group) { return p.output_groups.group(group) != nullptr; }
+bool group_exists(const Pipeline& p, std::uint32_t group) { return p.output_groups->group(group) != nullptr; }
 
 std::optional<std::uint32_t> existing(const Pipeline& p, std::optional<std::uint32_t> group) {
   if (group && group_exists(p, *group)) return group;
@@ -39,46 +40,46 @@ void set_group_clip(Pipeline& p, const G::SetGroupClip& c) {
     p.last_addressed_output_group = c.group;
     p.services.output_hooks->note_manual_group_clip(p, c.group);
   }
-  p.output_groups.set_group_clip_with_fade_source(c.group, c.clip_id, 0, 0, output_group::FadeSource::Direct);
-  const bool active = p.output_groups.assignment(c.group).has_value();
-  p.services.output_hooks->send_group_button_feedback(p.output_groups.groups(), c.group, active,
+  p.output_groups->set_group_clip_with_fade_source(c.group, c.clip_id, 0, 0, output_group::FadeSource::Direct);
+  const bool active = p.output_groups->assignment(c.group).has_value();
+  p.services.output_hooks->send_group_button_feedback(p.output_groups->groups(), c.group, active,
                                                       p.selected_output_group);
 }
 
 void set_group_opacity(Pipeline& p, const G::SetGroupOpacity& c) {
   if (!group_exists(p, c.group)) return;
-  p.output_groups.set_group_opacity(c.group, c.opacity);
+  p.output_groups->set_group_opacity(c.group, c.opacity);
   bump_output_group_laser_epochs(p, c.group);
-  const float stored = p.output_groups.group(c.group)->opacity;
-  p.services.output_hooks->send_group_opacity_feedback(p.output_groups.groups(), c.group,
+  const float stored = p.output_groups->group(c.group)->opacity;
+  p.services.output_hooks->send_group_opacity_feedback(p.output_groups->groups(), c.group,
                                                        p.selected_output_group, stored);
 }
 
 void add_output_group(Pipeline& p, G::AddOutputGroup& c) {
-  if (p.output_groups.next_group_id() == std::numeric_limits<std::uint32_t>::max()) {
+  if (p.output_groups->next_group_id() == std::numeric_limits<std::uint32_t>::max()) {
     group_log().warn("Refusing output group creation: ID space exhausted");
     return;
   }
   group_log().info("Adding output group");
-  const std::uint32_t id = p.output_groups.add_group();
-  if (!p.output_groups.adopt_detached_effects(id)) {
+  const std::uint32_t id = p.output_groups->add_group();
+  if (!p.output_groups->adopt_detached_effects(id)) {
     if (c.effects) {
-      for (auto& effect : *c.effects) p.output_groups.add_effect(id, std::move(effect));
+      for (auto& effect : *c.effects) p.output_groups->add_effect(id, std::move(effect));
     }
   }
   p.services.output_hooks->invalidate_dmx_output_group(id);
-  p.output_groups.record_creation(c.token, id);
-  p.services.output_hooks->send_group_names(p.output_groups.groups());
+  p.output_groups->record_creation(c.token, id);
+  p.services.output_hooks->send_group_names(p.output_groups->groups());
   p.services.output_hooks->capture("output_group_created", {});
 }
 
 bool remove_output_group(Pipeline& p, std::uint32_t group) {
   group_log().info("Removing output group {}", group);
   bool matters = p.group_dmx_patches->contains(group);
-  if (const auto* g = p.output_groups.group(group)) {
+  if (const auto* g = p.output_groups->group(group)) {
     matters = matters || !g->effect_chain.effects.empty() || !g->removed_default_effect_presets.empty();
   }
-  p.output_groups.remove_group(group);
+  p.output_groups->remove_group(group);
   const bool timeline_changed = p.services.output_hooks->remove_output_group_from_timeline(p, group);
   if (timeline_changed) p.marks.timeline_clips = true;
   remove_group_dmx_patch(p, group);
@@ -93,17 +94,17 @@ bool remove_output_group(Pipeline& p, std::uint32_t group) {
     p.focused_output_group.reset();
     p.focused_group_clip.reset();
   }
-  p.services.output_hooks->send_group_names(p.output_groups.groups());
+  p.services.output_hooks->send_group_names(p.output_groups->groups());
   refresh_routing_assignments(p);
   return matters || timeline_changed;
 }
 
 bool remove_effect(Pipeline& p, const G::RemoveEffect& c) {
   std::vector<std::string> keys;
-  if (const auto* g = p.output_groups.group(c.group); g && c.slot < g->effect_chain.effects.size()) {
+  if (const auto* g = p.output_groups->group(c.group); g && c.slot < g->effect_chain.effects.size()) {
     for (const auto& control : g->effect_chain.effects[c.slot].controls) keys.push_back(control.key);
   }
-  auto removed = p.output_groups.remove_effect(c.group, c.slot);
+  auto removed = p.output_groups->remove_effect(c.group, c.slot);
   if (!removed) return false;
   p.services.output_hooks->invalidate_dmx_output_group(c.group);
   p.marks.timeline_clips = true;
@@ -114,7 +115,7 @@ bool remove_effect(Pipeline& p, const G::RemoveEffect& c) {
 
 std::vector<bool> enabled_flags(const Pipeline& p, std::uint32_t group) {
   std::vector<bool> flags;
-  if (const auto* g = p.output_groups.group(group)) {
+  if (const auto* g = p.output_groups->group(group)) {
     for (const auto& effect : g->effect_chain.effects) flags.push_back(effect.enabled);
   }
   return flags;
@@ -122,7 +123,7 @@ std::vector<bool> enabled_flags(const Pipeline& p, std::uint32_t group) {
 
 bool set_effect_enabled(Pipeline& p, const G::SetEffectEnabled& c) {
   const auto before = enabled_flags(p, c.group);
-  p.output_groups.set_effect_enabled(c.group, c.slot, c.enabled);
+  p.output_groups->set_effect_enabled(c.group, c.slot, c.enabled);
   const bool changed = enabled_flags(p, c.group) != before;
   if (changed) {
     bump_output_group_laser_epochs(p, c.group);
@@ -132,7 +133,7 @@ bool set_effect_enabled(Pipeline& p, const G::SetEffectEnabled& c) {
 }
 
 const EffectInstance* effect_of(const Pipeline& p, std::uint32_t group, std::size_t slot) {
-  const auto* g = p.output_groups.group(group);
+  const auto* g = p.output_groups->group(group);
   if (!g || slot >= g->effect_chain.effects.size()) return nullptr;
   return &g->effect_chain.effects[slot];
 }
@@ -148,7 +149,7 @@ std::optional<std::optional<std::string>> read_effect(const Pipeline& p, std::ui
 bool set_name_override(Pipeline& p, G::SetEffectNameOverride& c) {
   auto read = [](const EffectInstance& e) { return e.name_override; };
   const auto before = read_effect(p, c.group, c.slot, read);
-  p.output_groups.set_effect_name_override(c.group, c.slot, std::move(c.name));
+  p.output_groups->set_effect_name_override(c.group, c.slot, std::move(c.name));
   const bool changed = read_effect(p, c.group, c.slot, read) != before;
   if (changed) bump_output_group_laser_epochs(p, c.group);
   return changed;
@@ -157,7 +158,7 @@ bool set_name_override(Pipeline& p, G::SetEffectNameOverride& c) {
 bool set_exclusive_group(Pipeline& p, G::SetEffectExclusiveGroup& c) {
   auto read = [](const EffectInstance& e) { return e.exclusive_group; };
   const auto before = read_effect(p, c.group, c.slot, read);
-  p.output_groups.set_effect_exclusive_group(c.group, c.slot, std::move(c.exclusive_group));
+  p.output_groups->set_effect_exclusive_group(c.group, c.slot, std::move(c.exclusive_group));
   return read_effect(p, c.group, c.slot, read) != before;
 }
 
@@ -165,7 +166,7 @@ bool set_graph_and_controls(Pipeline& p, G::SetEffectGraphAndControls& c) {
   const auto* effect = effect_of(p, c.group, c.slot);
   if (!effect || !c.content) return false;
   const EffectInstance before = *effect;
-  p.output_groups.set_effect_graph_and_controls(c.group, c.slot, std::move(c.content->graph),
+  p.output_groups->set_effect_graph_and_controls(c.group, c.slot, std::move(c.content->graph),
                                                 std::move(c.content->controls));
   const bool changed = !(*effect_of(p, c.group, c.slot) == before);
   if (changed) {
@@ -179,15 +180,15 @@ bool set_graph_and_controls(Pipeline& p, G::SetEffectGraphAndControls& c) {
 // reads counts as unchanged.
 template <class Read, class Write>
 bool set_control(Pipeline& p, std::uint32_t group, std::size_t slot, Read read, Write write) {
-  EffectInstance* effect = p.output_groups.effect_for_edit(group, slot);
+  EffectInstance* effect = p.output_groups->effect_for_edit(group, slot);
   if (!effect) return false;
   const auto before = read(*effect);
   if (write(*effect)) {
-    p.output_groups.mark_changed();
+    p.output_groups->mark_changed();
     bump_output_group_laser_epochs(p, group);
     send_output_group_fx_feedback(p);
   }
-  effect = p.output_groups.effect_for_edit(group, slot);
+  effect = p.output_groups->effect_for_edit(group, slot);
   return effect && read(*effect) != before;
 }
 
@@ -223,18 +224,18 @@ bool remove_group_dmx_patch(Pipeline& p, std::uint32_t group) {
 void refresh_routing_assignments(Pipeline& p) { p.services.output_hooks->refresh_routing_assignments(p); }
 
 void send_output_group_fx_feedback(Pipeline& p) {
-  p.services.output_hooks->send_output_group_fx_feedback(p.output_groups.groups(), p.selected_output_group);
+  p.services.output_hooks->send_output_group_fx_feedback(p.output_groups->groups(), p.selected_output_group);
 }
 
 void bump_output_group_laser_epochs(Pipeline& p, std::uint32_t group) {
-  const auto* g = p.output_groups.group(group);
+  const auto* g = p.output_groups->group(group);
   if (!g) return;
   for (std::uint32_t laser : g->laser_ids) p.output.bump_laser_epoch(laser);
 }
 
 bool dispatch_output_group_command(Pipeline& p, OutputGroupCommand command) {
   OutputHooks& hooks = *p.services.output_hooks;
-  auto& groups = p.output_groups;
+  auto& groups = *p.output_groups;
   return std::visit(
       [&](auto& c) -> bool {
         using C = std::decay_t<decltype(c)>;

@@ -6,6 +6,7 @@
 
 #include "runtime/pipeline/command/output_group_command.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/undo/history.hpp"
 #include "runtime/pipeline/undo/slices.hpp"
 
 namespace quorvexia::runtime {
@@ -73,7 +74,7 @@ void CommandHandlers::handle_output_group_ui(Pipeline& p, OutputGroupCommand com
   if (dispatch_output_group_command(p, std::move(command))) ++p.project_revision;
   auto after = slice.snapshot(p);
   if (output_group_state_eq(before, after)) return;
-  p.undo_history.record(capture->key, capture->subject,
+  p.undo_history->record(capture->key, capture->subject,
                         UndoPayload(OutputGroupPayload{std::move(before), std::move(after)}),
                         selection_before, UndoSelection{p.selected_cell, p.selected_layer}, started);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/util/log.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/command/timecode_command.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
@@ -68,15 +69,15 @@ struct TimecodeVisitor {
     if (s.active_controller != ActiveController::None) {
       free_timeline_tempo(s);
       release_current_controller_state(p);
-      p.output_groups.clear_all_assignments();
+      p.output_groups->clear_all_assignments();
       s.active_controller = ActiveController::None;
     }
-    p.output_groups.clear_all_tweens();
+    p.output_groups->clear_all_tweens();
     s.surfaces->send_timecode_feedback();
   }
   void operator()(TimecodeCommand::Seek& c) {
     s.timecode.frames = c.position.frames;
-    p.output_groups.clear_all_tweens();
+    p.output_groups->clear_all_tweens();
     after_jump(p);
     s.surfaces->send_timecode_feedback();
   }
@@ -121,7 +122,7 @@ struct TimecodeVisitor {
     } else if (auto selected = p.selected_clip_id(); selected && s.loop_clip_item) {
       for (const auto& c : p.timeline_clips) {
         if (c.id == *s.loop_clip_item && c.clip_id == *selected && c.duration_frames > 0 &&
-            p.output_groups.group(c.output_group_id)) {
+            p.output_groups->group(c.output_group_id)) {
           start_clip_loop(p, c.id);
           break;
         }

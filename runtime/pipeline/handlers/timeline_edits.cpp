@@ -4,13 +4,16 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/clip/model/clip.hpp"
 #include "engine/util/log.hpp"
 #include "runtime/output_group/automation_target_kind.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/command/timeline_edit.hpp"
 #include "runtime/pipeline/handlers/audio_clips.hpp"
 #include "runtime/pipeline/handlers/timecode_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/tick/timeline_playback.hpp"
+#include "runtime/timeline_editor/timeline_manager.hpp"
 
 namespace quorvexia::runtime {
 
@@ -37,7 +40,7 @@ bool any(const List& list, Pred pred) {
 bool deck_has(const Pipeline& p, std::uint64_t clip_id) {
   return any(p.clips, [&](const auto& c) { return c.id == clip_id; });
 }
-bool group_exists(const Pipeline& p, std::uint32_t id) { return p.output_groups.group(id) != nullptr; }
+bool group_exists(const Pipeline& p, std::uint32_t id) { return p.output_groups->group(id) != nullptr; }
 bool timeline_clip_exists(const Pipeline& p, std::uint64_t id) {
   return any(p.timeline_clips, [&](const auto& c) { return c.id == id; });
 }
@@ -79,7 +82,7 @@ Check clip_moves(const Pipeline& p, const std::vector<TimelineClipMove>& moves) 
 enum class TargetKind { Invalid, Scalar, Color };
 
 TargetKind target_kind(const Pipeline& p, const engine::AutomationTarget& target) {
-  switch (output_group::classify(p.output_groups.group(target.output_group_id()), target)) {
+  switch (output_group::classify(p.output_groups->group(target.output_group_id()), target)) {
     case output_group::AutomationTargetKind::Scalar:
       return TargetKind::Scalar;
     case output_group::AutomationTargetKind::Color:

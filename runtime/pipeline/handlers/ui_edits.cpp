@@ -11,6 +11,7 @@
 #include "runtime/pipeline/handlers/cue_edits.hpp"
 #include "runtime/pipeline/handlers/timeline_edits.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/undo/history.hpp"
 #include "runtime/pipeline/undo/slices.hpp"
 
 namespace quorvexia::runtime {
@@ -165,7 +166,7 @@ void handle_cue_edit_ui(Pipeline& p, CueEdit edit, std::optional<std::uint64_t> 
   const auto now = p.clock().now();
   apply_cue_edit(p, std::move(edit));
   if (cue_state_eq(before, p.cues)) return;
-  p.undo_history.record(key, subject, UndoPayload(CuePayload{std::move(before), p.cues}), selection_before,
+  p.undo_history->record(key, subject, UndoPayload(CuePayload{std::move(before), p.cues}), selection_before,
                         selection(p), now);
   ++p.project_revision;
 }
@@ -180,7 +181,7 @@ void handle_timeline_edit_ui(Pipeline& p, TimelineEdit edit, std::optional<std::
   apply_timeline_edit(p, std::move(edit));
   auto after = TimelineSlice{}.snapshot(p);
   if (before == after) return;
-  p.undo_history.record(key, subject, UndoPayload(TimelinePayload{std::move(before), std::move(after)}),
+  p.undo_history->record(key, subject, UndoPayload(TimelinePayload{std::move(before), std::move(after)}),
                         selection_before, selection(p), now);
   ++p.project_revision;
 }

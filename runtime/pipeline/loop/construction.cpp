@@ -5,15 +5,19 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include "engine/clip/model/clip.hpp"
 #include "engine/util/log.hpp"
 #include "runtime/control/dispatch/laser_setup_rules.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/clips/clip_runtime_engine.hpp"
 #include "runtime/pipeline/config.hpp"
 #include "runtime/pipeline/loop/idle_services.hpp"
 #include "runtime/pipeline/output/show_dacs.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/render/tick_render.hpp"
+#include "runtime/pipeline/tick/show_inputs.hpp"
 #include "runtime/pipeline/tick/timecode_readers.hpp"
+#include "runtime/pipeline/undo/history.hpp"
 
 namespace quorvexia::runtime {
 
@@ -32,6 +36,17 @@ std::string enabled_types_text(const ::quorvexia::dac::EnabledDacTypes& types) {
 }
 
 }  // namespace
+
+PipelineServices::PipelineServices() = default;
+PipelineServices::PipelineServices(PipelineServices&&) noexcept = default;
+PipelineServices& PipelineServices::operator=(PipelineServices&&) noexcept = default;
+PipelineServices::~PipelineServices() = default;
+
+Pipeline::Pipeline()
+    : output_groups(std::make_unique<output_group::OutputGroupManager>()),
+      undo_history(std::make_unique<UndoHistory>()) {}
+
+Pipeline::~Pipeline() = default;
 
 std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, PipelineServices services) {
   std::unique_ptr<Pipeline> p(new Pipeline());
@@ -71,7 +86,7 @@ std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, Pipelin
   p->lasers = engine::laser::LaserManager::from_lasers(std::move(config.lasers));
   std::vector<std::uint32_t> laser_ids;
   for (const auto& l : p->lasers.laser_list()) laser_ids.push_back(l.id);
-  p->output_groups =
+  *p->output_groups =
       output_group::OutputGroupManager::from_groups(std::move(config.output_groups), laser_ids);
   p->laser_profiles =
       engine::laser_profile::LaserProfileManager::from_profiles(std::move(config.laser_profiles));

@@ -8,6 +8,7 @@
 #include "engine/util/log.hpp"
 #include "runtime/pipeline/handlers/audio_clips.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/undo/history.hpp"
 
 namespace quorvexia::runtime {
 
@@ -84,7 +85,7 @@ bool Pipeline::run_pass(LoopIo& io) {
   const Duration drain_time = clock().now() - drain_start;
   // An unkeyed undo step collects the edits of one pass; a keyed one closes
   // when idle.
-  undo_history.idle_check(clock().now());
+  undo_history->idle_check(clock().now());
   // Decoded audio that arrived since the last pass.
   receive_audio_decodes(*this);
 

@@ -5,6 +5,8 @@
 
 #include <fmt/format.h>
 
+#include "engine/clip/model/clip.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
 #include "runtime/pipeline/command/timeline_edit.hpp"
 #include "runtime/pipeline/pipeline.hpp"
@@ -248,13 +250,13 @@ std::expected<void, ControlError> validate_tracked_group(const Pipeline& p,
   if (const auto* c = std::get_if<G::SelectOutputGroup>(&v); c && !c->group) return {};
   if (std::holds_alternative<G::ClearFocusedGroupClip>(v)) return {};
   if (std::holds_alternative<G::AddOutputGroup>(v)) {
-    if (p.output_groups.next_group_id() == 4294967295u) {
+    if (p.output_groups->next_group_id() == 4294967295u) {
       return std::unexpected(control_error(ErrorCode::BadRequest, "output-group ID space exhausted"));
     }
     return {};
   }
   const auto group_id = command.group_id();
-  const auto groups = p.output_groups.groups();
+  const auto groups = p.output_groups->groups();
   const output_group::OutputGroup* group = nullptr;
   for (const auto& g : groups) {
     if (group_id && g.id == *group_id) {

@@ -3,12 +3,18 @@
 
 #include <algorithm>
 
+#include "engine/clip/model/clip.hpp"
 #include "engine/project/project_file.hpp"
 #include "engine/util/log.hpp"
+#include "runtime/cue/cue_manager.hpp"
+#include "runtime/output_group/manager.hpp"
+#include "runtime/pipeline/clips/clip_runtime.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/project/document.hpp"
 #include "runtime/pipeline/project/snapshot.hpp"
 #include "runtime/pipeline/tick/timeline_playback.hpp"
+#include "runtime/pipeline/undo/history.hpp"
 
 namespace quorvexia::runtime {
 
@@ -46,8 +52,8 @@ void replace_project(Pipeline& p, engine::project::ProjectFile file, ProjectIden
   p.output.clear_frame_cache();
   p.output.clear_epochs();
 
-  p.output_groups.clear_all_tweens();
-  p.output_groups.clear_all_assignments();
+  p.output_groups->clear_all_tweens();
+  p.output_groups->clear_all_assignments();
 
   // A clip coming back with the project continues its modulator and routing
   // ids past every id the show has seen for it.
@@ -60,7 +66,7 @@ void replace_project(Pipeline& p, engine::project::ProjectFile file, ProjectIden
 
   // The default effects of new output groups come from the effect preset
   // library, which is not part of the show thread yet.
-  p.output_groups.set_group_effects(std::move(file.group_effects));
+  p.output_groups->set_group_effects(std::move(file.group_effects));
   p.group_dmx_patches = std::make_shared<const std::map<std::uint32_t, engine::project::OgDmxConfig>>(
       std::move(file.group_dmx_patches));
 
@@ -118,7 +124,7 @@ void replace_project(Pipeline& p, engine::project::ProjectFile file, ProjectIden
   s.master_dmx_patch = file.master_dmx_patch;
   ++p.project_generation;
   s.last_save_sequence = 0;
-  p.undo_history = UndoHistory{};
+  *p.undo_history = UndoHistory{};
   p.undo_notice.reset();
   ++s.project_replacements;
   p.saved_revision = p.project_revision;

@@ -1,4 +1,6 @@
 // Project snapshots to and from the project document.
+#include "runtime/output_group/output_group.hpp"
+#include "runtime/pipeline/project/document.hpp"
 #include "runtime/pipeline/project/snapshot.hpp"
 
 namespace quorvexia::runtime {

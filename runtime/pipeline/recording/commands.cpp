@@ -4,7 +4,9 @@
 // nothing captures any more.
 #include <variant>
 
+#include "engine/clip/model/clip.hpp"
 #include "engine/util/log.hpp"
+#include "runtime/pipeline/clips/clip_runtime.hpp"
 #include "runtime/pipeline/clips/health.hpp"
 #include "runtime/pipeline/command/recording_formats.hpp"
 #include "runtime/pipeline/command/tokens.hpp"

@@ -6,6 +6,8 @@
 #include <variant>
 
 #include "engine/pipeline/output/conversion/conversion.hpp"
+#include "runtime/output_group/manager.hpp"
+#include "runtime/pipeline/clips/clip_runtime.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 
 namespace quorvexia::runtime::tick_render {
@@ -33,7 +35,7 @@ void put_entry(std::vector<std::pair<std::uint64_t, Value>>& table, std::uint64_
 engine::clip_handler::LaserContext compute_laser_context(const Pipeline& p, std::uint32_t laser) {
   const auto group_id = p.tick.laser_groups.find(laser);
   if (group_id == p.tick.laser_groups.end()) return {};
-  const output_group::OutputGroup* group = p.output_groups.group(group_id->second);
+  const output_group::OutputGroup* group = p.output_groups->group(group_id->second);
   if (group == nullptr) return {};
   const auto& ids = group->laser_ids;
   const auto at = std::find(ids.begin(), ids.end(), laser);

@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "engine/util/log.hpp"
+#include "runtime/output_group/manager.hpp"
+#include "runtime/pipeline/clips/clip_runtime.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/render/clip_frames.hpp"
 #include "runtime/pipeline/render/render_steps.hpp"
@@ -95,10 +97,10 @@ void run_group_effects(Pipeline& p, RenderState& s) {
     const auto group_entry = p.tick.laser_groups.find(laser);
     if (group_entry == p.tick.laser_groups.end()) continue;
     const std::uint32_t group = group_entry->second;
-    const output_group::OutputGroup* record = p.output_groups.group(group);
+    const output_group::OutputGroup* record = p.output_groups->group(group);
     if (record == nullptr || record->effect_chain.effects.empty()) continue;
 
-    const bool fanout = p.output_groups.group_effects_need_laser_fanout(group, show.fx_enable_overrides);
+    const bool fanout = p.output_groups->group_effects_need_laser_fanout(group, show.fx_enable_overrides);
     if (!fanout) {
       const auto done =
           std::find_if(s.group_fx_results.begin(), s.group_fx_results.end(),
@@ -111,7 +113,7 @@ void run_group_effects(Pipeline& p, RenderState& s) {
     }
     const auto context = fanout ? compute_laser_context(p, laser) : engine::clip_handler::LaserContext{};
     const auto result =
-        p.output_groups.evaluate_effects(group, frame, time, context, show.fx_scalar_overrides,
+        p.output_groups->evaluate_effects(group, frame, time, context, show.fx_scalar_overrides,
                                          show.fx_color_overrides, show.fx_enable_overrides, s.controls);
     Frame shown = frame;
     if (!result) {

@@ -4,6 +4,8 @@
 #include <algorithm>
 
 #include "engine/test_pattern/test_pattern.hpp"
+#include "runtime/output_group/manager.hpp"
+#include "runtime/pipeline/clips/clip_runtime.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/render/clip_frames.hpp"
 #include "runtime/pipeline/render/flatten.hpp"
@@ -37,7 +39,7 @@ void flatten_laser_frames(Pipeline& p, RenderState& s) {
 void publish_clip_frames(Pipeline& p, RenderState& s) {
   s.shown_clips.clear();
   const auto& transitioning = p.tick.transitioning_lasers;
-  for (const output_group::OutputGroup& group : p.output_groups.group_list()) {
+  for (const output_group::OutputGroup& group : p.output_groups->group_list()) {
     for (const std::uint32_t laser : group.laser_ids) {
       if (transitioning.contains(laser)) continue;
       const auto clip = p.tick.laser_clip_assignments.find(laser);

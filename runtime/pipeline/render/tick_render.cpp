@@ -3,6 +3,7 @@
 #include "runtime/pipeline/render/tick_render.hpp"
 
 #include "engine/util/log.hpp"
+#include "runtime/pipeline/clips/clip_runtime.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/render/render_steps.hpp"
 

@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "engine/graph/ops/blend.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/render/clip_frames.hpp"
 
@@ -76,9 +77,9 @@ void run_transitions(Pipeline& p, RenderState& s) {
     const auto group_entry = p.tick.laser_groups.find(laser);
     if (group_entry == p.tick.laser_groups.end()) continue;
     const std::uint32_t group = group_entry->second;
-    const auto assignment = p.output_groups.assignment(group);
+    const auto assignment = p.output_groups->assignment(group);
     if (!assignment || assignment->second != clip) continue;
-    const auto transition = p.output_groups.group_transition(group);
+    const auto transition = p.output_groups->group_transition(group);
     if (!transition) continue;
 
     p.tick.transitioning_lasers.insert(laser);

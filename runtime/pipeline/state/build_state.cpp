@@ -6,9 +6,13 @@
 #include <cmath>
 
 #include "engine/util/log.hpp"
+#include "runtime/cue/cue_manager.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/project/document.hpp"
 #include "runtime/pipeline/recording/worker.hpp"
 #include "runtime/pipeline/recording/writers.hpp"
+#include "runtime/pipeline/undo/history.hpp"
 
 namespace quorvexia::runtime {
 
@@ -109,13 +113,13 @@ std::optional<Pipeline::Published::GroupPreview> group_preview(const Pipeline& p
     if (!test_lasers.contains(laser)) continue;
     if (const auto it = paths.find(laser); it != paths.end()) return Pipeline::Published::GroupPreview{group.id, &it->second, 1.0f};
   }
-  const float opacity = p.output_groups.group_effective_opacity(group.id);
+  const float opacity = p.output_groups->group_effective_opacity(group.id);
   auto clip_frame = [&](std::uint64_t clip) -> const PointFrame* {
     const auto it = p.clip_frames.find(clip);
     return it == p.clip_frames.end() ? nullptr : &it->second;
   };
   const PointFrame* frame = nullptr;
-  if (const auto& preview = p.output_groups.preview_override(); preview && preview->group_id == group.id) {
+  if (const auto& preview = p.output_groups->preview_override(); preview && preview->group_id == group.id) {
     frame = clip_frame(preview->clip_id);
   } else {
     for (const std::uint32_t laser : group.laser_ids) {
@@ -125,7 +129,7 @@ std::optional<Pipeline::Published::GroupPreview> group_preview(const Pipeline& p
       }
     }
     if (!frame) {
-      if (const auto clip = p.output_groups.group_visible_clip_id(group.id)) frame = clip_frame(*clip);
+      if (const auto clip = p.output_groups->group_visible_clip_id(group.id)) frame = clip_frame(*clip);
     }
   }
   if (!frame) return std::nullopt;
@@ -150,7 +154,7 @@ void publish_previews(Pipeline& p, PipelineState& s) {
   auto& published = p.published;
   auto& chosen = published.group_previews;
   chosen.clear();
-  for (const output_group::OutputGroup& group : p.output_groups.group_list()) {
+  for (const output_group::OutputGroup& group : p.output_groups->group_list()) {
     if (auto preview = group_preview(p, group); preview && !preview->frame->points().empty())
       chosen.push_back(*preview);
   }
@@ -212,11 +216,11 @@ PipelineState Pipeline::build_state() {
     if (republish_if_different(published.lasers, lasers.laser_list()) && !first) ++laser_setup_revision;
     lasers.clear_dirty();
   }
-  if (output_groups.changed() || !published.output_groups) {
+  if (output_groups->changed() || !published.output_groups) {
     const bool first = !published.output_groups;
-    if (republish_if_different(published.output_groups, output_groups.groups()) && !first)
+    if (republish_if_different(published.output_groups, output_groups->groups()) && !first)
       ++laser_setup_revision;
-    output_groups.clear_changed();
+    output_groups->clear_changed();
   }
   if (laser_profiles.dirty() || !published.laser_profiles) {
     const bool first = !published.laser_profiles;
@@ -307,13 +311,13 @@ PipelineState Pipeline::build_state() {
   s.laser_routing = share_or_empty(std::exchange(laser_routing, {}));
   s.laser_opacity = share_or_empty(std::exchange(laser_opacity, {}));
   s.dac_arming = published.dac_arming;
-  s.created_groups = output_groups.created_groups();
+  s.created_groups = output_groups->created_groups();
   s.overloaded_lasers = output_stage.overloaded_lasers();
   s.presented_frames = output_stage.presented_frames();
   s.dac_observers = services.dacs->observers();
   std::map<std::uint32_t, std::uint64_t> assignments;
   for (const auto& g : *published.output_groups) {
-    if (auto clip = output_groups.group_visible_clip_id(g.id)) assignments.emplace(g.id, *clip);
+    if (auto clip = output_groups->group_visible_clip_id(g.id)) assignments.emplace(g.id, *clip);
   }
   s.group_assignments = share_or_empty(std::move(assignments));
   publish_previews(*this, s);
@@ -349,22 +353,22 @@ PipelineState Pipeline::build_state() {
   s.recording_in_progress = recording.writer_count() > 0;
   s.recording_sessions = recording_sessions_of(recording);
   s.clip_edit_receipts = published.clip_edit_receipts;
-  if (undo_labels_revision != undo_history.revision()) {
+  if (undo_labels_revision != undo_history->revision()) {
     // The next undo closes the open step first: it is the one undone.
-    const UndoEntry* next_undo = undo_history.open_entry();
-    if (!next_undo && !undo_history.undo_steps().empty()) next_undo = &undo_history.undo_steps().back();
+    const UndoEntry* next_undo = undo_history->open_entry();
+    if (!next_undo && !undo_history->undo_steps().empty()) next_undo = &undo_history->undo_steps().back();
     undo_label = next_undo ? std::optional(undo_subject(*next_undo)) : std::nullopt;
-    redo_label = undo_history.redo_steps().empty()
+    redo_label = undo_history->redo_steps().empty()
                      ? std::nullopt
-                     : std::optional(undo_subject(undo_history.redo_steps().back()));
-    undo_labels_revision = undo_history.revision();
+                     : std::optional(undo_subject(undo_history->redo_steps().back()));
+    undo_labels_revision = undo_history->revision();
   }
   s.undo_label = undo_label;
   s.redo_label = redo_label;
   s.undo_notice = undo_notice;
   s.can_undo = undo_label.has_value();
   s.can_redo = redo_label.has_value();
-  s.history_generation = undo_history.revision();
+  s.history_generation = undo_history->revision();
   s.selected_layer_id = selected_layer;
   s.any_armed = any_armed;
   s.undo_steps_applied = undo_steps_applied;
@@ -412,7 +416,7 @@ PipelineState Pipeline::build_state() {
   s.project_replacements = show.project_replacements;
   s.project.project_path = show.project_path;
   s.project.selected_clip = s.selected_clip_id;
-  s.project.group_effects = output_groups.detached_effects();
+  s.project.group_effects = output_groups->detached_effects();
   s.project.group_dmx_patches = group_dmx_patches;
   s.project.timeline = show.timeline;
   s.project.document = show.document;

@@ -6,6 +6,9 @@
 
 #include <algorithm>
 
+#include "engine/clip/model/clip.hpp"
+#include "runtime/output_group/manager.hpp"
+#include "runtime/pipeline/clips/clip_runtime.hpp"
 #include "runtime/pipeline/clips/health.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 
@@ -49,7 +52,7 @@ void tick_clip_sources(Pipeline& p, ::quorvexia::dac::Instant now) {
 
   s.needed_spare.clear(s.needed_clips);
   if (selected) s.needed_spare.insert(s.needed_clips, *selected);
-  p.output_groups.collect_held_clips(s.needed_clips, s.needed_spare);
+  p.output_groups->collect_held_clips(s.needed_clips, s.needed_spare);
 
   s.warm_clips.clear();
   for (std::uint64_t id : s.needed_clips) {

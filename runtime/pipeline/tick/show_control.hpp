@@ -21,16 +21,18 @@
 #include "engine/show/tempo.hpp"
 #include "engine/show/timecode.hpp"
 #include "runtime/audio_track/track_state.hpp"
-#include "runtime/cue/cue_manager.hpp"
-#include "runtime/output_group/effects.hpp"
 #include "runtime/output_group/fx_preview.hpp"
-#include "runtime/pipeline/project/document.hpp"
+#include "runtime/output_group/overrides.hpp"
+#include "runtime/pipeline/project/timeline_settings.hpp"
 #include "runtime/pipeline/tick/control_surfaces.hpp"
-#include "runtime/timeline_editor/timeline_manager.hpp"
 #include "sync/clock/bpm_state.hpp"
 #include "sync/clock/internal_timecode.hpp"
 
 namespace quorvexia::runtime {
+
+class CueManager;
+class TimelineManager;
+struct ProjectDocument;
 
 // Which source drives the output groups' clip assignments.
 enum class ActiveController : std::uint8_t { None = 0, Cues = 1, Timeline = 2 };
@@ -96,7 +98,14 @@ using FxKey = std::tuple<std::uint32_t, std::string, std::string>;
 using CueCreations = std::vector<std::pair<std::uint64_t, std::uint64_t>>;
 inline constexpr std::size_t kCueCreationsKept = 64;
 
+// Made and dropped where the cue and timeline engines and the project
+// document are complete, so an includer needs none of them.
 struct ShowControl {
+  ShowControl();
+  ~ShowControl();
+  ShowControl(const ShowControl&) = delete;
+  ShowControl& operator=(const ShowControl&) = delete;
+
   std::unique_ptr<CueManager> cue_manager;
   std::unique_ptr<TimelineManager> timeline_manager;
   std::shared_ptr<ControlSurfaces> surfaces = std::make_shared<ControlSurfaces>();
@@ -140,7 +149,7 @@ struct ShowControl {
 
   AudioTrackRuntime audio;
   LtcSettings ltc;
-  std::shared_ptr<const ProjectDocument> document = std::make_shared<const ProjectDocument>();
+  std::shared_ptr<const ProjectDocument> document;  // never empty
   // Projects installed since the show thread started; published.
   std::uint64_t project_replacements = 0;
   // The project's file path, replaced when a save lands; and the newest

@@ -9,8 +9,11 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/clip/model/clip.hpp"
 #include "engine/pipeline/laser_mapping.hpp"
 #include "engine/util/log.hpp"
+#include "runtime/cue/cue_manager.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/output/hooks.hpp"
 #include "runtime/pipeline/pipeline.hpp"
@@ -77,7 +80,7 @@ ControlStateView control_state_view(const Pipeline& p) {
   v.cue_list_playing = s.cue_manager && s.cue_manager->playback() == CuePlayback::Playing;
   v.timecode_playing = s.timecode.playing();
   v.clips = p.clips;
-  v.output_groups = p.output_groups.group_list();
+  v.output_groups = p.output_groups->group_list();
   return v;
 }
 
@@ -201,7 +204,7 @@ void PipelineTick::tick_at(Pipeline& p, Instant now) {
 
   const std::uint64_t before = clock.frames;
   clock.tick_at(now);
-  if (clock.frames < before) p.output_groups.clear_all_tweens();
+  if (clock.frames < before) p.output_groups->clear_all_tweens();
   TimecodeReaders& readers = *p.services.timecode_readers;
   if (const auto ltc = readers.poll_ltc()) clock.set_smpte_position(ltc->position);
   clock.update_smpte_signal(readers.ltc_signal_present(), now, p.show.ltc.freewheel_ms,
@@ -218,7 +221,7 @@ void PipelineTick::tick_at(Pipeline& p, Instant now) {
   // A paused cue list holds the fades its cues started.
   const bool cues_paused = p.show.active_controller == ActiveController::Cues && p.show.cue_manager &&
                            p.show.cue_manager->playback() == CuePlayback::Paused;
-  p.output_groups.tick_tweens_internal(cues_paused ? std::optional(output_group::FadeSource::Cue)
+  p.output_groups->tick_tweens_internal(cues_paused ? std::optional(output_group::FadeSource::Cue)
                                                    : std::nullopt);
   lock_timeline_clips(p, now);
 
@@ -226,11 +229,11 @@ void PipelineTick::tick_at(Pipeline& p, Instant now) {
   t.spare.clips.clear(t.laser_clip_assignments);
   t.spare.groups.clear(t.laser_groups);
   t.spare.opacity.clear(t.laser_group_opacity);
-  for (const auto& [laser, assignment] : p.output_groups.effective_clip_assignments_with_groups()) {
+  for (const auto& [laser, assignment] : p.output_groups->effective_clip_assignments_with_groups()) {
     t.spare.clips.assign(t.laser_clip_assignments, laser, assignment.first);
     t.spare.groups.assign(t.laser_groups, laser, assignment.second);
     t.spare.opacity.assign(t.laser_group_opacity, laser,
-                           p.output_groups.group_effective_opacity(assignment.second));
+                           p.output_groups->group_effective_opacity(assignment.second));
   }
   tick_timeline_tempo(p, link, now);
 

@@ -3,6 +3,7 @@
 // clip handler locked to that offset or released.
 #include <algorithm>
 
+#include "runtime/pipeline/clips/clip_runtime.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/tick/tick_sequence.hpp"
 #include "sync/clock/timecode_position.hpp"

@@ -4,10 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/clip/model/clip.hpp"
 #include "engine/clip/param_metadata.hpp"
 #include "engine/fx/controls.hpp"
 #include "engine/graph/presets/view.hpp"
 #include "runtime/control/values.hpp"
+#include "runtime/output_group/manager.hpp"
+#include "runtime/pipeline/clips/clip_runtime.hpp"
 #include "runtime/pipeline/handlers/cue_commands.hpp"
 #include "runtime/pipeline/handlers/fx_overrides.hpp"
 #include "runtime/pipeline/pipeline.hpp"
@@ -19,7 +22,7 @@ namespace {
 
 const engine::TimelineClip* loopable_clip(const Pipeline& p, std::uint64_t id) {
   for (const auto& c : p.timeline_clips) {
-    if (c.id == id && c.duration_frames > 0 && p.output_groups.group(c.output_group_id)) return &c;
+    if (c.id == id && c.duration_frames > 0 && p.output_groups->group(c.output_group_id)) return &c;
   }
   return nullptr;
 }
@@ -31,19 +34,19 @@ void move_playhead(Pipeline& p, std::uint64_t frame) {
   s.timecode.frames = frame;
   s.timecode.subframe = 0.0;
   p.services.output_hooks->invalidate_raster_jobs(p);
-  p.output_groups.clear_all_tweens();
+  p.output_groups->clear_all_tweens();
   s.timeline_preview_groups.clear();
 }
 
 void release_timeline_takeover(Pipeline& p) {
   free_timeline_tempo(p.show);
   release_current_controller_state(p);
-  p.output_groups.clear_all_assignments();
+  p.output_groups->clear_all_assignments();
 }
 
 // The clip the group is assigned, when it is in the project.
 const engine::clip::Clip* group_clip(const Pipeline& p, std::uint32_t group_id) {
-  const auto assigned = p.output_groups.assignment(group_id);
+  const auto assigned = p.output_groups->assignment(group_id);
   return assigned ? p.find_clip(assigned->second) : nullptr;
 }
 
@@ -99,7 +102,7 @@ std::optional<float> current_scalar(const Pipeline& p, const engine::AutomationT
     return clip->macros.links[macro->link_index].value;
   }
   if (const auto* fx = std::get_if<engine::AutomationTarget::OutputGroupFxControl>(&target.target)) {
-    const auto* group = p.output_groups.group(fx->output_group_id);
+    const auto* group = p.output_groups->group(fx->output_group_id);
     const auto* effect = group ? group->effect_chain.find(fx->effect_id) : nullptr;
     const auto* control = effect ? effect->control(fx->control_key) : nullptr;
     if (!control) return std::nullopt;
@@ -113,7 +116,7 @@ std::optional<float> current_scalar(const Pipeline& p, const engine::AutomationT
     return std::nullopt;
   }
   if (const auto* op = std::get_if<engine::AutomationTarget::OutputGroupOpacity>(&target.target)) {
-    const auto* group = p.output_groups.group(op->output_group_id);
+    const auto* group = p.output_groups->group(op->output_group_id);
     return group ? std::optional(group->opacity) : std::nullopt;
   }
   return std::nullopt;
@@ -123,7 +126,7 @@ std::optional<engine::AutomationColor> current_color(const Pipeline& p,
                                                      const engine::AutomationTarget& target) {
   const auto* fx = std::get_if<engine::AutomationTarget::OutputGroupFxControl>(&target.target);
   if (!fx) return std::nullopt;
-  const auto* group = p.output_groups.group(fx->output_group_id);
+  const auto* group = p.output_groups->group(fx->output_group_id);
   const auto* effect = group ? group->effect_chain.find(fx->effect_id) : nullptr;
   if (!effect) return std::nullopt;
   return engine::fx::control_color(*effect, fx->control_key);
@@ -133,7 +136,7 @@ std::optional<engine::AutomationColor> current_color(const Pipeline& p,
 
 std::vector<std::uint32_t> timeline_driven_groups(const Pipeline& p) {
   std::vector<std::uint32_t> ids;
-  for (const auto& g : p.output_groups.group_list()) {
+  for (const auto& g : p.output_groups->group_list()) {
     if (!p.show.timeline_preview_groups.contains(g.id)) ids.push_back(g.id);
   }
   return ids;
@@ -149,8 +152,8 @@ void apply_timeline_assignments(Pipeline& p, const std::vector<std::uint32_t>& g
   auto* manager = p.show.timeline_manager.get();
   if (!manager) return;
   for (const auto& a : manager->tick(p, p.show.timecode.frames, groups)) {
-    p.output_groups.set_group_clip_with_timeline_opacity(a.output_group_id, a.clip_id, a.opacity);
-    p.output_groups.set_timeline_transition(a.output_group_id, a.transition);
+    p.output_groups->set_group_clip_with_timeline_opacity(a.output_group_id, a.clip_id, a.opacity);
+    p.output_groups->set_timeline_transition(a.output_group_id, a.transition);
   }
 }
 
@@ -166,7 +169,7 @@ void apply_timeline_automation(Pipeline& p, const std::vector<std::uint32_t>& gr
   s.active_automation.reset(p.selected_clip_id(), s.timecode.playing());
   for (const auto& [target, value] : manager->interpolate_automation(p, position, groups)) {
     if (const auto* fx = std::get_if<engine::AutomationTarget::OutputGroupFxControl>(&target.target)) {
-      if (auto r = resolve_fx_scalar_override(p.output_groups, fx->output_group_id, fx->effect_id,
+      if (auto r = resolve_fx_scalar_override(*p.output_groups, fx->output_group_id, fx->effect_id,
                                               fx->control_key, value)) {
         s.fx_scalar_overrides[r->first] = r->second;
         scalar_keys.insert(std::move(r->first));
@@ -179,7 +182,7 @@ void apply_timeline_automation(Pipeline& p, const std::vector<std::uint32_t>& gr
   }
   for (const auto& [target, color] : manager->interpolate_automation_colors(p, position, groups)) {
     if (const auto* fx = std::get_if<engine::AutomationTarget::OutputGroupFxControl>(&target.target)) {
-      if (auto r = resolve_fx_color_override(p.output_groups, fx->output_group_id, fx->effect_id,
+      if (auto r = resolve_fx_color_override(*p.output_groups, fx->output_group_id, fx->effect_id,
                                              fx->control_key, color)) {
         s.fx_color_overrides[r->first] = r->second;
         color_keys.insert(std::move(r->first));
@@ -206,8 +209,8 @@ void apply_timeline_automation(Pipeline& p, const std::vector<std::uint32_t>& gr
   // A clip fading out of a transition keeps the overrides it had, so it
   // leaves the stage unchanged.
   std::set<std::uint64_t> outgoing;
-  for (const auto& g : p.output_groups.group_list()) {
-    if (const auto t = p.output_groups.group_transition(g.id)) outgoing.insert(t->from_clip);
+  for (const auto& g : p.output_groups->group_list()) {
+    if (const auto t = p.output_groups->group_transition(g.id)) outgoing.insert(t->from_clip);
   }
   for (auto& [clip_id, handler] : p.clip_handlers) {
     if (const auto it = clip_overrides.find(clip_id); it != clip_overrides.end()) {
@@ -270,7 +273,7 @@ void end_clip_loop(Pipeline& p) {
       release_timeline_takeover(p);
       s.active_controller = ActiveController::None;
     }
-    p.output_groups.clear_all_tweens();
+    p.output_groups->clear_all_tweens();
     return;
   }
   s.timecode.state = sync::TransportState::Stopped;

@@ -6,10 +6,12 @@
 #include <unordered_set>
 #include <vector>
 
+#include "engine/clip/model/clip.hpp"
 #include "engine/util/log.hpp"
 #include "runtime/pipeline/handlers/clip_ops.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/tick/timeline_playback.hpp"
+#include "runtime/pipeline/undo/history.hpp"
 #include "runtime/pipeline/undo/slices.hpp"
 
 namespace quorvexia::runtime {
@@ -146,7 +148,7 @@ void Pipeline::apply_undo_entry(const UndoEntry& entry, bool redo) {
   ++undo_steps_applied;
   if (counts_as_edit) ++project_revision;
   marks.clips = true;
-  ++undo_history.applied_count;
+  ++undo_history->applied_count;
 }
 
 }  // namespace quorvexia::runtime

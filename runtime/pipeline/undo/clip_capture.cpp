@@ -7,11 +7,13 @@
 #include <memory>
 #include <vector>
 
+#include "engine/clip/model/clip.hpp"
 #include "engine/clip/write.hpp"
 #include "runtime/control/param_id/param_id.hpp"
 #include "runtime/pipeline/command/clip_command.hpp"
 #include "runtime/pipeline/handlers/command_handlers.hpp"
 #include "runtime/pipeline/pipeline.hpp"
+#include "runtime/pipeline/undo/history.hpp"
 
 namespace quorvexia::runtime {
 
@@ -195,7 +197,7 @@ void CommandHandlers::handle_clip_command(Pipeline& p, ClipCommand command,
                                           std::optional<std::uint64_t> gesture) {
   switch (undo_class(command)) {
     case UndoClass::Closes:
-      p.undo_history.finalize_open();
+      p.undo_history->finalize_open();
       dispatch_clip_command(p, std::move(command));
       return;
     case UndoClass::None:
@@ -208,7 +210,7 @@ void CommandHandlers::handle_clip_command(Pipeline& p, ClipCommand command,
   bool standalone = false;
   if (const auto* batch = std::get_if<C::ApplyClipEdits>(&command.value)) {
     if (std::ranges::any_of(batch->edits, is_grouping_boundary)) {
-      p.undo_history.finalize_open();
+      p.undo_history->finalize_open();
       standalone = true;
     }
   }
@@ -256,10 +258,10 @@ void CommandHandlers::handle_clip_command(Pipeline& p, ClipCommand command,
 
   std::optional<MergeKey> key;
   if (gesture) key = MergeKey{MergeKey::Clip{*gesture}, gesture};
-  if (standalone) p.undo_history.finalize_open();
-  p.undo_history.record(std::move(key), subject, UndoPayload(std::move(payload)), selection_before,
+  if (standalone) p.undo_history->finalize_open();
+  p.undo_history->record(std::move(key), subject, UndoPayload(std::move(payload)), selection_before,
                         selection_now(p), started);
-  if (standalone) p.undo_history.finalize_open();
+  if (standalone) p.undo_history->finalize_open();
 }
 
 }  // namespace quorvexia::runtime

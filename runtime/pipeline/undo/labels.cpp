@@ -4,6 +4,7 @@
 #include <string>
 
 #include "runtime/control/param_id/param_id.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/undo/labels.hpp"
 
@@ -143,7 +144,7 @@ std::string Pipeline::undo_subject(const UndoEntry& entry) const {
   }
   if (entry.subject == UndoSubject::AssignOutput || entry.subject == UndoSubject::ClearOutput) {
     if (group) {
-      const auto groups = output_groups.groups();
+      const auto groups = output_groups->groups();
       auto it = std::ranges::find(groups, group->after.group_id, &output_group::OutputGroup::id);
       if (it != groups.end()) {
         return (entry.subject == UndoSubject::AssignOutput ? "Assign \u2192 " : "Clear ") + quoted(it->name);
