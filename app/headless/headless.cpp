@@ -10,6 +10,7 @@
 #include "app/host/shutdown.hpp"
 #include "app/persistence/control_sync.hpp"
 #include "app/startup/pipeline_start.hpp"
+#include "app/startup/show_services.hpp"
 #include "engine/util/log.hpp"
 #include "runtime/pipeline/loop/handle.hpp"
 #include "runtime/pipeline/pipeline.hpp"
@@ -73,7 +74,7 @@ HeadlessHost HeadlessHost::prepare(AllConfigs configs, const HeadlessOptions& op
   auto config = startup::pipeline_config(prefs->prefs(), configs.lasers.value, configs.midi.value, unit_id,
                                          options.uncapped_fps, options.virtual_dacs);
   auto handle = runtime::PipelineHandle::start(
-      std::move(config), seams.show_services ? seams.show_services() : runtime::PipelineServices{});
+      std::move(config), seams.show_services ? seams.show_services() : startup::show_services());
   startup::send_startup_commands(*handle, prefs->prefs(), configs.osc.value);
 
   const auto pair = seams.shutdown.pair();

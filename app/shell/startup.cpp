@@ -7,6 +7,7 @@
 #include "app/config/dirs.hpp"
 #include "app/shell/preview_app.hpp"
 #include "app/startup/pipeline_start.hpp"
+#include "app/startup/show_services.hpp"
 #include "app/startup/startup_project.hpp"
 #include "app/ui/preview_worker.hpp"
 #include "engine/util/log.hpp"
@@ -33,7 +34,7 @@ std::unique_ptr<PreviewApp> PreviewApp::launch(AllConfigsLoadResult loaded, Laun
   if (!seams.views) seams.views = std::make_unique<FrameViews>();
   if (!seams.start_show) {
     seams.start_show = [](runtime::PipelineConfig config) {
-      return link_to(runtime::PipelineHandle::start(std::move(config), runtime::PipelineServices{}));
+      return link_to(runtime::PipelineHandle::start(std::move(config), startup::show_services()));
     };
   }
   std::unique_ptr<PreviewApp> app(new PreviewApp());

@@ -113,6 +113,8 @@ struct CommandQueueStats {
 // What the host plugs into the show thread. Anything left empty is made
 // here: the real DAC manager, the show's tick with rendering, the engine's
 // clip runtimes, no crash reports, no audio scan.
+class ShowMidi;
+
 struct PipelineServices {
   // Made, moved and dropped where every service is complete.
   PipelineServices();
@@ -144,6 +146,8 @@ struct PipelineServices {
   std::shared_ptr<ClipRuntimes> clip_runtimes;
   std::unique_ptr<TimecodeReaders> timecode_readers;
   std::unique_ptr<ControlInputs> control_inputs;
+  // The MIDI devices; when set they serve the MIDI inputs, surfaces and MTC.
+  std::shared_ptr<ShowMidi> midi;
   std::unique_ptr<LaserReceivers> laser_receivers;
 };
 

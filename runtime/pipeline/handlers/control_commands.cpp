@@ -9,6 +9,7 @@
 
 #include "engine/project/project_file.hpp"
 #include "engine/util/log.hpp"
+#include "runtime/midi/show_midi.hpp"
 #include "runtime/pipeline/command/control_command.hpp"
 #include "runtime/pipeline/command/timeline_edit.hpp"
 #include "runtime/pipeline/handlers/audio_track_commands.hpp"
@@ -102,9 +103,8 @@ struct ControlVisitor {
     p.services.dacs->set_enabled_types(c.types);
     p.marks.dacs = true;
   }
-  void operator()(ControlCommand::SetMidiMappings&) {
-    // The mapping list is owned by the MIDI processor, which reads its
-    // configuration file itself.
+  void operator()(ControlCommand::SetMidiMappings& c) {
+    if (p.services.midi) p.services.midi->set_mappings(std::move(c.mappings->mappings));
   }
   void operator()(ControlCommand::SetMidiInputEnabled& c) {
     set_midi_port(p, MidiPortKind::Input, c.port, c.enabled);

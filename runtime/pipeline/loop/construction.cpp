@@ -16,6 +16,7 @@
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/render/tick_render.hpp"
 #include "runtime/pipeline/tick/show_inputs.hpp"
+#include "runtime/midi/show_midi.hpp"
 #include "runtime/pipeline/tick/timecode_readers.hpp"
 #include "runtime/pipeline/undo/history.hpp"
 
@@ -63,6 +64,10 @@ std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, Pipelin
   if (!services.ponk_senders) services.ponk_senders = make_idle_ponk_senders();
   if (!services.recorders) services.recorders = make_idle_recorders();
   if (!services.clip_runtimes) services.clip_runtimes = make_engine_clip_runtimes();
+  if (services.midi) {
+    if (!services.timecode_readers) services.timecode_readers = std::make_unique<SyncTimecodeReaders>(services.midi);
+    if (!services.control_inputs) services.control_inputs = services.midi->control_inputs();
+  }
   if (!services.timecode_readers)
     services.timecode_readers = std::make_unique<SyncTimecodeReaders>(std::make_shared<NoMtcEvents>());
   if (!services.control_inputs) services.control_inputs = std::make_unique<IdleControlInputs>();
@@ -129,6 +134,14 @@ std::unique_ptr<Pipeline> Pipeline::with_services(PipelineConfig config, Pipelin
   p->show.bpm_state = sync::BpmState(config.bpm, *services.clock);
   p->show.timecode = sync::InternalTimecode(p->show.timeline.frame_rate, now);
   p->speed_multiplier = config.speed_multiplier;
+
+  // The MIDI configuration's mappings and ports, connected before the first
+  // tick; the surfaces the command handlers use are the same object.
+  if (services.midi) {
+    services.midi->configure(std::move(config.midi_mappings), std::move(config.midi_input_ports),
+                             std::move(config.midi_output_ports), std::move(config.midi_clock_ports));
+    p->show.surfaces = services.midi;
+  }
 
   if (config.selected_clip) {
     if (const auto* clip = p->find_clip(*config.selected_clip)) {

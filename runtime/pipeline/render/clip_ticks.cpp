@@ -5,6 +5,7 @@
 
 #include "engine/util/log.hpp"
 #include "runtime/pipeline/clips/clip_runtime.hpp"
+#include "runtime/midi/show_midi.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/render/clip_frames.hpp"
 #include "runtime/pipeline/render/render_steps.hpp"
@@ -46,6 +47,7 @@ void mark_graph_preview(Pipeline& p) {
 
 void tick_clips(Pipeline& p, RenderState& s) {
   s.failed_clips.clear();
+  if (p.services.midi) s.controls.midi = p.services.midi->processor().snapshot();
   const double clock_beats = s.tick.beats;
   for (auto& [id, clip] : p.clip_handlers) {
     try {

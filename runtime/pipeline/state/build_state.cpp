@@ -8,6 +8,7 @@
 #include "engine/util/log.hpp"
 #include "runtime/cue/cue_manager.hpp"
 #include "runtime/output_group/manager.hpp"
+#include "runtime/midi/show_midi.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/project/document.hpp"
 #include "runtime/pipeline/recording/worker.hpp"
@@ -335,6 +336,13 @@ PipelineState Pipeline::build_state() {
   s.selected_clip_id = selected_clip_id();
   s.selected_clip_position = total_beats;
   s.focused_output_group = focused_output_group;
+  if (services.midi) {
+    const auto& ports = services.midi->ports();
+    s.midi_input_ports = ports.inputs;
+    s.midi_output_ports = ports.outputs;
+    s.midi_clock_ports = ports.clocks;
+    s.midi_recent_events = services.midi->processor().recent_events();
+  }
 
   s.clips = published.clips;
   s.lasers = published.lasers;
