@@ -8,6 +8,7 @@
 #include "engine/clip/model/clip.hpp"
 #include "engine/util/log.hpp"
 #include "runtime/control/dispatch/laser_setup_rules.hpp"
+#include "runtime/midi/show_midi.hpp"
 #include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/clips/clip_runtime_engine.hpp"
 #include "runtime/pipeline/config.hpp"
@@ -16,7 +17,6 @@
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/render/tick_render.hpp"
 #include "runtime/pipeline/tick/show_inputs.hpp"
-#include "runtime/midi/show_midi.hpp"
 #include "runtime/pipeline/tick/timecode_readers.hpp"
 #include "runtime/pipeline/undo/history.hpp"
 

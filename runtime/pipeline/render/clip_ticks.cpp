@@ -4,8 +4,8 @@
 #include <algorithm>
 
 #include "engine/util/log.hpp"
-#include "runtime/pipeline/clips/clip_runtime.hpp"
 #include "runtime/midi/show_midi.hpp"
+#include "runtime/pipeline/clips/clip_runtime.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/render/clip_frames.hpp"
 #include "runtime/pipeline/render/render_steps.hpp"

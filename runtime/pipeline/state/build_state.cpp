@@ -7,8 +7,8 @@
 
 #include "engine/util/log.hpp"
 #include "runtime/cue/cue_manager.hpp"
-#include "runtime/output_group/manager.hpp"
 #include "runtime/midi/show_midi.hpp"
+#include "runtime/output_group/manager.hpp"
 #include "runtime/pipeline/pipeline.hpp"
 #include "runtime/pipeline/project/document.hpp"
 #include "runtime/pipeline/recording/worker.hpp"
