@@ -196,9 +196,13 @@ void GridIndex::around(GridCell cell, std::array<std::uint32_t, 9>& out) const {
   blocks[1][0] = by1 != by0 ? find_block(bx0, by1) : blocks[0][0];
   blocks[1][1] = by1 != by0 ? (bx1 != bx0 ? find_block(bx1, by1) : blocks[1][0]) : blocks[0][1];
   std::size_t k = 0;
-  for (std::int32_t py = cell.y - 1; py <= cell.y + 1; ++py) {
+  // Counting offsets, not cells: a cell one short of the 32-bit edge must
+  // not step its loop variable past it.
+  for (std::int32_t dy = -1; dy <= 1; ++dy) {
+    const std::int32_t py = cell.y + dy;
     const std::size_t row = block_of(py) != by0 ? 1 : 0;
-    for (std::int32_t px = cell.x - 1; px <= cell.x + 1; ++px, ++k) {
+    for (std::int32_t dx = -1; dx <= 1; ++dx, ++k) {
+      const std::int32_t px = cell.x + dx;
       const Block* block = blocks[row][block_of(px) != bx0 ? 1 : 0];
       out[k] = block ? block->vertex[lane_of(GridCell{px, py})] : kNoVertex;
     }
