@@ -197,8 +197,10 @@ TEST(LaserCubeBackend, ALostOutputComesBackOnlyWithANewArm) {
   // Disarmed and armed again: the output returns.
   ASSERT_TRUE(backend.set_shutter(false));
   ASSERT_TRUE(backend.set_shutter(true));
-  ASSERT_TRUE(device.wait_for([&] { return device.output_on(); }));
+  // The output is on at the arm's first command; wait for its second too.
+  ASSERT_TRUE(device.wait_for([&] { return device.count_command(kOn) >= 4; }));
   EXPECT_EQ(device.count_command(kOn), 4u);
+  EXPECT_TRUE(device.output_on());
   EXPECT_EQ(backend.try_write_points(30000, points(80, true)).value(), WriteOutcome::Written);
 }
 
