@@ -262,16 +262,8 @@ MidiHandler::~MidiHandler() = default;
 
 void MidiHandler::refresh_devices() {
   devices = scanner_->scan();
-  for (auto it = connections_.begin(); it != connections_.end();) {
-    const bool present =
-        std::ranges::any_of(devices, [&](const MidiDevice& d) { return d.name == it->first; });
-    if (present) {
-      ++it;
-      continue;
-    }
-    handler_log().info("Removing stale MIDI input connection: {}", it->first);
-    it = connections_.erase(it);
-  }
+  for (const auto& name : drop_vanished_connections(connections_, devices))
+    handler_log().info("Removing stale MIDI input connection: {}", name);
   handler_log().debug("Found {} MIDI input devices", devices.size());
 }
 

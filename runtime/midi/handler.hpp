@@ -158,7 +158,7 @@ class MidiHandler {
   std::shared_ptr<SeqBackend> backend_;
   std::unique_ptr<PortScanner> scanner_;
   std::shared_ptr<MidiInputShared> shared_;
-  std::map<std::string, std::unique_ptr<SeqClient>> connections_;
+  SeqConnections connections_;
 };
 
 // Text of a list of names as the log lines show it: ["a", "b"].

@@ -51,16 +51,8 @@ MidiOutputHandler::~MidiOutputHandler() = default;
 void MidiOutputHandler::refresh_devices() {
   fuzzy_aliases_.clear();
   devices = scanner_->scan();
-  for (auto it = connections_.begin(); it != connections_.end();) {
-    const bool present =
-        std::ranges::any_of(devices, [&](const MidiDevice& d) { return d.name == it->first; });
-    if (present) {
-      ++it;
-      continue;
-    }
-    output_log().info("Removing stale MIDI output connection: {}", it->first);
-    it = connections_.erase(it);
-  }
+  for (const auto& name : drop_vanished_connections(connections_, devices))
+    output_log().info("Removing stale MIDI output connection: {}", name);
   output_log().debug("Found {} MIDI output devices", devices.size());
 }
 

@@ -50,7 +50,7 @@ class MidiOutputHandler {
  private:
   std::shared_ptr<SeqBackend> backend_;
   std::unique_ptr<PortScanner> scanner_;
-  std::map<std::string, std::unique_ptr<SeqClient>> connections_;
+  SeqConnections connections_;
   std::map<std::string, std::string> fuzzy_aliases_;  // requested name -> connection used
 };
 

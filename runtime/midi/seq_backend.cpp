@@ -1,5 +1,7 @@
 #include "runtime/midi/seq_backend.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 #include "engine/util/log.hpp"
@@ -50,6 +52,21 @@ std::vector<MidiDevice> RealOutputScanner::scan() {
   static const auto& logger = engine::log::get("quorvexia_runtime::midi::output");
   return scan_ports(*backend_, "quorvexia-output-scan", seq_port_writable, logger,
                     "Failed to create MIDI output for scanning");
+}
+
+std::vector<std::string> drop_vanished_connections(SeqConnections& connections,
+                                                   const std::vector<MidiDevice>& devices) {
+  std::vector<std::string> dropped;
+  for (auto it = connections.begin(); it != connections.end();) {
+    const bool present = std::ranges::any_of(devices, [&](const MidiDevice& d) { return d.name == it->first; });
+    if (present) {
+      ++it;
+      continue;
+    }
+    dropped.push_back(it->first);
+    it = connections.erase(it);
+  }
+  return dropped;
 }
 
 }  // namespace quorvexia::runtime

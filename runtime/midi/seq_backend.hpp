@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <map>
 #include <memory>
 #include <span>
 #include <string>
@@ -106,5 +107,13 @@ class RealOutputScanner final : public PortScanner {
  private:
   std::shared_ptr<SeqBackend> backend_;
 };
+
+// The open connections, by port name.
+using SeqConnections = std::map<std::string, std::unique_ptr<SeqClient>>;
+
+// Closes the connections whose port is no longer among `devices` and gives
+// their names, for the caller's log.
+std::vector<std::string> drop_vanished_connections(SeqConnections& connections,
+                                                   const std::vector<MidiDevice>& devices);
 
 }  // namespace quorvexia::runtime
